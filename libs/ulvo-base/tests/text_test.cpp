@@ -1,0 +1,40 @@
+#include "libs/ulvo-base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace ulvo_base {
+namespace {
+
+TEST(Text, LossyDecodingReplacesEachInvalidSequenceOnce) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xE2\x82", "\xEF\xBF\xBD"},            // a truncated three-byte sequence is one mark
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is three
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_lossy(c.in), c.out) << quoted(c.in);
+    EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out);
+  }
+}
+
+TEST(Text, TrimsUnicodeWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(trim_unicode_whitespace(" \t git version 2.47.0\n"), "git version 2.47.0");
+  EXPECT_EQ(trim_unicode_whitespace("\xE3\x80\x80x\xC2\xA0"), "x");  // U+3000 and U+00A0
+  EXPECT_EQ(trim_unicode_whitespace("   "), "");
+  EXPECT_EQ(trim_unicode_whitespace_end("a b  "), "a b");
+}
+
+TEST(Text, QuotedEscapesQuotesBackslashesAndControls) {
+  EXPECT_EQ(quoted(""), "\"\"");
+  EXPECT_EQ(quoted("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
+  EXPECT_EQ(quoted("a\\b\x1b"), "\"a\\\\b\\u{1b}\"");
+  EXPECT_EQ(quoted("\xC3\xA9"), "\"\xC3\xA9\"");
+}
+
+}  // namespace
+}  // namespace ulvo_base

@@ -1,0 +1,171 @@
+#include "libs/ulvo-base/text.h"
+
+#include <cstdint>
+
+#include <fmt/format.h>
+
+namespace ulvo_base {
+namespace {
+
+// Length of the valid UTF-8 sequence at `pos`, or 0 when the bytes there are not one.
+std::size_t valid_sequence_length(std::string_view bytes, std::size_t pos) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  std::uint8_t lead = byte(pos);
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  std::uint32_t min;
+  std::uint32_t code;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, min = 0x80, code = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, min = 0x800, code = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, min = 0x10000, code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (pos + length > bytes.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    std::uint8_t next = byte(pos + i);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Length of the maximal invalid prefix to replace by one U+FFFD, following the usual
+// "maximal subpart" rule: a truncated but well-begun sequence counts as one.
+std::size_t invalid_run_length(std::string_view bytes, std::size_t pos) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  std::uint8_t lead = byte(pos);
+  std::size_t expected = (lead & 0xE0) == 0xC0 && lead >= 0xC2 ? 2
+                         : (lead & 0xF0) == 0xE0              ? 3
+                         : (lead & 0xF8) == 0xF0 && lead <= 0xF4 ? 4
+                                                                 : 1;
+  std::size_t i = 1;
+  for (; i < expected && pos + i < bytes.size(); ++i) {
+    std::uint8_t next = byte(pos + i);
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (i == 1) {
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    if (next < low || next > high) break;
+  }
+  return i;
+}
+
+// Decodes the code point at `pos` of valid UTF-8 text and its length.
+std::uint32_t decode_at(std::string_view text, std::size_t pos, std::size_t* length) {
+  std::size_t n = valid_sequence_length(text, pos);
+  if (n == 0) {
+    *length = 1;
+    return 0xFFFD;
+  }
+  *length = n;
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  if (n == 1) return byte(pos);
+  std::uint32_t code = byte(pos) & (0xFF >> (n + 1));
+  for (std::size_t i = 1; i < n; ++i) code = (code << 6) | (byte(pos + i) & 0x3F);
+  return code;
+}
+
+bool is_white_space(std::uint32_t code) {
+  switch (code) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return code >= 0x2000 && code <= 0x200A;
+  }
+}
+
+// Start of the code point that ends at `end` (exclusive) in valid UTF-8 text.
+std::size_t previous_start(std::string_view text, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > 0 && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+  return start;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t n = valid_sequence_length(bytes, pos);
+    if (n > 0) {
+      out.append(bytes.substr(pos, n));
+      pos += n;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      pos += invalid_run_length(bytes, pos);
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t n = valid_sequence_length(bytes, pos);
+    if (n == 0) return false;
+    pos += n;
+  }
+  return true;
+}
+
+std::string_view trim_unicode_whitespace_start(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t length;
+    if (!is_white_space(decode_at(text, pos, &length))) break;
+    pos += length;
+  }
+  return text.substr(pos);
+}
+
+std::string_view trim_unicode_whitespace_end(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t start = previous_start(text, end);
+    std::size_t length;
+    if (!is_white_space(decode_at(text, start, &length)) || start + length != end) break;
+    end = start;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  return trim_unicode_whitespace_end(trim_unicode_whitespace_start(text));
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t length;
+    std::uint32_t code = decode_at(text, pos, &length);
+    switch (code) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) {
+          out += fmt::format("\\u{{{:x}}}", code);
+        } else {
+          out.append(text.substr(pos, length));
+        }
+    }
+    pos += length;
+  }
+  out += "\"";
+  return out;
+}
+
+}  // namespace ulvo_base

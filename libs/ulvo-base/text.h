@@ -1,0 +1,25 @@
+#pragma once
+// Small text helpers that several layers share: lossy UTF-8 decoding, Unicode white-space
+// trimming and the quoted, escaped form used in error texts.
+
+#include <string>
+#include <string_view>
+
+namespace ulvo_base {
+
+// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+// Whether the bytes are valid UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+// Unicode White_Space at both ends removed (the text must be valid UTF-8).
+std::string_view trim_unicode_whitespace(std::string_view text);
+std::string_view trim_unicode_whitespace_end(std::string_view text);
+std::string_view trim_unicode_whitespace_start(std::string_view text);
+
+// The text in double quotes with quotes, backslashes and control characters escaped by a
+// backslash: "a\"b\n" and "\u{1b}" for other control characters.
+std::string quoted(std::string_view text);
+
+}  // namespace ulvo_base

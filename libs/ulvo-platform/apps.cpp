@@ -1,0 +1,1 @@
+#include "libs/ulvo-platform/apps.h"

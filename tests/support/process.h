@@ -1,0 +1,28 @@
+#pragma once
+// Running a program from a test: arguments without a shell, optional input, both outputs read
+// together so that large outputs cannot deadlock.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ulvo_test {
+
+struct ProcessResult {
+  int exit_code = -1;  // -1 when killed by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+struct ProcessOptions {
+  std::string cwd;                          // empty: the test's own
+  std::map<std::string, std::string> env;   // set on top of the inherited environment
+  std::vector<std::string> unset_env;
+  std::optional<std::string> input;         // standard input; closed when absent
+};
+
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+}  // namespace ulvo_test
