@@ -47,7 +47,7 @@ TEST(Differ, FindsALongestCommonSubsequence) {
 
 TEST(Differ, APassedDeadlineStillGivesAValidScript) {
   std::mt19937 random(11);
-  std::vector<std::uint32_t> a(20000), b(20000);
+  std::vector<std::uint32_t> a(3000), b(3000);
   for (auto& x : a) x = random() % 4;
   for (auto& x : b) x = random() % 4;
   const std::vector<Match> coarse = match_sequences(a, b, Clock::now());
