@@ -1,8 +1,6 @@
 // Figures of the git view models on big inputs: the text diff of two 50,000-line files with 1 %
 // of their lines changed, and the lane layout of 100,000 commits with merges and side lines.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -20,10 +18,22 @@ using Clock = std::chrono::steady_clock;
 namespace diff = ulvo_components::git::diff;
 namespace graph = ulvo_components::git::graph;
 
-long peak_rss_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// Bytes the blocks keep: the line records, their emphasis and their texts with the shared
+// string's own block.
+std::size_t result_bytes(const std::vector<diff::DiffBlock>& blocks) {
+  std::size_t bytes = blocks.capacity() * sizeof(diff::DiffBlock);
+  auto lines_bytes = [](const std::vector<diff::DiffLine>& lines) {
+    std::size_t total = lines.capacity() * sizeof(diff::DiffLine);
+    for (const diff::DiffLine& line : lines) {
+      total += line.emphasis.capacity() * sizeof(diff::ByteRange) + sizeof(std::string) + 16 + line.text.str().capacity();
+    }
+    return total;
+  };
+  for (const diff::DiffBlock& block : blocks) {
+    if (const auto* hunk = std::get_if<diff::DiffHunk>(&block)) bytes += lines_bytes(hunk->lines);
+    else bytes += lines_bytes(std::get<diff::UnchangedGap>(block).lines);
+  }
+  return bytes;
 }
 
 template <class F>
@@ -52,7 +62,9 @@ std::vector<std::string> source_lines(std::size_t count, std::mt19937& random) {
   return lines;
 }
 
-void bench_text_diff() {
+// `common_edits`: the edits write lines that occur all over the file (braces, blank lines), so
+// that no changed line can be set aside as unique before the diff.
+void bench_text_diff(bool common_edits) {
   std::mt19937 random(5);
   const std::size_t count = 50000;
   const std::vector<std::string> old_lines = source_lines(count, random);
@@ -65,23 +77,26 @@ void bench_text_diff() {
     }
     ++edits;
     switch (random() % 3) {
-      case 0: new_lines.push_back(line.substr(0, line.size() - 1) + " // changed\n"); break;  // edited
-      case 1: break;                                                                         // deleted
-      case 2: new_lines.push_back(line); new_lines.push_back("    inserted();\n"); break;     // inserted
+      case 0: new_lines.push_back(common_edits ? "\n" : line.substr(0, line.size() - 1) + " // changed\n"); break;
+      case 1: break;  // deleted
+      case 2: new_lines.push_back(line); new_lines.push_back(common_edits ? "  }\n" : "    inserted();\n"); break;
     }
   }
   std::string old_text, new_text;
   for (const auto& line : old_lines) old_text += line;
   for (const auto& line : new_lines) new_text += line;
-  const long rss_before = peak_rss_kib();
   std::size_t blocks = 0;
-  const double ms = best_ms(5, [&] { blocks = diff::build_text_diff(old_text, new_text, 3).size(); });
+  std::size_t held = 0;
+  const double ms = best_ms(5, [&] {
+    const std::vector<diff::DiffBlock> result = diff::build_text_diff(old_text, new_text, 3);
+    blocks = result.size();
+    held = result_bytes(result);
+  });
   const diff::ChangedLineCounts counts = diff::count_changed_lines(old_text, new_text);
-  std::printf("build_text_diff: 2 x %zu lines, %zu edits (+%lu -%lu), %zu blocks: %.1f ms (goal < 100 ms)\n", count,
-              edits, static_cast<unsigned long>(counts.added), static_cast<unsigned long>(counts.removed), blocks, ms);
-  std::printf("  input %.1f MiB, peak memory grew by %.1f MiB\n",
-              static_cast<double>(old_text.size() + new_text.size()) / 1048576.0,
-              static_cast<double>(peak_rss_kib() - rss_before) / 1024.0);
+  std::printf("build_text_diff%s: 2 x %zu lines, %zu edits (+%lu -%lu), %zu blocks: %.1f ms (goal < 100 ms)\n",
+              common_edits ? " (edits to common lines)" : "", count, edits, static_cast<unsigned long>(counts.added), static_cast<unsigned long>(counts.removed), blocks, ms);
+  std::printf("  input %.1f MiB, the result holds %.1f MiB\n",
+              static_cast<double>(old_text.size() + new_text.size()) / 1048576.0, static_cast<double>(held) / 1048576.0);
 }
 
 void bench_graph_layout() {
@@ -116,21 +131,26 @@ void bench_graph_layout() {
   std::vector<graph::GraphCommit> commits;
   commits.reserve(count);
   for (std::size_t i = 0; i < count; ++i) commits.push_back({ids[i], parents[i]});
-  const long rss_before = peak_rss_kib();
   std::size_t widest = 0;
+  std::size_t held = 0;
   const double ms = best_ms(5, [&] {
     const std::vector<graph::GraphRow> rows = graph::layout_commit_graph(commits);
     widest = 0;
-    for (const auto& row : rows) widest = std::max(widest, row.width);
+    held = rows.capacity() * sizeof(graph::GraphRow);
+    for (const auto& row : rows) {
+      widest = std::max(widest, row.width);
+      held += row.edges.capacity() * sizeof(graph::GraphEdge);
+    }
   });
   std::printf("layout_commit_graph: %zu commits, widest row %zu lanes: %.1f ms (goal < 50 ms)\n", count, widest, ms);
-  std::printf("  peak memory grew by %.1f MiB\n", static_cast<double>(peak_rss_kib() - rss_before) / 1024.0);
+  std::printf("  the rows hold %.1f MiB\n", static_cast<double>(held) / 1048576.0);
 }
 
 }  // namespace
 
 int main() {
-  bench_text_diff();
+  bench_text_diff(false);
+  bench_text_diff(true);
   bench_graph_layout();
   return 0;
 }

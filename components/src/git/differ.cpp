@@ -397,7 +397,10 @@ std::vector<InlineChange> inline_changes(const LineDiff& diff, const DiffOp& op,
   }
   const std::size_t old_count = op.old_end - op.old_start;
   const std::size_t new_count = op.new_end - op.new_start;
-  if (similarity(std::min(old_count, new_count), 0, old_count + new_count) < kMinSimilarity) {
+  // One line against twenty is a rewrite, whatever characters they share.
+  const double line_ratio = 2.0 * static_cast<double>(std::min(old_count, new_count)) /
+                            static_cast<double>(old_count + new_count);
+  if (line_ratio < kMinSimilarity) {
     plain_changes(diff, op, out);
     return out;
   }
