@@ -15,17 +15,25 @@ namespace {
 
 std::atomic<std::uint64_t> revision_counter{1};
 
-// Reuses the vector's storage: every edit rebuilds the table, and a large file has many lines.
-void fill_line_starts(std::string_view text, std::vector<std::size_t>& starts) {
-  starts.clear();
-  starts.push_back(0);
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  for (const char* at = begin; at < end;) {
-    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    if (found == nullptr) break;
-    at = static_cast<const char*>(found) + 1;
-    starts.push_back(static_cast<std::size_t>(at - begin));
+// Brings the table of the text before an edit to exactly the table of the text after it: starts up
+// to the edit's start stay, starts that follow a removed '\n' go, the replacement's own line feeds
+// come in, and every later start moves by the change in length. Rescanning the whole text instead
+// costs over a millisecond per keystroke on a file of 10 MB.
+void update_line_starts(std::vector<std::size_t>& starts, std::size_t start, std::size_t end,
+                        std::string_view replacement) {
+  auto first_removed = std::upper_bound(starts.begin(), starts.end(), start);
+  auto after_removed = std::upper_bound(first_removed, starts.end(), end);
+  for (auto it = after_removed; it != starts.end(); ++it) *it = *it - (end - start) + replacement.size();
+  std::vector<std::size_t> inserted;
+  for (std::size_t at = replacement.find('\n'); at != std::string_view::npos; at = replacement.find('\n', at + 1)) {
+    inserted.push_back(start + at + 1);
+  }
+  std::size_t removed = static_cast<std::size_t>(after_removed - first_removed);
+  if (removed == inserted.size()) {
+    std::copy(inserted.begin(), inserted.end(), first_removed);
+  } else {
+    auto at = starts.erase(first_removed, after_removed);
+    starts.insert(at, inserted.begin(), inserted.end());
   }
 }
 
@@ -104,8 +112,15 @@ std::string_view TextBuffer::line_text(std::size_t line) const {
 }
 
 std::vector<std::size_t> compute_line_starts(std::string_view text) {
-  std::vector<std::size_t> starts;
-  fill_line_starts(text, starts);
+  std::vector<std::size_t> starts{0};
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  for (const char* at = begin; at < end;) {
+    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (found == nullptr) break;
+    at = static_cast<const char*>(found) + 1;
+    starts.push_back(static_cast<std::size_t>(at - begin));
+  }
   return starts;
 }
 
@@ -119,7 +134,7 @@ void replace_range(TextBuffer& buffer, std::size_t start, std::size_t end, std::
   // or took in through its own checks.
   if (!ulvo_base::is_valid_utf8(replacement)) ulvo_base::fatal("an edit inserts valid utf-8");
   text.replace(start, end - start, replacement);
-  fill_line_starts(text, buffer.line_starts_);
+  update_line_starts(buffer.line_starts_, start, end, replacement);
   buffer.revision_ = take_revision();
 }
 

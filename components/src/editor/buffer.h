@@ -17,6 +17,8 @@ namespace ulvo_components::editor::buffer {
 std::uint64_t take_revision();
 
 class TextBuffer;
+// Replaces the bytes start..end (char boundaries, start <= end <= length) by `replacement` (valid
+// UTF-8), keeps the line table exact and takes a new revision; anything else stops the program.
 void replace_range(TextBuffer& buffer, std::size_t start, std::size_t end, std::string_view replacement);
 
 class TextBuffer {

@@ -18,21 +18,30 @@ std::size_t sequence_length(unsigned char lead) {
 
 }  // namespace
 
+// Stray bytes decode as one U+FFFD each, so that a caller walking raw bytes (a diff line of a file
+// in another encoding) always advances and never leaves the text.
 DecodedChar char_at(std::string_view text, std::size_t offset) {
+  constexpr DecodedChar INVALID{0xFFFD, 1};
   auto lead = static_cast<unsigned char>(text[offset]);
   if (lead < 0x80) return {lead, 1};
+  if (is_continuation(lead) || lead >= 0xF8) return INVALID;
   std::size_t length = sequence_length(lead);
+  if (offset + length > text.size()) return INVALID;
   char32_t code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length && offset + i < text.size(); ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[offset + i]) & 0x3F);
+  for (std::size_t i = 1; i < length; ++i) {
+    auto next = static_cast<unsigned char>(text[offset + i]);
+    if (!is_continuation(next)) return INVALID;
+    code = (code << 6) | (next & 0x3F);
   }
   return {code, length};
 }
 
 DecodedChar char_before(std::string_view text, std::size_t offset) {
   std::size_t start = offset - 1;
-  while (start > 0 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
-  return char_at(text, start);
+  while (start > 0 && offset - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+  DecodedChar decoded = char_at(text, start);
+  if (start + decoded.length != offset) return {0xFFFD, 1};
+  return decoded;
 }
 
 bool is_char_boundary(std::string_view text, std::size_t offset) {

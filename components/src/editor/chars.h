@@ -14,11 +14,11 @@ struct DecodedChar {
   std::size_t length;
 };
 
-// The char starting at `offset`; `offset` must be a char boundary below the text's length and the
-// text valid UTF-8.
+// The char starting at `offset` (below the text's length); a byte that starts no valid sequence
+// is one U+FFFD of length 1.
 DecodedChar char_at(std::string_view text, std::size_t offset);
 
-// The char ending at `offset`; `offset` must be a char boundary above 0.
+// The char ending at `offset` (above 0), with the same rule for stray bytes.
 DecodedChar char_before(std::string_view text, std::size_t offset);
 
 // Whether `offset` is a char boundary of the text; the text's length counts as one.

@@ -99,7 +99,7 @@ std::vector<EditorCursor> move_cursors(const TextBuffer& buffer, const std::vect
     EditorCursor next = move_cursor(buffer, cursor, motion, count, extend);
     while (skip_hidden) {
       std::size_t line = buffer.line_of(next.head);
-      if (line >= hidden.size()) ulvo_base::fatal("the hidden flags cover every line");
+      if (line >= hidden.size()) ulvo_base::fatal("hidden line flags have one entry per line");
       if (!hidden[line]) break;
       EditorCursor again = move_cursor(buffer, next, motion, count, extend);
       if (again.head == next.head) break;

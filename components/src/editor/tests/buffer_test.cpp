@@ -1,6 +1,7 @@
 #include "components/src/editor/buffer.h"
 
 #include <cstdlib>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,6 +52,29 @@ TEST(Buffer, ReplaceRebuildsTheLineTableAndTakesANewRevision) {
   TextBuffer other("one\ntwo");
   EXPECT_NE(other.revision(), buffer.revision());
   EXPECT_NE(other.revision(), 0u);
+}
+
+TEST(Buffer, LineTableAfterEditsEqualsOneBuiltFromScratch) {
+  // The table is updated around each edit; it must match a full rebuild of the new text whatever
+  // the edit removes or brings in (line feeds at the edges included).
+  std::mt19937 random(7);
+  const std::string_view pieces[] = {"a", "\n", "\xC3\xA9", "\n\n", "xy\nz", ""};
+  TextBuffer buffer("start\n\nend");
+  for (int round = 0; round < 2000; ++round) {
+    const std::string& text = buffer.text();
+    std::vector<std::size_t> boundaries;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) boundaries.push_back(at);
+    }
+    std::size_t start = boundaries[random() % boundaries.size()];
+    std::size_t end = boundaries[random() % boundaries.size()];
+    if (end < start) std::swap(start, end);
+    if (end - start > 6 && random() % 2 == 0) end = start;  // keep the text from draining away
+    std::string replacement;
+    for (unsigned count = random() % 3; count > 0; --count) replacement += pieces[random() % std::size(pieces)];
+    replace_range(buffer, start, end, replacement);
+    ASSERT_EQ(buffer.line_starts(), compute_line_starts(buffer.text())) << "round " << round;
+  }
 }
 
 TEST_F(BufferDeath, FirstRevisionOfTheProcessIsOne) {

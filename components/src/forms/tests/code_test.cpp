@@ -85,5 +85,11 @@ TEST(CodeTokens, NumbersWordsAndPunctuation) {
   for (const auto& c : cases) EXPECT_EQ(describe(c.line, CODE_RULES), c.tokens) << c.line;
 }
 
+TEST(CodeTokens, StrayBytesAreSingleBytePunctuation) {
+  // Diff lines of files in other encodings reach the lexer as they are.
+  EXPECT_EQ(describe("a\xFF\xC3", CODE_RULES), "word:a punct:\xFF punct:\xC3");
+  EXPECT_EQ(describe("\x80x \xE6\x97", CODE_RULES), "punct:\x80 word:x punct:\xE6 punct:\x97");
+}
+
 }  // namespace
 }  // namespace ulvo_components::forms::code
