@@ -1,10 +1,10 @@
 #include "components/src/editor/buffer.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "components/src/editor/chars.h"
 #include "libs/ulvo-base/panic.h"
@@ -39,7 +39,8 @@ void update_line_starts(std::vector<std::size_t>& starts, std::size_t start, std
 
 void check_offset(const TextBuffer& buffer, std::size_t offset) {
   if (!chars::is_char_boundary(buffer.text(), offset)) {
-    ulvo_base::fatal(fmt::format("offset {} is not a char boundary of a text of {} bytes", offset, buffer.text().size()));
+    ulvo_base::fatal(
+        fmt::format("offset {} is not a char boundary of a text of {} bytes", offset, buffer.text().size()));
   }
 }
 
@@ -55,9 +56,13 @@ CharClass class_before(std::string_view text, std::size_t offset) {
 
 CharClass class_at(std::string_view text, std::size_t offset) { return char_class(chars::char_at(text, offset).code); }
 
-std::size_t step_left(std::string_view text, std::size_t offset) { return offset - chars::char_before(text, offset).length; }
+std::size_t step_left(std::string_view text, std::size_t offset) {
+  return offset - chars::char_before(text, offset).length;
+}
 
-std::size_t step_right(std::string_view text, std::size_t offset) { return offset + chars::char_at(text, offset).length; }
+std::size_t step_right(std::string_view text, std::size_t offset) {
+  return offset + chars::char_at(text, offset).length;
+}
 
 bool is_word_char_before(std::string_view line, std::size_t offset) {
   return offset > 0 && class_before(line, offset) == CharClass::Word;
@@ -126,7 +131,8 @@ std::vector<std::size_t> compute_line_starts(std::string_view text) {
 
 void replace_range(TextBuffer& buffer, std::size_t start, std::size_t end, std::string_view replacement) {
   std::string& text = buffer.text_;
-  if (start > end || end > text.size() || !chars::is_char_boundary(text, start) || !chars::is_char_boundary(text, end)) {
+  if (start > end || end > text.size() || !chars::is_char_boundary(text, start) ||
+      !chars::is_char_boundary(text, end)) {
     ulvo_base::fatal(
         fmt::format("an edit covers whole characters inside the text: {}..{} of {}", start, end, text.size()));
   }

@@ -10,9 +10,8 @@ namespace ulvo_components::editor::syntax {
 namespace {
 
 using namespace std::string_view_literals;
-using Words = std::string_view;
 
-constexpr std::array<Words, 0> NONE{};
+constexpr std::array<std::string_view, 0> NONE{};
 
 constexpr std::array RUST_KEYWORDS{
     "as"sv,     "async"sv, "await"sv, "break"sv, "const"sv,  "continue"sv, "crate"sv,  "dyn"sv,   "else"sv,
