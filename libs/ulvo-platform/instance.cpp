@@ -62,7 +62,10 @@ Result<InstanceLock> take_instance_lock(const std::filesystem::path& app_folder,
 
   std::error_code made;
   std::filesystem::create_directories(app_folder, made);
-  if (made) return Error(ulvo_base::error_kind_for_errno(made.value()), fmt::format("{}: {}", app_folder.string(), made.message()));
+  if (made) {
+    return Error(ulvo_base::error_kind_for_errno(made.value()),
+                 fmt::format("{}: {}", app_folder.string(), made.message()));
+  }
 
   auto lock_path = app_folder / kLockFileName;
   door::OwnedFd lock(::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
@@ -90,6 +93,12 @@ Result<InstanceLock> take_instance_lock(const std::filesystem::path& app_folder,
   auto door = door::publish_door(app_folder);
   if (!door) return door.error();
   return InstanceLock(Held{std::move(*door)});
+}
+
+Result<InstanceLock> take_instance_lock(apps::App app, const std::vector<std::string>& paths) {
+  auto folder = apps::app_dir(app);
+  if (!folder) return Error(ErrorKind::Other, folder.error().chain());
+  return take_instance_lock(*folder, apps::display_name(app), paths);
 }
 
 Result<std::optional<pid_t>> lock_holder(const std::filesystem::path& app_folder) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "libs/ulvo-base/error.h"
+#include "libs/ulvo-platform/apps.h"
 #include "libs/ulvo-platform/instance/door.h"
 
 namespace ulvo_platform::instance {
@@ -35,9 +36,13 @@ struct LockOptions {
   door::ClientTimes client_times;
 };
 
-// Takes the lock in the app folder (created when missing) and publishes the door, or hands the
-// paths to the copy that holds it. Errors: "{} is already running ({}) and did not take the
-// files: {}" when the hand-over failed; "this process took its instance lock twice".
+// Takes the lock in the app's folder (`app_dir`, created when missing) and publishes the door, or
+// hands the paths to the copy that holds it. A folder error is answered with kind Other.
+ulvo_base::Result<InstanceLock> take_instance_lock(ulvo_platform::apps::App app, const std::vector<std::string>& paths);
+
+// The same in a given app folder, with the display name its texts use. Errors: "{} is already
+// running ({}) and did not take the files: {}" when the hand-over failed; "this process took its
+// instance lock twice".
 ulvo_base::Result<InstanceLock> take_instance_lock(const std::filesystem::path& app_folder, std::string_view app_name,
                                                    const std::vector<std::string>& paths,
                                                    const LockOptions& options = {});

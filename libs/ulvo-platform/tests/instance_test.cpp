@@ -206,10 +206,18 @@ TEST(InstanceLock, FailedHandOversNameBothFacts) {
        "PermissionDenied: " + running + "it refused the door's token", warn_record("a caller without the token")},
       {"an unreadable door", fmt::format("{} {}\n", door->port, first.pid()),
        "InvalidData: " + running + "an unreadable instance.door", std::nullopt},
+      {"no door", "",
+       fmt::format("NotFound: {}{}: No such file or directory (os error 2)", running,
+                   (folder / "instance.door").string()),
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ulvo_test::write_file(folder / "instance.door", c.door_line);
+    if (c.door_line.empty()) {
+      std::filesystem::remove(folder / "instance.door");
+    } else {
+      ulvo_test::write_file(folder / "instance.door", c.door_line);
+    }
     auto second = second_launch(folder.path(), {"/never/handed"}, 300);
     EXPECT_EQ(second.exit_code, 1);
     EXPECT_EQ(second.err, c.error + "\n");
@@ -278,22 +286,28 @@ TEST(InstanceLock, HostileCallersDoNotStopTheDoor) {
   EXPECT_EQ(first.next_hand_over(), expected_hand_over({"/next", "/caller"}));
 }
 
-TEST(InstanceLock, TakenTwiceInOneProcessIsRefusedAndStaysHeld) {
-  ulvo_test::TempDir folder;
-  auto taken = take_instance_lock(folder.path(), "UlvoTree", {});
+// The only test that takes the lock in the test process itself: a process holds it once.
+TEST(InstanceLock, AppLockLiesInTheAppFolderAndIsTakenOnce) {
+  ulvo_test::TempDir data;
+  ASSERT_EQ(::setenv("XDG_DATA_HOME", data.path().c_str(), 1), 0);
+  auto folder = data / "UlvoOffice" / "ulvo-tree";
+  auto taken = take_instance_lock(apps::App::UlvoTree, {});
   ASSERT_TRUE(taken) << taken.error().chain();
   ASSERT_TRUE(std::holds_alternative<Held>(*taken));
+  auto door = door::read_door_file(folder);
+  ASSERT_TRUE(door) << door.error().chain();
+  EXPECT_EQ(door->port, std::get<Held>(*taken).door.port);
 
-  auto again = take_instance_lock(folder.path(), "UlvoTree", {});
+  auto again = take_instance_lock(folder, "UlvoTree", {});
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().kind(), ErrorKind::Other);
   EXPECT_EQ(again.error().text(), "this process took its instance lock twice");
-  auto holder = lock_holder(folder.path());
+  auto holder = lock_holder(folder);
   ASSERT_TRUE(holder);
   EXPECT_EQ(*holder, std::optional<pid_t>(::getpid()));
 
   // Asked from outside: the lock is still this process's.
-  auto outside = ulvo_test::run_process({ULVO_DOOR_PEER, "holder", folder.path().string()});
+  auto outside = ulvo_test::run_process({ULVO_DOOR_PEER, "holder", folder.string()});
   EXPECT_EQ(outside.exit_code, 0) << outside.err;
   EXPECT_EQ(outside.out, std::to_string(::getpid()) + "\n");
 }

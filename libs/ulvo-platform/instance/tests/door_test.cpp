@@ -290,8 +290,9 @@ TEST(DoorServer, CallerThreadLogsTheFailureAndCloses) {
   auto hand_over = std::make_shared<const HandOver>([](std::vector<std::string>) { return true; });
   door_caller_thread(std::move(pair.server), test_token(), hand_over);
   log->stop();
-  EXPECT_EQ(log->lines(), std::vector<std::string>{
-                              "WARN ulvo_platform::instance::door instance: a hand-over failed: a caller without the token"});
+  EXPECT_EQ(log->lines(),
+            std::vector<std::string>{
+                "WARN ulvo_platform::instance::door instance: a hand-over failed: a caller without the token"});
   auto refused = read_frame(pair.client.get(), 64);
   ASSERT_TRUE(refused && *refused);
   EXPECT_EQ((*refused)->kind, FrameKind::Refused);
@@ -342,8 +343,9 @@ TEST(DoorPublish, WritesPortPidAndTokenOwnerOnlyAndListensOnLoopback) {
 TEST(DoorPublish, DoorFileLinesThatDoNotParse) {
   ulvo_test::TempDir folder;
   std::string token(64, 'a');
-  for (std::string line : std::vector<std::string>{"", "12345 77\n", "70000 77 " + token, "-1 77 " + token, "80 x " + token, "80 77 abc",
-                           "80 77 zz"}) {
+  std::vector<std::string> lines = {"",       "12345 77\n", "70000 77 " + token, "-1 77 " + token,
+                                    "80 x " + token, "80 77 abc",   "80 77 zz"};
+  for (const auto& line : lines) {
     ulvo_test::write_file(folder / "instance.door", line);
     auto parsed = read_door_file(folder.path());
     ASSERT_FALSE(parsed) << line;
