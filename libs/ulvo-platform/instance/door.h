@@ -5,7 +5,6 @@
 // token, then hands over its launch paths; a caller without the token, a silent one or one that
 // sends oversized frames only ever costs its own thread, for a bounded time.
 
-#include <sys/types.h>
 
 #include <array>
 #include <chrono>
