@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-gui/app.h"
 
 namespace ulvo_components::i18n {
 
@@ -78,6 +79,14 @@ std::string i18n_lookup(const I18n& i18n, std::string_view key, Args args) {
 
 std::string i18n_lookup(const I18n& i18n, std::string_view key, std::initializer_list<Arg> args) {
   return i18n_lookup(i18n, key, Args(args.begin(), args.size()));
+}
+
+std::string translate(const ulvo_gui::App& app, std::string_view key, Args args) {
+  return translate_with(app.has_global<I18n>() ? &app.global<I18n>() : nullptr, key, args);
+}
+
+std::string translate(const ulvo_gui::App& app, std::string_view key, std::initializer_list<Arg> args) {
+  return translate(app, key, Args(args.begin(), args.size()));
 }
 
 std::string translate_with(const I18n* i18n, std::string_view key, Args args) {

@@ -16,6 +16,10 @@
 #include "components/src/i18n/locale.h"
 #include "libs/ulvo-base/error.h"
 
+namespace ulvo_gui {
+class App;
+}
+
 namespace ulvo_components::i18n {
 
 using locale::Locale;
@@ -48,8 +52,11 @@ I18n with_catalog(I18n i18n, std::string_view code, std::span<const builtin::Mes
 std::string i18n_lookup(const I18n& i18n, std::string_view key, Args args = {});
 std::string i18n_lookup(const I18n& i18n, std::string_view key, std::initializer_list<Arg> args);
 
-// The text of `key`: the active locale's catalogue when it has the key, else the library's own
-// text; the English one when there is no `I18n`.
+// The text of `key`: the active locale's catalogue of the app's `I18n` global when it has the
+// key, else the library's own text; the English one when the app has no `I18n`.
+std::string translate(const ulvo_gui::App& app, std::string_view key, Args args = {});
+std::string translate(const ulvo_gui::App& app, std::string_view key, std::initializer_list<Arg> args);
+// The same over an `I18n` that may be absent.
 std::string translate_with(const I18n* i18n, std::string_view key, Args args = {});
 
 // `text` with each "{name}" replaced by its argument; an error text for "a { without }" or

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/testing/test_app.h"
+
 namespace ulvo_components::i18n {
 namespace {
 
@@ -39,6 +42,15 @@ TEST(Translate, WithoutAnI18nTheEnglishBuiltinTexts) {
   EXPECT_EQ(translate_with(nullptr, "dialog.close"), "Close");
   std::vector<Arg> args{{"version", "2.1"}};
   EXPECT_EQ(translate_with(nullptr, "update.available", args), "Version 2.1 is available.");
+}
+
+TEST(Translate, ReadsTheAppsGlobalWhenThereIsOne) {
+  ulvo_gui::testing::TestApp app;
+  EXPECT_EQ(translate(app.app(), "dialog.close"), "Close");
+  app->set_global(with_catalog(i18n_new("zh-CN"), "zh-CN", kAppChinese));
+  EXPECT_EQ(translate(app.app(), "dialog.close"), "合上");
+  EXPECT_EQ(translate(app.app(), "dialog.cancel"), "取消");
+  EXPECT_EQ(translate(app.app(), "git.commit.commit_to", {{"branch", "main"}}), "提交到 main");
 }
 
 TEST(Translate, TheActiveCatalogueFirstThenTheBuiltinTexts) {
