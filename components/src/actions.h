@@ -17,7 +17,6 @@
 
 namespace ulvo_components::actions {
 
-
 namespace ulvo {
 ULVO_COMPONENTS_ACTION(FocusNext, "ulvo::FocusNext");
 ULVO_COMPONENTS_ACTION(FocusPrev, "ulvo::FocusPrev");

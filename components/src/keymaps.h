@@ -3,6 +3,7 @@
 // in table order and installs it with one bind call. The word-wise keystrokes are formed from one
 // word modifier, "ctrl" on this platform.
 
+#include <string_view>
 #include <vector>
 
 #include "libs/ulvo-gui/keymap.h"

@@ -131,6 +131,54 @@ TEST(AssetsBefore, AsksTheAppsOwnSourceFirst) {
   EXPECT_EQ(std::count(icons.begin(), icons.end(), "icons/x.svg"), 1);
 }
 
+// The family names a font's "name" table gives (name ids 1 and 16, Windows platform), so that a
+// test can see which family the theme's "Inter" and "JetBrains Mono" will resolve to.
+std::vector<std::string> font_families(AssetBytes font) {
+  auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(font[at] << 8 | font[at + 1]); };
+  auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+  std::vector<std::string> families;
+  std::size_t tables = u16(4);
+  for (std::size_t i = 0; i < tables; ++i) {
+    std::size_t record = 12 + 16 * i;
+    if (std::string(font.begin() + record, font.begin() + record + 4) != "name") continue;
+    std::size_t table = u32(record + 8);
+    std::size_t count = u16(table + 2);
+    std::size_t strings = table + u16(table + 4);
+    for (std::size_t n = 0; n < count; ++n) {
+      std::size_t entry = table + 6 + 12 * n;
+      std::size_t id = u16(entry + 6);
+      if (u16(entry) != 3 || (id != 1 && id != 16)) continue;
+      std::string name;  // UTF-16BE; the family names are ASCII
+      for (std::size_t at = strings + u16(entry + 10), end = at + u16(entry + 8); at < end; at += 2)
+        name += static_cast<char>(font[at + 1]);
+      families.push_back(name);
+    }
+  }
+  return families;
+}
+
+TEST(AssetTable, TheFontsAreTheFamiliesTheThemeNames) {
+  struct Case {
+    std::string_view path;
+    std::string family;
+  };
+  Case cases[] = {
+      {"fonts/Inter-Italic.ttf", "Inter"},
+      {"fonts/Inter-Medium.ttf", "Inter"},
+      {"fonts/Inter-Regular.ttf", "Inter"},
+      {"fonts/Inter-SemiBold.ttf", "Inter"},
+      {"fonts/JetBrainsMono-Medium.ttf", "JetBrains Mono"},
+      {"fonts/JetBrainsMono-Regular.ttf", "JetBrains Mono"},
+      {"fonts/ibm-plex-sans/IBMPlexSans-Regular.ttf", "IBM Plex Sans"},
+  };
+  for (const auto& c : cases) {
+    const AssetEntry* entry = asset_get(c.path);
+    ASSERT_NE(entry, nullptr) << c.path;
+    auto families = font_families(entry->contents);
+    EXPECT_NE(std::find(families.begin(), families.end(), c.family), families.end()) << c.path;
+  }
+}
+
 TEST(CollectFontData, TheSevenFontsInListOrder) {
   auto fonts = collect_font_data(asset_paths());
   ASSERT_TRUE(fonts.ok());
