@@ -234,7 +234,6 @@ Result<SuiteSettings> parse_suite_settings(const SettingsMap& map) {
   constexpr std::array<std::string_view, 3> kAppearances = {"system", "light", "dark"};
   constexpr std::array<std::string_view, 3> kLanguages = {"system", "en-US", "zh-CN"};
   constexpr std::array<std::string_view, 3> kMotions = {"system", "reduce", "full"};
-  if (!map.is_object()) return Error(ErrorKind::InvalidData, "not a JSON object");
   for (Status step : {read_choice(map, "appearance", kAppearances, suite.appearance),
                       read_choice(map, "language", kLanguages, suite.language),
                       read_choice(map, "motion", kMotions, suite.motion),
