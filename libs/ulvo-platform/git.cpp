@@ -75,10 +75,31 @@ std::string trimmed_text(std::string_view bytes) {
   return std::string(ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(bytes)));
 }
 
+// The folders where a copy of git may lie beside the program: the running executable's own
+// folder, then the parent folder of every place where the suite may have put this app's binary.
+ulvo_base::Result<std::vector<std::filesystem::path>> app_folders() {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return Error::from_errno(error.value());
+  std::vector<std::filesystem::path> folders;
+  if (exe.has_parent_path()) folders.push_back(exe.parent_path());
+  return folders;
+}
+
 }  // namespace
 
 std::string_view debug_name(GitLocateError) { return "NoGit"; }
 std::string_view describe(GitLocateError) { return "Ulvo's Git is missing: UlvoTree carries it"; }
+
+ulvo_base::Result<LocatedGit> locate_git() {
+  if (const char* named = std::getenv("ULVO_GIT")) return LocatedGit{named, false};
+  auto folders = app_folders();
+  if (!folders) return folders.error();
+  if (auto found = find_app_git(*folders)) return LocatedGit{*found, true};
+  const std::filesystem::path development = ULVO_DEVELOPMENT_GIT;
+  if (names_regular_file(development)) return LocatedGit{development, true};
+  return Error(ErrorKind::NotFound, std::string(describe(GitLocateError::NoGit)));
+}
 
 std::array<std::filesystem::path, 2> app_git_candidates(const std::filesystem::path& folder) {
   return {folder / "git" / "bin/git", folder / "../Resources/git" / "bin/git"};
