@@ -7,8 +7,11 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "libs/ulvo-base/text.h"
+#include "libs/ulvo-platform/apps.h"
+#include "libs/ulvo-platform/settings.h"
 
 namespace ulvo_platform::git {
 namespace {
@@ -80,10 +83,29 @@ std::string trimmed_text(std::string_view bytes) {
 ulvo_base::Result<std::vector<std::filesystem::path>> app_folders() {
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return Error::from_errno(error.value());
+  if (error) return Error::from_errno(error.value(), "/proc/self/exe");
   std::vector<std::filesystem::path> folders;
   if (exe.has_parent_path()) folders.push_back(exe.parent_path());
+  for (const auto& candidate : apps::app_binary_candidates(exe, apps::App::UlvoTree)) {
+    if (candidate.has_parent_path()) folders.push_back(candidate.parent_path());
+  }
   return folders;
+}
+
+// The "git" key of the app's settings file: a path, nothing (go on searching), or an error.
+ulvo_base::Result<std::optional<std::filesystem::path>> git_setting() {
+  auto file = settings::app_settings_file(apps::App::UlvoTree);
+  if (!file) return file.error();
+  auto map = settings::load_settings(*file);
+  if (!map) return map.error();
+  auto entry = map->find("git");
+  if (entry == map->end()) return std::optional<std::filesystem::path>();
+  if (!entry->is_string()) {
+    return Error(ErrorKind::InvalidData, fmt::format("settings: git cannot be {}", entry->dump()));
+  }
+  const auto& text = entry->get_ref<const std::string&>();
+  if (text.empty()) return std::optional<std::filesystem::path>();
+  return std::optional<std::filesystem::path>(text);
 }
 
 }  // namespace
@@ -93,6 +115,9 @@ std::string_view describe(GitLocateError) { return "Ulvo's Git is missing: UlvoT
 
 ulvo_base::Result<LocatedGit> locate_git() {
   if (const char* named = std::getenv("ULVO_GIT")) return LocatedGit{named, false};
+  auto setting = git_setting();
+  if (!setting) return setting.error();
+  if (*setting) return LocatedGit{**setting, false};
   auto folders = app_folders();
   if (!folders) return folders.error();
   if (auto found = find_app_git(*folders)) return LocatedGit{*found, true};

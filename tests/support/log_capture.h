@@ -1,6 +1,6 @@
 #pragma once
-// Captures the records of the process log while it lives, so that a test can read what was
-// logged; the logger before it comes back when it is dropped.
+// Captures the records written through the process log facade while it lives, and puts the
+// logger that was in place back afterwards.
 
 #include <memory>
 #include <mutex>
@@ -11,7 +11,7 @@
 
 namespace ulvo_test {
 
-struct LoggedRecord {
+struct CapturedRecord {
   ulvo_base::log::Level level;
   std::string target;
   std::string message;
@@ -19,19 +19,33 @@ struct LoggedRecord {
 
 class LogCapture {
  public:
-  LogCapture();
-  ~LogCapture();
+  LogCapture() : sink_(std::make_shared<Sink>()) { before_ = ulvo_base::log::swap_logger(sink_); }
+  ~LogCapture() { ulvo_base::log::swap_logger(before_); }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  std::vector<LoggedRecord> records() const;
-  // The messages of one target, in order.
-  std::vector<std::string> messages(const std::string& target) const;
+  std::vector<CapturedRecord> records() const {
+    std::lock_guard lock(sink_->mutex);
+    return sink_->records;
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& record : records()) out.push_back(record.message);
+    return out;
+  }
 
  private:
-  class Sink;
+  struct Sink : ulvo_base::log::Logger {
+    bool enabled(ulvo_base::log::Level, std::string_view) const override { return true; }
+    void write(const ulvo_base::log::Record& record) override {
+      std::lock_guard lock(mutex);
+      records.push_back({record.level, std::string(record.target), std::string(record.message)});
+    }
+    mutable std::mutex mutex;
+    std::vector<CapturedRecord> records;
+  };
   std::shared_ptr<Sink> sink_;
-  std::shared_ptr<ulvo_base::log::Logger> previous_;
+  std::shared_ptr<ulvo_base::log::Logger> before_;
 };
 
 }  // namespace ulvo_test

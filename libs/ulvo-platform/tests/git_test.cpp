@@ -6,6 +6,7 @@
 
 #include "libs/ulvo-base/process.h"
 #include "tests/support/git_repo.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_platform::git {
@@ -155,6 +156,60 @@ TEST(GitLocator, AppCandidatesKeepTheParentStepAndTheFirstFileWins) {
   std::filesystem::remove(dir / "app/bin/git/bin/git");
   ulvo_test::write_file(dir / "app/bin/git/bin/git", "");
   EXPECT_EQ(find_app_git({dir / "app/bin"}), dir / "app/bin/git/bin/git");
+}
+
+// Each case gets its own data folder, so the settings file is the test's own.
+class LocateGit : public ::testing::Test {
+ protected:
+  LocateGit() { env_.set("XDG_DATA_HOME", data_.path().string()).unset("ULVO_GIT"); }
+  void write_settings(const std::string& json) {
+    ulvo_test::write_file(data_ / "UlvoOffice/ulvo-tree/settings.json", json);
+  }
+  TempDir data_;
+  ulvo_test::ScopedEnv env_;
+};
+
+TEST_F(LocateGit, TheEnvironmentVariableWinsAsGivenEvenWhenMissing) {
+  write_settings(R"({"git": "/from/settings"})");
+  for (const char* named : {"relative/missing git ", ""}) {
+    env_.set("ULVO_GIT", named);
+    auto located = locate_git();
+    ASSERT_TRUE(located.ok()) << located.error().text();
+    EXPECT_EQ(located->path, named);
+    EXPECT_FALSE(located->app_copy);
+  }
+}
+
+TEST_F(LocateGit, TheSettingComesNextAndMustBeAString) {
+  write_settings(R"({"version": 1, "git": " /opt/git "})");
+  auto located = locate_git();
+  ASSERT_TRUE(located.ok()) << located.error().text();
+  EXPECT_EQ(located->path, " /opt/git ");
+  EXPECT_FALSE(located->app_copy);
+
+  for (const auto& [value, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"5", "5"}, {"null", "null"}, {"[1, 2]", "[1,2]"}, {"{\"a\": true}", "{\"a\":true}"}, {"false", "false"}}) {
+    write_settings("{\"git\": " + value + "}");
+    located = locate_git();
+    ASSERT_FALSE(located.ok()) << value;
+    EXPECT_EQ(located.error().kind(), ErrorKind::InvalidData);
+    EXPECT_EQ(located.error().text(), "settings: git cannot be " + shown);
+  }
+
+  write_settings("[]");
+  located = locate_git();
+  ASSERT_FALSE(located.ok());
+  EXPECT_EQ(located.error().kind(), ErrorKind::InvalidData);
+}
+
+TEST_F(LocateGit, AnEmptyOrMissingSettingFallsBackToTheCopyOfTheBuildTree) {
+  for (const char* settings : std::vector<const char*>{nullptr, "{}", R"({"git": ""})"}) {
+    if (settings) write_settings(settings);
+    auto located = locate_git();
+    ASSERT_TRUE(located.ok()) << located.error().text();
+    EXPECT_TRUE(located->app_copy);
+    EXPECT_EQ(std::filesystem::canonical(located->path), std::filesystem::canonical(ulvo_test::test_git()));
+  }
 }
 
 }  // namespace
