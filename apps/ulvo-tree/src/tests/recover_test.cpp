@@ -1,0 +1,1 @@
+#include "apps/ulvo-tree/src/recover.h"
