@@ -54,17 +54,17 @@ Error about(const fs::path& path, const Error& error) {
 
 Error refusal(std::string text) { return Error(ErrorKind::Other, std::move(text)); }
 
-// The pieces of a relative path, empty and "." pieces dropped.
-std::vector<std::string> path_pieces(const std::string& text) {
+// The pieces of a path between its "/" separators, empty ones included.
+std::vector<std::string> split_at_slashes(const std::string& text) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
-  while (start <= text.size()) {
+  for (;;) {
     std::size_t slash = text.find('/', start);
-    if (slash == std::string::npos) slash = text.size();
-    std::string piece = text.substr(start, slash - start);
-    if (!piece.empty() && piece != ".") pieces.push_back(std::move(piece));
+    if (slash == std::string::npos) break;
+    pieces.push_back(text.substr(start, slash - start));
     start = slash + 1;
   }
+  pieces.push_back(text.substr(start));
   return pieces;
 }
 
@@ -88,9 +88,13 @@ struct SaveTarget {
 };
 
 Result<SaveTarget> save_target(const fs::path& work_tree, const std::string& relative) {
-  std::vector<std::string> pieces = path_pieces(relative);
-  bool escapes = relative.empty() || relative.front() == '/' || pieces.empty();
-  for (const auto& piece : pieces) escapes = escapes || piece == "..";
+  std::vector<std::string> pieces;
+  bool escapes = relative.empty() || relative.front() == '/';
+  for (auto& piece : split_at_slashes(relative)) {
+    escapes = escapes || piece == "..";
+    if (!piece.empty() && piece != ".") pieces.push_back(std::move(piece));
+  }
+  escapes = escapes || pieces.empty();
   if (escapes) {
     return Error(ErrorKind::InvalidInput,
                  fmt::format("{} is not a file inside the work tree; nothing was saved", relative));
@@ -367,15 +371,7 @@ Status verify_clean_path(const fs::path& work_tree, const std::string& text, boo
   while (!walked.empty() && walked.back() == '/') walked.pop_back();
   auto changed = [&] { return refusal(fmt::format("{} changed since the preview; nothing was removed", text)); };
 
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= walked.size()) {
-    std::size_t slash = walked.find('/', start);
-    if (slash == std::string::npos) slash = walked.size();
-    pieces.push_back(walked.substr(start, slash - start));
-    start = slash + 1;
-  }
-
+  std::vector<std::string> pieces = split_at_slashes(walked);
   fs::path path = work_tree;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     // A preview never lists these; taken as given they would lead the walk outside the tree.

@@ -413,6 +413,12 @@ TEST_F(Jobs, CleanRemovesTheListedFilesAndOnlyEmptyFolders) {
   }
   EXPECT_EQ(kept, (std::vector<std::string>{"tree: build/deep/ kept; it is not empty",
                                             "tree: build/ kept; it is not empty"}));
+
+  // Listed paths are names, never patterns.
+  repo_.write("x.o", "");
+  ASSERT_TRUE(apply(clean({"*.o"}, {})).ok());
+  EXPECT_FALSE(fs::exists(repo_ / "*.o"));
+  EXPECT_TRUE(fs::exists(repo_ / "x.o"));
 }
 
 TEST_F(Jobs, CleanRefusesAPathThatGainedALinkAndRemovesNothing) {
