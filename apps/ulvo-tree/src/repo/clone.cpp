@@ -35,12 +35,15 @@ ulvo_base::Result<running::RunningGit> start_clone(const git::GitProgram& progra
   if (*occupied) {
     return Error(ErrorKind::AlreadyExists, fmt::format("{} is not empty", ulvo_base::utf8_lossy(target.native())));
   }
-  fs::path parent = target.parent_path();
+  // "/src/tool/" names the folder tool, whose parent is /src.
+  std::string folder = target.native();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  fs::path parent = fs::path(folder).parent_path();
   if (parent.empty()) return Error(ErrorKind::Other, "a clone needs a parent folder");
   if (!ulvo_base::is_valid_utf8(target.native())) return Error(ErrorKind::Other, "a path that is not UTF-8");
 
-  ulvo_base::log::info(kTarget, "tree: clone into {}", target.native());
-  return running::spawn_git(program, parent, {"clone", "--progress", "--", std::string(url), target.native()});
+  ulvo_base::log::info(kTarget, "tree: clone into {}", folder);
+  return running::spawn_git(program, parent, {"clone", "--progress", "--", std::string(url), folder});
 }
 
 std::optional<std::string> clone_folder_name(std::string_view url) {

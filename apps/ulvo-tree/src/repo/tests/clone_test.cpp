@@ -68,6 +68,10 @@ TEST_F(Cloning, ClonesIntoAMissingOrEmptyFolderAndLogsTheTarget) {
   auto into_empty = clone_into(source_.dir().string(), parent_ / "empty");
   ASSERT_TRUE(into_empty.ok()) << into_empty.error().text();
   EXPECT_TRUE(fs::exists(parent_ / "empty/a.txt"));
+
+  auto with_slash = clone_into(source_.dir().string(), (parent_ / "slashed").string() + "/");
+  ASSERT_TRUE(with_slash.ok()) << with_slash.error().text();
+  EXPECT_TRUE(fs::exists(parent_ / "slashed/a.txt"));
 }
 
 TEST_F(Cloning, RefusesATargetThatHoldsAnything) {
