@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tests/support/http_server.h"
+#include "tests/support/log_capture.h"
 
 namespace ulvo_platform::update {
 namespace {
@@ -182,6 +183,31 @@ TEST(UpdateCheck, ReadsABodyOfExactlyTheLimit) {
   auto answer = check_manifest(version("0.1.8"), document.server.url("/manifest"));
   ASSERT_TRUE(answer.ok()) << answer.error().chain();
   EXPECT_TRUE(answer->has_value());
+}
+
+TEST(UpdateCheck, LogsTheHostNeverTheWholeUrl) {
+  DocumentServer newer(manifest_json("0.2.0", "https://h/p"));
+  DocumentServer same(manifest_json("0.1.8", "https://h/p"));
+  DocumentServer broken("{");
+  ulvo_test::LogCapture logs;
+  EXPECT_FALSE(check_update_url("ftp://x/secret?token=1").ok());
+  ASSERT_TRUE(check_manifest(version("0.1.8"), newer.server.url("/m.json?token=secret")).ok());
+  ASSERT_TRUE(check_manifest(version("0.1.8"), same.server.url("/m.json")).ok());
+  ASSERT_FALSE(check_manifest(version("0.1.8"), broken.server.url("/m.json")).ok());
+  ASSERT_FALSE(check_manifest(version("0.1.8"), "http://example.com/m.json").ok());  // refused unlogged
+  auto records = logs.records();
+  std::vector<std::string> messages;
+  for (const auto& record : records) {
+    EXPECT_EQ(record.target, "ulvo_platform::update");
+    messages.push_back(record.message);
+  }
+  ASSERT_EQ(messages.size(), 6u);
+  EXPECT_EQ(messages[0], "update check: asking 127.0.0.1");
+  EXPECT_EQ(messages[1], "update check: 127.0.0.1 offers 0.2.0");
+  EXPECT_EQ(messages[3], "update check: 127.0.0.1 has nothing newer than 0.1.8");
+  EXPECT_TRUE(messages[5].starts_with("update check: 127.0.0.1 failed: the update manifest is not valid: "))
+      << messages[5];
+  EXPECT_EQ(records[5].level, ulvo_base::log::Level::Warn);
 }
 
 TEST(UpdateLatest, FindsTheNamedAssetExactly) {

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "libs/ulvo-platform/update/digest.h"
 #include "tests/support/http_server.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_platform::update::download {
@@ -79,6 +81,7 @@ TEST(UpdateDownload, SavesAVerifiedPackageAndReportsProgress) {
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
 
   std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> calls;
+  ulvo_test::LogCapture logs;
   auto saved = download_update(offer_for(server.url("/dl/pkg.tar.gz?x=1"), upper), dir.path(), flag(), {},
                                [&](std::uint64_t received, std::optional<std::uint64_t> total) {
                                  calls.emplace_back(received, total);
@@ -88,6 +91,10 @@ TEST(UpdateDownload, SavesAVerifiedPackageAndReportsProgress) {
   EXPECT_EQ(**saved, dir / "pkg.tar.gz");
   EXPECT_EQ(ulvo_test::read_file(dir / "pkg.tar.gz"), body);
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"pkg.tar.gz"});
+  EXPECT_EQ(logs.messages(), (std::vector<std::string>{
+                                 "update download: 0.2.0 from 127.0.0.1",
+                                 "update download: 0.2.0 saved to " + (dir / "pkg.tar.gz").string(),
+                             }));
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().first, body.size());
   EXPECT_EQ(calls.back().second, body.size());
@@ -114,8 +121,13 @@ TEST(UpdateDownload, RejectsAChangedByteAndLeavesNoPartFile) {
   body[3] ^= 1;
   HttpServer server([&](const HttpRequest&, HttpConnection& c) { c.respond(200, {}, body); });
   ulvo_test::TempDir dir;
-  auto saved = download_update(offer_for(server.url("/pkg.bin"), sum), dir.path(), flag(), {}, {});
+  ulvo_test::LogCapture logs;
+  auto saved = download_update(offer_for(server.url("/pkg.bin?k=secret"), sum), dir.path(), flag(), {}, {});
   ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(logs.messages(), (std::vector<std::string>{
+                                 "update download: 0.2.0 from 127.0.0.1",
+                                 "update download: 0.2.0 failed: " + saved.error().chain(),
+                             }));
   EXPECT_EQ(saved.error().text(),
             "the file has sha256 " + sha256_of(body) + ", the release says " + sum);
   EXPECT_TRUE(entries(dir.path()).empty());
@@ -159,6 +171,7 @@ TEST(UpdateDownload, ACancelIsAnsweredWhileTheServerIsSilent) {
     c.wait_for_stop(60s);
   });
   ulvo_test::TempDir dir;
+  ulvo_test::LogCapture logs;
   std::chrono::steady_clock::time_point cancelled_at;
   auto saved = download_update(offer_for(server.url("/pkg.bin"), std::string(64, '0')), dir.path(), cancel, {},
                                [&](std::uint64_t, std::optional<std::uint64_t>) {
@@ -171,6 +184,28 @@ TEST(UpdateDownload, ACancelIsAnsweredWhileTheServerIsSilent) {
   EXPECT_FALSE(saved->has_value());
   EXPECT_LT(answered, 200ms);
   EXPECT_TRUE(entries(dir.path()).empty());
+  EXPECT_EQ(logs.messages().back(), "update download: 0.2.0 cancelled");
+}
+
+TEST(UpdateDownload, AfterACancelTheReaderEndsAndClosesItsConnection) {
+  // The server keeps sending after the cancel; the reader, which owns the connection and its
+  // buffers, must notice the closed channel, end and close the connection by itself.
+  auto cancel = flag();
+  std::promise<void> client_closed;
+  HttpServer server([&](const HttpRequest&, HttpConnection& c) {
+    c.send_head(200, {{"Content-Length", std::to_string(1ull << 32)}});
+    std::string piece(65536, 'z');
+    while (c.send(piece)) {
+      if (c.wait_for_stop(1ms)) return;
+    }
+    client_closed.set_value();
+  });
+  ulvo_test::TempDir dir;
+  auto saved = download_update(offer_for(server.url("/pkg.bin"), std::string(64, '0')), dir.path(), cancel, {},
+                               [&](std::uint64_t, std::optional<std::uint64_t>) { cancel->store(true); });
+  ASSERT_TRUE(saved.ok()) << saved.error().chain();
+  EXPECT_FALSE(saved->has_value());
+  EXPECT_EQ(client_closed.get_future().wait_for(10s), std::future_status::ready);
 }
 
 TEST(UpdateDownload, RefusesBeforeConnecting) {
