@@ -141,6 +141,13 @@ Result<std::string> file_tail(const ReportFile& file) {
   return bytes;
 }
 
+// The path's last component as text; "." and ".." name no file.
+std::string section_name(const fs::path& path) {
+  fs::path name = path.filename();
+  if (name == "." || name == "..") return "";
+  return ulvo_base::utf8_lossy(name.native());
+}
+
 }  // namespace
 
 Result<std::vector<ReportFile>> diagnostics_files(apps::App app) {
@@ -162,7 +169,7 @@ Result<std::string> diagnostics_report(apps::App app, const std::vector<ReportFi
   for (const ReportFile& file : files) {
     auto tail = file_tail(file);
     if (!tail) return tail.error();
-    text += fmt::format("\n===== {} =====\n", ulvo_base::utf8_lossy(file.path.filename().native()));
+    text += fmt::format("\n===== {} =====\n", section_name(file.path));
     text += ulvo_base::utf8_lossy(*tail);
   }
   if (names) return scrub_report(*names, text);

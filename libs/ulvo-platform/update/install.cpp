@@ -63,6 +63,8 @@ Result<std::optional<fs::path>> running_app_bundle() {
 }
 
 void wait_for_exit(pid_t pid) {
+  // 0 and negative ids name process groups, whose test would not be about one process.
+  if (pid <= 0) return;
   while (::kill(pid, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 

@@ -21,6 +21,7 @@ ulvo_base::Result<std::optional<std::filesystem::path>> running_app_bundle();
 std::optional<std::filesystem::path> app_bundle_of(const std::filesystem::path& executable);
 
 // Returns once a null signal to `pid` fails (gone, or not ours to signal); no time limit.
+// An id that is not positive returns at once.
 void wait_for_exit(pid_t pid);
 
 // Both fail with kind Unsupported here.

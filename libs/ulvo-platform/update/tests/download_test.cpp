@@ -66,7 +66,8 @@ TEST(UpdatePackageName, TakesTheLastSegmentAndRefusesUnsafeOnes) {
 }
 
 TEST(UpdateDownload, SavesAVerifiedPackageAndReportsProgress) {
-  std::string body(200'000, 'x');
+  // Large enough that the client holds the connection while the reader catches up.
+  std::string body(3'000'000, 'x');
   for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
   HttpServer server([&](const HttpRequest& request, HttpConnection& c) {
     if (request.target.starts_with("/start")) {
@@ -98,7 +99,7 @@ TEST(UpdateDownload, SavesAVerifiedPackageAndReportsProgress) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().first, body.size());
   EXPECT_EQ(calls.back().second, body.size());
-  for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1].first, calls[i].first);
+  for (std::size_t i = 1; i < calls.size(); ++i) ASSERT_LT(calls[i - 1].first, calls[i].first);
 }
 
 TEST(UpdateDownload, WithoutADeclaredLengthProgressHasNoTotal) {

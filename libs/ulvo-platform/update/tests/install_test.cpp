@@ -33,6 +33,7 @@ TEST(UpdateInstall, WaitForExitReturnsAtOnceForAnEndedProcess) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   wait_for_exit(child);  // would hang if the ended process were still seen as alive
+  wait_for_exit(0);      // a process group, not a process
 }
 
 TEST(UpdateInstall, InstallerStepsAreNotBuiltHere) {
