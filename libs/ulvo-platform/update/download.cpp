@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "libs/ulvo-base/channel.h"
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-platform/update/digest.h"
 #include "libs/ulvo-platform/update/http.h"
@@ -55,16 +56,6 @@ void start_reader(http::Response response, ulvo_base::Sender<Chunk> sender) {
   }).detach();
 }
 
-ulvo_base::Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error::from_errno(errno);
-    if (n == 0) return Error(ErrorKind::WriteZero, "failed to write whole buffer");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
 
 class PartFile {
  public:
@@ -160,7 +151,7 @@ Result<std::optional<fs::path>> download_update(const UpdateOffer& offer, const 
     const std::string& bytes = std::get<std::string>(*message);
     if (!bytes.empty()) {
       hash.update(bytes);
-      if (auto written = write_all(part.fd, bytes); !written)
+      if (auto written = ulvo_base::write_all(part.fd, bytes); !written)
         return fail(written.error().wrap(fmt::format("cannot write {}", part_path.string())));
       received += bytes.size();
       if (progress) progress(received, total);
