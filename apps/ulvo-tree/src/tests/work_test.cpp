@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "apps/ulvo-tree/src/diff.h"
+#include "apps/ulvo-tree/src/status.h"
 #include "tests/support/fork_child.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
@@ -217,6 +219,37 @@ TEST_F(Jobs, ApplyPatchRefusesWhenTheFileChangedSinceTheDiffWasShown) {
   ASSERT_TRUE(apply({JobKind::ApplyPatch, true, job::ApplyPatchPayload{staged_diff, cached_args, *staged_diff}}).ok());
   EXPECT_EQ(staged(), "");
   EXPECT_EQ(repo_.read("a.txt"), "one\ntwo\n");
+}
+
+// The whole way the changes list stages one picked line: the diff as the view read it, the
+// patch of that line, and the check that the file has not changed since.
+TEST_F(Jobs, StagingOnePickedLineOfTheShownDiff) {
+  repo_.commit_file("a.txt", "one\ntwo\nthree\n", "three lines");
+  repo_.write("a.txt", "one\nTWO\nthree\nfour\n");
+  auto status = status::read_status(program_, repo_.dir());
+  ASSERT_TRUE(status.ok()) << status.error().text();
+  ASSERT_EQ(status->entries.size(), 1u);
+  Args diff_args = diff::change_diff_args(status->entries[0], diff::ChangeSection::Unstaged, diff::WhitespaceMode::Exact);
+  auto shown = diff::load_change_diff(program_, repo_.dir(), status->entries[0], diff::ChangeSection::Unstaged,
+                                      diff::WhitespaceMode::Exact, true);
+  ASSERT_TRUE(shown.ok()) << shown.error().text();
+  const auto& text = std::get<diff::TextDiff>(*shown);
+  diff::PickedLines picked;
+  for (std::size_t line = 0; line < text.hunks.at(0).lines.size(); ++line) {
+    if (text.hunks[0].lines[line].text == "four") picked.insert({0, line});
+  }
+  auto patch = diff::build_patch(*shown, picked, false);
+  ASSERT_TRUE(patch);
+  Job job{JobKind::ApplyPatch, false,
+          job::ApplyPatchPayload{std::make_shared<const std::string>(text.raw), diff_args, *patch}};
+
+  repo_.write("a.txt", "one\nTWO\nthree\nfour\nfive\n");
+  expect_refused(apply(job), "the file changed since it was shown; nothing was staged");
+  EXPECT_EQ(staged(), "");
+
+  repo_.write("a.txt", "one\nTWO\nthree\nfour\n");
+  ASSERT_TRUE(apply(job).ok());
+  EXPECT_EQ(repo_.git({"show", ":a.txt"}), "one\ntwo\nthree\nfour\n");
 }
 
 TEST_F(Jobs, RemoteJobsRunToTheirEndAndReportFailures) {
