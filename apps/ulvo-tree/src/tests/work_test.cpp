@@ -421,6 +421,14 @@ TEST_F(Jobs, VerifyCleanPathAcceptsOnlyWhatThePreviewShowed) {
       EXPECT_EQ(checked.error().text(), c.text + " changed since the preview; nothing was removed");
     }
   }
+
+  // Any other failure to look names the path it looked at.
+  std::string long_name(300, 'n');
+  auto unreadable = verify_clean_path(repo_.dir(), "build/" + long_name, false);
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(unreadable.error().text(), (repo_ / "build" / long_name).string() + ": " +
+                                           ulvo_base::Error::from_errno(ENAMETOOLONG).text());
+  EXPECT_EQ(unreadable.error().kind(), ulvo_base::error_kind_for_errno(ENAMETOOLONG));
 }
 
 TEST_F(Jobs, CleanRemovesTheListedFilesAndOnlyEmptyFolders) {
