@@ -356,7 +356,9 @@ Result<Output> run(Command command, std::optional<std::string> input,
   char buffer[65536];
   Error failure(ErrorKind::Other, "");
   bool failed = false;
-  while (out_fd >= 0 || err_fd >= 0) {
+  // Input left over when both outputs have closed is still written (or found refused), so that
+  // input the child never took is reported rather than dropped in silence.
+  while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0) {
     pollfd fds[3];
     int n = 0;
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
@@ -372,12 +374,24 @@ Result<Output> run(Command command, std::optional<std::string> input,
       }
       timeout_ms = static_cast<int>(left.count());
     }
+    // With only input left, a child that ended may have left its input pipe open in a process of
+    // its own that never reads: look at the child now and then instead of waiting on that.
+    bool input_only = out_fd < 0 && err_fd < 0;
+    if (input_only && (timeout_ms < 0 || timeout_ms > 50)) timeout_ms = 50;
     int ready = ::poll(fds, n, timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
       failure = Error::from_errno(errno);
       failed = true;
       break;
+    }
+    if (ready == 0 && input_only) {
+      auto ended = child.peek();
+      if (!ended.ok() || ended->has_value()) {
+        output.input_error = Error::from_errno(EPIPE);
+        close_fd(in_fd);
+      }
+      continue;
     }
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;

@@ -50,6 +50,12 @@ TEST(Process, AChildThatStopsReadingItsInputCostsNoSigpipe) {
   ASSERT_TRUE(output->input_error.has_value());
   EXPECT_EQ(output->input_error->kind(), ErrorKind::BrokenPipe);
 
+  // The child ends while a process it started holds the input pipe and never reads it.
+  output = run(shell("exec 3<&0; sleep 2 <&3 3<&- >/dev/null 2>&1 & exit 0"), std::string(4 << 20, 'x'));
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  ASSERT_TRUE(output->input_error.has_value());
+  EXPECT_EQ(output->input_error->kind(), ErrorKind::BrokenPipe);
+
   output = run(shell("cat >/dev/null"), std::string(1 << 20, 'x'));
   ASSERT_TRUE(output.ok()) << output.error().text();
   EXPECT_FALSE(output->input_error.has_value());
