@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "libs/ulvo-base/text.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 
@@ -282,6 +283,172 @@ TEST(DiffArgs, ListsAndMainline) {
             (std::vector<std::string>{"--ignore-all-space", "--no-index", "--", "/dev/null", "-n"}));
   EXPECT_TRUE(mainline_args(1).empty());
   EXPECT_EQ(mainline_args(2), (std::vector<std::string>{"-m", "1"}));
+}
+
+
+// The file the index should hold after the picked lines of `hunks` were applied to `source` (the
+// old text when staging, the new text when unstaging), worked out line by line.
+std::string expected_after_pick(const std::string& source, const std::vector<PatchHunk>& hunks,
+                                const PickedLines& picked, bool reverse) {
+  struct Line {
+    std::string text;
+    bool newline;
+  };
+  std::vector<Line> lines;
+  for (std::size_t pos = 0; pos < source.size();) {
+    std::size_t feed = source.find('\n', pos);
+    if (feed == std::string::npos) {
+      lines.push_back({source.substr(pos), false});
+      break;
+    }
+    lines.push_back({source.substr(pos, feed - pos), true});
+    pos = feed + 1;
+  }
+  std::vector<Line> out;
+  std::size_t next = 0;
+  for (std::size_t h = 0; h < hunks.size(); ++h) {
+    const PatchHunk& hunk = hunks[h];
+    std::uint64_t start = reverse ? hunk.new_start : hunk.old_start;
+    std::uint64_t count = reverse ? hunk.new_count : hunk.old_count;
+    std::size_t first = static_cast<std::size_t>(count == 0 ? start : start - 1);
+    for (; next < first; ++next) out.push_back(lines[next]);
+    for (std::size_t i = 0; i < hunk.lines.size(); ++i) {
+      const PatchLine& line = hunk.lines[i];
+      bool chosen = picked.contains({h, i});
+      bool keep = line.kind == PatchLineKind::Context ||
+                  (line.kind == PatchLineKind::Added && chosen != reverse) ||
+                  (line.kind == PatchLineKind::Removed && chosen == reverse);
+      if (keep) out.push_back({line.text, line.newline});
+    }
+    next = first + static_cast<std::size_t>(count);
+  }
+  for (; next < lines.size(); ++next) out.push_back(lines[next]);
+  std::string text;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    text += out[k].text;
+    if (out[k].newline || k + 1 < out.size()) text += '\n';
+  }
+  return text;
+}
+
+// Sets of changed lines to pick from a diff: all, each alone, every other one, only the added
+// and only the removed lines.
+std::vector<PickedLines> pick_table(const TextDiff& diff) {
+  std::vector<std::pair<std::size_t, std::size_t>> changes;
+  PickedLines added;
+  PickedLines removed;
+  for (std::size_t h = 0; h < diff.hunks.size(); ++h) {
+    for (std::size_t i = 0; i < diff.hunks[h].lines.size(); ++i) {
+      PatchLineKind kind = diff.hunks[h].lines[i].kind;
+      if (kind == PatchLineKind::Context) continue;
+      changes.emplace_back(h, i);
+      (kind == PatchLineKind::Added ? added : removed).insert({h, i});
+    }
+  }
+  std::set<PickedLines> table{PickedLines(changes.begin(), changes.end()), added, removed};
+  PickedLines alternate;
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    table.insert(PickedLines{changes[k]});
+    if (k % 2 == 0) alternate.insert(changes[k]);
+  }
+  table.insert(alternate);
+  table.erase(PickedLines{});
+  return {table.begin(), table.end()};
+}
+
+class PickedPatch : public DiffRead {
+ protected:
+  // Applies the patch of each pick to the index, in the direction given, and compares the index
+  // with what the pick should leave there.
+  void check_every_pick(const std::string& old_text, const std::string& new_text, bool reverse) {
+    SCOPED_TRACE(::testing::Message() << (reverse ? "unstaging" : "staging") << " " << ulvo_base::quoted(old_text)
+                                      << " to " << ulvo_base::quoted(new_text));
+    repo_.write("f.txt", old_text);
+    repo_.git({"add", "f.txt"});
+    repo_.git({"commit", "-q", "--allow-empty", "-m", "old"});
+    repo_.write("f.txt", new_text);
+    if (reverse) repo_.git({"add", "f.txt"});
+    FileDiff diff = load(changed("f.txt", reverse ? 'M' : '.', reverse ? '.' : 'M'),
+                         reverse ? ChangeSection::Staged : ChangeSection::Unstaged);
+    const TextDiff& text = std::get<TextDiff>(diff);
+    ASSERT_FALSE(text.hunks.empty());
+    std::vector<std::string> apply = {"apply", "--cached", "--whitespace=nowarn"};
+    if (reverse) apply.push_back("--reverse");
+    std::vector<std::string> check = apply;
+    check.push_back("--check");
+    for (const PickedLines& picked : pick_table(text)) {
+      auto patch = build_patch(diff, picked, reverse);
+      ASSERT_TRUE(patch.has_value());
+      SCOPED_TRACE(*patch);
+      auto checked = git::run_git_with_input(program_, repo_.dir(), check, *patch);
+      ASSERT_TRUE(checked.ok()) << checked.error().text();
+      auto applied = git::run_git_with_input(program_, repo_.dir(), apply, *patch);
+      ASSERT_TRUE(applied.ok()) << applied.error().text();
+      EXPECT_EQ(repo_.git({"show", ":0:f.txt"}),
+                expected_after_pick(reverse ? new_text : old_text, text.hunks, picked, reverse));
+      if (reverse) {
+        repo_.git({"add", "f.txt"});
+      } else {
+        repo_.git({"reset", "-q"});
+      }
+    }
+  }
+};
+
+TEST_F(PickedPatch, EveryPickStagesAndUnstagesExactlyItsLines) {
+  std::string twenty;
+  for (int i = 1; i <= 20; ++i) twenty += "line " + std::to_string(i) + "\n";
+  std::string twenty_changed = twenty;
+  twenty_changed.replace(twenty_changed.find("line 2\n"), 7, "line two\nline 2b\n");
+  twenty_changed.replace(twenty_changed.find("line 18\n"), 8, "");
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\nb\nc\n", "a\nb\nx\ny\nc\n"},              // additions in the middle
+      {"a\nb\nc\nd\n", "a\nd\n"},                    // removals
+      {"a\nb\nc\n", "a\nB\nc\nd\n"},                 // both, and an addition at the end
+      {"a\nb\n", "z\ny\na\nb\n"},                    // additions at the start
+      {"a\nb\nc\n", "b\nc\n"},                       // a removal at the start
+      {"a\nb", "a\nb\nc"},                           // no final newline on either side
+      {"a\nb", "a\nc\n"},                            // the final newline gained
+      {"a\nb\n", "a\nB"},                            // the final newline lost
+      {"", "x\ny\n"},                                // an empty file filled
+      {"x\ny\n", ""},                                // a file emptied
+      {"a\r\nb\r\n", "a\r\nB\r\nc\r\n"},             // CRLF lines
+      {twenty, twenty_changed},                      // two hunks far apart
+  };
+  for (const auto& [old_text, new_text] : cases) {
+    check_every_pick(old_text, new_text, false);
+    check_every_pick(old_text, new_text, true);
+  }
+}
+
+TEST(PickedPatchText, HeadersCountsAndMarkers) {
+  // The old file ends in "x" without a line feed; the new one adds "y" after it.
+  TextDiff diff{{"diff --git a/f b/f", "--- a/f", "+++ b/f"},
+                {PatchHunk{"", {{"x", false, PatchLineKind::Removed}, {"x", true, PatchLineKind::Added},
+                               {"y", true, PatchLineKind::Added}}, 1, 1, 1, 2}},
+                "", "x"};
+  FileDiff file(diff);
+  EXPECT_EQ(build_patch(file, {{0, 2}}, false),
+            "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,1 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n+y\n");
+  EXPECT_EQ(build_patch(file, {}, false), std::nullopt);
+  EXPECT_EQ(build_patch(FileDiff(BinaryDiff{1, 2}), {{0, 0}}, false), std::nullopt);
+  EXPECT_EQ(build_patch(FileDiff(FolderDiff{}), {{0, 0}}, true), std::nullopt);
+
+  // A pure addition to an empty file, and a picked last line without a line feed.
+  TextDiff empty{{"h"}, {PatchHunk{"", {{"a", true, PatchLineKind::Added}, {"b", false, PatchLineKind::Added}},
+                                   0, 0, 1, 2}},
+                 "", ""};
+  EXPECT_EQ(build_patch(FileDiff(empty), {{0, 0}, {0, 1}}, false),
+            "h\n@@ -0,0 +1,2 @@\n+a\n+b\n\\ No newline at end of file\n");
+
+  // Context-only picks and hunks without a pick leave nothing; a skipped hunk moves nothing.
+  TextDiff two{{"h"},
+               {PatchHunk{"", {{"c", true, PatchLineKind::Context}, {"n", true, PatchLineKind::Added}}, 1, 1, 1, 2},
+                PatchHunk{"", {{"d", true, PatchLineKind::Context}, {"m", true, PatchLineKind::Added}}, 10, 1, 11, 2}},
+               "", ""};
+  EXPECT_EQ(build_patch(FileDiff(two), {{0, 0}}, false), std::nullopt);
+  EXPECT_EQ(build_patch(FileDiff(two), {{1, 1}}, true), "h\n@@ -11,1 +11,2 @@\n d\n+m\n");
+  EXPECT_EQ(build_patch(FileDiff(two), {{1, 1}}, false), "h\n@@ -10,1 +10,2 @@\n d\n+m\n");
 }
 
 }  // namespace
