@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git.h"
+#include "apps/ulvo-tree/src/status.h"
 #include "libs/ulvo-base/error.h"
 
 namespace ulvo_tree::hist {
 
 // Lines added and removed; none for a binary change.
-using LineCounts = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+using LineCounts = status::LineCounts;
 
 // The entries of one history page.
 inline constexpr std::size_t kHistoryPageSize = 2000;
