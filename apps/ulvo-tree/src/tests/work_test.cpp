@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
