@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -51,6 +52,39 @@ const char* signal_name(int sig) {
     case SIGSYS: return "SIGSYS";
     default: return nullptr;
   }
+}
+
+// A write to a pipe whose reader is gone raises SIGPIPE, which would end this whole process.
+// The signal is blocked on this thread for the write and a SIGPIPE it raised is taken back, so
+// the caller sees only EPIPE.
+ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
+  sigset_t pipe_only, old_mask, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigpending(&pending);
+  bool already_pending = sigismember(&pending, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
+  ssize_t written = ::write(fd, data, size);
+  int saved = errno;
+  if (written < 0 && saved == EPIPE && !already_pending) {
+    timespec now{0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  errno = saved;
+  return written;
+}
+
+ExitStatus status_from_siginfo(const siginfo_t& info) {
+  ExitStatus status;
+  if (info.si_code == CLD_EXITED) {
+    status.exited = true;
+    status.code = info.si_status;
+  } else {
+    status.signal = info.si_status;
+  }
+  return status;
 }
 
 ExitStatus status_from_wait(int raw) {
@@ -146,6 +180,25 @@ Result<std::optional<ExitStatus>> Child::try_wait() {
   if (done == 0) return std::optional<ExitStatus>();
   reaped_ = true;
   return std::optional<ExitStatus>(status_from_wait(raw));
+}
+
+Status Child::wait_ended() {
+  if (reaped_) return {};
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) return Error::from_errno(errno);
+  }
+  return {};
+}
+
+Result<std::optional<ExitStatus>> Child::peek() {
+  if (reaped_) return Error(ErrorKind::InvalidInput, "the child was already reaped");
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    return Error::from_errno(errno);
+  }
+  if (info.si_pid == 0) return std::optional<ExitStatus>();
+  return std::optional<ExitStatus>(status_from_siginfo(info));
 }
 
 Status Child::signal(int sig) {
@@ -303,7 +356,9 @@ Result<Output> run(Command command, std::optional<std::string> input,
   char buffer[65536];
   Error failure(ErrorKind::Other, "");
   bool failed = false;
-  while (out_fd >= 0 || err_fd >= 0) {
+  // Input left over when both outputs have closed is still written (or found refused), so that
+  // input the child never took is reported rather than dropped in silence.
+  while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0) {
     pollfd fds[3];
     int n = 0;
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
@@ -319,6 +374,10 @@ Result<Output> run(Command command, std::optional<std::string> input,
       }
       timeout_ms = static_cast<int>(left.count());
     }
+    // With only input left, a child that ended may have left its input pipe open in a process of
+    // its own that never reads: look at the child now and then instead of waiting on that.
+    bool input_only = out_fd < 0 && err_fd < 0;
+    if (input_only && (timeout_ms < 0 || timeout_ms > 50)) timeout_ms = 50;
     int ready = ::poll(fds, n, timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -326,22 +385,41 @@ Result<Output> run(Command command, std::optional<std::string> input,
       failed = true;
       break;
     }
+    if (ready == 0 && input_only) {
+      auto ended = child.peek();
+      if (!ended.ok() || ended->has_value()) {
+        output.input_error = Error::from_errno(EPIPE);
+        close_fd(in_fd);
+      }
+      continue;
+    }
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == in_fd) {
-        ssize_t w = ::write(in_fd, input->data() + written, input->size() - written);
+        ssize_t w = write_without_sigpipe(in_fd, input->data() + written, input->size() - written);
         if (w > 0) written += static_cast<std::size_t>(w);
         // A child that closed its input early (EPIPE) simply gets no more of it.
-        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input->size()) close_fd(in_fd);
+        if (w < 0 && errno != EAGAIN && errno != EINTR) {
+          output.input_error = Error::from_errno(errno);
+          close_fd(in_fd);
+        } else if (written == input->size()) {
+          close_fd(in_fd);
+        }
         continue;
       }
       ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
       if (r > 0) {
         (fds[i].fd == out_fd ? output.out : output.err).append(buffer, static_cast<std::size_t>(r));
-      } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+      } else if (r == 0) {
         if (fds[i].fd == out_fd) close_fd(out_fd); else close_fd(err_fd);
+      } else if (errno != EINTR && errno != EAGAIN) {
+        // Output cut short would pass for the whole of it: fail, and still end the child.
+        failure = Error::from_errno(errno);
+        failed = true;
+        break;
       }
     }
+    if (failed) break;
   }
   close_fd(in_fd);
   close_fd(out_fd);

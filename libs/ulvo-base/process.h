@@ -65,6 +65,11 @@ class Child {
   Result<ExitStatus> wait();
   // The status when the child has ended, nothing while it runs.
   Result<std::optional<ExitStatus>> try_wait();
+  // Blocks until the child has ended but leaves it unreaped, so that its id cannot be reused and
+  // a later wait() returns at once. Lets a caller wait without holding the lock that guards it.
+  Status wait_ended();
+  // The status when the child has ended, nothing while it runs; the child stays unreaped.
+  Result<std::optional<ExitStatus>> peek();
   // A signal to the child alone, or to its whole process group (it must lead one: new_session).
   Status signal(int sig);
   Status signal_group(int sig);
@@ -86,10 +91,13 @@ struct Output {
   ExitStatus status;
   std::string out;
   std::string err;
+  // Why not all of the input reached the child (BrokenPipe when it ended without reading it).
+  std::optional<Error> input_error;
 };
 
 // Runs the command to its end, writing `input` to its standard input (closed when absent) while
-// reading both outputs, so that megabytes on all three streams cannot deadlock. With a time limit,
+// reading both outputs, so that megabytes on all three streams cannot deadlock. A child that stops
+// reading its input costs no SIGPIPE here; `input_error` says so. With a time limit,
 // a child still running then is killed (its group, when it leads one) and the error is TimedOut.
 Result<Output> run(Command command, std::optional<std::string> input = std::nullopt,
                    std::optional<std::chrono::milliseconds> limit = std::nullopt);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-files/save.h"
@@ -42,31 +43,14 @@ std::string reader_description(const nlohmann::json::exception& error) {
   return std::string(text);
 }
 
-Result<std::string> read_whole(const fs::path& path, bool& missing) {
-  missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      missing = true;
-      return std::string();
-    }
-    return Error::from_errno(errno);
+// The whole file, or nothing when it does not exist.
+Result<std::optional<std::string>> read_whole(const fs::path& path) {
+  auto content = ulvo_base::read_whole_file(path);
+  if (!content) {
+    if (content.error().os_code() == ENOENT) return std::optional<std::string>();
+    return content.error();
   }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      return Error::from_errno(saved);
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return content;
+  return std::optional<std::string>(std::move(*content));
 }
 
 Result<SettingsMap> parse_settings(const fs::path& path, const std::string& text) {
@@ -151,11 +135,10 @@ Result<fs::path> suite_settings_file() {
 }
 
 Result<SettingsMap> load_settings(const fs::path& path) {
-  bool missing = false;
-  auto text = read_whole(path, missing);
+  auto text = read_whole(path);
   if (!text) return text.error();
-  if (missing) return SettingsMap::object();
-  return parse_settings(path, *text);
+  if (!text->has_value()) return SettingsMap::object();
+  return parse_settings(path, **text);
 }
 
 Result<bool> save_settings_if_current(const fs::path& path, std::string_view key, const SettingsMap& value,
@@ -234,7 +217,6 @@ Result<SuiteSettings> parse_suite_settings(const SettingsMap& map) {
   constexpr std::array<std::string_view, 3> kAppearances = {"system", "light", "dark"};
   constexpr std::array<std::string_view, 3> kLanguages = {"system", "en-US", "zh-CN"};
   constexpr std::array<std::string_view, 3> kMotions = {"system", "reduce", "full"};
-  if (!map.is_object()) return Error(ErrorKind::InvalidData, "not a JSON object");
   for (Status step : {read_choice(map, "appearance", kAppearances, suite.appearance),
                       read_choice(map, "language", kLanguages, suite.language),
                       read_choice(map, "motion", kMotions, suite.motion),

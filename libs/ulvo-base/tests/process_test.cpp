@@ -42,6 +42,43 @@ TEST(Process, MegabytesOnAllThreeStreamsDoNotDeadlock) {
   EXPECT_EQ(output->err.size(), input.size());
 }
 
+TEST(Process, AChildThatStopsReadingItsInputCostsNoSigpipe) {
+  // Without care the parent's write would raise SIGPIPE and end the test process.
+  auto output = run(shell("exit 4"), std::string(4 << 20, 'x'));
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  EXPECT_EQ(output->status.describe(), "exit status: 4");
+  ASSERT_TRUE(output->input_error.has_value());
+  EXPECT_EQ(output->input_error->kind(), ErrorKind::BrokenPipe);
+
+  // The child ends while a process it started holds the input pipe and never reads it.
+  output = run(shell("exec 3<&0; sleep 2 <&3 3<&- >/dev/null 2>&1 & exit 0"), std::string(4 << 20, 'x'));
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  ASSERT_TRUE(output->input_error.has_value());
+  EXPECT_EQ(output->input_error->kind(), ErrorKind::BrokenPipe);
+
+  output = run(shell("cat >/dev/null"), std::string(1 << 20, 'x'));
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  EXPECT_FALSE(output->input_error.has_value());
+}
+
+TEST(Process, PeekAndWaitEndedLeaveTheChildForWait) {
+  Command command = shell("read line; exit 6");
+  command.in = Stdio::Piped;
+  auto child = spawn(command);
+  ASSERT_TRUE(child.ok()) << child.error().text();
+  auto early = child->peek();
+  ASSERT_TRUE(early.ok());
+  EXPECT_FALSE(early->has_value());
+  child->close_stdin();
+  ASSERT_TRUE(child->wait_ended().ok());
+  auto peeked = child->peek();
+  ASSERT_TRUE(peeked.ok() && peeked->has_value());
+  EXPECT_EQ((*peeked)->describe(), "exit status: 6");
+  auto status = child->wait();
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status->describe(), "exit status: 6");
+}
+
 TEST(Process, SetsAndRemovesEnvironmentAndWorkingFolder) {
   setenv("ULVO_PROCESS_TEST_GONE", "1", 1);
   Command command = shell("printf '%s|%s|' \"$A\" \"${ULVO_PROCESS_TEST_GONE-unset}\"; pwd");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -201,7 +202,7 @@ TEST(SaveSetting, AProcessKilledWhileSavingLeavesTheOldFileOrTheNew) {
   pid_t saver = ulvo_test::fork_child([&] {
     ::close(ready[0]);
     for (int round = 0;; ++round) {
-      if (!save_setting(path, "blob", std::string(2 << 20, static_cast<char>('a' + round % 26))).ok()) return 1;
+      if (!save_setting(path, "blob", std::string(2 << 20, static_cast<char>('a' + std::min(round, 25)))).ok()) return 1;
       if (::write(ready[1], "s", 1) != 1) return 1;
     }
   });
@@ -218,7 +219,7 @@ TEST(SaveSetting, AProcessKilledWhileSavingLeavesTheOldFileOrTheNew) {
   const std::string& blob = (*loaded)["blob"].get_ref<const std::string&>();
   ASSERT_EQ(blob.size(), std::size_t{2 << 20});
   EXPECT_TRUE(blob.find_first_not_of(blob[0]) == std::string::npos) << "a torn file";
-  EXPECT_TRUE(blob[0] == 'c' || blob[0] == 'd');
+  EXPECT_GE(blob[0], 'c') << "an acknowledged save was lost";
   // The next save still works over whatever the crash left.
   EXPECT_TRUE(save_setting(path, "after", true).ok());
 }
