@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/log.h"
 
 namespace ulvo_files::save {
@@ -101,15 +102,7 @@ Result<TempFile> create_temp_file(const fs::path& folder) {
 }
 
 ulvo_base::Status write_all_and_sync(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return Error::from_errno(errno);
-    }
-    if (written == 0) return Error(ErrorKind::WriteZero, "failed to write whole buffer");
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (auto written = ulvo_base::write_all(fd, bytes); !written) return written;
   if (::fsync(fd) != 0) return Error::from_errno(errno);
   return {};
 }

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-platform/env.h"
 
@@ -57,37 +58,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return Error::from_errno(errno);
-    }
-    if (written == 0) return Error(ErrorKind::WriteZero, "failed to write whole buffer");
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
-Status read_all(const fs::path& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error::from_errno(errno);
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      return Error::from_errno(saved);
-    }
-    if (got == 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return {};
-}
 
 // Writes each record as one line with a single write under its lock, so that lines of different
 // threads never interleave.
@@ -101,7 +71,7 @@ class FileLogger final : public log::Logger {
   void write(const log::Record& record) override {
     std::string line = format_line(std::time(nullptr), record);
     std::lock_guard lock(mutex_);
-    (void)write_all(fd_, line);
+    (void)ulvo_base::write_all(fd_, line);
   }
 
  private:
@@ -199,8 +169,9 @@ Status trim_log_file(const fs::path& path) {
   }
   if (static_cast<std::uint64_t>(info.st_size) <= kTrimAbove) return {};
 
-  std::string content;
-  if (Status read = read_all(path, content); !read) return cannot_trim(read.error());
+  auto read = ulvo_base::read_whole_file(path);
+  if (!read) return cannot_trim(read.error());
+  std::string content = std::move(*read);
   // Someone shortened the file since it was measured: it is then small enough to keep whole.
   if (content.size() <= kTrimAbove) return {};
   std::size_t feed = content.find('\n', content.size() - kKeepLast);
@@ -209,7 +180,7 @@ Status trim_log_file(const fs::path& path) {
 
   int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return cannot_trim(Error::from_errno(errno));
-  Status written = write_all(fd, tail);
+  Status written = ulvo_base::write_all(fd, tail);
   ::close(fd);
   if (!written) return cannot_trim(written.error());
   return {};

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-files/save.h"
@@ -44,26 +45,12 @@ std::string reader_description(const nlohmann::json::exception& error) {
 
 // The whole file, or nothing when it does not exist.
 Result<std::optional<std::string>> read_whole(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return Error::from_errno(errno);
+  auto content = ulvo_base::read_whole_file(path);
+  if (!content) {
+    if (content.error().os_code() == ENOENT) return std::optional<std::string>();
+    return content.error();
   }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      return Error::from_errno(saved);
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return std::optional<std::string>(std::move(content));
+  return std::optional<std::string>(std::move(*content));
 }
 
 Result<SettingsMap> parse_settings(const fs::path& path, const std::string& text) {

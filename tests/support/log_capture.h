@@ -33,6 +33,14 @@ class LogCapture {
     for (const auto& record : records()) out.push_back(record.message);
     return out;
   }
+  // The messages one module logged, in order.
+  std::vector<std::string> messages(std::string_view target) const {
+    std::vector<std::string> out;
+    for (const auto& record : records()) {
+      if (record.target == target) out.push_back(record.message);
+    }
+    return out;
+  }
 
  private:
   struct Sink : ulvo_base::log::Logger {

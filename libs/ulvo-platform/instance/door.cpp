@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-platform/instance.h"
 
@@ -168,20 +169,9 @@ std::vector<std::string_view> split_white(std::string_view text) {
   return fields;
 }
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return Error::from_errno(errno, path.string());
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error::from_errno(errno, path.string());
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+Result<std::string> read_door_text(const std::filesystem::path& path) {
+  auto text = ulvo_base::read_whole_file(path);
+  if (!text) return Error::from_errno(text.error().os_code(), path.string());
   return text;
 }
 
@@ -455,7 +445,7 @@ std::string encode_hex(std::string_view bytes) {
 }
 
 Result<DoorFile> read_door_file(const std::filesystem::path& app_folder) {
-  auto text = read_whole_file(app_folder / kDoorFileName);
+  auto text = read_door_text(app_folder / kDoorFileName);
   if (!text) return text.error();
   Error unreadable(ErrorKind::InvalidData, fmt::format("an unreadable {}", kDoorFileName));
   auto fields = split_white(*text);

@@ -18,15 +18,6 @@ using ulvo_base::log::Level;
 using ulvo_test::TempDir;
 using ulvo_test::write_fake_git;
 
-// The messages one module logged, in order.
-std::vector<std::string> messages_of(const ulvo_test::LogCapture& log, const std::string& target) {
-  std::vector<std::string> messages;
-  for (const auto& record : log.records()) {
-    if (record.target == target) messages.push_back(record.message);
-  }
-  return messages;
-}
-
 TEST(GitCommandName, IsTheFirstArgumentThatIsNoOptionOrSetting) {
   struct Case {
     std::vector<std::string> args;
@@ -195,7 +186,7 @@ TEST_F(FindGit, LogsTheVersionAndKindOfAGoodGit) {
   auto found = find_git();
   ASSERT_TRUE(found.ok()) << found.error().text();
   EXPECT_EQ(found->path, ulvo_test::test_git());
-  auto messages = messages_of(log, "ulvo_tree::git");
+  auto messages = log.messages("ulvo_tree::git");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].starts_with("tree: git version 2.")) << messages[0];
   EXPECT_TRUE(messages[0].ends_with(" at " + ulvo_test::test_git() + " (system)")) << messages[0];

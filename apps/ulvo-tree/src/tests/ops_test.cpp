@@ -13,15 +13,6 @@ namespace {
 
 using ulvo_base::ErrorKind;
 
-// The messages one module logged, in order.
-std::vector<std::string> messages_of(const ulvo_test::LogCapture& log, const std::string& target) {
-  std::vector<std::string> messages;
-  for (const auto& record : log.records()) {
-    if (record.target == target) messages.push_back(record.message);
-  }
-  return messages;
-}
-
 // A repository whose main and side branches change one file in two ways. The runners inherit
 // this process's environment, so the test git's isolated settings are put there for the test.
 class Operations : public ::testing::Test {
@@ -149,7 +140,7 @@ TEST_F(Operations, FailedWithConflictsAsksGitOnlyAfterAConflictLine) {
 
   ulvo_test::LogCapture log;
   EXPECT_FALSE(failed_with_conflicts(program_, repo_ / "gone", {"merge"}, conflict));
-  auto messages = messages_of(log, "ulvo_tree::ops");
+  auto messages = log.messages("ulvo_tree::ops");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].starts_with("tree: unmerged entries unread: ")) << messages[0];
 }

@@ -21,15 +21,6 @@ using ulvo_base::ErrorKind;
 using ulvo_test::TempDir;
 using ulvo_test::write_fake_git;
 
-// The messages one module logged, in order.
-std::vector<std::string> messages_of(const ulvo_test::LogCapture& log, const std::string& target) {
-  std::vector<std::string> messages;
-  for (const auto& record : log.records()) {
-    if (record.target == target) messages.push_back(record.message);
-  }
-  return messages;
-}
-
 struct Split {
   std::vector<std::string> kept;
   std::vector<std::string> sent;
@@ -116,7 +107,7 @@ TEST_F(LongRun, SuccessAnswersTheTrimmedOutputAndLogsStartAndEnd) {
   ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_EQ(*result, "Already up to date.");
   EXPECT_EQ(receiver.try_recv(), "From origin");
-  EXPECT_EQ(messages_of(log, "ulvo_tree::running"),
+  EXPECT_EQ(log.messages("ulvo_tree::running"),
             (std::vector<std::string>{"tree: git pull started, " + std::to_string(pid), "tree: git pull done"}));
 }
 
@@ -128,7 +119,7 @@ TEST_F(LongRun, AFailedRunCarriesOutputAndProgressLines) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind(), ErrorKind::Other);
   EXPECT_EQ(result.error().text(), "git push (exit status: 1):\nTo origin\n! [rejected] main -> main (fetch first)");
-  EXPECT_EQ(messages_of(log, "ulvo_tree::running").back(), "tree: git push failed, exit status: 1");
+  EXPECT_EQ(log.messages("ulvo_tree::running").back(), "tree: git push failed, exit status: 1");
 }
 
 TEST_F(LongRun, AStopEndsGitAndWhatItStartedAtOnce) {
@@ -151,13 +142,13 @@ TEST_F(LongRun, AStopEndsGitAndWhatItStartedAtOnce) {
   ASSERT_TRUE(result.has_value());
   ASSERT_FALSE(result->ok());
   EXPECT_EQ(result->error().text(), "git fetch (signal: 15 (SIGTERM)):\nstarted");
-  auto messages = messages_of(log, "ulvo_tree::running");
+  auto messages = log.messages("ulvo_tree::running");
   EXPECT_EQ(messages[1], "tree: git " + std::to_string(handle->pid()) + " asked to stop");
   EXPECT_EQ(messages[2], "tree: git fetch failed, signal: 15 (SIGTERM)");
 
   // Once collected, a kept handle only finds the run ended.
   ASSERT_TRUE(stop_git(*handle).ok());
-  EXPECT_EQ(messages_of(log, "ulvo_tree::running").back(),
+  EXPECT_EQ(log.messages("ulvo_tree::running").back(),
             "tree: git " + std::to_string(handle->pid()) + " had ended, signal: 15 (SIGTERM)");
 }
 
@@ -197,7 +188,7 @@ TEST_F(LongRun, AStopAfterGitEndedOnlyLogs) {
   ASSERT_TRUE(handle->pid() > 0);
   while (!process_gone(handle->pid())) std::this_thread::sleep_for(2ms);
   ASSERT_TRUE(stop_git(*handle).ok());
-  EXPECT_EQ(messages_of(log, "ulvo_tree::running").back(),
+  EXPECT_EQ(log.messages("ulvo_tree::running").back(),
             "tree: git " + std::to_string(handle->pid()) + " had ended, exit status: 0");
   auto result = collect_git_run_quietly(std::move(running));
   ASSERT_TRUE(result.ok()) << result.error().text();
