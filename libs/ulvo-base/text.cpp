@@ -1,6 +1,7 @@
 #include "libs/ulvo-base/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -111,6 +112,15 @@ std::string utf8_lossy(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
+    // Runs of ASCII, most of any text, are passed eight bytes at a time.
+    std::uint64_t word;
+    if (pos + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + pos, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        pos += sizeof word;
+        continue;
+      }
+    }
     std::size_t n = valid_sequence_length(bytes, pos);
     if (n == 0) return false;
     pos += n;

@@ -22,6 +22,14 @@ TEST(Text, LossyDecodingReplacesEachInvalidSequenceOnce) {
   }
 }
 
+TEST(Text, LongAsciiRunsAroundABadByteOrASequence) {
+  const std::string run(21, 'a');
+  EXPECT_TRUE(is_valid_utf8(run));
+  EXPECT_TRUE(is_valid_utf8(run + "\xC3\xA9" + run));
+  EXPECT_FALSE(is_valid_utf8(run + "\xFF" + run));
+  EXPECT_FALSE(is_valid_utf8(std::string(16, 'a') + "\xE2\x82"));
+}
+
 TEST(Text, TrimsUnicodeWhiteSpaceAtBothEnds) {
   EXPECT_EQ(trim_unicode_whitespace(" \t git version 2.47.0\n"), "git version 2.47.0");
   EXPECT_EQ(trim_unicode_whitespace("\xE3\x80\x80x\xC2\xA0"), "x");  // U+3000 and U+00A0

@@ -1,5 +1,7 @@
 #include "apps/ulvo-tree/src/conflict.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/git_env.h"

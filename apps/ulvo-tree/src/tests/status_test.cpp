@@ -127,6 +127,21 @@ TEST_F(StatusRead, UnbornDetachedAndUpstream) {
   EXPECT_EQ(detached.oid, first);
 }
 
+TEST_F(StatusRead, ALinkedWorktreeHasItsOwnBranchAndChanges) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ulvo_test::TempDir other;
+  repo.git({"worktree", "add", "-q", (other / "linked").string(), "-b", "side"});
+  ulvo_test::write_file(other / "linked/a.txt", "a\nb\n");
+  auto status = read_status(program_, other / "linked");
+  ASSERT_TRUE(status.ok()) << status.error().text();
+  EXPECT_EQ(status->head, "side");
+  ASSERT_EQ(status->entries.size(), 1u);
+  EXPECT_EQ(status->entries[0], (StatusEntry{"a.txt", std::nullopt, Changed{'.', 'M'}}));
+  EXPECT_EQ(status->unstaged_counts.at("a.txt"), LineCounts(std::pair(1, 0)));
+  EXPECT_TRUE(read(repo).entries.empty());
+}
+
 TEST(StatusParse, RecordsThatCannotBeRead) {
   struct Case {
     std::string output;
