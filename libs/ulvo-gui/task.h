@@ -25,6 +25,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "libs/ulvo-base/panic.h"
+
 namespace ulvo_gui {
 
 template <class T>
@@ -258,7 +260,10 @@ class [[nodiscard]] Task {
   // owns the awaited one from here on, so cancelling it cancels both.
   struct Awaiter {
     Task task;
-    bool await_ready() { return task.done(); }
+    bool await_ready() {
+      if (!task.handle_) ulvo_base::fatal("an empty or moved-from task was awaited");
+      return task.done();
+    }
     void await_suspend(std::coroutine_handle<> awaiting) {
       task.handle_.promise().continuation = awaiting;
     }
