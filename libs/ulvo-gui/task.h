@@ -9,9 +9,10 @@
 // its end without a handle; the executor destroys detached tasks that are still suspended when
 // the app goes away, so nothing leaks.
 //
-// g++ 12 destroys a temporary argument of a call inside a `co_await` expression twice: never
-// write `co_await load(std::string(...))` or `co_await spawn([copy] {...})`; name the argument
-// first (`auto path = ...; co_await load(path);`).
+// g++ 12 miscompiles a capturing lambda or a braced temporary (`Request{path}`) written inside a
+// `co_await` expression: the copies it holds of the coroutine's variables are not owned and die
+// under it. Build such values into a named local first (`auto job = [path] {...};
+// co_await background.spawn(job);`). Plain arguments (`co_await load(path)`) are fine.
 //
 // Coroutine parameters are taken by value; a coroutine lambda never captures by reference (its
 // captures die with the lambda object, not with the frame); a task that touches an entity holds
