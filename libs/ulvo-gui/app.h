@@ -7,6 +7,12 @@
 // outside any update and see the finished state. A notification raised while the observers of
 // the same entity's notification run is folded into it, so an observer that updates what it
 // observes does not loop.
+//
+// The window layer plugs in through the hooks at the end of the class: `on_entity_notified`
+// (a window that rendered the entity marks itself dirty), `on_refresh_windows` (every window
+// redraws: key map, menus, theme), `window_closed`; a window renders inside `update`, so what
+// it changes while preparing a frame is delivered after the frame, and it schedules frames as
+// posted work or timers of `foreground()`, which the test app drives without real waiting.
 
 #include <cstdint>
 #include <deque>

@@ -208,10 +208,9 @@ class BackgroundExecutor {
   // thread. Dropping the task drops the result (the job itself runs to its end). `job` must
   // own copies of its inputs.
   //
-  // `job` must be a named object: g++ 12 destroys a temporary argument inside a `co_await`
-  // expression twice, so `co_await bg.spawn([copy] {...})` would free the captures under the
-  // running job. Write `auto job = [copy] {...}; co_await bg.spawn(job);` (the same holds for
-  // any temporary with a destructor passed to a call inside `co_await`).
+  // `job` must be a named object: g++ 12 miscompiles a capturing lambda written inside a
+  // `co_await` expression (see task.h), so `co_await bg.spawn([copy] {...})` would free the
+  // captures under the running job. Write `auto job = [copy] {...}; co_await bg.spawn(job);`.
   template <class F>
     requires std::invocable<std::remove_reference_t<F>&> && std::is_lvalue_reference_v<F>
   auto spawn(F&& named_job) const -> Task<std::invoke_result_t<std::remove_reference_t<F>&>> {

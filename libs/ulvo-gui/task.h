@@ -9,9 +9,10 @@
 // its end without a handle; the executor destroys detached tasks that are still suspended when
 // the app goes away, so nothing leaks.
 //
-// g++ 12 destroys a temporary argument of a call inside a `co_await` expression twice: never
-// write `co_await load(std::string(...))` or `co_await spawn([copy] {...})`; name the argument
-// first (`auto path = ...; co_await load(path);`).
+// g++ 12 miscompiles a capturing lambda or a braced temporary (`Request{path}`) written inside a
+// `co_await` expression: the copies it holds of the coroutine's variables are not owned and die
+// under it. Build such values into a named local first (`auto job = [path] {...};
+// co_await background.spawn(job);`). Plain arguments (`co_await load(path)`) are fine.
 //
 // Coroutine parameters are taken by value; a coroutine lambda never captures by reference (its
 // captures die with the lambda object, not with the frame); a task that touches an entity holds
@@ -24,6 +25,8 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+#include "libs/ulvo-base/panic.h"
 
 namespace ulvo_gui {
 
@@ -258,7 +261,10 @@ class [[nodiscard]] Task {
   // owns the awaited one from here on, so cancelling it cancels both.
   struct Awaiter {
     Task task;
-    bool await_ready() { return task.done(); }
+    bool await_ready() {
+      if (!task.handle_) ulvo_base::fatal("an empty or moved-from task was awaited");
+      return task.done();
+    }
     void await_suspend(std::coroutine_handle<> awaiting) {
       task.handle_.promise().continuation = awaiting;
     }

@@ -12,6 +12,13 @@ struct TestApp::State {
 
 namespace {
 
+// Not Qt's global pool: that one goes with a QCoreApplication, which a test may make and end.
+// Process-wide, so that a job that outlives its test app never runs on a destroyed pool.
+QThreadPool& background_pool() {
+  static QThreadPool pool;
+  return pool;
+}
+
 class VirtualDriver final : public SchedulerDriver {
  public:
   explicit VirtualDriver(std::shared_ptr<TestApp::State> state) : state_(std::move(state)) {}
@@ -20,9 +27,7 @@ class VirtualDriver final : public SchedulerDriver {
   // The test drives the queue and the timers itself.
   void wake() override {}
   void arm_timer(std::optional<Instant>) override {}
-  void run_in_background(std::function<void()> job) override {
-    QThreadPool::globalInstance()->start(std::move(job));
-  }
+  void run_in_background(std::function<void()> job) override { background_pool().start(std::move(job)); }
 
  private:
   std::shared_ptr<TestApp::State> state_;

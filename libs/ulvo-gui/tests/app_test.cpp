@@ -260,5 +260,25 @@ TEST(AppTest, EntityTasksHoldWeakHandles) {
   EXPECT_TRUE(task.done());
 }
 
+// Re-entering an entity or a global that is being changed would hand out two live references
+// to one value; it stops the program instead.
+TEST(AppDeathTest, ReentrantAccessIsAProgrammingError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        testing::TestApp t;
+        auto counter = t->new_entity<Counter>(Counter{});
+        counter.update(t.app(), [&](Counter&, Context<Counter>&) { bump(t.app(), counter); });
+      },
+      "an entity was updated while it is being updated");
+  EXPECT_DEATH(
+      {
+        testing::TestApp t;
+        t->set_global(Counter{});
+        t->update_global<Counter>([](Counter&, App& app) { (void)app.global<Counter>(); });
+      },
+      "a global was read while it is being updated");
+}
+
 }  // namespace
 }  // namespace ulvo_gui

@@ -98,6 +98,21 @@ TEST(KeyMapTest, TheBindingOfTheNearestContextWins) {
   }
 }
 
+TEST(KeyMapTest, AChordWaitsOnlyWhereItIsAtLeastAsNearAsAWholeMatch) {
+  KeyMap keymap = sample_keymap();
+  keymap.add({KeyBinding("ctrl-k", actions::input::Submit{}, "UlvoInput")});
+  auto typed = *parse_keystrokes("ctrl-k");
+  // Inside the editor the chord is nearer than nothing: wait for the second keystroke.
+  auto in_editor = keymap.match(typed, stack_of({"UlvoEditor"}));
+  EXPECT_EQ(in_editor.binding, nullptr);
+  EXPECT_TRUE(in_editor.pending);
+  // An input inside the editor binds ctrl-k itself, nearer than the editor's chord.
+  auto in_input = keymap.match(typed, stack_of({"UlvoEditor", "UlvoInput"}));
+  ASSERT_NE(in_input.binding, nullptr);
+  EXPECT_EQ(in_input.binding->action()->name(), "test_input::Submit");
+  EXPECT_FALSE(in_input.pending);
+}
+
 TEST(KeyMapTest, OfEquallyNearBindingsTheOneBoundLastWins) {
   KeyMap keymap = sample_keymap();
   keymap.add({KeyBinding("tab", actions::editor::SingleCursor{}, "UlvoEditor")});
