@@ -1,0 +1,69 @@
+// The stored form of a layout node, shared by the tree (which keeps nodes across frames) and the
+// flex solver (which fills in their results). Not part of the public interface.
+#pragma once
+
+#include "libs/ulvo-gui/layout/style.h"
+#include "libs/ulvo-gui/layout/tree.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ulvo_gui::layout {
+
+inline constexpr std::uint32_t no_node = UINT32_MAX;
+
+// What a node is asked to do. Measure only answers a size; Layout also places the children.
+enum class Mode : std::uint8_t { Measure, Layout };
+
+struct LayoutInput {
+  Dimensions<std::optional<float>> known;      // final border-box sides set by the parent
+  Dimensions<std::optional<float>> reference;  // the size percentages of this node resolve against
+  Dimensions<AvailableSpace> available;        // room for the margin-less box
+  bool operator==(const LayoutInput&) const = default;
+};
+
+struct Point {
+  float x = 0, y = 0;
+};
+
+struct Node {
+  NodeKey key = anonymous_key;
+  bool alive = false;
+  std::uint64_t frame = 0;          // the frame that last requested it
+  std::uint64_t changed_frame = 0;  // the frame in which its caches were last dropped
+  std::uint32_t parent = no_node;   // set when a parent requests it in the current frame
+  Style style;
+  std::vector<NodeId> children;
+  MeasureFn measure;
+  std::uint64_t content_stamp = 0;
+
+  // Results of the last Layout, unrounded; location is relative to the parent's border box.
+  Point location;
+  Size size;
+  Size content_size;
+  // The rounding pass fills these.
+  Bounds rounded;
+  bool visible = true;
+
+  // Caches, valid until the node is invalidated (style, children or content changed).
+  struct Measured {
+    LayoutInput input;
+    Size size;
+  };
+  static constexpr std::size_t measured_slots = 4;
+  std::array<Measured, measured_slots> measured{};
+  std::uint8_t measured_count = 0;
+  std::uint8_t measured_next = 0;
+  std::optional<LayoutInput> laid_out;  // the input of the last Layout, whose results are stored
+  Size laid_out_size;
+
+  void clear_caches() {
+    measured_count = 0;
+    measured_next = 0;
+    laid_out.reset();
+  }
+};
+
+}  // namespace ulvo_gui::layout
