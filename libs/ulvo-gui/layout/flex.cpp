@@ -100,7 +100,8 @@ void apply_aspect_ratio(const Style& style, Dimensions<Opt>& size) {
   else if (size.height && !size.width) size.width = *size.height * ratio;
 }
 
-Box resolve_box(const Style& style, Dimensions<Opt> reference, Dimensions<Opt> known, float rem) {
+Box resolve_box(const Style& style, Dimensions<Opt> reference, Dimensions<Opt> known, float rem,
+                Dimensions<bool> from_content = {}) {
   Box box;
   box.padding = resolve_thickness(style.padding, reference.width, rem);
   box.border = resolve_thickness(style.border, reference.width, rem);
@@ -110,6 +111,8 @@ Box resolve_box(const Style& style, Dimensions<Opt> reference, Dimensions<Opt> k
   box.max = {resolve(style.max_size.width, reference.width, rem), resolve(style.max_size.height, reference.height, rem)};
   Dimensions<Opt> styled{resolve(style.size.width, reference.width, rem),
                          resolve(style.size.height, reference.height, rem)};
+  if (from_content.width) box.min.width = box.max.width = styled.width = std::nullopt;
+  if (from_content.height) box.min.height = box.max.height = styled.height = std::nullopt;
   apply_aspect_ratio(style, styled);
   // Sides set by the parent are final; the node's own sizes obey its limits.
   box.size.width = known.width ? known.width
@@ -262,7 +265,7 @@ Size Solver::compute_uncached(NodeId id, const LayoutInput& input, Mode mode) {
 
 Size Solver::compute_leaf(NodeId id, const LayoutInput& input, Mode mode) {
   Node& node = nodes_[id.index];
-  Box box = resolve_box(node.style, input.reference, input.known, rem_);
+  Box box = resolve_box(node.style, input.reference, input.known, rem_, input.from_content);
   Size content;
   if (node.measure && !(box.size.width && box.size.height)) {
     MeasureRequest request;
@@ -287,7 +290,7 @@ Size Solver::compute_leaf(NodeId id, const LayoutInput& input, Mode mode) {
 Size Solver::compute_container(NodeId id, const LayoutInput& input, Mode mode) {
   Node& node = nodes_[id.index];
   const Style& style = node.style;
-  Box box = resolve_box(style, input.reference, input.known, rem_);
+  Box box = resolve_box(style, input.reference, input.known, rem_, input.from_content);
   if (mode == Mode::Measure && box.size.width && box.size.height) return {*box.size.width, *box.size.height};
 
   const Axes axes{is_row(style.flex_direction), is_reversed(style.flex_direction),
@@ -360,8 +363,9 @@ Size Solver::compute_container(NodeId id, const LayoutInput& input, Mode mode) {
     return clamp_box(*inner_cross - margin_cross(item), axes.cross(item.min), axes.cross(item.max),
                      axes.cross(item.padding_border));
   };
-  auto measure = [&](const Item& item, Opt main, Opt cross, AvailableSpace room_for_main) {
+  auto measure = [&](const Item& item, Opt main, Opt cross, AvailableSpace room_for_main, bool main_from_content = false) {
     LayoutInput child_input;
+    child_input.from_content = axes.dims(main_from_content, false);
     child_input.known = axes.dims(main, cross);
     child_input.reference = inner;
     child_input.available = axes.dims(shrink_room(room_for_main, margin_main(item)),
@@ -372,7 +376,7 @@ Size Solver::compute_container(NodeId id, const LayoutInput& input, Mode mode) {
   // 0 for a scroll container, whose content may exceed it.
   auto automatic_min = [&](const Item& item) -> float {
     if (axes.main(item.style->overflow) != Overflow::Visible) return 0;
-    float content = axes.main(measure(item, std::nullopt, known_cross(item), AvailableSpace::min_content()));
+    float content = axes.main(measure(item, std::nullopt, known_cross(item), AvailableSpace::min_content(), true));
     if (Opt size = axes.main(item.size)) content = std::min(content, *size);
     if (Opt max = axes.main(item.max)) content = std::min(content, *max);
     return content;

@@ -21,6 +21,9 @@ struct LayoutInput {
   Dimensions<std::optional<float>> known;      // final border-box sides set by the parent
   Dimensions<std::optional<float>> reference;  // the size percentages of this node resolve against
   Dimensions<AvailableSpace> available;        // room for the margin-less box
+  // Sides sized by the content alone, disregarding the node's own size and limits there (the
+  // min-content size behind an item's automatic minimum).
+  Dimensions<bool> from_content;
   bool operator==(const LayoutInput&) const = default;
 };
 

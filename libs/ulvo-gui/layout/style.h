@@ -68,7 +68,7 @@ struct Style {
   Dimensions<Length> min_size{};
   Dimensions<Length> max_size{};
   // Width divided by height; used when one side is given and the other is auto.
-  std::optional<float> aspect_ratio;
+  std::optional<float> aspect_ratio{};
   Sides<Length> margin = Sides<Length>::all(px(0));
   Sides<Length> padding = Sides<Length>::all(px(0));
   Sides<Length> border = Sides<Length>::all(px(0));
@@ -80,7 +80,7 @@ struct Style {
   float flex_shrink = 1;
   Length flex_basis{};
   AlignItems align_items = AlignItems::Stretch;
-  std::optional<AlignItems> align_self;
+  std::optional<AlignItems> align_self{};
   AlignContent align_content = AlignContent::Stretch;
   JustifyContent justify_content = JustifyContent::Start;
   Dimensions<Overflow> overflow{};
