@@ -236,11 +236,34 @@ Solver::Solver(std::vector<Node>& nodes, float rem_size) : nodes_(nodes), rem_(r
 
 Solver::~Solver() = default;
 
-Size Solver::compute(NodeId id, const LayoutInput& input, Mode mode) {
+namespace {
+
+// Drops what cannot change the result, so that more requests hit the caches: the room on a known
+// side, the reference size of a node without percentages, and content sizing of a side the node
+// sets no size or limit for. Heights have no separate min-content size: the height of content is
+// what it takes at its width, whichever of the two is asked.
+LayoutInput normalised(const LayoutInput& input, const Node& node) {
+  LayoutInput key = input;
+  if (key.available.height.kind == AvailableSpace::Kind::MinContent) key.available.height = AvailableSpace::max_content();
+  if (key.known.width) key.available.width = {};
+  if (key.known.height) key.available.height = {};
+  if (!node.uses_percent) key.reference = {};
+  const Style& style = node.style;
+  if (style.size.width.is_auto() && style.min_size.width.is_auto() && style.max_size.width.is_auto())
+    key.from_content.width = false;
+  if (style.size.height.is_auto() && style.min_size.height.is_auto() && style.max_size.height.is_auto())
+    key.from_content.height = false;
+  return key;
+}
+
+}  // namespace
+
+Size Solver::compute(NodeId id, const LayoutInput& raw_input, Mode mode) {
   // A size the parent fixed on both sides needs no work to answer.
-  if (mode == Mode::Measure && input.known.width && input.known.height)
-    return {*input.known.width, *input.known.height};
+  if (mode == Mode::Measure && raw_input.known.width && raw_input.known.height)
+    return {*raw_input.known.width, *raw_input.known.height};
   Node& node = nodes_[id.index];
+  const LayoutInput input = normalised(raw_input, node);
   if (node.laid_out && *node.laid_out == input) return node.laid_out_size;
   if (mode == Mode::Measure) {
     for (std::size_t i = 0; i < node.measured_count; ++i)
@@ -259,6 +282,7 @@ Size Solver::compute(NodeId id, const LayoutInput& input, Mode mode) {
 }
 
 Size Solver::compute_uncached(NodeId id, const LayoutInput& input, Mode mode) {
+  if (mode == Mode::Layout) nodes_[id.index].placed = true;
   if (nodes_[id.index].children.empty()) return compute_leaf(id, input, mode);
   return compute_container(id, input, mode);
 }

@@ -38,6 +38,7 @@ struct Node {
   std::uint64_t changed_frame = 0;  // the frame in which its caches were last dropped
   std::uint32_t parent = no_node;   // set when a parent requests it in the current frame
   Style style;
+  bool uses_percent = false;  // of style
   std::vector<NodeId> children;
   MeasureFn measure;
   std::uint64_t content_stamp = 0;
@@ -49,6 +50,15 @@ struct Node {
   // The rounding pass fills these.
   Bounds rounded;
   bool visible = true;
+  // Where the last rounding reached the node from. A node whose children were not placed again since
+  // (placed is false), reached from the same place, keeps the rounded results of its whole subtree.
+  struct RoundedFrom {
+    float x = 0, y = 0, parent_x = 0, parent_y = 0, scale = 0;
+    bool parent_visible = false, displayed = false;
+    bool operator==(const RoundedFrom&) const = default;
+  };
+  RoundedFrom rounded_from;
+  bool placed = true;
 
   // Caches, valid until the node is invalidated (style, children or content changed).
   struct Measured {

@@ -89,6 +89,22 @@ struct Style {
 };
 
 // The length in pixels, or none for auto and for a percentage of an unknown reference size.
-std::optional<float> resolve(Length length, std::optional<float> reference, float rem_size);
+inline std::optional<float> resolve(Length length, std::optional<float> reference, float rem_size) {
+  switch (length.unit) {
+    case Unit::Auto:
+      return std::nullopt;
+    case Unit::Px:
+      return length.value;
+    case Unit::Rems:
+      return length.value * rem_size;
+    case Unit::Percent:
+      if (!reference) return std::nullopt;
+      return *reference * length.value / 100.0f;
+  }
+  return std::nullopt;
+}
+
+// Whether any length of the style is a percentage (its results then depend on the reference size).
+bool uses_percent(const Style& style);
 
 }  // namespace ulvo_gui::layout

@@ -73,9 +73,11 @@ NodeId LayoutTree::acquire(NodeKey key) {
     node.alive = true;
     node.key = key;
     node.style = Style{};
+    node.uses_percent = false;
     node.children.clear();
     node.measure = nullptr;
     node.content_stamp = 0;
+    node.placed = true;
     if (key != anonymous_key) s.by_key[key] = index;
   }
   Node& node = s.nodes[index];
@@ -109,6 +111,7 @@ NodeId LayoutTree::request_layout(NodeKey key, const Style& style, std::span<con
   bool changed = false;
   if (!(node.style == style)) {
     node.style = style;
+    node.uses_percent = uses_percent(style);
     changed = true;
   }
   if (!std::equal(node.children.begin(), node.children.end(), children.begin(), children.end())) {
@@ -131,6 +134,7 @@ NodeId LayoutTree::request_measured_layout(NodeKey key, const Style& style, Meas
   bool changed = !node.measure || !node.children.empty() || node.content_stamp != content_stamp;
   if (!(node.style == style)) {
     node.style = style;
+    node.uses_percent = uses_percent(style);
     changed = true;
   }
   node.children.clear();
@@ -169,19 +173,35 @@ void LayoutTree::compute_layout(NodeId root, Dimensions<AvailableSpace> availabl
   round(root, 0, 0, 0, 0, true, displayed);
 }
 
+namespace {
+
+// Half away from zero, without a library call per edge.
+float round_half_away(float value) {
+  return value >= 0 ? static_cast<float>(static_cast<std::int64_t>(value + 0.5f))
+                    : -static_cast<float>(static_cast<std::int64_t>(0.5f - value));
+}
+
+}  // namespace
+
 // Rounds absolute edges, not sizes, so that boxes that touch before rounding still touch after it.
 void LayoutTree::round(NodeId id, float parent_x, float parent_y, float parent_rounded_x, float parent_rounded_y,
                        bool parent_visible, bool displayed) {
   Store& s = *store_;
   Node& node = s.nodes[id.index];
   const float scale = s.scale_factor;
-  auto snap = [scale](float value) { return std::round(value * scale) / scale; };
+  auto snap = [scale](float value) { return round_half_away(value * scale) / scale; };
   displayed = displayed && node.style.display != Display::None;
-  node.visible = parent_visible && displayed && node.style.visibility == Visibility::Visible;
   float x = parent_x, y = parent_y, rounded_x = parent_rounded_x, rounded_y = parent_rounded_y;
   if (displayed) {
     x += node.location.x;
     y += node.location.y;
+  }
+  const Node::RoundedFrom from{x, y, parent_rounded_x, parent_rounded_y, scale, parent_visible, displayed};
+  if (!node.placed && node.rounded_from == from) return;
+  node.rounded_from = from;
+  node.placed = false;
+  node.visible = parent_visible && displayed && node.style.visibility == Visibility::Visible;
+  if (displayed) {
     rounded_x = snap(x);
     rounded_y = snap(y);
     node.rounded = {rounded_x - parent_rounded_x, rounded_y - parent_rounded_y, snap(x + node.size.width) - rounded_x,
