@@ -232,7 +232,7 @@ struct Solver::Scratch {
   std::vector<NodeId> absolutes;
 };
 
-Solver::Solver(std::vector<Node>& nodes, float rem_size) : nodes_(nodes), rem_(rem_size) {}
+Solver::Solver(NodeStore& nodes, float rem_size) : nodes_(nodes), rem_(rem_size) {}
 
 Solver::~Solver() = default;
 
@@ -240,13 +240,12 @@ namespace {
 
 // Drops what cannot change the result, so that more requests hit the caches: the room on a known
 // side, the reference size of a node without percentages, and content sizing of a side the node
-// sets no size or limit for. Heights have no separate min-content size: the height of content is
-// what it takes at its width, whichever of the two is asked.
+// sets no size or limit for. The available height never matters: the height of content is what it
+// takes at its width (lines wrap by width only, and a column breaks at a height it has).
 LayoutInput normalised(const LayoutInput& input, const Node& node) {
   LayoutInput key = input;
-  if (key.available.height.kind == AvailableSpace::Kind::MinContent) key.available.height = AvailableSpace::max_content();
+  key.available.height = {};
   if (key.known.width) key.available.width = {};
-  if (key.known.height) key.available.height = {};
   if (!node.uses_percent) key.reference = {};
   const Style& style = node.style;
   if (style.size.width.is_auto() && style.min_size.width.is_auto() && style.max_size.width.is_auto())
@@ -259,10 +258,17 @@ LayoutInput normalised(const LayoutInput& input, const Node& node) {
 }  // namespace
 
 Size Solver::compute(NodeId id, const LayoutInput& raw_input, Mode mode) {
-  // A size the parent fixed on both sides needs no work to answer.
-  if (mode == Mode::Measure && raw_input.known.width && raw_input.known.height)
-    return {*raw_input.known.width, *raw_input.known.height};
+  // A size the parent fixed on both sides needs no work to answer, nor to lay out a leaf at.
   Node& node = nodes_[id.index];
+  if (raw_input.known.width && raw_input.known.height) {
+    const Size size{*raw_input.known.width, *raw_input.known.height};
+    if (mode == Mode::Measure) return size;
+    if (node.children.empty()) {
+      node.content_size = size;
+      node.placed = true;
+      return size;
+    }
+  }
   const LayoutInput input = normalised(raw_input, node);
   if (node.laid_out && *node.laid_out == input) return node.laid_out_size;
   if (mode == Mode::Measure) {
@@ -297,8 +303,6 @@ Size Solver::compute_leaf(NodeId id, const LayoutInput& input, Mode mode) {
     request.known_height = less(box.size.height, box.padding_border.height);
     request.available_width =
         content_room(input.available.width, box.size.width, box.max.width, box.padding_border.width);
-    request.available_height =
-        content_room(input.available.height, box.size.height, box.max.height, box.padding_border.height);
     content = node.measure(request);
   }
   Size size{box.size.width ? *box.size.width
@@ -400,7 +404,10 @@ Size Solver::compute_container(NodeId id, const LayoutInput& input, Mode mode) {
   // 0 for a scroll container, whose content may exceed it.
   auto automatic_min = [&](const Item& item) -> float {
     if (axes.main(item.style->overflow) != Overflow::Visible) return 0;
-    float content = axes.main(measure(item, std::nullopt, known_cross(item), AvailableSpace::min_content(), true));
+    // A height has no separate min-content size: a content-sized base already is the answer.
+    float content = !axes.row && item.content_base
+                        ? item.base
+                        : axes.main(measure(item, std::nullopt, known_cross(item), AvailableSpace::min_content(), true));
     if (Opt size = axes.main(item.size)) content = std::min(content, *size);
     if (Opt max = axes.main(item.max)) content = std::min(content, *max);
     return content;

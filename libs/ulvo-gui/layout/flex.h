@@ -11,7 +11,7 @@ namespace ulvo_gui::layout::flex {
 
 class Solver {
  public:
-  Solver(std::vector<Node>& nodes, float rem_size);
+  Solver(NodeStore& nodes, float rem_size);
   ~Solver();
 
   // The border-box size of the node for the input; in Layout mode the node's children are placed
@@ -28,7 +28,7 @@ class Solver {
   Size compute_container(NodeId node, const LayoutInput& input, Mode mode);
   void place_absolute(NodeId child, const Frame& frame);
 
-  std::vector<Node>& nodes_;
+  NodeStore& nodes_;
   float rem_;
   std::size_t depth_ = 0;
   // Scratch lists per nesting depth, reused so that a layout allocates only while the tree deepens

@@ -6,6 +6,7 @@
 #include "libs/ulvo-gui/layout/tree.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -50,11 +51,12 @@ struct Node {
   // The rounding pass fills these.
   Bounds rounded;
   bool visible = true;
-  // Where the last rounding reached the node from. A node whose children were not placed again since
-  // (placed is false), reached from the same place, keeps the rounded results of its whole subtree.
+  // The children's rounded bounds depend only on their own layout and on how far this node's
+  // unrounded origin lies from its rounded one. A node whose children were not placed again since
+  // the last rounding (placed is false) and whose offset is unchanged keeps its subtree's results.
   struct RoundedFrom {
-    float x = 0, y = 0, parent_x = 0, parent_y = 0, scale = 0;
-    bool parent_visible = false, displayed = false;
+    float offset_x = 0, offset_y = 0, scale = 0;
+    bool visible = false, displayed = false;
     bool operator==(const RoundedFrom&) const = default;
   };
   RoundedFrom rounded_from;
@@ -77,6 +79,25 @@ struct Node {
     measured_next = 0;
     laid_out.reset();
   }
+};
+
+// Nodes in fixed chunks: adding one never moves the others (a growing tree copies nothing, and
+// references stay valid while the solver adds nothing).
+class NodeStore {
+ public:
+  Node& operator[](std::uint32_t index) { return chunks_[index / chunk_size][index % chunk_size]; }
+  const Node& operator[](std::uint32_t index) const { return chunks_[index / chunk_size][index % chunk_size]; }
+  std::uint32_t size() const { return size_; }
+
+  std::uint32_t add() {
+    if (size_ % chunk_size == 0) chunks_.push_back(std::make_unique<Node[]>(chunk_size));
+    return size_++;
+  }
+
+ private:
+  static constexpr std::uint32_t chunk_size = 256;
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::uint32_t size_ = 0;
 };
 
 }  // namespace ulvo_gui::layout

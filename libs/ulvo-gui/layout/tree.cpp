@@ -12,7 +12,7 @@
 namespace ulvo_gui::layout {
 
 struct LayoutTree::Store {
-  std::vector<Node> nodes;
+  NodeStore nodes;
   std::vector<std::uint32_t> free;
   std::unordered_map<NodeKey, std::uint32_t> by_key;
   // The order of requests in this frame and the last: a frame usually repeats the last one, so the
@@ -45,6 +45,7 @@ LayoutTree::~LayoutTree() = default;
 NodeId LayoutTree::acquire(NodeKey key) {
   Store& s = *store_;
   std::uint32_t index = no_node;
+  std::uint32_t* slot = nullptr;  // the key map's entry for a new keyed node
   if (key != anonymous_key) {
     std::size_t position = s.order.size();
     if (position < s.previous_order.size()) {
@@ -53,11 +54,16 @@ NodeId LayoutTree::acquire(NodeKey key) {
       if (node.alive && node.key == key && node.frame != s.frame) index = candidate;
     }
     if (index == no_node) {
-      auto found = s.by_key.find(key);
-      // A key requested twice in one frame gets an anonymous node the second time, rather than
-      // sharing (and corrupting) the first one's results.
-      if (found != s.by_key.end() && s.nodes[found->second].frame != s.frame) index = found->second;
-      else if (found != s.by_key.end()) key = anonymous_key;
+      auto [found, inserted] = s.by_key.try_emplace(key, no_node);
+      if (!inserted && s.nodes[found->second].frame != s.frame) {
+        index = found->second;
+      } else if (!inserted) {
+        // A key requested twice in one frame gets an anonymous node the second time, rather than
+        // sharing (and corrupting) the first one's results.
+        key = anonymous_key;
+      } else {
+        slot = &found->second;
+      }
     }
   }
   bool fresh = index == no_node;
@@ -66,8 +72,7 @@ NodeId LayoutTree::acquire(NodeKey key) {
       index = s.free.back();
       s.free.pop_back();
     } else {
-      index = static_cast<std::uint32_t>(s.nodes.size());
-      s.nodes.emplace_back();
+      index = s.nodes.add();
     }
     Node& node = s.nodes[index];
     node.alive = true;
@@ -78,7 +83,7 @@ NodeId LayoutTree::acquire(NodeKey key) {
     node.measure = nullptr;
     node.content_stamp = 0;
     node.placed = true;
-    if (key != anonymous_key) s.by_key[key] = index;
+    if (slot) *slot = index;
   }
   Node& node = s.nodes[index];
   node.frame = s.frame;
@@ -156,7 +161,7 @@ void LayoutTree::compute_layout(NodeId root, Dimensions<AvailableSpace> availabl
   Node& node = s.at(root);
   if (s.rem_size != params.rem_size) {
     // Every cached size in rems is now wrong.
-    for (Node& each : s.nodes) each.clear_caches();
+    for (std::uint32_t index = 0; index < s.nodes.size(); ++index) s.nodes[index].clear_caches();
     s.rem_size = params.rem_size;
   }
   s.scale_factor = params.scale_factor > 0 ? params.scale_factor : 1;
@@ -191,17 +196,11 @@ void LayoutTree::round(NodeId id, float parent_x, float parent_y, float parent_r
   const float scale = s.scale_factor;
   auto snap = [scale](float value) { return round_half_away(value * scale) / scale; };
   displayed = displayed && node.style.display != Display::None;
+  node.visible = parent_visible && displayed && node.style.visibility == Visibility::Visible;
   float x = parent_x, y = parent_y, rounded_x = parent_rounded_x, rounded_y = parent_rounded_y;
   if (displayed) {
     x += node.location.x;
     y += node.location.y;
-  }
-  const Node::RoundedFrom from{x, y, parent_rounded_x, parent_rounded_y, scale, parent_visible, displayed};
-  if (!node.placed && node.rounded_from == from) return;
-  node.rounded_from = from;
-  node.placed = false;
-  node.visible = parent_visible && displayed && node.style.visibility == Visibility::Visible;
-  if (displayed) {
     rounded_x = snap(x);
     rounded_y = snap(y);
     node.rounded = {rounded_x - parent_rounded_x, rounded_y - parent_rounded_y, snap(x + node.size.width) - rounded_x,
@@ -209,6 +208,10 @@ void LayoutTree::round(NodeId id, float parent_x, float parent_y, float parent_r
   } else {
     node.rounded = {};
   }
+  const Node::RoundedFrom from{x - rounded_x, y - rounded_y, scale, node.visible, displayed};
+  if (!node.placed && node.rounded_from == from) return;
+  node.rounded_from = from;
+  node.placed = false;
   for (NodeId child : node.children) round(child, x, y, rounded_x, rounded_y, node.visible, displayed);
 }
 

@@ -42,11 +42,13 @@ struct AvailableSpace {
 };
 
 // What a measured leaf is asked: a known side is final (the leaf answers the other one, e.g. the
-// height of text wrapped to a known width); otherwise the leaf fits the available room. All values
-// are content-box pixels (without the leaf's padding and border).
+// height of text wrapped to a known width); otherwise the leaf fits the available width (text wraps
+// there; min-content asks for the narrowest width, max-content for no wrapping). Heights are never
+// offered: content takes the height it needs at its width. All values are content-box pixels
+// (without the leaf's padding and border).
 struct MeasureRequest {
   std::optional<float> known_width, known_height;
-  AvailableSpace available_width, available_height;
+  AvailableSpace available_width;
 };
 
 // Returns the content-box size of a leaf. Called only when no cached answer fits.

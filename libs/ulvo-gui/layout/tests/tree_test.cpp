@@ -183,6 +183,26 @@ TEST(LayoutTree, AKeyRequestedTwiceInAFrameGetsTwoNodes) {
   EXPECT_EQ(tree.bounds(again), (Bounds{0, 0, 10, 10}));
 }
 
+// A box that did not change is reached at another fraction of a pixel: its children round anew.
+TEST(LayoutTree, AMovedSubtreeIsRoundedFromItsNewPlace) {
+  LayoutTree tree;
+  Builder builder(tree);
+  Frame frame{tree, builder};
+  auto spec = [](float spacer) {
+    return box("root", {.size = {px(100), auto_length()}, .flex_direction = FlexDirection::Column},
+               {box("spacer", {.size = {auto_length(), px(spacer)}}),
+                box("b", {.padding = {px(0.3f), px(0), px(0), px(0)}}, {box("c", {.size = {px(10), px(10)}})})});
+  };
+  frame.run(spec(10.4f));
+  EXPECT_EQ(frame.bounds("b"), (Bounds{0, 10, 100, 11}));
+  EXPECT_EQ(frame.bounds("c"), (Bounds{0, 1, 10, 10}));
+  tree.finish_frame();
+
+  frame.run(spec(10));
+  EXPECT_EQ(frame.bounds("b"), (Bounds{0, 10, 100, 10}));
+  EXPECT_EQ(frame.bounds("c"), (Bounds{0, 0, 10, 10}));
+}
+
 TEST(LayoutTree, ChildKeysDifferByPartAndParent) {
   EXPECT_NE(child_key(1, 0), child_key(1, 1));
   EXPECT_NE(child_key(1, 0), child_key(2, 0));
