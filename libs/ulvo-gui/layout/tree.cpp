@@ -175,7 +175,7 @@ void LayoutTree::compute_layout(NodeId root, Dimensions<AvailableSpace> availabl
   node.location = {};
   const bool displayed = node.style.display != Display::None;
   if (!displayed) node.size = {};
-  round(root, 0, 0, 0, 0, true, displayed);
+  round(root, params.origin_x, params.origin_y, params.origin_x, params.origin_y, true, displayed);
 }
 
 namespace {

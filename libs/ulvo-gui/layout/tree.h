@@ -69,6 +69,9 @@ struct NodeId {
 struct LayoutParams {
   float rem_size = 16;
   float scale_factor = 1;  // device pixels per logical pixel, for rounding
+  // Where the root will be placed in the window, so that its edges round onto device pixels there;
+  // the root's bounds are then relative to this point.
+  float origin_x = 0, origin_y = 0;
 };
 
 struct Node;

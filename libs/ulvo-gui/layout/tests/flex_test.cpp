@@ -200,6 +200,16 @@ TEST(Flex, AutoMarginsAndAlignmentPlaceItems) {
        box("root", {.size = size(300, 50)},
            {box("a", {.size = width(100)}), box("b", {.size = width(100), .margin = {px(0), px(0), px(0), px(-20)}})}),
        {{"b", {80, 0, 100, 50}}}},
+      {"negative cross margins keep a row as tall as its text",
+       box("root", {.size = width(300), .align_items = AlignItems::Center},
+           {text("t", "aaaa"),
+            box("button", {.margin = {px(-5), px(0), px(-5), px(0)}}, {box("icon", {.size = size(30, 30)})})}),
+       {{"root", {0, 0, 300, 20}}, {"button", {40, -5, 30, 30}}}},
+      {"an item grown to its max leaves the rest to justify-content",
+       box("root", {.size = size(1000, 50), .justify_content = JustifyContent::Center},
+           {box("c", {.min_size = width(0), .max_size = {rems(20), auto_length()}, .flex_grow = 1,
+                      .flex_basis = px(0)})}),
+       {{"c", {340, 0, 320, 50}}}},
       {"relative insets shift an item without moving its neighbours",
        box("root", {.size = size(300, 50)},
            {box("a", {.inset = {px(5), auto_length(), auto_length(), px(10)}, .size = width(100)}),
@@ -369,6 +379,11 @@ TEST(Flex, RemsPaddingAndBordersAndRounding) {
        box("root", {.size = size(100, 10), .padding = {px(0), px(0), px(0), px(0.4f)}},
            {box("a", {.size = width(10.2f), .padding = {px(0), px(0), px(0), px(0.4f)}}, {box("b", {.size = width(5)})})}),
        {{"a", {0, 0, 11, 10}}, {"b", {1, 0, 5, 10}}}},
+      {"a root placed at a fractional origin rounds where it lands",
+       box("root", {.size = size(10.5f, 10)}, {box("a", {.size = width(5)})}),
+       {{"root", {0.25f, 0, 10.5f, 10}}, {"a", {0, 0, 5, 10}}},
+       room(1000, 1000),
+       {.scale_factor = 2, .origin_x = 20.25f}},
   };
   for (const Case& c : cases) check(c);
 }
