@@ -315,42 +315,98 @@ Size Solver::compute_leaf(NodeId id, const LayoutInput& input, Mode mode) {
   return size;
 }
 
-Size Solver::compute_container(NodeId id, const LayoutInput& input, Mode mode) {
-  Node& node = nodes_[id.index];
-  const Style& style = node.style;
-  Box box = resolve_box(style, input.reference, input.known, rem_, input.from_content);
-  if (mode == Mode::Measure && box.size.width && box.size.height) return {*box.size.width, *box.size.height};
+// One flex container laid out for one input: the steps of the flex algorithm over its items, in
+// the order the algorithm takes them.
+class Solver::Container {
+ public:
+  Container(Solver& solver, Node& node, const LayoutInput& input, Scratch& scratch);
 
-  const Axes axes{is_row(style.flex_direction), is_reversed(style.flex_direction),
-                  style.flex_wrap == FlexWrap::WrapReverse};
-  const bool single_line = style.flex_wrap == FlexWrap::NoWrap;
-  const Dimensions<Opt> inner{less(box.size.width, box.padding_border.width),
-                              less(box.size.height, box.padding_border.height)};
-  const Dimensions<AvailableSpace> room{
-      content_room(input.available.width, box.size.width, box.max.width, box.padding_border.width),
-      content_room(input.available.height, box.size.height, box.max.height, box.padding_border.height)};
-  const Opt inner_main = axes.main(inner), inner_cross = axes.cross(inner);
-  const AvailableSpace room_main = axes.main(room), room_cross = axes.cross(room);
-  const float pb_main = axes.main(box.padding_border), pb_cross = axes.cross(box.padding_border);
-  const float gap_main = resolve(axes.main(style.gap), inner_main, rem_).value_or(0);
-  const float gap_cross = resolve(axes.cross(style.gap), inner_cross, rem_).value_or(0);
+  Size run(Mode mode);
 
-  if (depth_ == scratch_.size()) scratch_.push_back(std::make_unique<Scratch>());
-  Scratch& scratch = *scratch_[depth_];
-  struct Depth {
-    std::size_t& depth;
-    explicit Depth(std::size_t& d) : depth(d) { ++depth; }
-    ~Depth() { --depth; }
-  } depth_guard(depth_);
-  std::vector<Item>& items = scratch.items;
-  std::vector<Line>& lines = scratch.lines;
-  std::vector<NodeId>& absolutes = scratch.absolutes;
-  items.clear();
-  lines.clear();
-  absolutes.clear();
+ private:
+  void collect_items(Mode mode);
+  void size_bases();
+  void break_lines();
+  void size_main();
+  void flex_line(const Line& line);
+  void size_cross();
+  void align_main(const Line& line);
+  void align_cross();
+  Size place_items(Size outer);
 
-  for (NodeId child : node.children) {
-    Node& child_node = nodes_[child.index];
+  float margin_main(const Item& item) const { return axes_.main_start(item.margin) + axes_.main_end(item.margin); }
+  float margin_cross(const Item& item) const { return axes_.cross_start(item.margin) + axes_.cross_end(item.margin); }
+  bool stretches(const Item& item) const;
+  Opt known_cross(const Item& item) const;
+  Size measure(const Item& item, Opt main, Opt cross, AvailableSpace room_for_main, bool main_from_content = false);
+  float automatic_min(const Item& item);
+  float clamp_main(Item& item, float value);
+
+  Solver& solver_;
+  Node& node_;
+  const Style& style_;
+  const Box box_;
+  const Axes axes_;
+  const bool single_line_;
+  const Dimensions<Opt> inner_;
+  const Dimensions<AvailableSpace> room_;
+  const Opt inner_main_, inner_cross_;
+  const AvailableSpace room_main_, room_cross_;
+  const float pb_main_, pb_cross_, gap_main_, gap_cross_;
+  std::vector<Item>& items_;
+  std::vector<Line>& lines_;
+  std::vector<NodeId>& absolutes_;
+  float main_size_ = 0, cross_size_ = 0, free_cross_ = 0;  // content box and the cross space lines leave
+};
+
+Solver::Container::Container(Solver& solver, Node& node, const LayoutInput& input, Scratch& scratch)
+    : solver_(solver),
+      node_(node),
+      style_(node.style),
+      box_(resolve_box(node.style, input.reference, input.known, solver.rem_, input.from_content)),
+      axes_{is_row(style_.flex_direction), is_reversed(style_.flex_direction),
+            style_.flex_wrap == FlexWrap::WrapReverse},
+      single_line_(style_.flex_wrap == FlexWrap::NoWrap),
+      inner_{less(box_.size.width, box_.padding_border.width), less(box_.size.height, box_.padding_border.height)},
+      room_{content_room(input.available.width, box_.size.width, box_.max.width, box_.padding_border.width),
+            content_room(input.available.height, box_.size.height, box_.max.height, box_.padding_border.height)},
+      inner_main_(axes_.main(inner_)),
+      inner_cross_(axes_.cross(inner_)),
+      room_main_(axes_.main(room_)),
+      room_cross_(axes_.cross(room_)),
+      pb_main_(axes_.main(box_.padding_border)),
+      pb_cross_(axes_.cross(box_.padding_border)),
+      gap_main_(resolve(axes_.main(style_.gap), inner_main_, solver.rem_).value_or(0)),
+      gap_cross_(resolve(axes_.cross(style_.gap), inner_cross_, solver.rem_).value_or(0)),
+      items_(scratch.items),
+      lines_(scratch.lines),
+      absolutes_(scratch.absolutes) {
+  items_.clear();
+  lines_.clear();
+  absolutes_.clear();
+}
+
+Size Solver::Container::run(Mode mode) {
+  if (mode == Mode::Measure && box_.size.width && box_.size.height) return {*box_.size.width, *box_.size.height};
+  collect_items(mode);
+  size_bases();
+  break_lines();
+  size_main();
+  for (const Line& line : lines_) flex_line(line);
+  size_cross();
+  const Size outer{box_.size.width ? *box_.size.width
+                                   : (axes_.row ? main_size_ + pb_main_ : cross_size_ + pb_cross_),
+                   box_.size.height ? *box_.size.height
+                                    : (axes_.row ? cross_size_ + pb_cross_ : main_size_ + pb_main_)};
+  if (mode == Mode::Measure) return outer;
+  for (const Line& line : lines_) align_main(line);
+  align_cross();
+  return place_items(outer);
+}
+
+void Solver::Container::collect_items(Mode mode) {
+  for (NodeId child : node_.children) {
+    Node& child_node = solver_.nodes_[child.index];
     const Style& child_style = child_node.style;
     if (child_style.display == Display::None) {
       if (mode == Mode::Layout) {
@@ -361,330 +417,341 @@ Size Solver::compute_container(NodeId id, const LayoutInput& input, Mode mode) {
       continue;
     }
     if (child_style.position == Position::Absolute) {
-      if (mode == Mode::Layout) absolutes.push_back(child);
+      if (mode == Mode::Layout) absolutes_.push_back(child);
       continue;
     }
     Item item;
     item.id = child;
     item.style = &child_style;
-    Box child_box = resolve_box(child_style, inner, {}, rem_);
+    Box child_box = resolve_box(child_style, inner_, {}, solver_.rem_);
     item.size = child_box.size;
     item.min = child_box.min;
     item.max = child_box.max;
     item.padding_border = child_box.padding_border;
-    resolve_margins(child_style.margin, inner.width, rem_, item.margin, item.auto_margin);
-    item.align = child_style.align_self.value_or(style.align_items);
-    items.push_back(item);
+    resolve_margins(child_style.margin, inner_.width, solver_.rem_, item.margin, item.auto_margin);
+    item.align = child_style.align_self.value_or(style_.align_items);
+    items_.push_back(item);
   }
+}
 
-  auto margin_main = [&](const Item& item) { return axes.main_start(item.margin) + axes.main_end(item.margin); };
-  auto margin_cross = [&](const Item& item) { return axes.cross_start(item.margin) + axes.cross_end(item.margin); };
-  auto stretches = [&](const Item& item) {
-    return item.align == AlignItems::Stretch && !axes.cross(item.size) && !axes.cross_start(item.auto_margin) &&
-           !axes.cross_end(item.auto_margin);
-  };
-  // The cross size an item will be stretched to when it is already known: one line filling a
-  // definite cross size. Text measured at that width gets the height it will have.
-  auto known_cross = [&](const Item& item) -> Opt {
-    if (Opt cross = axes.cross(item.size)) return cross;
-    if (!stretches(item) || !single_line || !inner_cross) return std::nullopt;
-    return clamp_box(*inner_cross - margin_cross(item), axes.cross(item.min), axes.cross(item.max),
-                     axes.cross(item.padding_border));
-  };
-  auto measure = [&](const Item& item, Opt main, Opt cross, AvailableSpace room_for_main, bool main_from_content = false) {
-    LayoutInput child_input;
-    child_input.from_content = axes.dims(main_from_content, false);
-    child_input.known = axes.dims(main, cross);
-    child_input.reference = inner;
-    child_input.available = axes.dims(shrink_room(room_for_main, margin_main(item)),
-                                      shrink_room(room_cross, margin_cross(item)));
-    return compute(item.id, child_input, Mode::Measure);
-  };
-  // The automatic minimum main size: the min-content size, capped by a definite size and the max;
-  // 0 for a scroll container, whose content may exceed it.
-  auto automatic_min = [&](const Item& item) -> float {
-    if (axes.main(item.style->overflow) != Overflow::Visible) return 0;
-    // A height has no separate min-content size: a content-sized base already is the answer.
-    float content = !axes.row && item.content_base
-                        ? item.base
-                        : axes.main(measure(item, std::nullopt, known_cross(item), AvailableSpace::min_content(), true));
-    if (Opt size = axes.main(item.size)) content = std::min(content, *size);
-    if (Opt max = axes.main(item.max)) content = std::min(content, *max);
-    return content;
-  };
-  // A content-sized item never goes below its base without the automatic minimum (the base is its
-  // max-content size), so the min-content measure is taken only when a size falls below the base.
-  auto clamp_main = [&](Item& item, float value) {
-    float min = axes.main(item.padding_border);
-    if (Opt specified = axes.main(item.min)) {
-      min = std::max(min, *specified);
-    } else if (!item.content_base || value < item.base) {
-      if (!item.auto_min_known) {
-        item.auto_min = automatic_min(item);
-        item.auto_min_known = true;
-      }
-      min = std::max(min, item.auto_min);
+bool Solver::Container::stretches(const Item& item) const {
+  return item.align == AlignItems::Stretch && !axes_.cross(item.size) && !axes_.cross_start(item.auto_margin) &&
+         !axes_.cross_end(item.auto_margin);
+}
+
+// The cross size an item will have when it is already known: its own, or that of one line filling
+// a definite cross size it stretches to. Text measured at that width gets the height it will have.
+Opt Solver::Container::known_cross(const Item& item) const {
+  if (Opt cross = axes_.cross(item.size)) return cross;
+  if (!stretches(item) || !single_line_ || !inner_cross_) return std::nullopt;
+  return clamp_box(*inner_cross_ - margin_cross(item), axes_.cross(item.min), axes_.cross(item.max),
+                   axes_.cross(item.padding_border));
+}
+
+Size Solver::Container::measure(const Item& item, Opt main, Opt cross, AvailableSpace room_for_main,
+                                bool main_from_content) {
+  LayoutInput child_input;
+  child_input.known = axes_.dims(main, cross);
+  child_input.reference = inner_;
+  child_input.available =
+      axes_.dims(shrink_room(room_for_main, margin_main(item)), shrink_room(room_cross_, margin_cross(item)));
+  child_input.from_content = axes_.dims(main_from_content, false);
+  return solver_.compute(item.id, child_input, Mode::Measure);
+}
+
+// The automatic minimum main size: the min-content size, capped by a definite size and the max;
+// 0 for a scroll container, whose content may exceed it.
+float Solver::Container::automatic_min(const Item& item) {
+  if (axes_.main(item.style->overflow) != Overflow::Visible) return 0;
+  // A height has no separate min-content size: a content-sized base already is the answer.
+  float content = !axes_.row && item.content_base
+                      ? item.base
+                      : axes_.main(measure(item, std::nullopt, known_cross(item), AvailableSpace::min_content(), true));
+  if (Opt size = axes_.main(item.size)) content = std::min(content, *size);
+  if (Opt max = axes_.main(item.max)) content = std::min(content, *max);
+  return content;
+}
+
+// A content-sized item never goes below its base without the automatic minimum (the base is its
+// max-content size), so the min-content measure is taken only when a size falls below the base.
+float Solver::Container::clamp_main(Item& item, float value) {
+  float min = axes_.main(item.padding_border);
+  if (Opt specified = axes_.main(item.min)) {
+    min = std::max(min, *specified);
+  } else if (!item.content_base || value < item.base) {
+    if (!item.auto_min_known) {
+      item.auto_min = automatic_min(item);
+      item.auto_min_known = true;
     }
-    if (Opt max = axes.main(item.max)) value = std::min(value, *max);
-    return std::max(value, min);
-  };
+    min = std::max(min, item.auto_min);
+  }
+  if (Opt max = axes_.main(item.max)) value = std::min(value, *max);
+  return std::max(value, min);
+}
 
-  // Flex base and hypothetical main sizes.
-  for (Item& item : items) {
-    Opt basis = resolve(item.style->flex_basis, inner_main, rem_);
-    if (!basis) basis = axes.main(item.size);
+// Flex base and hypothetical main sizes.
+void Solver::Container::size_bases() {
+  for (Item& item : items_) {
+    Opt basis = resolve(item.style->flex_basis, inner_main_, solver_.rem_);
+    if (!basis) basis = axes_.main(item.size);
     if (basis) {
       item.base = *basis;
     } else {
-      AvailableSpace content_room = room_main.kind == AvailableSpace::Kind::MinContent
+      AvailableSpace content_room = room_main_.kind == AvailableSpace::Kind::MinContent
                                         ? AvailableSpace::min_content()
                                         : AvailableSpace::max_content();
-      item.base = axes.main(measure(item, std::nullopt, known_cross(item), content_room));
+      item.base = axes_.main(measure(item, std::nullopt, known_cross(item), content_room));
       item.content_base = true;
     }
     item.hypothetical = clamp_main(item, item.base);
   }
+}
 
-  // Lines. A row breaks at the width it has or is offered; a column only at a height it has.
+// A row breaks at the width it has or is offered; a column only at a height it has.
+void Solver::Container::break_lines() {
   float break_at = infinity;
-  if (!single_line) {
-    if (inner_main) break_at = *inner_main;
-    else if (axes.row && room_main.is_definite()) break_at = room_main.value;
-    else if (axes.row && room_main.kind == AvailableSpace::Kind::MinContent) break_at = 0;
-    else if (Opt max = axes.main(box.max)) break_at = std::max(0.0f, *max - pb_main);
+  if (!single_line_) {
+    if (inner_main_) break_at = *inner_main_;
+    else if (axes_.row && room_main_.is_definite()) break_at = room_main_.value;
+    else if (axes_.row && room_main_.kind == AvailableSpace::Kind::MinContent) break_at = 0;
+    else if (Opt max = axes_.main(box_.max)) break_at = std::max(0.0f, *max - pb_main_);
   }
-  {
-    std::size_t begin = 0;
-    float length = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      float outer = items[i].hypothetical + margin_main(items[i]);
-      if (i > begin && length + gap_main + outer > break_at + 0.001f) {
-        lines.push_back({begin, i});
-        begin = i;
-        length = outer;
-      } else {
-        length += (i > begin ? gap_main : 0) + outer;
-      }
+  std::size_t begin = 0;
+  float length = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    float outer = items_[i].hypothetical + margin_main(items_[i]);
+    if (i > begin && length + gap_main_ + outer > break_at + 0.001f) {
+      lines_.push_back({begin, i});
+      begin = i;
+      length = outer;
+    } else {
+      length += (i > begin ? gap_main_ : 0) + outer;
     }
-    if (!items.empty()) lines.push_back({begin, items.size()});
   }
+  if (!items_.empty()) lines_.push_back({begin, items_.size()});
+}
 
-  // The container's main size: given, or its longest line (a row fits that into a definite width).
-  float main_size = 0;
-  if (inner_main) {
-    main_size = *inner_main;
-  } else {
-    float longest = 0;
-    for (const Line& line : lines) {
-      float length = gap_main * static_cast<float>(line.end - line.begin - 1);
-      for (std::size_t i = line.begin; i < line.end; ++i) length += items[i].hypothetical + margin_main(items[i]);
-      longest = std::max(longest, length);
-    }
-    main_size = longest;
-    if (axes.row && room_main.is_definite())
-      main_size = lines.size() > 1 ? std::max(longest, room_main.value) : std::min(longest, room_main.value);
-    main_size = clamp_box(main_size + pb_main, axes.main(box.min), axes.main(box.max), pb_main) - pb_main;
+// The container's main size: given, or its longest line (a row fits that into a definite width).
+void Solver::Container::size_main() {
+  if (inner_main_) {
+    main_size_ = *inner_main_;
+    return;
   }
+  float longest = 0;
+  for (const Line& line : lines_) {
+    float length = gap_main_ * static_cast<float>(line.end - line.begin - 1);
+    for (std::size_t i = line.begin; i < line.end; ++i) length += items_[i].hypothetical + margin_main(items_[i]);
+    longest = std::max(longest, length);
+  }
+  main_size_ = longest;
+  if (axes_.row && room_main_.is_definite())
+    main_size_ = lines_.size() > 1 ? std::max(longest, room_main_.value) : std::min(longest, room_main_.value);
+  main_size_ = clamp_box(main_size_ + pb_main_, axes_.main(box_.min), axes_.main(box_.max), pb_main_) - pb_main_;
+}
 
-  // Flexible lengths, line by line: grow or shrink unfrozen items, clamp, freeze the violators.
-  for (const Line& line : lines) {
-    const float gaps = gap_main * static_cast<float>(line.end - line.begin - 1);
-    float used = gaps;
-    for (std::size_t i = line.begin; i < line.end; ++i) used += items[i].hypothetical + margin_main(items[i]);
-    const bool grow = used < main_size;
+// Flexible lengths of one line: grow or shrink the unfrozen items, clamp, freeze the violators,
+// until every item is frozen.
+void Solver::Container::flex_line(const Line& line) {
+  const float gaps = gap_main_ * static_cast<float>(line.end - line.begin - 1);
+  float used = gaps;
+  for (std::size_t i = line.begin; i < line.end; ++i) used += items_[i].hypothetical + margin_main(items_[i]);
+  const bool grow = used < main_size_;
+  auto inner_base = [&](const Item& item) { return std::max(0.0f, item.base - axes_.main(item.padding_border)); };
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& item = items_[i];
+    item.target = item.hypothetical;
+    float factor = grow ? item.style->flex_grow : item.style->flex_shrink;
+    item.frozen = used == main_size_ || factor <= 0 ||
+                  (grow ? item.base > item.hypothetical : item.base < item.hypothetical);
+  }
+  auto free_space = [&] {
+    float free = main_size_ - gaps;
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      free -= margin_main(items_[i]) + (items_[i].frozen ? items_[i].target : items_[i].base);
+    return free;
+  };
+  const float initial_free = free_space();
+  for (;;) {
+    float factors = 0, scaled = 0;
+    bool any = false;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& item = items[i];
-      item.target = item.hypothetical;
-      float factor = grow ? item.style->flex_grow : item.style->flex_shrink;
-      item.frozen = used == main_size || factor <= 0 || (grow ? item.base > item.hypothetical : item.base < item.hypothetical);
+      const Item& item = items_[i];
+      if (item.frozen) continue;
+      any = true;
+      factors += grow ? item.style->flex_grow : item.style->flex_shrink;
+      scaled += item.style->flex_shrink * inner_base(item);
     }
-    auto free_space = [&] {
-      float free = main_size - gaps;
-      for (std::size_t i = line.begin; i < line.end; ++i)
-        free -= margin_main(items[i]) + (items[i].frozen ? items[i].target : items[i].base);
-      return free;
-    };
-    const float initial_free = free_space();
-    for (;;) {
-      float factors = 0, scaled = 0;
-      bool any = false;
-      for (std::size_t i = line.begin; i < line.end; ++i) {
-        const Item& item = items[i];
-        if (item.frozen) continue;
-        any = true;
-        factors += grow ? item.style->flex_grow : item.style->flex_shrink;
-        scaled += item.style->flex_shrink * std::max(0.0f, item.base - axes.main(item.padding_border));
-      }
-      if (!any) break;
-      float free = free_space();
-      if (factors < 1) {
-        float limited = initial_free * factors;
-        if (std::abs(limited) < std::abs(free)) free = limited;
-      }
-      float violations = 0;
-      for (std::size_t i = line.begin; i < line.end; ++i) {
-        Item& item = items[i];
-        if (item.frozen) continue;
-        float target = item.base;
-        if (grow && factors > 0) {
-          target += free * item.style->flex_grow / factors;
-        } else if (!grow && scaled > 0) {
-          target += free * item.style->flex_shrink * std::max(0.0f, item.base - axes.main(item.padding_border)) / scaled;
-        }
-        float clamped = clamp_main(item, target);
-        item.violation = clamped - target;
-        item.target = clamped;
-        violations += item.violation;
-      }
-      for (std::size_t i = line.begin; i < line.end; ++i) {
-        Item& item = items[i];
-        if (item.frozen) continue;
-        if (std::abs(violations) < 0.0001f || (violations > 0 && item.violation > 0) ||
-            (violations < 0 && item.violation < 0))
-          item.frozen = true;
-      }
+    if (!any) break;
+    float free = free_space();
+    if (factors < 1) {
+      float limited = initial_free * factors;
+      if (std::abs(limited) < std::abs(free)) free = limited;
+    }
+    float violations = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& item = items_[i];
+      if (item.frozen) continue;
+      float target = item.base;
+      if (grow && factors > 0) target += free * item.style->flex_grow / factors;
+      else if (!grow && scaled > 0) target += free * item.style->flex_shrink * inner_base(item) / scaled;
+      float clamped = clamp_main(item, target);
+      item.violation = clamped - target;
+      item.target = clamped;
+      violations += item.violation;
+    }
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& item = items_[i];
+      if (item.frozen) continue;
+      if (std::abs(violations) < 0.0001f || (violations > 0 && item.violation > 0) ||
+          (violations < 0 && item.violation < 0))
+        item.frozen = true;
     }
   }
+}
 
-  // Hypothetical cross sizes, at the used main size.
-  for (Item& item : items) {
+// Hypothetical cross sizes at the used main sizes, line cross sizes and the container's cross size.
+void Solver::Container::size_cross() {
+  for (Item& item : items_) {
     if (Opt cross = known_cross(item)) {
       item.cross = *cross;
     } else {
-      item.cross = axes.cross(measure(item, item.target, std::nullopt,
-                                      AvailableSpace::definite(item.target + margin_main(item))));
+      item.cross = axes_.cross(measure(item, item.target, std::nullopt,
+                                       AvailableSpace::definite(item.target + margin_main(item))));
     }
   }
-
-  // Line cross sizes and the container's cross size.
-  if (single_line && inner_cross && !lines.empty()) {
-    lines[0].cross = *inner_cross;
+  if (single_line_ && inner_cross_ && !lines_.empty()) {
+    lines_[0].cross = *inner_cross_;
   } else {
-    for (Line& line : lines) {
+    for (Line& line : lines_) {
       line.cross = 0;
       for (std::size_t i = line.begin; i < line.end; ++i)
-        line.cross = std::max(line.cross, items[i].cross + margin_cross(items[i]));
-      if (single_line) {
-        line.cross = clamp_box(line.cross + pb_cross, axes.cross(box.min), axes.cross(box.max), pb_cross) - pb_cross;
-      }
+        line.cross = std::max(line.cross, items_[i].cross + margin_cross(items_[i]));
+      if (single_line_)
+        line.cross =
+            clamp_box(line.cross + pb_cross_, axes_.cross(box_.min), axes_.cross(box_.max), pb_cross_) - pb_cross_;
     }
   }
-  float cross_size = 0;
-  if (inner_cross) {
-    cross_size = *inner_cross;
+  const float gaps = lines_.empty() ? 0 : gap_cross_ * static_cast<float>(lines_.size() - 1);
+  if (inner_cross_) {
+    cross_size_ = *inner_cross_;
   } else {
-    float total = lines.empty() ? 0 : gap_cross * static_cast<float>(lines.size() - 1);
-    for (const Line& line : lines) total += line.cross;
-    cross_size = clamp_box(total + pb_cross, axes.cross(box.min), axes.cross(box.max), pb_cross) - pb_cross;
+    float total = gaps;
+    for (const Line& line : lines_) total += line.cross;
+    cross_size_ = clamp_box(total + pb_cross_, axes_.cross(box_.min), axes_.cross(box_.max), pb_cross_) - pb_cross_;
   }
-  float free_cross = cross_size - (lines.empty() ? 0 : gap_cross * static_cast<float>(lines.size() - 1));
-  for (const Line& line : lines) free_cross -= line.cross;
-  if (!single_line && style.align_content == AlignContent::Stretch && free_cross > 0) {
-    for (Line& line : lines) line.cross += free_cross / static_cast<float>(lines.size());
-    free_cross = 0;
+  free_cross_ = cross_size_ - gaps;
+  for (const Line& line : lines_) free_cross_ -= line.cross;
+  if (!single_line_ && style_.align_content == AlignContent::Stretch && free_cross_ > 0) {
+    for (Line& line : lines_) line.cross += free_cross_ / static_cast<float>(lines_.size());
+    free_cross_ = 0;
   }
+}
 
-  const Size outer{box.size.width ? *box.size.width
-                                  : (axes.row ? main_size + pb_main : cross_size + pb_cross),
-                   box.size.height ? *box.size.height
-                                   : (axes.row ? cross_size + pb_cross : main_size + pb_main)};
-  if (mode == Mode::Measure) return outer;
-
-  // Used cross sizes of stretched items.
-  for (const Line& line : lines) {
+// Main axis: auto margins take positive free space first, then justify-content spreads the rest.
+void Solver::Container::align_main(const Line& line) {
+  const std::size_t count = line.end - line.begin;
+  float free = main_size_ - gap_main_ * static_cast<float>(count - 1);
+  int auto_margins = 0;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    free -= items_[i].target + margin_main(items_[i]);
+    auto_margins += axes_.main_start(items_[i].auto_margin) + axes_.main_end(items_[i].auto_margin);
+  }
+  Spread placement;
+  if (free > 0 && auto_margins > 0) {
+    float each = free / static_cast<float>(auto_margins);
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& item = items[i];
+      if (axes_.main_start(items_[i].auto_margin)) axes_.main_start(items_[i].margin) = each;
+      if (axes_.main_end(items_[i].auto_margin)) axes_.main_end(items_[i].margin) = each;
+    }
+  } else {
+    placement = spread(style_.justify_content, free, count);
+  }
+  float position = placement.lead;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& item = items_[i];
+    position += axes_.main_start(item.margin);
+    item.main_position = position;
+    position += item.target + axes_.main_end(item.margin) + gap_main_ + placement.between;
+  }
+}
+
+// Cross axis: stretched items take their line's size; lines are spread by align-content, items in
+// their line by auto margins or their alignment.
+void Solver::Container::align_cross() {
+  Spread placement = spread(as_justify(style_.align_content), free_cross_, lines_.size());
+  float position = placement.lead;
+  for (Line& line : lines_) {
+    line.position = position;
+    position += line.cross + gap_cross_ + placement.between;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& item = items_[i];
       if (stretches(item))
-        item.cross = clamp_box(line.cross - margin_cross(item), axes.cross(item.min), axes.cross(item.max),
-                               axes.cross(item.padding_border));
-    }
-  }
-
-  // Main axis: auto margins take positive free space first, then justify-content spreads the rest.
-  for (const Line& line : lines) {
-    const std::size_t count = line.end - line.begin;
-    float free = main_size - gap_main * static_cast<float>(count - 1);
-    int auto_margins = 0;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      free -= items[i].target + margin_main(items[i]);
-      auto_margins += axes.main_start(items[i].auto_margin) + axes.main_end(items[i].auto_margin);
-    }
-    Spread placement;
-    if (free > 0 && auto_margins > 0) {
-      float each = free / static_cast<float>(auto_margins);
-      for (std::size_t i = line.begin; i < line.end; ++i) {
-        if (axes.main_start(items[i].auto_margin)) axes.main_start(items[i].margin) = each;
-        if (axes.main_end(items[i].auto_margin)) axes.main_end(items[i].margin) = each;
+        item.cross = clamp_box(line.cross - margin_cross(item), axes_.cross(item.min), axes_.cross(item.max),
+                               axes_.cross(item.padding_border));
+      float free = line.cross - item.cross - margin_cross(item);
+      bool start_auto = axes_.cross_start(item.auto_margin), end_auto = axes_.cross_end(item.auto_margin);
+      float offset = 0;
+      if (start_auto || end_auto) {
+        if (free > 0) offset = start_auto && end_auto ? free / 2 : (start_auto ? free : 0);
+      } else {
+        offset = align_offset(item.align, free);
       }
-    } else {
-      placement = spread(style.justify_content, free, count);
-    }
-    float position = placement.lead;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& item = items[i];
-      position += axes.main_start(item.margin);
-      item.main_position = position;
-      position += item.target + axes.main_end(item.margin) + gap_main + placement.between;
+      item.cross_position = line.position + offset + axes_.cross_start(item.margin);
     }
   }
+}
 
-  // Cross axis: lines by align-content, items in their line by auto margins or their alignment.
-  {
-    Spread placement = spread(as_justify(style.align_content), free_cross, lines.size());
-    float position = placement.lead;
-    for (Line& line : lines) {
-      line.position = position;
-      position += line.cross + gap_cross + placement.between;
-      for (std::size_t i = line.begin; i < line.end; ++i) {
-        Item& item = items[i];
-        float free = line.cross - item.cross - margin_cross(item);
-        bool start_auto = axes.cross_start(item.auto_margin), end_auto = axes.cross_end(item.auto_margin);
-        float offset = 0;
-        if (start_auto || end_auto) {
-          if (free > 0) offset = start_auto && end_auto ? free / 2 : (start_auto ? free : 0);
-        } else {
-          offset = align_offset(item.align, free);
-        }
-        item.cross_position = line.position + offset + axes.cross_start(item.margin);
-      }
-    }
-  }
-
-  // Final layout of the items at their used sizes, mirrored for reversed directions.
-  const Dimensions<Opt> final_inner = axes.dims<Opt>(main_size, cross_size);
-  const float content_x = box.padding.left + box.border.left, content_y = box.padding.top + box.border.top;
+// Lays the items out at their used sizes (mirrored for reversed directions), then the absolute
+// children, and records how far the content reaches.
+Size Solver::Container::place_items(Size outer) {
+  const Dimensions<Opt> final_inner = axes_.dims<Opt>(main_size_, cross_size_);
+  const float content_x = box_.padding.left + box_.border.left, content_y = box_.padding.top + box_.border.top;
+  const float rem = solver_.rem_;
   float extent_x = 0, extent_y = 0;
-  for (const Item& item : items) {
+  for (const Item& item : items_) {
     LayoutInput child_input;
-    child_input.known = axes.dims<Opt>(item.target, item.cross);
+    child_input.known = axes_.dims<Opt>(item.target, item.cross);
     child_input.reference = final_inner;
-    child_input.available = axes.dims(AvailableSpace::definite(item.target), AvailableSpace::definite(item.cross));
-    Size size = compute(item.id, child_input, Mode::Layout);
-    float main = axes.main_reversed ? main_size - item.main_position - item.target : item.main_position;
-    float cross = axes.cross_reversed ? cross_size - item.cross_position - item.cross : item.cross_position;
-    Point location = axes.row ? Point{content_x + main, content_y + cross} : Point{content_x + cross, content_y + main};
+    child_input.available =
+        axes_.dims(AvailableSpace::definite(item.target), AvailableSpace::definite(item.cross));
+    Size size = solver_.compute(item.id, child_input, Mode::Layout);
+    float main = axes_.main_reversed ? main_size_ - item.main_position - item.target : item.main_position;
+    float cross = axes_.cross_reversed ? cross_size_ - item.cross_position - item.cross : item.cross_position;
+    Point location =
+        axes_.row ? Point{content_x + main, content_y + cross} : Point{content_x + cross, content_y + main};
     const Sides<Length>& inset = item.style->inset;
-    if (Opt left = resolve(inset.left, final_inner.width, rem_)) location.x += *left;
-    else if (Opt right = resolve(inset.right, final_inner.width, rem_)) location.x -= *right;
-    if (Opt top = resolve(inset.top, final_inner.height, rem_)) location.y += *top;
-    else if (Opt bottom = resolve(inset.bottom, final_inner.height, rem_)) location.y -= *bottom;
-    Node& child_node = nodes_[item.id.index];
+    if (Opt left = resolve(inset.left, final_inner.width, rem)) location.x += *left;
+    else if (Opt right = resolve(inset.right, final_inner.width, rem)) location.x -= *right;
+    if (Opt top = resolve(inset.top, final_inner.height, rem)) location.y += *top;
+    else if (Opt bottom = resolve(inset.bottom, final_inner.height, rem)) location.y -= *bottom;
+    Node& child_node = solver_.nodes_[item.id.index];
     child_node.location = location;
     child_node.size = size;
     extent_x = std::max(extent_x, location.x + size.width + item.margin.right);
     extent_y = std::max(extent_y, location.y + size.height + item.margin.bottom);
   }
-
-  const Frame frame{outer, box.padding, box.border, &style, axes};
-  for (NodeId child : absolutes) {
-    place_absolute(child, frame);
-    const Node& child_node = nodes_[child.index];
+  const Frame frame{outer, box_.padding, box_.border, &style_, axes_};
+  for (NodeId child : absolutes_) {
+    solver_.place_absolute(child, frame);
+    const Node& child_node = solver_.nodes_[child.index];
     extent_x = std::max(extent_x, child_node.location.x + child_node.size.width);
     extent_y = std::max(extent_y, child_node.location.y + child_node.size.height);
   }
-  node.content_size = {std::max(outer.width, extent_x + box.padding.right + box.border.right),
-                       std::max(outer.height, extent_y + box.padding.bottom + box.border.bottom)};
+  node_.content_size = {std::max(outer.width, extent_x + box_.padding.right + box_.border.right),
+                        std::max(outer.height, extent_y + box_.padding.bottom + box_.border.bottom)};
   return outer;
+}
+
+Size Solver::compute_container(NodeId id, const LayoutInput& input, Mode mode) {
+  if (depth_ == scratch_.size()) scratch_.push_back(std::make_unique<Scratch>());
+  Scratch& scratch = *scratch_[depth_];
+  struct Depth {
+    std::size_t& depth;
+    explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth_guard(depth_);
+  Container container(*this, nodes_[id.index], input, scratch);
+  return container.run(mode);
 }
 
 void Solver::place_absolute(NodeId child, const Frame& frame) {

@@ -22,6 +22,8 @@ class Solver {
   struct Item;
   struct Line;
   struct Frame;
+  struct Scratch;
+  class Container;
 
   Size compute_uncached(NodeId node, const LayoutInput& input, Mode mode);
   Size compute_leaf(NodeId node, const LayoutInput& input, Mode mode);
@@ -33,7 +35,6 @@ class Solver {
   std::size_t depth_ = 0;
   // Scratch lists per nesting depth, reused so that a layout allocates only while the tree deepens
   // (held by pointer, so that the lists of outer levels stay put while inner levels are added).
-  struct Scratch;
   std::vector<std::unique_ptr<Scratch>> scratch_;
 };
 
