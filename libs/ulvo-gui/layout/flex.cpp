@@ -201,6 +201,10 @@ struct Solver::Item {
   Sides<bool> auto_margin;
   Dimensions<float> padding_border;
   AlignItems align = AlignItems::Stretch;
+  // Copied from the style, which the flexing loops would otherwise reach through a pointer each time.
+  float grow = 0, shrink = 1;
+  Length basis;
+  Overflow main_overflow = Overflow::Visible;
   float base = 0;             // flex base size
   bool content_base = false;  // the base is the item's max-content size
   bool auto_min_known = false;
@@ -430,6 +434,10 @@ void Solver::Container::collect_items(Mode mode) {
     item.padding_border = child_box.padding_border;
     resolve_margins(child_style.margin, inner_.width, solver_.rem_, item.margin, item.auto_margin);
     item.align = child_style.align_self.value_or(style_.align_items);
+    item.grow = child_style.flex_grow;
+    item.shrink = child_style.flex_shrink;
+    item.basis = child_style.flex_basis;
+    item.main_overflow = axes_.main(child_style.overflow);
     items_.push_back(item);
   }
 }
@@ -462,7 +470,7 @@ Size Solver::Container::measure(const Item& item, Opt main, Opt cross, Available
 // The automatic minimum main size: the min-content size, capped by a definite size and the max;
 // 0 for a scroll container, whose content may exceed it.
 float Solver::Container::automatic_min(const Item& item) {
-  if (axes_.main(item.style->overflow) != Overflow::Visible) return 0;
+  if (item.main_overflow != Overflow::Visible) return 0;
   // A height has no separate min-content size: a content-sized base already is the answer.
   float content = !axes_.row && item.content_base
                       ? item.base
@@ -492,7 +500,7 @@ float Solver::Container::clamp_main(Item& item, float value) {
 // Flex base and hypothetical main sizes.
 void Solver::Container::size_bases() {
   for (Item& item : items_) {
-    Opt basis = resolve(item.style->flex_basis, inner_main_, solver_.rem_);
+    Opt basis = resolve(item.basis, inner_main_, solver_.rem_);
     if (!basis) basis = axes_.main(item.size);
     if (basis) {
       item.base = *basis;
@@ -560,7 +568,7 @@ void Solver::Container::flex_line(const Line& line) {
   for (std::size_t i = line.begin; i < line.end; ++i) {
     Item& item = items_[i];
     item.target = item.hypothetical;
-    float factor = grow ? item.style->flex_grow : item.style->flex_shrink;
+    float factor = grow ? item.grow : item.shrink;
     item.frozen = used == main_size_ || factor <= 0 ||
                   (grow ? item.base > item.hypothetical : item.base < item.hypothetical);
   }
@@ -578,8 +586,8 @@ void Solver::Container::flex_line(const Line& line) {
       const Item& item = items_[i];
       if (item.frozen) continue;
       any = true;
-      factors += grow ? item.style->flex_grow : item.style->flex_shrink;
-      scaled += item.style->flex_shrink * inner_base(item);
+      factors += grow ? item.grow : item.shrink;
+      scaled += item.shrink * inner_base(item);
     }
     if (!any) break;
     float free = free_space();
@@ -592,8 +600,8 @@ void Solver::Container::flex_line(const Line& line) {
       Item& item = items_[i];
       if (item.frozen) continue;
       float target = item.base;
-      if (grow && factors > 0) target += free * item.style->flex_grow / factors;
-      else if (!grow && scaled > 0) target += free * item.style->flex_shrink * inner_base(item) / scaled;
+      if (grow && factors > 0) target += free * item.grow / factors;
+      else if (!grow && scaled > 0) target += free * item.shrink * inner_base(item) / scaled;
       float clamped = clamp_main(item, target);
       item.violation = clamped - target;
       item.target = clamped;
