@@ -109,6 +109,9 @@ Box resolve_box(const Style& style, Dimensions<Opt> reference, Dimensions<Opt> k
                         box.padding.top + box.padding.bottom + box.border.top + box.border.bottom};
   box.min = {resolve(style.min_size.width, reference.width, rem), resolve(style.min_size.height, reference.height, rem)};
   box.max = {resolve(style.max_size.width, reference.width, rem), resolve(style.max_size.height, reference.height, rem)};
+  // A percentage of an unknown size: a size is auto, a max is none, and a min is 0 (not auto).
+  if (!box.min.width && !style.min_size.width.is_auto()) box.min.width = 0.0f;
+  if (!box.min.height && !style.min_size.height.is_auto()) box.min.height = 0.0f;
   Dimensions<Opt> styled{resolve(style.size.width, reference.width, rem),
                          resolve(style.size.height, reference.height, rem)};
   if (from_content.width) box.min.width = box.max.width = styled.width = std::nullopt;

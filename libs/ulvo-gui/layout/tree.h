@@ -51,7 +51,8 @@ struct MeasureRequest {
   AvailableSpace available_width;
 };
 
-// Returns the content-box size of a leaf. Called only when no cached answer fits.
+// Returns the content-box size of a leaf. Called only from compute_layout, when no cached answer
+// fits, and never after the leaf was requested again or forgotten; it must not call into the tree.
 using MeasureFn = std::function<Size(const MeasureRequest&)>;
 
 // Identifies a node across frames. The element code derives it from element ids or from the parent's
@@ -60,7 +61,8 @@ using NodeKey = std::uint64_t;
 inline constexpr NodeKey anonymous_key = 0;
 NodeKey child_key(NodeKey parent, std::uint64_t part);
 
-// A node of the current frame. Valid until the finish_frame after the frame that requested it.
+// A node as requested in a frame. It stays valid until a finish_frame ends a frame that did not
+// request it; a frame that requests the same key again usually gets the same id.
 struct NodeId {
   std::uint32_t index = 0;
   bool operator==(const NodeId&) const = default;
@@ -73,8 +75,6 @@ struct LayoutParams {
   // the root's bounds are then relative to this point.
   float origin_x = 0, origin_y = 0;
 };
-
-struct Node;
 
 class LayoutTree {
  public:
@@ -89,12 +89,14 @@ class LayoutTree {
   // a different value than last frame drops the leaf's cached sizes.
   NodeId request_measured_layout(NodeKey key, const Style& style, MeasureFn measure,
                                  std::uint64_t content_stamp);
-  // Drops the cached results of the node and its ancestors: its measured content changed.
+  // Drops the cached results of the node and its ancestors (as last requested): for content that
+  // changed without a new content stamp. Works before or after the parent's request in a frame.
   void mark_dirty(NodeId node);
 
   // Lays out the tree under root in the available room. A root whose width or height is auto fits
   // its content (no wider than a definite available width); percentages of the root resolve
-  // against a definite available size.
+  // against a definite available size. Only subtrees whose inputs changed are laid out again; a
+  // new rem size drops every cached result (one tree per window keeps one rem size).
   void compute_layout(NodeId root, Dimensions<AvailableSpace> available, const LayoutParams& params = {});
 
   Bounds bounds(NodeId node) const;
