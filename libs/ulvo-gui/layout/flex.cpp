@@ -239,7 +239,7 @@ struct Solver::Scratch {
   std::vector<NodeId> absolutes;
 };
 
-Solver::Solver(NodeStore& nodes, float rem_size) : nodes_(nodes), rem_(rem_size) {}
+Solver::Solver(NodeStore& nodes) : nodes_(nodes) {}
 
 Solver::~Solver() = default;
 

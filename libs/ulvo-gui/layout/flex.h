@@ -9,10 +9,14 @@
 
 namespace ulvo_gui::layout::flex {
 
+// Lives as long as its tree, so that its scratch lists keep their capacity from one layout to the
+// next.
 class Solver {
  public:
-  Solver(NodeStore& nodes, float rem_size);
+  explicit Solver(NodeStore& nodes);
   ~Solver();
+
+  void set_rem_size(float rem_size) { rem_ = rem_size; }
 
   // The border-box size of the node for the input; in Layout mode the node's children are placed
   // (their location, size and content size are stored).
@@ -31,7 +35,7 @@ class Solver {
   void place_absolute(NodeId child, const Frame& frame);
 
   NodeStore& nodes_;
-  float rem_;
+  float rem_ = 16;
   std::size_t depth_ = 0;
   // Scratch lists per nesting depth, reused so that a layout allocates only while the tree deepens
   // (held by pointer, so that the lists of outer levels stay put while inner levels are added).

@@ -13,6 +13,7 @@ namespace ulvo_gui::layout {
 
 struct LayoutTree::Store {
   NodeStore nodes;
+  flex::Solver solver{nodes};
   std::vector<std::uint32_t> free;
   std::unordered_map<NodeKey, std::uint32_t> by_key;
   // The order of requests in this frame and the last: a frame usually repeats the last one, so the
@@ -170,8 +171,8 @@ void LayoutTree::compute_layout(NodeId root, Dimensions<AvailableSpace> availabl
   input.available = available;
   if (available.width.is_definite()) input.reference.width = available.width.value;
   if (available.height.is_definite()) input.reference.height = available.height.value;
-  flex::Solver solver(s.nodes, params.rem_size);
-  node.size = solver.compute(root, input, Mode::Layout);
+  s.solver.set_rem_size(params.rem_size);
+  node.size = s.solver.compute(root, input, Mode::Layout);
   node.location = {};
   const bool displayed = node.style.display != Display::None;
   if (!displayed) node.size = {};
