@@ -86,12 +86,7 @@ void resolve_margins(const Sides<Length>& sides, Opt reference_width, float rem,
   one(sides.left, margin.left, is_auto.left);
 }
 
-// A node's own sizes, resolved against its reference size.
-struct Box {
-  Dimensions<Opt> size, min, max;
-  Sides<float> padding, border;
-  Dimensions<float> padding_border;
-};
+using Box = ResolvedBox;
 
 void apply_aspect_ratio(const Style& style, Dimensions<Opt>& size) {
   if (!style.aspect_ratio || *style.aspect_ratio <= 0) return;
@@ -430,12 +425,22 @@ void Solver::Container::collect_items(Mode mode) {
     Item item;
     item.id = child;
     item.style = &child_style;
-    Box child_box = resolve_box(child_style, inner_, {}, solver_.rem_);
-    item.size = child_box.size;
-    item.min = child_box.min;
-    item.max = child_box.max;
-    item.padding_border = child_box.padding_border;
-    resolve_margins(child_style.margin, inner_.width, solver_.rem_, item.margin, item.auto_margin);
+    Node::ItemBox resolved;
+    const Node::ItemBox* item_box = child_node.uses_percent ? nullptr
+                                    : child_node.item_box   ? &*child_node.item_box
+                                                            : nullptr;
+    if (!item_box) {
+      resolved.box = resolve_box(child_style, inner_, {}, solver_.rem_);
+      resolve_margins(child_style.margin, inner_.width, solver_.rem_, resolved.margin, resolved.auto_margin);
+      if (!child_node.uses_percent) child_node.item_box = resolved;
+      item_box = &resolved;
+    }
+    item.size = item_box->box.size;
+    item.min = item_box->box.min;
+    item.max = item_box->box.max;
+    item.padding_border = item_box->box.padding_border;
+    item.margin = item_box->margin;
+    item.auto_margin = item_box->auto_margin;
     item.align = child_style.align_self.value_or(style_.align_items);
     item.grow = child_style.flex_grow;
     item.shrink = child_style.flex_shrink;

@@ -32,6 +32,14 @@ struct Point {
   float x = 0, y = 0;
 };
 
+// A style's lengths in pixels: border-box sizes (after the aspect ratio and the limits), limits,
+// padding and border.
+struct ResolvedBox {
+  Dimensions<std::optional<float>> size, min, max;
+  Sides<float> padding, border;
+  Dimensions<float> padding_border;
+};
+
 struct Node {
   NodeKey key = anonymous_key;
   bool alive = false;
@@ -73,11 +81,20 @@ struct Node {
   std::uint8_t measured_next = 0;
   std::optional<LayoutInput> laid_out;  // the input of the last Layout, whose results are stored
   Size laid_out_size;
+  // The node's box and margins as a flex item, kept while its style has no percentages (they then
+  // do not depend on the parent's size).
+  struct ItemBox {
+    ResolvedBox box;
+    Sides<float> margin;
+    Sides<bool> auto_margin;
+  };
+  std::optional<ItemBox> item_box;
 
   void clear_caches() {
     measured_count = 0;
     measured_next = 0;
     laid_out.reset();
+    item_box.reset();
   }
 };
 
