@@ -75,8 +75,9 @@ struct Model {
   }
 };
 
-// One frame of the element code: every node requested again, children first.
-NodeId build(LayoutTree& tree, const Model& model) {
+// One frame of the element code: every node requested again, children first. marked gets the
+// label of one row, for marking dirty.
+NodeId build(LayoutTree& tree, const Model& model, NodeId* marked = nullptr) {
   static const Style row_style{.padding = {px(2), rems(0.5f), px(2), rems(0.5f)},
                                .gap = {rems(0.5f), px(0)},
                                .align_items = AlignItems::Center};
@@ -94,6 +95,7 @@ NodeId build(LayoutTree& tree, const Model& model) {
     const Text* label = &model.labels[i];
     NodeId label_id = tree.request_measured_layout(
         child_key(row_key, 1), label_style, [label](const MeasureRequest& r) { return label->measure(r); }, label->stamp);
+    if (marked && i == rows / 3) *marked = label_id;
     const Text* meta = &model.metas[i];
     NodeId meta_text = tree.request_measured_layout(
         child_key(row_key, 2), {}, [meta](const MeasureRequest& r) { return meta->measure(r); }, meta->stamp);
@@ -126,7 +128,6 @@ int main() {
     tree.compute_layout(root, window);
     scratch_total.push_back(ms_since(start));
     scratch_compute.push_back(ms_since(built));
-
     nodes = tree.node_count();
     tree.finish_frame();
 
@@ -135,40 +136,36 @@ int main() {
     root = build(tree, model);
     tree.compute_layout(root, window);
     idle_frame.push_back(ms_since(start));
-
     tree.finish_frame();
 
-    // One label changes its text (and so its height): a full frame rebuilt by the element code.
+    // One label changes its text (and so its height and the place of every row below it): a full
+    // frame rebuilt by the element code.
     Text& changed = model.labels[rows / 2];
-    changed.set(run % 2 ? "short" : "a much longer text that will wrap onto a second line of the row because it does not fit in the width the row gives it", changed.stamp + 1);
+    changed.set(run % 2 ? "short"
+                        : "a much longer text that will wrap onto a second line of the row because it does not "
+                          "fit in the width the row gives it",
+                changed.stamp + 1);
+    NodeId marked;
     start = Clock::now();
-    root = build(tree, model);
+    root = build(tree, model, &marked);
     built = Clock::now();
     tree.compute_layout(root, window);
     change_frame.push_back(ms_since(start));
     change_compute.push_back(ms_since(built));
 
-
     // The engine alone: one leaf marked dirty, the tree laid out again.
-    NodeId leaf{};
-    {
-      // The leaf's id is that of its key in this frame; find it by requesting nothing new: the
-      // bench knows the order of requests (4 nodes per row before the row itself).
-      leaf = NodeId{static_cast<std::uint32_t>((rows / 3) * 5 + 1)};
-    }
     start = Clock::now();
-    tree.mark_dirty(leaf);
+    tree.mark_dirty(marked);
     tree.compute_layout(root, window);
     dirty_compute.push_back(ms_since(start));
-
     tree.finish_frame();
   }
   std::printf("layout of %zu nodes (median of %d runs)\n", nodes, runs);
-  std::printf("  from scratch:        %.3f ms (requests and layout; layout alone %.3f ms)   goal: under 2 ms\n",
-              median(scratch_total), median(scratch_compute));
-  std::printf("  after one change:    %.3f ms layout (%.3f ms with the frame's requests)   goal: under 0.2 ms\n",
+  std::printf("  from scratch:          %.3f ms layout (%.3f ms with creating the nodes)   goal: under 2 ms\n",
+              median(scratch_compute), median(scratch_total));
+  std::printf("  after one change:      %.3f ms layout (%.3f ms with the frame's requests)   goal: under 0.2 ms\n",
               median(change_compute), median(change_frame));
   std::printf("  one leaf marked dirty: %.3f ms layout\n", median(dirty_compute));
-  std::printf("  unchanged frame:     %.3f ms (requests and layout)\n", median(idle_frame));
+  std::printf("  unchanged frame:       %.3f ms (requests and layout)\n", median(idle_frame));
   return 0;
 }
