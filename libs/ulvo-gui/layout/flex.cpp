@@ -257,6 +257,27 @@ LayoutInput normalised(const LayoutInput& input, const Node& node) {
   return key;
 }
 
+// A measured leaf offered at least its max-content width lays out as at max-content (text that
+// fits on its lines does not wrap): answers from a cached max-content size where one fits.
+bool fits_max_content(const Node& node, const LayoutInput& input, Size& size) {
+  if (!node.measure || input.known.height || input.from_content.width) return false;
+  float offered = 0;
+  if (input.known.width) offered = *input.known.width;
+  else if (input.available.width.is_definite()) offered = input.available.width.value;
+  else return false;
+  for (std::size_t i = 0; i < node.measured_count; ++i) {
+    const LayoutInput& cached = node.measured[i].input;
+    if (cached.known.width || cached.known.height || cached.available.width.kind != AvailableSpace::Kind::MaxContent ||
+        cached.reference != input.reference || cached.from_content != input.from_content)
+      continue;
+    const Size& max_content = node.measured[i].size;
+    if (max_content.width > offered) return false;
+    size = {input.known.width ? *input.known.width : max_content.width, max_content.height};
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Size Solver::compute(NodeId id, const LayoutInput& raw_input, Mode mode) {
@@ -276,6 +297,8 @@ Size Solver::compute(NodeId id, const LayoutInput& raw_input, Mode mode) {
   if (mode == Mode::Measure) {
     for (std::size_t i = 0; i < node.measured_count; ++i)
       if (node.measured[i].input == input) return node.measured[i].size;
+    Size fitted;
+    if (fits_max_content(node, input, fitted)) return fitted;
   }
   Size size = compute_uncached(id, input, mode);
   if (mode == Mode::Layout) {

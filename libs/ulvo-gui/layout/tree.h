@@ -53,6 +53,8 @@ struct MeasureRequest {
 
 // Returns the content-box size of a leaf. Called only from compute_layout, when no cached answer
 // fits, and never after the leaf was requested again or forgotten; it must not call into the tree.
+// Offered at least its max-content width, a leaf is taken to have its max-content height (text
+// that fits does not wrap), so such requests may be answered from the cache.
 using MeasureFn = std::function<Size(const MeasureRequest&)>;
 
 // Identifies a node across frames. The element code derives it from element ids or from the parent's
