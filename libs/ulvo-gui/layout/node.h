@@ -6,8 +6,8 @@
 #include "libs/ulvo-gui/layout/tree.h"
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
