@@ -1,0 +1,50 @@
+#pragma once
+// The blocking git runners: every git run of the program that needs no progress and no stop goes
+// through them. They differ only in which exit statuses count as success and in whether git
+// gets input; a failure always reads "git {name} ({status}):" and then git's output.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libs/ulvo-base/error.h"
+#include "libs/ulvo-base/process.h"
+
+namespace ulvo_tree::git {
+
+// The git executable in use, found once and handed to every runner and reader.
+struct GitProgram {
+  std::filesystem::path path;
+};
+
+// Locates git, tests that the file is there and reads its version (a git the user named must be
+// new enough; the copy that comes with the program is trusted).
+ulvo_base::Result<GitProgram> find_git();
+
+// Standard output of a run with empty input; any exit but 0 is an error.
+ulvo_base::Result<std::string> run_git(const GitProgram& program, const std::filesystem::path& folder,
+                                       const std::vector<std::string>& args);
+// As run_git, and exit code 1 ("no such thing") is success too, without a log line.
+ulvo_base::Result<std::string> run_git_or_1(const GitProgram& program, const std::filesystem::path& folder,
+                                            const std::vector<std::string>& args);
+// As run_git, and any exit code up to 127 is success (merge-file counts its conflicts in it).
+ulvo_base::Result<std::string> run_git_counting(const GitProgram& program, const std::filesystem::path& folder,
+                                                const std::vector<std::string>& args);
+// As run_git, with `input` on git's standard input, then closed.
+ulvo_base::Result<std::string> run_git_with_input(const GitProgram& program, const std::filesystem::path& folder,
+                                                  const std::vector<std::string>& args, std::string_view input);
+
+// The name a run goes by in logs and errors: the first argument that is empty or is neither an
+// option nor a setting ("-c a=b clean -n" is "clean"); empty when there is none.
+std::string command_name(const std::vector<std::string>& args);
+
+// Standard output on exit 0; otherwise a warning and the error of the failed run.
+ulvo_base::Result<std::string> check_git_output(const std::vector<std::string>& args,
+                                                const ulvo_base::Output& output);
+
+// "git {name} ({status}):\n" and the non-empty trimmed pieces on lines of their own.
+std::string failed_run_text(std::string_view name, const ulvo_base::ExitStatus& status,
+                            const std::vector<std::string_view>& pieces);
+
+}  // namespace ulvo_tree::git

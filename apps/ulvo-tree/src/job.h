@@ -1,0 +1,104 @@
+#pragma once
+// The workspace's records for work queued on a repository: the number an open repository goes by
+// and one job with what it needs to carry out and to re-check what the user saw. Jobs of one
+// repository run one at a time; background work carries copies and a repository number, never a
+// reference into the workspace.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ulvo_tree::job {
+
+// Names an open repository inside the workspace for as long as it stays open.
+struct RepoId {
+  std::uint64_t value = 0;
+  bool operator==(const RepoId&) const = default;
+};
+
+enum class JobKind : std::uint8_t {
+  Stage = 0,
+  Unstage = 1,
+  Discard = 2,
+  StageAll = 3,
+  UnstageAll = 4,
+  Commit = 5,
+  SaveFile = 6,
+  Git = 7,
+  Remote = 8,
+  ResetKeep = 9,
+  Clean = 10,
+  Stash = 11,
+  Identity = 12,
+  ApplyPatch = 13,
+};
+
+// One change of the status list (Stage, Unstage, Discard).
+struct ChangePayload {
+  std::string path;
+  std::optional<std::string> old_path;  // the other side of a rename
+  bool untracked = false;               // read by Discard only
+};
+
+struct CommitPayload {
+  std::string message;
+};
+
+struct SaveFilePayload {
+  std::string path;  // relative to the work tree
+  std::string contents;
+};
+
+// Git and Remote: the job's own argument list.
+struct ArgsPayload {
+  std::vector<std::string> args;
+};
+
+// Where HEAD stood when the move was previewed, and where it goes.
+struct ResetKeepPayload {
+  std::optional<std::string> branch;  // the full ref; none when HEAD was detached
+  std::string head_oid;
+  std::string target;
+};
+
+// The clean preview's lists, relative to the work tree; every folder ends with "/" and comes
+// after its subfolders.
+struct CleanPayload {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+};
+
+struct StashPayload {
+  std::size_t index = 0;
+  std::string verb;  // "pop", "apply" or "drop"
+  std::string oid;   // the entry's commit id as shown
+};
+
+struct IdentityPayload {
+  std::string key;
+  std::string value;
+};
+
+struct ApplyPatchPayload {
+  std::shared_ptr<const std::string> shown_diff;  // shared with the diff view
+  std::vector<std::string> diff_args;             // the run that produced the shown diff
+  std::string patch;
+};
+
+using JobPayload = std::variant<std::monostate, ChangePayload, CommitPayload, SaveFilePayload, ArgsPayload,
+                                ResetKeepPayload, CleanPayload, StashPayload, IdentityPayload, ApplyPatchPayload>;
+
+// One queued unit of git work. The flag's meaning depends on the kind: amend (Commit), include
+// ignored files (Clean), all repositories (Identity), reverse (ApplyPatch). The payload's type
+// must fit the kind: StageAll and UnstageAll carry none.
+struct Job {
+  JobKind kind = JobKind::StageAll;
+  bool flag = false;
+  JobPayload payload;
+};
+
+}  // namespace ulvo_tree::job

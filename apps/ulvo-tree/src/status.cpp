@@ -1,0 +1,234 @@
+#include "apps/ulvo-tree/src/status.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "libs/ulvo-base/text.h"
+
+namespace ulvo_tree::status {
+namespace {
+
+using ulvo_base::Error;
+using ulvo_base::ErrorKind;
+using ulvo_base::Result;
+
+Error unread_record(std::string_view record) {
+  return Error(ErrorKind::InvalidData, fmt::format("an unread status record {}", ulvo_base::quoted(record)));
+}
+
+// An unsigned decimal with at least one digit, one leading "+" tolerated, no overflow.
+template <class Number>
+std::optional<Number> parse_unsigned(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  Number value{};
+  auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Field n of a record cut at single spaces; the last field asked for keeps any further spaces,
+// so a path with spaces stays whole.
+Result<std::string_view> status_field(std::string_view record, std::size_t n) {
+  std::string_view rest = record;
+  for (std::size_t cut = 0; cut < n; ++cut) {
+    std::size_t space = rest.find(' ');
+    if (space == std::string_view::npos) return unread_record(record);
+    rest.remove_prefix(space + 1);
+  }
+  if (n == 0) rest = rest.substr(0, rest.find(' '));
+  return rest;
+}
+
+Result<std::string> status_letters(std::string_view record) {
+  auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (record.size() < 4 || !ascii(record[2]) || !ascii(record[3])) return unread_record(record);
+  return std::string(record.substr(2, 2));
+}
+
+Result<Changed> parse_status_xy(std::string_view record) {
+  auto letters = status_letters(record);
+  if (!letters) return letters.error();
+  auto known = [](char c) { return std::string_view(".MTADRC").find(c) != std::string_view::npos; };
+  if (!known((*letters)[0]) || !known((*letters)[1])) return unread_record(record);
+  return Changed{(*letters)[0], (*letters)[1]};
+}
+
+// One side of the ahead/behind header: the sign is required.
+std::optional<std::uint32_t> parse_signed_count(std::string_view part, char sign) {
+  if (!part.starts_with(sign)) return std::nullopt;
+  return parse_unsigned<std::uint32_t>(part.substr(1));
+}
+
+Result<void> read_header(std::string_view record, WorkStatus& status) {
+  auto body = status_field(record, 1);
+  if (!body) return body.error();
+  std::size_t space = body->find(' ');
+  if (space == std::string_view::npos) return unread_record(*body);
+  std::string_view key = body->substr(0, space);
+  std::string_view value = body->substr(space + 1);
+  if (key == "branch.oid") {
+    status.oid = value == "(initial)" ? std::nullopt : std::optional<std::string>(value);
+  } else if (key == "branch.head") {
+    status.head = value == "(detached)" ? std::nullopt : std::optional<std::string>(value);
+  } else if (key == "branch.upstream") {
+    status.upstream = std::string(value);
+  } else if (key == "branch.ab") {
+    std::size_t cut = value.find(' ');
+    if (cut == std::string_view::npos) return unread_record(*body);
+    auto ahead = parse_signed_count(value.substr(0, cut), '+');
+    auto behind = parse_signed_count(value.substr(cut + 1), '-');
+    if (!ahead || !behind) return unread_record(*body);
+    status.ahead_behind = std::pair(*ahead, *behind);
+  }
+  return {};
+}
+
+// The NUL-separated pieces of an output, in order.
+class Pieces {
+ public:
+  explicit Pieces(std::string_view bytes) : rest_(bytes) {}
+  // The next piece, empty ones included; none at the end.
+  std::optional<std::string_view> next() {
+    if (done_) return std::nullopt;
+    std::size_t nul = rest_.find('\0');
+    std::string_view piece = rest_.substr(0, nul);
+    if (nul == std::string_view::npos) {
+      done_ = true;
+    } else {
+      rest_.remove_prefix(nul + 1);
+    }
+    return piece;
+  }
+  std::optional<std::string_view> next_non_empty() {
+    for (auto piece = next(); piece; piece = next()) {
+      if (!piece->empty()) return piece;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
+
+bool any_changed(const WorkStatus& status) {
+  for (const auto& entry : status.entries) {
+    if (std::holds_alternative<Changed>(entry.kind)) return true;
+  }
+  return false;
+}
+
+Result<std::map<std::string, LineCounts>> numstat_of(const git::GitProgram& program,
+                                                     const std::filesystem::path& folder,
+                                                     const std::vector<std::string>& args) {
+  auto out = git::run_git(program, folder, args);
+  if (!out) return out.error();
+  return parse_numstat(*out);
+}
+
+}  // namespace
+
+Result<WorkStatus> parse_status(std::string_view bytes) {
+  if (!ulvo_base::is_valid_utf8(bytes)) return Error(ErrorKind::InvalidData, "status that is not UTF-8");
+  WorkStatus status;
+  Pieces pieces(bytes);
+  while (auto record = pieces.next_non_empty()) {
+    StatusEntry entry;
+    switch ((*record)[0]) {
+      case '#': {
+        auto read = read_header(*record, status);
+        if (!read) return read.error();
+        continue;
+      }
+      case '1': {
+        auto letters = parse_status_xy(*record);
+        if (!letters) return letters.error();
+        auto path = status_field(*record, 8);
+        if (!path) return path.error();
+        entry = {std::string(*path), std::nullopt, *letters};
+        break;
+      }
+      case '2': {
+        auto letters = parse_status_xy(*record);
+        if (!letters) return letters.error();
+        auto old_path = pieces.next_non_empty();
+        if (!old_path) return unread_record(*record);
+        auto path = status_field(*record, 9);
+        if (!path) return path.error();
+        entry = {std::string(*path), std::string(*old_path), *letters};
+        break;
+      }
+      case 'u': {
+        auto letters = status_letters(*record);
+        if (!letters) return letters.error();
+        auto path = status_field(*record, 10);
+        if (!path) return path.error();
+        entry = {std::string(*path), std::nullopt, Conflicted{std::move(*letters)}};
+        break;
+      }
+      case '?':
+      case '!': {
+        auto path = status_field(*record, 1);
+        if (!path) return path.error();
+        StatusKind kind = (*record)[0] == '?' ? StatusKind(Untracked{}) : StatusKind(Ignored{});
+        entry = {std::string(*path), std::nullopt, kind};
+        break;
+      }
+      default:
+        return unread_record(*record);
+    }
+    status.entries.push_back(std::move(entry));
+  }
+  return status;
+}
+
+Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) {
+  if (!ulvo_base::is_valid_utf8(bytes)) return Error(ErrorKind::InvalidData, "numstat that is not UTF-8");
+  std::map<std::string, LineCounts> counts;
+  Pieces pieces(bytes);
+  for (auto piece = pieces.next(); piece && !piece->empty(); piece = pieces.next()) {
+    std::size_t first_tab = piece->find('\t');
+    std::size_t second_tab = first_tab == std::string_view::npos ? first_tab : piece->find('\t', first_tab + 1);
+    if (second_tab == std::string_view::npos) return unread_record(*piece);
+    std::string_view added = piece->substr(0, first_tab);
+    std::string_view removed = piece->substr(first_tab + 1, second_tab - first_tab - 1);
+    std::string_view path = piece->substr(second_tab + 1);
+    if (path.empty()) {
+      // A rename: the old path, then the new one.
+      auto old_path = pieces.next();
+      auto new_path = old_path ? pieces.next() : std::nullopt;
+      if (!new_path || new_path->empty()) return unread_record(*piece);
+      path = *new_path;
+    }
+    LineCounts line_counts;
+    if (added != "-" || removed != "-") {
+      auto plus = parse_unsigned<std::uint64_t>(added);
+      auto minus = parse_unsigned<std::uint64_t>(removed);
+      if (!plus || !minus) return unread_record(*piece);
+      line_counts = std::pair(*plus, *minus);
+    }
+    counts.insert_or_assign(std::string(path), line_counts);
+  }
+  return counts;
+}
+
+Result<WorkStatus> read_status(const git::GitProgram& program, const std::filesystem::path& folder) {
+  auto out = git::run_git(program, folder,
+                          {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
+  if (!out) return out.error();
+  auto status = parse_status(*out);
+  if (!status) return status;
+  // Counts only matter for tracked changes; a tree with nothing but untracked files skips both runs.
+  if (!any_changed(*status)) return status;
+  auto staged = numstat_of(program, folder, {"diff", "--cached", "--numstat", "-z"});
+  if (!staged) return staged.error();
+  auto unstaged = numstat_of(program, folder, {"diff", "--numstat", "-z"});
+  if (!unstaged) return unstaged.error();
+  status->staged_counts = std::move(*staged);
+  status->unstaged_counts = std::move(*unstaged);
+  return status;
+}
+
+}  // namespace ulvo_tree::status

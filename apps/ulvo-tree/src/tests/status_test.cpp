@@ -1,0 +1,183 @@
+#include "apps/ulvo-tree/src/status.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/git_env.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/temp_dir.h"
+
+namespace ulvo_tree::status {
+namespace {
+
+using ulvo_base::ErrorKind;
+using namespace std::string_literals;
+
+class StatusRead : public ::testing::Test {
+ protected:
+  WorkStatus read(const ulvo_test::TestRepo& repo) {
+    auto status = read_status(program_, repo.dir());
+    EXPECT_TRUE(status.ok()) << status.error().text();
+    return status.ok() ? std::move(*status) : WorkStatus{};
+  }
+
+  ulvo_test::IsolatedGitEnv env_;
+  git::GitProgram program_{ulvo_test::test_git()};
+};
+
+const StatusEntry* find(const WorkStatus& status, const std::string& path) {
+  for (const auto& entry : status.entries) {
+    if (entry.path == path) return &entry;
+  }
+  return nullptr;
+}
+
+TEST_F(StatusRead, NamesWithAnyByteGitAllowsStayWhole) {
+  ulvo_test::TestRepo repo;
+  const std::vector<std::string> names = {"with space.txt", "tab\there.txt", "new\nline.txt", "quote\"d.txt",
+                                          "back\\slash.txt", "-leading-dash.txt", "ünïcode.txt"};
+  for (const auto& name : names) repo.write(name, "one\n");
+  repo.commit_all("names");
+  for (const auto& name : names) repo.write(name, "one\ntwo\n");
+  repo.git({"add", "--", "tab\there.txt"});
+  WorkStatus status = read(repo);
+  ASSERT_EQ(status.entries.size(), names.size());
+  for (const auto& name : names) {
+    const StatusEntry* entry = find(status, name);
+    ASSERT_NE(entry, nullptr) << name;
+    bool staged = name == "tab\there.txt";
+    EXPECT_EQ(entry->kind, StatusKind(staged ? Changed{'M', '.'} : Changed{'.', 'M'})) << name;
+    const auto& counts = staged ? status.staged_counts : status.unstaged_counts;
+    ASSERT_TRUE(counts.contains(name)) << name;
+    EXPECT_EQ(counts.at(name), LineCounts(std::pair(1, 0))) << name;
+  }
+}
+
+TEST_F(StatusRead, ANameThatIsNotUtf8FailsTheRead) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.write("bad\xFFname.txt", "x\n");
+  auto status = read_status(program_, repo.dir());
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().kind(), ErrorKind::InvalidData);
+  EXPECT_EQ(status.error().text(), "status that is not UTF-8");
+}
+
+TEST_F(StatusRead, RenamesBinariesUntrackedIgnoredAndConflicts) {
+  ulvo_test::TestRepo repo;
+  repo.write(".gitignore", "*.log\n");
+  repo.write("old name.txt", "1\n2\n3\n4\n5\n6\n7\n8\n");
+  repo.write("blob.bin", "\0\1\2"s);
+  repo.write("c.txt", "base\n");
+  repo.commit_all("first");
+  repo.branch("side");
+  repo.commit_file("c.txt", "main\n", "main");
+  repo.checkout("side");
+  repo.commit_file("c.txt", "side\n", "side");
+  repo.checkout("main");
+  EXPECT_FALSE(repo.merge("side"));
+
+  repo.git({"mv", "old name.txt", "new name.txt"});
+  repo.write("new name.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  repo.git({"add", "new name.txt"});
+  repo.write("blob.bin", "\0\1\3\4"s);
+  repo.write("folder/inside.txt", "x\n");
+  repo.write("debug.log", "x\n");
+
+  WorkStatus status = read(repo);
+  const StatusEntry* renamed = find(status, "new name.txt");
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(renamed->old_path, "old name.txt");
+  EXPECT_EQ(renamed->kind, StatusKind(Changed{'R', '.'}));
+  EXPECT_EQ(status.staged_counts.at("new name.txt"), LineCounts(std::pair(1, 0)));
+
+  EXPECT_EQ(status.unstaged_counts.at("blob.bin"), LineCounts());
+  EXPECT_FALSE(status.unstaged_counts.contains("c.txt") && status.unstaged_counts.at("c.txt") == LineCounts());
+
+  EXPECT_EQ(find(status, "c.txt")->kind, StatusKind(Conflicted{"UU"}));
+  ASSERT_NE(find(status, "folder/"), nullptr);
+  EXPECT_EQ(find(status, "folder/")->kind, StatusKind(Untracked{}));
+  EXPECT_EQ(find(status, "debug.log")->kind, StatusKind(Ignored{}));
+  EXPECT_EQ(status.head, "main");
+  EXPECT_EQ(status.oid, repo.head());
+}
+
+TEST_F(StatusRead, UnbornDetachedAndUpstream) {
+  ulvo_test::TestRepo repo;
+  repo.write("only-untracked.txt", "x\n");
+  WorkStatus fresh = read(repo);
+  EXPECT_EQ(fresh.oid, std::nullopt);
+  EXPECT_EQ(fresh.head, "main");
+  EXPECT_EQ(fresh.upstream, std::nullopt);
+  EXPECT_EQ(fresh.ahead_behind, std::nullopt);
+  ASSERT_EQ(fresh.entries.size(), 1u);
+  EXPECT_TRUE(fresh.staged_counts.empty() && fresh.unstaged_counts.empty());
+
+  std::string first = repo.commit_all("first");
+  repo.branch("base");
+  repo.git({"branch", "--set-upstream-to=base"});
+  repo.commit_file("b.txt", "b\n", "second");
+  repo.commit_file("c.txt", "c\n", "third");
+  WorkStatus tracking = read(repo);
+  EXPECT_EQ(tracking.upstream, "base");
+  EXPECT_EQ(tracking.ahead_behind, std::pair(2u, 0u));
+
+  repo.git({"checkout", "-q", "--detach", first});
+  WorkStatus detached = read(repo);
+  EXPECT_EQ(detached.head, std::nullopt);
+  EXPECT_EQ(detached.oid, first);
+}
+
+TEST(StatusParse, RecordsThatCannotBeRead) {
+  struct Case {
+    std::string output;
+    std::string text;
+  } cases[] = {
+      {"# branch.ab 3 0\0"s, "an unread status record \"branch.ab 3 0\""},
+      {"# branch.ab +3\0"s, "an unread status record \"branch.ab +3\""},
+      {"# lonely\0"s, "an unread status record \"lonely\""},
+      {"1 U. N... 100644 100644 100644 a b p\0"s,
+       "an unread status record \"1 U. N... 100644 100644 100644 a b p\""},
+      {"1 .? N... 100644 100644 100644 a b p\0"s,
+       "an unread status record \"1 .? N... 100644 100644 100644 a b p\""},
+      {"1 .M N... short\0"s, "an unread status record \"1 .M N... short\""},
+      {"2 R. N... 100644 100644 100644 a b R100 new\0"s,
+       "an unread status record \"2 R. N... 100644 100644 100644 a b R100 new\""},
+      {"x what\0"s, "an unread status record \"x what\""},
+  };
+  for (const auto& c : cases) {
+    auto status = parse_status(c.output);
+    ASSERT_FALSE(status.ok()) << c.text;
+    EXPECT_EQ(status.error().kind(), ErrorKind::InvalidData);
+    EXPECT_EQ(status.error().text(), c.text);
+  }
+}
+
+TEST(StatusParse, HeadersAndUnmergedRecords) {
+  std::string output("# branch.oid abc\0# branch.head topic\0# branch.ab +3 -0\0# stash 2\0"
+                     "# branch.ab ++4 -1\0u UU N... 100644 100644 100644 100644 h1 h2 h3 a b c\0"s);
+  auto status = parse_status(output);
+  ASSERT_TRUE(status.ok()) << status.error().text();
+  EXPECT_EQ(status->oid, "abc");
+  EXPECT_EQ(status->head, "topic");
+  EXPECT_EQ(status->ahead_behind, std::pair(4u, 1u));
+  ASSERT_EQ(status->entries.size(), 1u);
+  EXPECT_EQ(status->entries[0], (StatusEntry{"a b c", std::nullopt, Conflicted{"UU"}}));
+}
+
+TEST(StatusParse, Numstat) {
+  auto counts = parse_numstat("1\t2\ttab\tname\0-\t-\tbin\0" "3\t0\t\0old\0new\0\0ignored\0"s);
+  ASSERT_TRUE(counts.ok()) << counts.error().text();
+  EXPECT_EQ(counts->size(), 3u);
+  EXPECT_EQ(counts->at("tab\tname"), LineCounts(std::pair(1, 2)));
+  EXPECT_EQ(counts->at("bin"), LineCounts());
+  EXPECT_EQ(counts->at("new"), LineCounts(std::pair(3, 0)));
+  for (std::string bad : {"1\t2\0"s, "-\t2\tp\0"s, "3\t0\t\0old\0"s,
+                          "\xFF"s}) {
+    auto failed = parse_numstat(bad);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind(), ErrorKind::InvalidData);
+  }
+}
+
+}  // namespace
+}  // namespace ulvo_tree::status

@@ -1,0 +1,284 @@
+#include "components/src/editor/buffer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "components/src/editor/chars.h"
+#include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-base/text.h"
+
+namespace ulvo_components::editor::buffer {
+namespace {
+
+std::atomic<std::uint64_t> revision_counter{1};
+
+// Brings the table of the text before an edit to exactly the table of the text after it: starts up
+// to the edit's start stay, starts that follow a removed '\n' go, the replacement's own line feeds
+// come in, and every later start moves by the change in length. Rescanning the whole text instead
+// costs over a millisecond per keystroke on a file of 10 MB.
+void update_line_starts(std::vector<std::size_t>& starts, std::size_t start, std::size_t end,
+                        std::string_view replacement) {
+  auto first_removed = std::upper_bound(starts.begin(), starts.end(), start);
+  auto after_removed = std::upper_bound(first_removed, starts.end(), end);
+  for (auto it = after_removed; it != starts.end(); ++it) *it = *it - (end - start) + replacement.size();
+  std::vector<std::size_t> inserted;
+  for (std::size_t at = replacement.find('\n'); at != std::string_view::npos; at = replacement.find('\n', at + 1)) {
+    inserted.push_back(start + at + 1);
+  }
+  std::size_t removed = static_cast<std::size_t>(after_removed - first_removed);
+  if (removed == inserted.size()) {
+    std::copy(inserted.begin(), inserted.end(), first_removed);
+  } else {
+    auto at = starts.erase(first_removed, after_removed);
+    starts.insert(at, inserted.begin(), inserted.end());
+  }
+}
+
+void check_offset(const TextBuffer& buffer, std::size_t offset) {
+  if (!chars::is_char_boundary(buffer.text(), offset)) {
+    ulvo_base::fatal(
+        fmt::format("offset {} is not a char boundary of a text of {} bytes", offset, buffer.text().size()));
+  }
+}
+
+void check_line(const TextBuffer& buffer, std::size_t line) {
+  if (line >= buffer.line_count()) {
+    ulvo_base::fatal(fmt::format("line {} is out of range of a text of {} lines", line, buffer.line_count()));
+  }
+}
+
+CharClass class_before(std::string_view text, std::size_t offset) {
+  return char_class(chars::char_before(text, offset).code);
+}
+
+CharClass class_at(std::string_view text, std::size_t offset) { return char_class(chars::char_at(text, offset).code); }
+
+std::size_t step_left(std::string_view text, std::size_t offset) {
+  return offset - chars::char_before(text, offset).length;
+}
+
+std::size_t step_right(std::string_view text, std::size_t offset) {
+  return offset + chars::char_at(text, offset).length;
+}
+
+bool is_word_char_before(std::string_view line, std::size_t offset) {
+  return offset > 0 && class_before(line, offset) == CharClass::Word;
+}
+
+bool is_word_char_at(std::string_view line, std::size_t offset) {
+  return offset < line.size() && class_at(line, offset) == CharClass::Word;
+}
+
+bool is_blank(std::string_view line) {
+  for (std::size_t at = 0; at < line.size();) {
+    auto decoded = chars::char_at(line, at);
+    if (!chars::is_white_space(decoded.code)) return false;
+    at += decoded.length;
+  }
+  return true;
+}
+
+std::size_t leading_blanks(std::string_view line) {
+  std::size_t count = 0;
+  while (count < line.size() && (line[count] == ' ' || line[count] == '\t')) ++count;
+  return count;
+}
+
+}  // namespace
+
+std::uint64_t take_revision() { return revision_counter.fetch_add(1, std::memory_order_seq_cst); }
+
+TextBuffer::TextBuffer(std::string text)
+    : text_(ulvo_base::is_valid_utf8(text) ? std::move(text) : ulvo_base::utf8_lossy(text)),
+      line_starts_(compute_line_starts(text_)),
+      revision_(take_revision()) {}
+
+std::size_t TextBuffer::line_of(std::size_t offset) const {
+  auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  return static_cast<std::size_t>(after - line_starts_.begin()) - 1;
+}
+
+std::size_t TextBuffer::line_start(std::size_t line) const {
+  check_line(*this, line);
+  return line_starts_[line];
+}
+
+std::size_t TextBuffer::line_end(std::size_t line) const {
+  check_line(*this, line);
+  return line + 1 < line_starts_.size() ? line_starts_[line + 1] - 1 : text_.size();
+}
+
+std::string_view TextBuffer::line_text(std::size_t line) const {
+  std::size_t start = line_start(line);
+  return std::string_view(text_).substr(start, line_end(line) - start);
+}
+
+std::vector<std::size_t> compute_line_starts(std::string_view text) {
+  std::vector<std::size_t> starts{0};
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  for (const char* at = begin; at < end;) {
+    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (found == nullptr) break;
+    at = static_cast<const char*>(found) + 1;
+    starts.push_back(static_cast<std::size_t>(at - begin));
+  }
+  return starts;
+}
+
+void replace_range(TextBuffer& buffer, std::size_t start, std::size_t end, std::string_view replacement) {
+  std::string& text = buffer.text_;
+  if (start > end || end > text.size() || !chars::is_char_boundary(text, start) ||
+      !chars::is_char_boundary(text, end)) {
+    ulvo_base::fatal(
+        fmt::format("an edit covers whole characters inside the text: {}..{} of {}", start, end, text.size()));
+  }
+  // The buffer only ever holds well-formed text; edits are built from text the editor already holds
+  // or took in through its own checks.
+  if (!ulvo_base::is_valid_utf8(replacement)) ulvo_base::fatal("an edit inserts valid utf-8");
+  text.replace(start, end - start, replacement);
+  update_line_starts(buffer.line_starts_, start, end, replacement);
+  buffer.revision_ = take_revision();
+}
+
+std::size_t line_start_at(const TextBuffer& buffer, std::size_t offset) {
+  check_offset(buffer, offset);
+  return buffer.line_starts()[buffer.line_of(offset)];
+}
+
+LineCol line_col_at(const TextBuffer& buffer, std::size_t offset) {
+  check_offset(buffer, offset);
+  std::size_t line = buffer.line_of(offset);
+  std::string_view text = buffer.text();
+  std::size_t column = 0;
+  for (std::size_t at = buffer.line_starts()[line]; at < offset; at = step_right(text, at)) ++column;
+  return {line, column};
+}
+
+std::size_t offset_at(const TextBuffer& buffer, std::size_t line, std::size_t column) {
+  line = std::min(line, buffer.line_count() - 1);
+  std::string_view text = buffer.text();
+  std::size_t at = buffer.line_start(line);
+  std::size_t end = buffer.line_end(line);
+  for (; column > 0 && at < end; --column) at = step_right(text, at);
+  return at;
+}
+
+std::size_t line_indent(const TextBuffer& buffer, std::size_t line) { return leading_blanks(buffer.line_text(line)); }
+
+std::size_t prev_char_boundary(const TextBuffer& buffer, std::size_t offset) {
+  check_offset(buffer, offset);
+  return offset == 0 ? 0 : step_left(buffer.text(), offset);
+}
+
+std::size_t next_char_boundary(const TextBuffer& buffer, std::size_t offset) {
+  check_offset(buffer, offset);
+  return offset == buffer.text().size() ? offset : step_right(buffer.text(), offset);
+}
+
+CharClass char_class(char32_t c) {
+  if (chars::is_white_space(c)) return CharClass::Space;
+  if (c < 0x80) {
+    bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return word ? CharClass::Word : CharClass::Punct;
+  }
+  if (c > 0xA9 && (chars::is_alphabetic(c) || chars::is_numeric(c))) return CharClass::Word;
+  return CharClass::Punct;
+}
+
+std::size_t word_left(const TextBuffer& buffer, std::size_t offset) {
+  check_offset(buffer, offset);
+  std::string_view text = buffer.text();
+  std::size_t line_start = buffer.line_starts()[buffer.line_of(offset)];
+  if (offset == line_start) return offset == 0 ? 0 : step_left(text, offset);
+  std::size_t at = offset;
+  while (at > line_start && class_before(text, at) == CharClass::Space) at = step_left(text, at);
+  if (at == line_start) return at;
+  CharClass run = class_before(text, at);
+  while (at > line_start && class_before(text, at) == run) at = step_left(text, at);
+  return at;
+}
+
+std::size_t word_right(const TextBuffer& buffer, std::size_t offset) {
+  check_offset(buffer, offset);
+  std::string_view text = buffer.text();
+  std::size_t line_end = buffer.line_end(buffer.line_of(offset));
+  if (offset == line_end) return offset == text.size() ? offset : step_right(text, offset);
+  std::size_t at = offset;
+  while (at < line_end && class_at(text, at) == CharClass::Space) at = step_right(text, at);
+  if (at == line_end) return at;
+  CharClass run = class_at(text, at);
+  while (at < line_end && class_at(text, at) == run) at = step_right(text, at);
+  return at;
+}
+
+ByteRange word_range_at(const TextBuffer& buffer, std::size_t offset) {
+  check_offset(buffer, offset);
+  std::string_view text = buffer.text();
+  std::size_t line = buffer.line_of(offset);
+  std::size_t line_start = buffer.line_starts()[line];
+  std::size_t line_end = buffer.line_end(line);
+  if (offset == line_end) {
+    if (line_start == line_end) return {offset, offset};
+    CharClass run = class_before(text, offset);
+    std::size_t start = offset;
+    while (start > line_start && class_before(text, start) == run) start = step_left(text, start);
+    return {start, offset};
+  }
+  CharClass run = class_at(text, offset);
+  std::size_t start = offset;
+  while (start > line_start && class_before(text, start) == run) start = step_left(text, start);
+  std::size_t end = offset;
+  while (end < line_end && class_at(text, end) == run) end = step_right(text, end);
+  return {start, end};
+}
+
+std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_view needle, std::size_t first_line,
+                                        std::size_t end_line) {
+  std::vector<ByteRange> found;
+  if (needle.empty() || needle.find('\n') != std::string_view::npos) return found;
+  bool whole_words = true;
+  for (std::size_t at = 0; at < needle.size() && whole_words; at = step_right(needle, at)) {
+    whole_words = class_at(needle, at) == CharClass::Word;
+  }
+  std::size_t bound = std::min(end_line, buffer.line_count());
+  for (std::size_t line = first_line; line < bound; ++line) {
+    std::string_view text = buffer.line_text(line);
+    std::size_t base = buffer.line_starts()[line];
+    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size())) {
+      std::size_t end = at + needle.size();
+      if (whole_words && (is_word_char_before(text, at) || is_word_char_at(text, end))) continue;
+      found.push_back({base + at, base + end});
+    }
+  }
+  return found;
+}
+
+std::vector<FoldRange> indent_fold_ranges(const TextBuffer& buffer) {
+  std::size_t count = buffer.line_count();
+  // Blankness and indentation of each line once, so the nested scans below only compare numbers.
+  std::vector<bool> blank(count);
+  std::vector<std::size_t> indent(count);
+  for (std::size_t line = 0; line < count; ++line) {
+    std::string_view text = buffer.line_text(line);
+    blank[line] = is_blank(text);
+    indent[line] = leading_blanks(text);
+  }
+  std::vector<FoldRange> ranges;
+  for (std::size_t line = 0; line < count; ++line) {
+    if (blank[line]) continue;
+    std::size_t last = line;
+    for (std::size_t next = line + 1; next < count; ++next) {
+      if (blank[next]) continue;
+      if (indent[next] <= indent[line]) break;
+      last = next;
+    }
+    if (last > line) ranges.push_back({line, last});
+  }
+  return ranges;
+}
+
+}  // namespace ulvo_components::editor::buffer

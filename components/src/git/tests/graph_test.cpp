@@ -1,0 +1,182 @@
+#include "components/src/git/graph.h"
+
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/git_repo.h"
+
+namespace ulvo_components::git::graph {
+namespace {
+
+using K = GraphEdgeKind;
+
+struct History {
+  std::vector<std::string> ids;
+  std::vector<std::vector<std::string>> parents;
+
+  void add(std::string id, std::vector<std::string> of) {
+    ids.push_back(std::move(id));
+    parents.push_back(std::move(of));
+  }
+  std::vector<GraphRow> layout() const {
+    std::vector<GraphCommit> commits;
+    for (std::size_t i = 0; i < ids.size(); ++i) commits.push_back({ids[i], parents[i]});
+    return layout_commit_graph(commits);
+  }
+};
+
+GraphRow row(std::vector<GraphEdge> edges, std::size_t lane, std::size_t width) { return {std::move(edges), lane, width}; }
+
+TEST(Graph, NoCommitsNoRows) { EXPECT_TRUE(History{}.layout().empty()); }
+
+TEST(Graph, AChainStaysOnLaneZero) {
+  History h;
+  h.add("c", {"b"});
+  h.add("b", {"a"});
+  h.add("a", {});
+  EXPECT_EQ(h.layout(), (std::vector<GraphRow>{row({{0, 0, K::Parent}}, 0, 1),
+                                               row({{0, 0, K::Into}, {0, 0, K::Parent}}, 0, 1),
+                                               row({{0, 0, K::Into}}, 0, 1)}));
+}
+
+TEST(Graph, AMergeOpensALaneForItsSecondParent) {
+  History h;
+  h.add("m", {"a", "b"});
+  h.add("b", {"a"});
+  h.add("a", {});
+  EXPECT_EQ(h.layout(), (std::vector<GraphRow>{
+                            row({{0, 0, K::Parent}, {0, 1, K::Parent}}, 0, 2),
+                            // b waits on lane 1; its first parent a is already awaited on lane 0.
+                            row({{0, 0, K::Through}, {1, 1, K::Into}, {1, 0, K::Parent}}, 1, 2),
+                            row({{0, 0, K::Into}}, 0, 1)}));
+}
+
+TEST(Graph, TwoChildrenOfOneParentJoinAtItsDot) {
+  History h;
+  h.add("x", {"p"});
+  h.add("y", {"p"});
+  h.add("p", {});
+  const std::vector<GraphRow> rows = h.layout();
+  // p is awaited on lane 0 already, so the second child's line runs into that lane at once; its
+  // own lane ends at its dot and, being rightmost, is trimmed after the width counts it.
+  EXPECT_EQ(rows[1], row({{0, 0, K::Through}, {1, 0, K::Parent}}, 1, 2));
+  EXPECT_EQ(rows[2], row({{0, 0, K::Into}}, 0, 1));
+}
+
+TEST(Graph, SecondParentTakesTheLowestFreeLaneAndFreedMiddleLanesAreReused) {
+  History h;
+  h.add("a", {"r"});        // lane 0 waits for r
+  h.add("b", {"s"});        // lane 1 waits for s
+  h.add("c", {"t"});        // lane 2 waits for t
+  h.add("s", {"r", "u"});   // s on lane 1: r is awaited on lane 0, u takes lane 1 (its own, now free)
+  h.add("d", {"v"});        // a new tip: no free lane, appended as lane 3
+  const std::vector<GraphRow> rows = h.layout();
+  EXPECT_EQ(rows[3], row({{0, 0, K::Through}, {1, 1, K::Into}, {2, 2, K::Through}, {1, 0, K::Parent}, {1, 1, K::Parent}}, 1, 3));
+  EXPECT_EQ(rows[4].lane, 3u);
+
+  History freed;
+  freed.add("a", {"r"});       // lane 0
+  freed.add("b", {"q"});       // lane 1
+  freed.add("c", {"t"});       // lane 2
+  freed.add("q", {});          // root: lane 1 becomes free in the middle
+  freed.add("d", {"w"});       // reuses lane 1
+  freed.add("e", {"x", "y"});  // first parent on a new lane 3, second parent: no free slot, lane 4
+  const std::vector<GraphRow> rows2 = freed.layout();
+  EXPECT_EQ(rows2[3], row({{0, 0, K::Through}, {1, 1, K::Into}, {2, 2, K::Through}}, 1, 3));
+  EXPECT_EQ(rows2[4], row({{0, 0, K::Through}, {2, 2, K::Through}, {1, 1, K::Parent}}, 1, 3));
+  EXPECT_EQ(rows2[5], row({{0, 0, K::Through}, {1, 1, K::Through}, {2, 2, K::Through}, {3, 3, K::Parent}, {3, 4, K::Parent}}, 3, 5));
+}
+
+TEST(Graph, AFirstParentAwaitedElsewhereFreesTheCommitsLane) {
+  History h;
+  h.add("x", {"p"});
+  h.add("y", {"q"});
+  h.add("q", {"p"});  // on lane 1; p is awaited on lane 0
+  h.add("z", {});     // lane 1 was trimmed: a new tip appends it again
+  const std::vector<GraphRow> rows = h.layout();
+  EXPECT_EQ(rows[2], row({{0, 0, K::Through}, {1, 1, K::Into}, {1, 0, K::Parent}}, 1, 2));
+  EXPECT_EQ(rows[3], row({{0, 0, K::Through}}, 1, 2));
+}
+
+TEST(Graph, ParentsBeyondTheLoadedPageRunThroughToTheLastRow) {
+  History h;
+  h.add("m", {"a", "outside"});
+  h.add("a", {"before"});
+  const std::vector<GraphRow> rows = h.layout();
+  EXPECT_EQ(rows[1], row({{0, 0, K::Into}, {1, 1, K::Through}, {0, 0, K::Parent}}, 0, 2));
+}
+
+// Replays the rows against the parent lists: every lane must lead from a commit to one of its
+// parents, every open lane must cross every row, and every edge must start or end where it may.
+void expect_edges_follow_parents(const History& h, const std::vector<GraphRow>& rows) {
+  ASSERT_EQ(rows.size(), h.ids.size());
+  std::vector<std::optional<std::string>> awaited;  // what each lane leads to
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const GraphRow& row = rows[r];
+    const std::string& id = h.ids[r];
+    ASSERT_GE(row.width, row.lane + 1);
+    std::size_t parent_index = 0;
+    std::vector<bool> crossed(awaited.size(), false);
+    for (const GraphEdge& edge : row.edges) {
+      ASSERT_LT(std::max(edge.from, edge.to), row.width) << "row " << r;
+      switch (edge.kind) {
+        case K::Into:
+          ASSERT_LT(edge.from, awaited.size());
+          ASSERT_EQ(awaited[edge.from], id) << "row " << r << " lane " << edge.from;
+          ASSERT_EQ(edge.to, row.lane);
+          crossed[edge.from] = true;
+          break;
+        case K::Through:
+          ASSERT_EQ(edge.from, edge.to);
+          ASSERT_LT(edge.from, awaited.size());
+          ASSERT_TRUE(awaited[edge.from].has_value() && *awaited[edge.from] != id) << "row " << r;
+          crossed[edge.from] = true;
+          break;
+        case K::Parent:
+          break;
+      }
+    }
+    for (std::size_t lane = 0; lane < awaited.size(); ++lane) {
+      ASSERT_EQ(crossed[lane], awaited[lane].has_value()) << "row " << r << " lane " << lane;
+      if (awaited[lane] == id) awaited[lane].reset();
+    }
+    for (const GraphEdge& edge : row.edges) {
+      if (edge.kind != K::Parent) continue;
+      ASSERT_EQ(edge.from, row.lane);
+      ASSERT_LT(parent_index, h.parents[r].size()) << "row " << r;
+      const std::string& parent = h.parents[r][parent_index++];
+      if (awaited.size() <= edge.to) awaited.resize(edge.to + 1);
+      ASSERT_TRUE(!awaited[edge.to] || *awaited[edge.to] == parent) << "row " << r << " lane " << edge.to;
+      awaited[edge.to] = parent;
+    }
+    ASSERT_EQ(parent_index, h.parents[r].size()) << "row " << r;
+  }
+}
+
+TEST(Graph, EdgesOfAGeneratedHistoryJoinEachCommitToItsParents) {
+  ulvo_test::TestRepo repo;
+  ulvo_test::generate_history(repo, {});
+  History h;
+  std::istringstream log(repo.git({"log", "--all", "--topo-order", "--format=%H %P"}));
+  std::size_t merges = 0;
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    std::string id, parent;
+    fields >> id;
+    std::vector<std::string> parents;
+    while (fields >> parent) parents.push_back(parent);
+    merges += parents.size() > 1;
+    h.add(id, std::move(parents));
+  }
+  ASSERT_EQ(h.ids.size(), 50000u);
+  ASSERT_GT(merges, 1000u);
+  const std::vector<GraphRow> rows = h.layout();
+  expect_edges_follow_parents(h, rows);
+  EXPECT_EQ(rows, h.layout()) << "the layout must be stable";
+}
+
+}  // namespace
+}  // namespace ulvo_components::git::graph

@@ -1,0 +1,439 @@
+#include "libs/ulvo-base/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include <fmt/format.h>
+
+extern char** environ;
+
+namespace ulvo_base {
+namespace {
+
+void close_fd(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+const char* signal_name(int sig) {
+  switch (sig) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGILL: return "SIGILL";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGKILL: return "SIGKILL";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGALRM: return "SIGALRM";
+    case SIGTERM: return "SIGTERM";
+    case SIGCHLD: return "SIGCHLD";
+    case SIGCONT: return "SIGCONT";
+    case SIGSTOP: return "SIGSTOP";
+    case SIGTSTP: return "SIGTSTP";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGXFSZ: return "SIGXFSZ";
+    case SIGSYS: return "SIGSYS";
+    default: return nullptr;
+  }
+}
+
+// A write to a pipe whose reader is gone raises SIGPIPE, which would end this whole process.
+// The signal is blocked on this thread for the write and a SIGPIPE it raised is taken back, so
+// the caller sees only EPIPE.
+ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
+  sigset_t pipe_only, old_mask, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigpending(&pending);
+  bool already_pending = sigismember(&pending, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
+  ssize_t written = ::write(fd, data, size);
+  int saved = errno;
+  if (written < 0 && saved == EPIPE && !already_pending) {
+    timespec now{0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  errno = saved;
+  return written;
+}
+
+ExitStatus status_from_siginfo(const siginfo_t& info) {
+  ExitStatus status;
+  if (info.si_code == CLD_EXITED) {
+    status.exited = true;
+    status.code = info.si_status;
+  } else {
+    status.signal = info.si_status;
+  }
+  return status;
+}
+
+ExitStatus status_from_wait(int raw) {
+  ExitStatus status;
+  if (WIFEXITED(raw)) {
+    status.exited = true;
+    status.code = WEXITSTATUS(raw);
+  } else if (WIFSIGNALED(raw)) {
+    status.signal = WTERMSIG(raw);
+  }
+  return status;
+}
+
+// The environment of the child, built before fork so that the child only calls exec.
+std::vector<std::string> child_environment(const Command& command) {
+  std::vector<std::string> env;
+  auto overridden = [&](std::string_view entry) {
+    std::string_view name = entry.substr(0, entry.find('='));
+    for (const auto& removed : command.env_remove) {
+      if (name == removed) return true;
+    }
+    for (const auto& [set_name, value] : command.env_set) {
+      if (name == set_name) return true;
+    }
+    return false;
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!overridden(*entry)) env.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : command.env_set) {
+    // A later setting of the same name replaces an earlier one.
+    std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+    env.push_back(name + "=" + value);
+  }
+  return env;
+}
+
+}  // namespace
+
+std::string ExitStatus::describe() const {
+  if (exited) return fmt::format("exit status: {}", code);
+  if (const char* name = signal_name(signal)) return fmt::format("signal: {} ({})", signal, name);
+  return fmt::format("signal: {}", signal);
+}
+
+Child::Child(Child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      in_(std::exchange(other.in_, -1)),
+      out_(std::exchange(other.out_, -1)),
+      err_(std::exchange(other.err_, -1)),
+      reaped_(std::exchange(other.reaped_, true)) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    this->~Child();
+    new (this) Child(std::move(other));
+  }
+  return *this;
+}
+
+Child::~Child() {
+  close_fd(in_);
+  close_fd(out_);
+  close_fd(err_);
+  if (!reaped_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int raw;
+    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+int Child::take_stdin() { return std::exchange(in_, -1); }
+int Child::take_stdout() { return std::exchange(out_, -1); }
+int Child::take_stderr() { return std::exchange(err_, -1); }
+void Child::close_stdin() { close_fd(in_); }
+
+Result<ExitStatus> Child::wait() {
+  close_fd(in_);
+  int raw = 0;
+  while (::waitpid(pid_, &raw, 0) < 0) {
+    if (errno != EINTR) return Error::from_errno(errno);
+  }
+  reaped_ = true;
+  return status_from_wait(raw);
+}
+
+Result<std::optional<ExitStatus>> Child::try_wait() {
+  if (reaped_) return Error(ErrorKind::InvalidInput, "the child was already reaped");
+  int raw = 0;
+  pid_t done = ::waitpid(pid_, &raw, WNOHANG);
+  if (done < 0) return Error::from_errno(errno);
+  if (done == 0) return std::optional<ExitStatus>();
+  reaped_ = true;
+  return std::optional<ExitStatus>(status_from_wait(raw));
+}
+
+Status Child::wait_ended() {
+  if (reaped_) return {};
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) return Error::from_errno(errno);
+  }
+  return {};
+}
+
+Result<std::optional<ExitStatus>> Child::peek() {
+  if (reaped_) return Error(ErrorKind::InvalidInput, "the child was already reaped");
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    return Error::from_errno(errno);
+  }
+  if (info.si_pid == 0) return std::optional<ExitStatus>();
+  return std::optional<ExitStatus>(status_from_siginfo(info));
+}
+
+Status Child::signal(int sig) {
+  if (reaped_) return {};
+  if (::kill(pid_, sig) != 0) return Error::from_errno(errno);
+  return {};
+}
+
+Status Child::signal_group(int sig) {
+  if (reaped_) return {};
+  if (::kill(-pid_, sig) != 0) return Error::from_errno(errno);
+  return {};
+}
+
+void Child::detach() {
+  close_fd(in_);
+  close_fd(out_);
+  close_fd(err_);
+  if (!reaped_ && pid_ > 0) {
+    pid_t pid = pid_;
+    std::thread([pid] {
+      int raw;
+      while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
+  reaped_ = true;
+  pid_ = -1;
+}
+
+Result<Child> spawn(const Command& command) {
+  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+  int exec_report[2] = {-1, -1};  // the child writes its exec errno here; closed by a good exec
+  auto close_all = [&] {
+    for (int* p : {in_pipe, out_pipe, err_pipe, exec_report}) {
+      close_fd(p[0]);
+      close_fd(p[1]);
+    }
+  };
+  if ((command.in == Stdio::Piped && ::pipe2(in_pipe, O_CLOEXEC) != 0) ||
+      (command.out == Stdio::Piped && ::pipe2(out_pipe, O_CLOEXEC) != 0) ||
+      (command.err == Stdio::Piped && ::pipe2(err_pipe, O_CLOEXEC) != 0) ||
+      ::pipe2(exec_report, O_CLOEXEC) != 0) {
+    int saved = errno;
+    close_all();
+    return Error::from_errno(saved);
+  }
+
+  std::vector<std::string> env = child_environment(command);
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args_storage{command.program};
+  args_storage.insert(args_storage.end(), command.args.begin(), command.args.end());
+  std::vector<char*> argv;
+  for (auto& arg : args_storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // PATH lookup happens before fork: execve in the child needs no allocation.
+  std::string program = command.program;
+  if (program.find('/') == std::string::npos) {
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/bin:/bin";
+    while (!dirs.empty()) {
+      std::size_t colon = dirs.find(':');
+      std::string candidate = std::string(dirs.substr(0, colon)) + "/" + command.program;
+      if (::access(candidate.c_str(), X_OK) == 0) {
+        program = candidate;
+        break;
+      }
+      dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    }
+  }
+  int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    int saved = errno;
+    close_all();
+    close_fd(null_fd);
+    return Error::from_errno(saved);
+  }
+  if (pid == 0) {
+    auto fail = [&](int err) {
+      ssize_t ignored = ::write(exec_report[1], &err, sizeof err);
+      (void)ignored;
+      ::_exit(127);
+    };
+    auto place = [&](Stdio how, int piped, int target) {
+      if (how == Stdio::Piped) {
+        if (::dup2(piped, target) < 0) fail(errno);
+      } else if (how == Stdio::Null) {
+        if (::dup2(null_fd, target) < 0) fail(errno);
+      }
+    };
+    place(command.in, in_pipe[0], 0);
+    place(command.out, out_pipe[1], 1);
+    place(command.err, err_pipe[1], 2);
+    if (command.new_session && ::setsid() < 0) fail(errno);
+    if (!command.cwd.empty() && ::chdir(command.cwd.c_str()) != 0) fail(errno);
+    // Signals ignored or blocked here would be inherited by git; give it the defaults.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    fail(errno);
+  }
+
+  close_fd(null_fd);
+  close_fd(in_pipe[0]);
+  close_fd(out_pipe[1]);
+  close_fd(err_pipe[1]);
+  close_fd(exec_report[1]);
+  int child_errno = 0;
+  ssize_t got;
+  while ((got = ::read(exec_report[0], &child_errno, sizeof child_errno)) < 0 && errno == EINTR) {
+  }
+  close_fd(exec_report[0]);
+  if (got == static_cast<ssize_t>(sizeof child_errno)) {
+    int raw;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    close_all();
+    return Error::from_errno(child_errno);
+  }
+
+  Child child;
+  child.pid_ = pid;
+  child.in_ = in_pipe[1];
+  child.out_ = out_pipe[0];
+  child.err_ = err_pipe[0];
+  child.reaped_ = false;
+  return child;
+}
+
+Result<Output> run(Command command, std::optional<std::string> input,
+                   std::optional<std::chrono::milliseconds> limit) {
+  command.in = input ? Stdio::Piped : Stdio::Null;
+  command.out = Stdio::Piped;
+  command.err = Stdio::Piped;
+  Result<Child> started = spawn(command);
+  if (!started) return started.error();
+  Child& child = *started;
+
+  int in_fd = child.take_stdin();
+  int out_fd = child.take_stdout();
+  int err_fd = child.take_stderr();
+  if (in_fd >= 0) ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  std::size_t written = 0;
+  if (in_fd >= 0 && input->empty()) close_fd(in_fd);
+
+  Output output;
+  auto deadline = limit ? std::chrono::steady_clock::now() + *limit
+                        : std::chrono::steady_clock::time_point::max();
+  char buffer[65536];
+  Error failure(ErrorKind::Other, "");
+  bool failed = false;
+  // Input left over when both outputs have closed is still written (or found refused), so that
+  // input the child never took is reported rather than dropped in silence.
+  while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
+    if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
+    if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+    int timeout_ms = -1;
+    if (limit) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        failure = Error(ErrorKind::TimedOut, fmt::format("{} did not answer within {} ms", command.program, limit->count()));
+        failed = true;
+        break;
+      }
+      timeout_ms = static_cast<int>(left.count());
+    }
+    // With only input left, a child that ended may have left its input pipe open in a process of
+    // its own that never reads: look at the child now and then instead of waiting on that.
+    bool input_only = out_fd < 0 && err_fd < 0;
+    if (input_only && (timeout_ms < 0 || timeout_ms > 50)) timeout_ms = 50;
+    int ready = ::poll(fds, n, timeout_ms);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      failure = Error::from_errno(errno);
+      failed = true;
+      break;
+    }
+    if (ready == 0 && input_only) {
+      auto ended = child.peek();
+      if (!ended.ok() || ended->has_value()) {
+        output.input_error = Error::from_errno(EPIPE);
+        close_fd(in_fd);
+      }
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == in_fd) {
+        ssize_t w = write_without_sigpipe(in_fd, input->data() + written, input->size() - written);
+        if (w > 0) written += static_cast<std::size_t>(w);
+        // A child that closed its input early (EPIPE) simply gets no more of it.
+        if (w < 0 && errno != EAGAIN && errno != EINTR) {
+          output.input_error = Error::from_errno(errno);
+          close_fd(in_fd);
+        } else if (written == input->size()) {
+          close_fd(in_fd);
+        }
+        continue;
+      }
+      ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (r > 0) {
+        (fds[i].fd == out_fd ? output.out : output.err).append(buffer, static_cast<std::size_t>(r));
+      } else if (r == 0) {
+        if (fds[i].fd == out_fd) close_fd(out_fd); else close_fd(err_fd);
+      } else if (errno != EINTR && errno != EAGAIN) {
+        // Output cut short would pass for the whole of it: fail, and still end the child.
+        failure = Error::from_errno(errno);
+        failed = true;
+        break;
+      }
+    }
+    if (failed) break;
+  }
+  close_fd(in_fd);
+  close_fd(out_fd);
+  close_fd(err_fd);
+  if (failed) {
+    // End the child (and whatever it started in its session) before answering.
+    if (command.new_session) (void)child.signal_group(SIGKILL); else (void)child.signal(SIGKILL);
+    (void)child.wait();
+    return failure;
+  }
+  Result<ExitStatus> status = child.wait();
+  if (!status) return status.error();
+  output.status = *status;
+  return output;
+}
+
+}  // namespace ulvo_base

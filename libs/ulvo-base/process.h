@@ -1,0 +1,105 @@
+#pragma once
+// Child processes without a shell: arguments as given, environment changes on top of the
+// inherited one, optional new session, standard streams piped, null or inherited. The layers
+// above build their runners (git runs, dialogs, probes) on this.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "libs/ulvo-base/error.h"
+
+namespace ulvo_base {
+
+enum class Stdio { Null, Piped, Inherit };
+
+struct Command {
+  std::string program;  // a path, or a name looked up in PATH when it holds no slash
+  std::vector<std::string> args;
+  std::string cwd;  // empty: this process's own
+  std::vector<std::pair<std::string, std::string>> env_set;  // added or replaced, in order
+  std::vector<std::string> env_remove;
+  bool new_session = false;  // setsid(): the child leads its own process group
+  Stdio in = Stdio::Null;
+  Stdio out = Stdio::Piped;
+  Stdio err = Stdio::Piped;
+};
+
+struct ExitStatus {
+  bool exited = false;  // false: killed by `signal`
+  int code = 0;
+  int signal = 0;
+
+  bool success() const { return exited && code == 0; }
+  // "exit status: 1", or "signal: 9 (SIGKILL)".
+  std::string describe() const;
+};
+
+// A started child. Owns its pipe ends; a child that was neither waited for nor detached is
+// killed and reaped when dropped, so that no zombie stays behind.
+class Child {
+ public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  ~Child();
+
+  pid_t pid() const { return pid_; }
+  // Pipe ends (-1 when that stream is not piped or was taken).
+  int stdin_fd() const { return in_; }
+  int stdout_fd() const { return out_; }
+  int stderr_fd() const { return err_; }
+  // Hands a pipe end to the caller, who closes it.
+  int take_stdin();
+  int take_stdout();
+  int take_stderr();
+  void close_stdin();
+
+  // Waits for the child to end (repeats on EINTR).
+  Result<ExitStatus> wait();
+  // The status when the child has ended, nothing while it runs.
+  Result<std::optional<ExitStatus>> try_wait();
+  // Blocks until the child has ended but leaves it unreaped, so that its id cannot be reused and
+  // a later wait() returns at once. Lets a caller wait without holding the lock that guards it.
+  Status wait_ended();
+  // The status when the child has ended, nothing while it runs; the child stays unreaped.
+  Result<std::optional<ExitStatus>> peek();
+  // A signal to the child alone, or to its whole process group (it must lead one: new_session).
+  Status signal(int sig);
+  Status signal_group(int sig);
+  // Forgets the child without waiting; a reaper thread collects it so that it leaves no zombie.
+  void detach();
+
+ private:
+  friend Result<Child> spawn(const Command& command);
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool reaped_ = true;
+};
+
+Result<Child> spawn(const Command& command);
+
+struct Output {
+  ExitStatus status;
+  std::string out;
+  std::string err;
+  // Why not all of the input reached the child (BrokenPipe when it ended without reading it).
+  std::optional<Error> input_error;
+};
+
+// Runs the command to its end, writing `input` to its standard input (closed when absent) while
+// reading both outputs, so that megabytes on all three streams cannot deadlock. A child that stops
+// reading its input costs no SIGPIPE here; `input_error` says so. With a time limit,
+// a child still running then is killed (its group, when it leads one) and the error is TimedOut.
+Result<Output> run(Command command, std::optional<std::string> input = std::nullopt,
+                   std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+}  // namespace ulvo_base

@@ -1,0 +1,110 @@
+#include "libs/ulvo-base/process.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+namespace ulvo_base {
+namespace {
+
+Command shell(std::string script) {
+  Command command;
+  command.program = "/bin/sh";
+  command.args = {"-c", std::move(script)};
+  return command;
+}
+
+TEST(Process, ReportsExitCodesAndSignalsInTheUsualWords) {
+  struct Case {
+    std::string script;
+    std::string status;
+  } cases[] = {
+      {"exit 0", "exit status: 0"},
+      {"exit 3", "exit status: 3"},
+      {"kill -9 $$", "signal: 9 (SIGKILL)"},
+      {"kill -TERM $$", "signal: 15 (SIGTERM)"},
+  };
+  for (const auto& c : cases) {
+    auto output = run(shell(c.script));
+    ASSERT_TRUE(output.ok()) << output.error().text();
+    EXPECT_EQ(output->status.describe(), c.status) << c.script;
+  }
+}
+
+TEST(Process, MegabytesOnAllThreeStreamsDoNotDeadlock) {
+  std::string input(3 << 20, 'x');
+  // cat copies the input to stdout while a second copy goes to stderr.
+  auto output = run(shell("tee /dev/stderr"), input);
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  EXPECT_TRUE(output->status.success());
+  EXPECT_EQ(output->out.size(), input.size());
+  EXPECT_EQ(output->err.size(), input.size());
+}
+
+TEST(Process, AChildThatStopsReadingItsInputCostsNoSigpipe) {
+  // Without care the parent's write would raise SIGPIPE and end the test process.
+  auto output = run(shell("exit 4"), std::string(4 << 20, 'x'));
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  EXPECT_EQ(output->status.describe(), "exit status: 4");
+  ASSERT_TRUE(output->input_error.has_value());
+  EXPECT_EQ(output->input_error->kind(), ErrorKind::BrokenPipe);
+
+  // The child ends while a process it started holds the input pipe and never reads it.
+  output = run(shell("exec 3<&0; sleep 2 <&3 3<&- >/dev/null 2>&1 & exit 0"), std::string(4 << 20, 'x'));
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  ASSERT_TRUE(output->input_error.has_value());
+  EXPECT_EQ(output->input_error->kind(), ErrorKind::BrokenPipe);
+
+  output = run(shell("cat >/dev/null"), std::string(1 << 20, 'x'));
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  EXPECT_FALSE(output->input_error.has_value());
+}
+
+TEST(Process, PeekAndWaitEndedLeaveTheChildForWait) {
+  Command command = shell("read line; exit 6");
+  command.in = Stdio::Piped;
+  auto child = spawn(command);
+  ASSERT_TRUE(child.ok()) << child.error().text();
+  auto early = child->peek();
+  ASSERT_TRUE(early.ok());
+  EXPECT_FALSE(early->has_value());
+  child->close_stdin();
+  ASSERT_TRUE(child->wait_ended().ok());
+  auto peeked = child->peek();
+  ASSERT_TRUE(peeked.ok() && peeked->has_value());
+  EXPECT_EQ((*peeked)->describe(), "exit status: 6");
+  auto status = child->wait();
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status->describe(), "exit status: 6");
+}
+
+TEST(Process, SetsAndRemovesEnvironmentAndWorkingFolder) {
+  setenv("ULVO_PROCESS_TEST_GONE", "1", 1);
+  Command command = shell("printf '%s|%s|' \"$A\" \"${ULVO_PROCESS_TEST_GONE-unset}\"; pwd");
+  command.env_set = {{"A", "first"}, {"A", "second"}};
+  command.env_remove = {"ULVO_PROCESS_TEST_GONE"};
+  command.cwd = "/tmp";
+  auto output = run(command);
+  ASSERT_TRUE(output.ok());
+  EXPECT_EQ(output->out, "second|unset|/tmp\n");
+}
+
+TEST(Process, AMissingProgramIsNotFound) {
+  Command command;
+  command.program = "/nonexistent/program";
+  auto output = run(command);
+  ASSERT_FALSE(output.ok());
+  EXPECT_EQ(output.error().kind(), ErrorKind::NotFound);
+}
+
+TEST(Process, ATimeLimitKillsTheWholeSession) {
+  Command command = shell("sleep 30 & exec sleep 30");
+  command.new_session = true;
+  auto output = run(command, std::nullopt, std::chrono::milliseconds(100));
+  ASSERT_FALSE(output.ok());
+  EXPECT_EQ(output.error().kind(), ErrorKind::TimedOut);
+}
+
+}  // namespace
+}  // namespace ulvo_base

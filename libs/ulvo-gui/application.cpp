@@ -1,0 +1,110 @@
+#include "libs/ulvo-gui/application.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+
+namespace ulvo_gui {
+
+namespace {
+
+// Posted work runs from a queued call on the UI thread; timers are one precise QTimer armed
+// for the earliest deadline.
+class QtSchedulerDriver final : public SchedulerDriver {
+ public:
+  QtSchedulerDriver() : receiver_(new QObject), timer_(new QTimer) {
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+  }
+  ~QtSchedulerDriver() override { stop(); }
+
+  void attach(Scheduler& scheduler) override {
+    scheduler_ = &scheduler;
+    QObject::connect(timer_, &QTimer::timeout, receiver_, [this] { scheduler_->fire_due_timers(); });
+  }
+
+  Instant now() const override { return Clock::now(); }
+
+  void wake() override {
+    // Called under the scheduler's lock, so `stop` cannot run in between.
+    QMetaObject::invokeMethod(receiver_, [this] { scheduler_->run_posted(); }, Qt::QueuedConnection);
+  }
+
+  void arm_timer(std::optional<Instant> deadline) override {
+    if (!timer_) return;
+    if (!deadline) {
+      timer_->stop();
+      return;
+    }
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now());
+    timer_->start(static_cast<int>(std::max<std::int64_t>(0, wait.count())));
+  }
+
+  void run_in_background(std::function<void()> job) override {
+    QThreadPool::globalInstance()->start(std::move(job));
+  }
+
+  void stop() override {
+    delete timer_;
+    timer_ = nullptr;
+    delete receiver_;  // drops queued calls that have not run
+    receiver_ = nullptr;
+  }
+
+ private:
+  Scheduler* scheduler_ = nullptr;
+  QObject* receiver_;
+  QTimer* timer_;
+};
+
+class QtAppPlatform final : public AppPlatform {
+ public:
+  void quit() override { QCoreApplication::exit(0); }
+
+  void activate() override {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window) {
+      for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+        if (candidate->isVisible()) {
+          window = candidate;
+          break;
+        }
+      }
+    }
+    if (!window) return;
+    window->raise();
+    window->requestActivate();
+  }
+};
+
+}  // namespace
+
+struct Application::Qt {
+  Qt(int& argc, char** argv) : application(argc, argv) {}
+  // A QApplication rather than a QGuiApplication: the file prompts need it.
+  QApplication application;
+};
+
+Application::Application(int& argc, char** argv)
+    : qt_(std::make_unique<Qt>(argc, argv)),
+      app_(std::make_unique<App>(std::make_unique<QtSchedulerDriver>(), std::make_unique<QtAppPlatform>())) {
+  // The loop can also end without `App::quit` (a session ending); the hooks run all the same.
+  QObject::connect(&qt_->application, &QCoreApplication::aboutToQuit, [this] { app_->quit(); });
+}
+
+Application::~Application() {
+  app_.reset();
+  qt_.reset();
+}
+
+int Application::run(std::function<void(App&)> on_launch) {
+  app_->foreground().post([this, on_launch = std::move(on_launch)] { on_launch(*app_); });
+  return QCoreApplication::exec();
+}
+
+}  // namespace ulvo_gui

@@ -1,0 +1,32 @@
+#pragma once
+// The program's entry into the UI framework: Qt's application object and event loop under an
+// `App` whose executors post to that loop and whose timers are the loop's timers.
+
+#include <functional>
+#include <memory>
+
+#include "libs/ulvo-gui/app.h"
+
+namespace ulvo_gui {
+
+class Application {
+ public:
+  // `argc` and `argv` must outlive the application (Qt keeps them).
+  Application(int& argc, char** argv);
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+  ~Application();
+
+  App& app() { return *app_; }
+
+  // Runs `on_launch` from the event loop once it runs, then loops until `App::quit`. Returns
+  // the exit code.
+  int run(std::function<void(App&)> on_launch);
+
+ private:
+  struct Qt;
+  std::unique_ptr<Qt> qt_;
+  std::unique_ptr<App> app_;
+};
+
+}  // namespace ulvo_gui

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "libs/ulvo-gui/application.h"
+
+namespace ulvo_gui {
+namespace {
+
+// The program's path: Qt's event loop drives posted work, timers and background results.
+TEST(ApplicationTest, TasksRunOnQtsLoopUntilQuit) {
+  int argc = 1;
+  char name[] = "ulvo_gui_tests";
+  char* argv[] = {name, nullptr};
+  Application application(argc, argv);
+  std::vector<std::string> steps;
+  auto hook = application.app().on_quit([&](App&) { steps.push_back("quit hook"); });
+
+  int code = application.run([&](App& app) {
+    steps.push_back("launched");
+    app.spawn([&steps, ui = std::this_thread::get_id()](AsyncApp cx) -> Task<> {
+      auto job = [] { return std::this_thread::get_id(); };
+      auto job_thread = co_await cx.background().spawn(job);
+      if (job_thread != ui && std::this_thread::get_id() == ui) steps.push_back("background result on the ui thread");
+      Instant before = cx.app().now();
+      co_await cx.foreground().timer(std::chrono::milliseconds(5));
+      if (cx.app().now() - before >= std::chrono::milliseconds(5)) steps.push_back("timer");
+      cx.app().quit();
+    }).detach();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"launched", "background result on the ui thread", "timer",
+                                             "quit hook"}));
+}
+
+}  // namespace
+}  // namespace ulvo_gui

@@ -1,0 +1,216 @@
+#include "libs/ulvo-platform/git.h"
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include "libs/ulvo-base/process.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace ulvo_platform::git {
+namespace {
+
+using ulvo_base::ErrorKind;
+using ulvo_test::TempDir;
+using ulvo_test::write_fake_git;
+
+TEST(GitVersionParse, AcceptsVersionLinesAndRejectsTheRest) {
+  struct Case {
+    std::string_view text;
+    std::optional<GitVersionNumber> number;
+  };
+  const Case cases[] = {
+      {"git version 2.43.0", GitVersionNumber{2, 43}},
+      {"  git version 2.40.1.windows.1\n", GitVersionNumber{2, 40}},
+      {"git version 2.39.3 (Apple Git-146)", GitVersionNumber{2, 39}},
+      {"git version 3.0", GitVersionNumber{3, 0}},
+      {"git version 007.040", GitVersionNumber{7, 40}},
+      {"git version 2\u00e940", GitVersionNumber{2, 40}},  // one separator, however many bytes
+      {"git version 4294967295.1", GitVersionNumber{4294967295u, 1}},
+      {"git version 4294967296.1", std::nullopt},
+      {"git version 2", std::nullopt},
+      {"git version 2.", std::nullopt},
+      {"git version 2..40", std::nullopt},
+      {"git version .40", std::nullopt},
+      {"Git version 2.45.0", std::nullopt},
+      {"git  version 2.45.0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_git_version(c.text), c.number) << c.text;
+  }
+}
+
+TEST(GitVersionCheck, PassesFrom240AndNamesTheMinimumOtherwise) {
+  TempDir dir;
+  struct Case {
+    std::string output;
+    std::optional<ErrorKind> kind;
+    std::string text;  // the error text, or the version text on success
+  };
+  const std::string git = (dir / "git").string();
+  const Case cases[] = {
+      {"git version 2.40.0", std::nullopt, "git version 2.40.0"},
+      {"git version 3.0", std::nullopt, "git version 3.0"},
+      {"git version 2.39.9", ErrorKind::Unsupported, "git version 2.39.9 at " + git + " is older than 2.40"},
+      {"git version 1.99", ErrorKind::Unsupported, "git version 1.99 at " + git + " is older than 2.40"},
+      {"git version 2", ErrorKind::Other, git + " is no Git: \"git version 2\""},
+      {"Git version 2.45.0", ErrorKind::Other, git + " is no Git: \"Git version 2.45.0\""},
+      {"", ErrorKind::Other, git + " is no Git: \"\""},
+      {"say \\\"hi\\\"", ErrorKind::Other, git + " is no Git: \"say \\\"hi\\\"\""},
+  };
+  for (const auto& c : cases) {
+    write_fake_git(dir / "git", "printf '%s\\n' \"" + c.output + "\"");
+    auto checked = check_git_version(dir / "git");
+    if (!c.kind) {
+      ASSERT_TRUE(checked.ok()) << c.output << ": " << checked.error().text();
+      EXPECT_EQ(*checked, c.text);
+    } else {
+      ASSERT_FALSE(checked.ok()) << c.output;
+      EXPECT_EQ(checked.error().kind(), *c.kind) << c.output;
+      EXPECT_EQ(checked.error().text(), c.text);
+    }
+  }
+}
+
+TEST(GitVersionProbe, ReportsAFailedRunWithItsStatusAndError) {
+  TempDir dir;
+  const std::string git = (dir / "git").string();
+  write_fake_git(dir / "git", "echo '  fatal: broken  ' >&2; exit 128");
+  auto probed = probe_git_version(dir / "git");
+  ASSERT_FALSE(probed.ok());
+  EXPECT_EQ(probed.error().kind(), ErrorKind::Other);
+  EXPECT_EQ(probed.error().text(), git + " --version failed (exit status: 128): fatal: broken");
+
+  write_fake_git(dir / "git", "kill -9 $$");
+  probed = probe_git_version(dir / "git");
+  ASSERT_FALSE(probed.ok());
+  EXPECT_EQ(probed.error().text(), git + " --version failed (signal: 9 (SIGKILL)): ");
+
+  probed = probe_git_version(dir / "missing");
+  ASSERT_FALSE(probed.ok());
+  EXPECT_EQ(probed.error().kind(), ErrorKind::NotFound);
+}
+
+TEST(GitVersionProbe, ReadsTheBundledGit) {
+  auto probed = probe_git_version(ulvo_test::test_git());
+  ASSERT_TRUE(probed.ok()) << probed.error().text();
+  EXPECT_TRUE(probed->text.starts_with("git version ")) << probed->text;
+  EXPECT_GE(probed->major, 2u);
+}
+
+TEST(GitCommand, SetsTheFixedEnvironmentAndDropsRepositoryOverrides) {
+  TempDir dir;
+  write_fake_git(dir / "git",
+                 "printf '%s|' \"$PWD\" \"$@\"; echo;"
+                 "for v in GIT_OPTIONAL_LOCKS GIT_LITERAL_PATHSPECS GIT_TERMINAL_PROMPT GIT_EDITOR "
+                 "GIT_SEQUENCE_EDITOR LC_ALL GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_OBJECT_DIRECTORY "
+                 "GIT_ALTERNATE_OBJECT_DIRECTORIES GIT_COMMON_DIR GIT_NAMESPACE ULVO_KEPT; do "
+                 "eval \"printf '%s=%s\\n' $v \\\"\\${$v-unset}\\\"\"; done");
+  const char* overrides[] = {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
+                             "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_COMMON_DIR", "GIT_NAMESPACE"};
+  for (const char* name : overrides) setenv(name, "/elsewhere", 1);
+  setenv("ULVO_KEPT", "kept", 1);
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  ulvo_base::Command command = git_command(dir / "git", dir.path(), {"log", "-z", "a b"});
+  auto output = ulvo_base::run(command);
+  for (const char* name : overrides) unsetenv(name);
+  unsetenv("ULVO_KEPT");
+  unsetenv("LC_ALL");
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  EXPECT_EQ(output->out,
+            dir.path().string() + "|log|-z|a b|\n"
+            "GIT_OPTIONAL_LOCKS=0\nGIT_LITERAL_PATHSPECS=1\nGIT_TERMINAL_PROMPT=0\nGIT_EDITOR=true\n"
+            "GIT_SEQUENCE_EDITOR=true\nLC_ALL=C\nGIT_DIR=unset\nGIT_WORK_TREE=unset\n"
+            "GIT_INDEX_FILE=unset\nGIT_OBJECT_DIRECTORY=unset\nGIT_ALTERNATE_OBJECT_DIRECTORIES=unset\n"
+            "GIT_COMMON_DIR=unset\nGIT_NAMESPACE=unset\nULVO_KEPT=kept\n");
+}
+
+TEST(GitCommand, ABareNameIsTheFileInTheFolderNotOneOnPath) {
+  TempDir dir;
+  write_fake_git(dir / "git", "echo local");
+  ulvo_base::Command command = git_command("git", dir.path(), {});
+  EXPECT_EQ(command.program, "./git");
+  auto output = ulvo_base::run(command);
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  EXPECT_EQ(output->out, "local\n");
+}
+
+TEST(GitLocator, AppCandidatesKeepTheParentStepAndTheFirstFileWins) {
+  TempDir dir;
+  auto candidates = app_git_candidates("/opt/ulvo/bin");
+  EXPECT_EQ(candidates[0], "/opt/ulvo/bin/git/bin/git");
+  EXPECT_EQ(candidates[1], "/opt/ulvo/bin/../Resources/git/bin/git");
+
+  std::filesystem::create_directories(dir / "app/bin");
+  EXPECT_EQ(find_app_git({dir / "app/bin"}), std::nullopt);
+  // A folder where the file should be does not count.
+  std::filesystem::create_directories(dir / "app/bin/git/bin/git");
+  EXPECT_EQ(find_app_git({dir / "app/bin"}), std::nullopt);
+  ulvo_test::write_file(dir / "real-git", "");
+  std::filesystem::create_directories(dir / "app/Resources/git/bin");
+  std::filesystem::create_symlink(dir / "real-git", dir / "app/Resources/git/bin/git");
+  EXPECT_EQ(find_app_git({dir / "elsewhere", dir / "app/bin"}), dir / "app/bin/../Resources/git/bin/git");
+  std::filesystem::remove(dir / "app/bin/git/bin/git");
+  ulvo_test::write_file(dir / "app/bin/git/bin/git", "");
+  EXPECT_EQ(find_app_git({dir / "app/bin"}), dir / "app/bin/git/bin/git");
+}
+
+// Each case gets its own data folder, so the settings file is the test's own.
+class LocateGit : public ::testing::Test {
+ protected:
+  LocateGit() { env_.set("XDG_DATA_HOME", data_.path().string()).unset("ULVO_GIT"); }
+  void write_settings(const std::string& json) {
+    ulvo_test::write_file(data_ / "UlvoOffice/ulvo-tree/settings.json", json);
+  }
+  TempDir data_;
+  ulvo_test::ScopedEnv env_;
+};
+
+TEST_F(LocateGit, TheEnvironmentVariableWinsAsGivenEvenWhenMissing) {
+  write_settings(R"({"git": "/from/settings"})");
+  for (const char* named : {"relative/missing git ", ""}) {
+    env_.set("ULVO_GIT", named);
+    auto located = locate_git();
+    ASSERT_TRUE(located.ok()) << located.error().text();
+    EXPECT_EQ(located->path, named);
+    EXPECT_FALSE(located->app_copy);
+  }
+}
+
+TEST_F(LocateGit, TheSettingComesNextAndMustBeAString) {
+  write_settings(R"({"version": 1, "git": " /opt/git "})");
+  auto located = locate_git();
+  ASSERT_TRUE(located.ok()) << located.error().text();
+  EXPECT_EQ(located->path, " /opt/git ");
+  EXPECT_FALSE(located->app_copy);
+
+  for (const auto& [value, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"5", "5"}, {"null", "null"}, {"[1, 2]", "[1,2]"}, {"{\"a\": true}", "{\"a\":true}"}, {"false", "false"}}) {
+    write_settings("{\"git\": " + value + "}");
+    located = locate_git();
+    ASSERT_FALSE(located.ok()) << value;
+    EXPECT_EQ(located.error().kind(), ErrorKind::InvalidData);
+    EXPECT_EQ(located.error().text(), "settings: git cannot be " + shown);
+  }
+
+  write_settings("[]");
+  located = locate_git();
+  ASSERT_FALSE(located.ok());
+  EXPECT_EQ(located.error().kind(), ErrorKind::InvalidData);
+}
+
+TEST_F(LocateGit, AnEmptyOrMissingSettingFallsBackToTheCopyOfTheBuildTree) {
+  for (const char* settings : std::vector<const char*>{nullptr, "{}", R"({"git": ""})"}) {
+    if (settings) write_settings(settings);
+    auto located = locate_git();
+    ASSERT_TRUE(located.ok()) << located.error().text();
+    EXPECT_TRUE(located->app_copy);
+    EXPECT_EQ(std::filesystem::canonical(located->path), std::filesystem::canonical(ulvo_test::test_git()));
+  }
+}
+
+}  // namespace
+}  // namespace ulvo_platform::git

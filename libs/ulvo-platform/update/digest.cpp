@@ -1,0 +1,86 @@
+#include "libs/ulvo-platform/update/digest.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "libs/ulvo-base/panic.h"
+
+namespace ulvo_platform::update::digest {
+
+using ulvo_base::Error;
+using ulvo_base::ErrorKind;
+
+struct Sha256::State {
+  EVP_MD_CTX* context = nullptr;
+  ~State() { EVP_MD_CTX_free(context); }
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) {
+  state_->context = EVP_MD_CTX_new();
+  if (!state_->context || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1)
+    ulvo_base::fatal("sha256 cannot start");
+}
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+Sha256::~Sha256() = default;
+
+void Sha256::update(std::string_view bytes) { EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()); }
+
+std::array<unsigned char, 32> Sha256::finish() {
+  std::array<unsigned char, 32> digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(state_->context, digest.data(), &length);
+  return digest;
+}
+
+std::string hex_lower(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (char byte : bytes) {
+    auto value = static_cast<unsigned char>(byte);
+    text += kDigits[value >> 4];
+    text += kDigits[value & 0xf];
+  }
+  return text;
+}
+
+ulvo_base::Status check_sha256(Sha256 state, std::string_view expected) {
+  auto digest = state.finish();
+  std::string actual = hex_lower(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+  bool same = actual.size() == expected.size() &&
+              std::equal(actual.begin(), actual.end(), expected.begin(),
+                         [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  if (!same)
+    return Error(ErrorKind::InvalidData, fmt::format("the file has sha256 {}, the release says {}", actual, expected));
+  return {};
+}
+
+ulvo_base::Status verify_file_sha256(const std::filesystem::path& path, std::string_view expected) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Error::from_errno(errno).wrap(fmt::format("cannot open {}", path.string()));
+  Sha256 state;
+  char buffer[8192];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int saved = errno;
+      ::close(fd);
+      return Error::from_errno(saved).wrap(fmt::format("cannot read {}", path.string()));
+    }
+    if (n == 0) break;
+    state.update(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  return check_sha256(std::move(state), expected);
+}
+
+}  // namespace ulvo_platform::update::digest

@@ -1,0 +1,41 @@
+#pragma once
+// SHA-256 of update packages: hashed while they arrive, checked against the release's text
+// (hexadecimal in either case), and checked again on a file already on disk.
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "libs/ulvo-base/error.h"
+
+namespace ulvo_platform::update::digest {
+
+class Sha256 {
+ public:
+  Sha256();
+  Sha256(Sha256&&) noexcept;
+  Sha256& operator=(Sha256&&) noexcept;
+  ~Sha256();
+
+  void update(std::string_view bytes);
+  // The digest; the state is used up.
+  std::array<unsigned char, 32> finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Two lower-case hexadecimal digits per byte.
+std::string hex_lower(std::string_view bytes);
+
+// Finishes the state and compares it with `expected`, ignoring ASCII case. Mismatch: "the file
+// has sha256 {actual}, the release says {expected}".
+ulvo_base::Status check_sha256(Sha256 state, std::string_view expected);
+
+// Reads the file in 8 KiB pieces and checks its digest.
+ulvo_base::Status verify_file_sha256(const std::filesystem::path& path, std::string_view expected);
+
+}  // namespace ulvo_platform::update::digest
