@@ -27,7 +27,7 @@ TEST(SceneTest, RendersTheTestSceneLikeTheReference) {
   testing::open_fn(harness, [=](Window&, App&) {
     auto row = [&](int i) { return div().h(px(20)).child(text(fmt::format("Row {}", i))); };
     auto scroll = div().id("scroll").w(px(120)).h(px(60)).overflow_hidden().border(px(1)).border_color(ink);
-    auto content = div().flex_col().relative().top(px(-15));
+    auto content = div().id("rows").w_full().flex_col().relative().top(px(-15));
     for (int i = 0; i < 6; ++i) content = std::move(content).child(row(i));
     return AnyElement(div().size_full().bg(Hsla{0, 0, 0.96f, 1}).p(px(16)).flex().flex_row().gap(px(16))
                           .font_family(family).text_size(px(14)).text_color(ink)
