@@ -85,21 +85,22 @@ ulvo_gui::AnyElement KbdCombo::render(ulvo_gui::Window&, ulvo_gui::App& app) {
   using ulvo_gui::rems;
   const theme::Theme& theme = app.global<theme::Theme>();
   auto row = ulvo_gui::div().flex().flex_row().items_center().gap(rems(kKeystrokeGap));
+  // Inner ids only under an id of the combo's own: two combos without one side by side would
+  // otherwise give their caps the same global ids.
+  bool named = id().has_value();
   std::int64_t keystroke_index = 0, cap_index = 0;
   for (auto& group : groups(theme.window_controls)) {
-    auto keystroke = ulvo_gui::div()
-                         .id(ulvo_gui::ElementId("keystroke", keystroke_index++))
-                         .flex()
-                         .flex_row()
-                         .items_center()
-                         .gap(rems(kCapGap));
+    auto keystroke = ulvo_gui::div().flex().flex_row().items_center().gap(rems(kCapGap));
+    if (named) keystroke = std::move(keystroke).id(ulvo_gui::ElementId("keystroke", keystroke_index++));
     for (auto& piece : group) {
-      if (piece.separator)
+      if (piece.separator) {
         keystroke = std::move(keystroke).child(
             ulvo_gui::div().text_color(theme.palette.fg_subtle).child(ulvo_gui::text(std::move(piece.label))));
-      else
-        keystroke = std::move(keystroke).child(
-            keycap(std::move(piece.label), app).id(ulvo_gui::ElementId("keycap", cap_index++)));
+        continue;
+      }
+      auto cap = keycap(std::move(piece.label), app);
+      if (named) cap = std::move(cap).id(ulvo_gui::ElementId("keycap", cap_index++));
+      keystroke = std::move(keystroke).child(std::move(cap));
     }
     row = std::move(row).child(std::move(keystroke));
   }

@@ -43,9 +43,9 @@ KeycapStyle keycap_style(const theme::Theme& theme);
 // One key cap showing `label`, in the look of the app's theme.
 ulvo_gui::Div keycap(std::string label, ulvo_gui::App& app);
 
-// A row of caps, one group per keystroke, in the key-hint style of the theme. Inside it, each
-// keystroke's row has the id ("keystroke", i) and each cap ("keycap", j), counted from 0 over
-// the whole shortcut.
+// A row of caps, one group per keystroke, in the key-hint style of the theme. When the combo has
+// an id, each keystroke's row inside it has the id ("keystroke", i) and each cap ("keycap", j),
+// counted from 0 over the whole shortcut.
 class KbdCombo : public component::Component<KbdCombo> {
  public:
   // One or more keystroke texts separated by white space ("ctrl-k ctrl-s").
