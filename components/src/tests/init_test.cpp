@@ -7,7 +7,9 @@
 
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/svg.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/tests/window_fixture.h"
 #include "libs/ulvo-gui/window.h"
 #include "tests/support/log_capture.h"
 
@@ -122,6 +124,23 @@ TEST(ComponentsInit, AFontFailureKeepsItsCause) {
   auto refused = text_system_fonts(app)({ulvo_gui::AssetBytes(junk)});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().chain(), "font 1 of 1 was refused: cannot register a font from 3 bytes");
+}
+
+// With the library's table as the app's asset source, elements draw its icons by path.
+TEST(ComponentsInit, TheAppsSourceServesTheIconsToElements) {
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::set_asset_source(harness.app(), std::make_shared<Assets>());
+  ASSERT_TRUE(components_init(harness.app()).ok());
+  ulvo_gui::testing::open_fn(harness, [](ulvo_gui::Window&, ulvo_gui::App&) {
+    ulvo_gui::Hsla white{0, 0, 1, 1}, ink{0, 0, 0, 1};
+    return ulvo_gui::AnyElement(ulvo_gui::div().size_full().bg(white).child(
+        ulvo_gui::svg().path("icons/check.svg").size(ulvo_gui::px(24)).color(ink)));
+  }, {24, 24});
+  QImage image = harness.render();
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) inked += image.pixelColor(x, y).lightness() < 128;
+  EXPECT_GT(inked, 10);
 }
 
 }  // namespace
