@@ -16,6 +16,7 @@
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/renderer.h"
 #include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-gui/window_services.h"
 #include "libs/ulvo-gui/window_surface.h"
 
 namespace ulvo_gui {
@@ -54,6 +55,7 @@ class PlatformWindow final : public QWindow {
                     static_cast<float>(devicePixelRatio()));
   }
   bool event(QEvent* event) override {
+    if (handle_window_service_event(window_, event)) return true;
     if (event->type() == QEvent::Close) {
       window_.close();
       return true;
@@ -86,6 +88,7 @@ class QtSurface final : public WindowSurface {
     if (context_) context_->setFormat(qwindow_->requestedFormat());
     else backing_ = std::make_unique<QBackingStore>(qwindow_.get());
     qwindow_->setTitle(QString::fromStdString(options_.title));
+    attach_window_services(window);
     if (options_.client_decorations) qwindow_->setFlags(qwindow_->flags() | Qt::FramelessWindowHint);
     if (options_.min_size)
       qwindow_->setMinimumSize(QSize(static_cast<int>(options_.min_size->width), static_cast<int>(options_.min_size->height)));
@@ -157,6 +160,7 @@ class QtSurface final : public WindowSurface {
   }
 
   bool uses_opengl() const override { return context_ != nullptr; }
+  QWindow* platform_window() const override { return qwindow_.get(); }
 
  private:
   WindowOptions options_;
