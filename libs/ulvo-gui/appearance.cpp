@@ -116,6 +116,9 @@ std::optional<WindowAppearance> read_gsettings(std::string program) {
 
 struct AppearanceState {
   WindowAppearance current = WindowAppearance::Light;
+  // The desktop answered (or could not): observers hear the first reading only then, so that a
+  // dark desktop does not start light.
+  bool known = false;
   bool following = false;
   // Shared so that the global stays copyable; destroyed with the app, which ends the followers.
   struct Followers {
@@ -126,8 +129,17 @@ struct AppearanceState {
 };
 
 void set_appearance(App& app, WindowAppearance appearance) {
-  if (app.default_global<AppearanceState>().current == appearance) return;
-  app.update_global<AppearanceState>([&](AppearanceState& state, App&) { state.current = appearance; });
+  const auto& state = app.default_global<AppearanceState>();
+  if (state.known && state.current == appearance) return;
+  app.update_global<AppearanceState>([&](AppearanceState& changed, App&) {
+    changed.current = appearance;
+    changed.known = true;
+  });
+}
+
+void no_answer(App& app) {
+  if (app.default_global<AppearanceState>().known) return;
+  app.update_global<AppearanceState>([](AppearanceState& changed, App&) { changed.known = true; });
 }
 
 Task<> poll_gsettings(AsyncApp cx, std::string program) {
@@ -139,6 +151,7 @@ Task<> poll_gsettings(AsyncApp cx, std::string program) {
     } else if (first) {
       // No setting to follow on this desktop: light it stays.
       ulvo_base::log::info(log_target, "appearance: no colour scheme from the desktop, light assumed");
+      no_answer(cx.app());
       co_return;
     }
     co_await cx.foreground().timer(gsettings_poll_interval);
@@ -195,25 +208,28 @@ WindowAppearance window_appearance(Window& window) { return system_appearance(wi
 Subscription observe_window_appearance(Window& window, std::function<void(Window&, App&)> fn) {
   App& app = window.app();
   system_appearance(app);  // starts following
-  WindowId id = window.id();
-  auto shared = std::make_shared<std::function<void(Window&, App&)>>(std::move(fn));
-  auto last = std::make_shared<WindowAppearance>(app.global<AppearanceState>().current);
-  Subscription observed = app.observe_global<AppearanceState>([id, shared, last](App& changed) {
-    WindowAppearance now = changed.global<AppearanceState>().current;
-    if (now == *last) return;
-    *last = now;
-    if (Window* open = find_window(changed, id)) (*shared)(*open, changed);
-  });
+  struct Observer {
+    WindowId window;
+    std::function<void(Window&, App&)> fn;
+    std::optional<WindowAppearance> told;
+    // Tells the window of the appearance when it is known and differs from what it was told.
+    void deliver(App& app) {
+      const auto& state = app.global<AppearanceState>();
+      if (!state.known || told == state.current) return;
+      told = state.current;
+      if (Window* open = find_window(app, window)) fn(*open, app);
+    }
+  };
+  auto observer = std::make_shared<Observer>(Observer{window.id(), std::move(fn), std::nullopt});
+  Subscription observed = app.observe_global<AppearanceState>([observer](App& changed) { observer->deliver(changed); });
   // The first reading, once the caller has stored the subscription.
-  std::weak_ptr<std::function<void(Window&, App&)>> first = shared;
-  app.foreground().post([first, id, owner = &app] {
-    auto alive = first.lock();
-    if (!alive) return;
-    if (Window* open = find_window(*owner, id)) owner->update([&](App& a) { (*alive)(*open, a); });
+  std::weak_ptr<Observer> first = observer;
+  app.foreground().post([first, owner = &app] {
+    if (auto alive = first.lock()) owner->update([&](App& a) { alive->deliver(a); });
   });
-  return Subscription([observed = std::make_shared<Subscription>(std::move(observed)), shared]() mutable {
+  return Subscription([observed = std::make_shared<Subscription>(std::move(observed)), observer]() mutable {
     observed->reset();
-    shared.reset();
+    observer.reset();
   });
 }
 
