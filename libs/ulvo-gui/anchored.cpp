@@ -6,36 +6,32 @@
 
 namespace ulvo_gui {
 
-layout::NodeId Anchored::request_layout(Window& window, App& app) {
-  std::vector<layout::NodeId> ids;
-  for (auto& child : children_) ids.push_back(child.request_layout(window, app));
+layout::NodeId Anchored::request_layout(Window& window, App&) {
+  // The children are laid out as roots in prepaint, at their own size, wherever this stands.
   Style style;
   style.layout.position = layout::Position::Absolute;
-  return window.request_layout(style, ids);
+  return window.request_layout(style, {});
 }
 
 void Anchored::prepaint(Bounds bounds, Window& window, App& app) {
-  // The children's box, relative to this element's origin.
-  float left = 0, top = 0, right = 0, bottom = 0;
-  bool first = true;
+  // Stacked in a column: the box they make together is what the corner places.
+  float width = 0, height = 0;
+  std::vector<Size> sizes;
   for (auto& child : children_) {
-    auto b = window.layout_tree().bounds(child.node());
-    if (first) left = b.x, top = b.y, right = b.x + b.width, bottom = b.y + b.height;
-    left = std::min(left, b.x), top = std::min(top, b.y);
-    right = std::max(right, b.x + b.width), bottom = std::max(bottom, b.y + b.height);
-    first = false;
+    sizes.push_back(child.layout_as_root({}, window, app));
+    width = std::max(width, sizes.back().width);
+    height += sizes.back().height;
   }
-  float width = right - left, height = bottom - top;
-  Point anchor = position_.value_or(bounds.origin);
-  Point place = anchor;
+  Point place = position_.value_or(bounds.origin);
   if (corner_ == Corner::TopRight || corner_ == Corner::BottomRight) place.x -= width;
   if (corner_ == Corner::BottomLeft || corner_ == Corner::BottomRight) place.y -= height;
   Size viewport = window.viewport_size();
   place.x = std::max(0.0f, std::min(place.x, viewport.width - width));
   place.y = std::max(0.0f, std::min(place.y, viewport.height - height));
-  window.with_absolute_element_offset({place.x - left, place.y - top}, [&] {
-    for (auto& child : children_) child.prepaint(window, app);
-  });
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    children_[i].prepaint_at(place, window, app);
+    place.y += sizes[i].height;
+  }
 }
 
 void Anchored::paint(Bounds, Window& window, App& app) {

@@ -59,7 +59,8 @@ class PathBuilder {
     else path_.contours.back().push_back(point);
     return *this;
   }
-  ulvo_base::Result<Path> build() &&;
+  // Consumes the path built so far.
+  ulvo_base::Result<Path> build();
 
  private:
   Path path_;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/renderer.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window_services.h"
@@ -334,7 +335,9 @@ void Window::draw() {
     rendering_.push_back(root_.entity_id());
     masks_.assign(1, Bounds{{0, 0}, viewport_});
 
-    AnyElement root = root_.render(*this, app);
+    // The root view fills the window's width and takes the height it asks for (or all of it
+    // with a full height).
+    AnyElement root(div().flex().flex_col().w(px(viewport_.width)).h(px(viewport_.height)).child(root_.render(*this, app)));
     root.layout_as_root({viewport_.width, viewport_.height}, *this, app);
     root.prepaint_at({0, 0}, *this, app);
     prepaint_deferred();
