@@ -1,0 +1,88 @@
+#include "libs/ulvo-gui/image.h"
+
+#include <QFile>
+
+#include <map>
+
+#include "libs/ulvo-gui/image_data.h"
+#include "libs/ulvo-gui/window.h"
+
+namespace ulvo_gui {
+
+namespace {
+
+struct ImageEntry {
+  ImageStatus status = ImageStatus::Loading;
+  std::shared_ptr<const ImageData> image;
+  std::vector<std::weak_ptr<bool>> waiting;  // windows to refresh once decoded
+  Task<> decoding;
+};
+
+struct ImageCache {
+  std::shared_ptr<std::map<std::string, std::shared_ptr<ImageEntry>>> entries =
+      std::make_shared<std::map<std::string, std::shared_ptr<ImageEntry>>>();
+};
+
+std::string key_of(const ImageSource& source) {
+  if (source.bytes) return fmt::format("bytes:{}", static_cast<const void*>(source.bytes.get()));
+  return "file:" + source.file.string();
+}
+
+}  // namespace
+
+ImageStatus image_status(App& app, Window& window, const ImageSource& source, std::shared_ptr<const ImageData>* image) {
+  auto entries = app.default_global<ImageCache>().entries;
+  auto& entry = (*entries)[key_of(source)];
+  if (!entry) {
+    entry = std::make_shared<ImageEntry>();
+    std::weak_ptr<ImageEntry> weak = entry;
+    auto decode = [source] {
+      QImage decoded;
+      if (source.bytes) {
+        decoded.loadFromData(reinterpret_cast<const uchar*>(source.bytes->data()), static_cast<int>(source.bytes->size()));
+      } else {
+        decoded.load(QString::fromStdString(source.file.string()));
+      }
+      if (!decoded.isNull()) decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      return decoded;
+    };
+    WindowId window_id = window.id();
+    entry->decoding = app.spawn([weak, decode, window_id](AsyncApp cx) -> Task<> {
+      QImage decoded = co_await cx.background().spawn(decode);
+      auto done = weak.lock();
+      if (!done) co_return;
+      done->status = decoded.isNull() ? ImageStatus::Failed : ImageStatus::Loaded;
+      if (!decoded.isNull()) done->image = std::make_shared<QtImageData>(std::move(decoded));
+      (void)window_id;
+      for (auto& waiting : windows(cx.app())) waiting->refresh();
+    });
+  }
+  if (image) *image = entry->image;
+  return entry->status;
+}
+
+layout::NodeId Img::request_layout(Window& window, App& app) {
+  ImageStatus status = image_status(app, window, source_, &image_);
+  placeholder_ = AnyElement();
+  if (status == ImageStatus::Loading && loading_) placeholder_ = loading_();
+  if (status == ImageStatus::Failed && fallback_) placeholder_ = fallback_();
+  if (placeholder_) {
+    layout::NodeId child = placeholder_.request_layout(window, app);
+    return window.request_layout(style_, std::span(&child, 1));
+  }
+  return window.request_layout(style_, {});
+}
+
+void Img::prepaint(Bounds bounds, Window& window, App& app) {
+  if (placeholder_) window.with_absolute_element_offset(bounds.origin, [&] { placeholder_.prepaint(window, app); });
+}
+
+void Img::paint(Bounds bounds, Window& window, App& app) {
+  if (placeholder_) {
+    placeholder_.paint(window, app);
+    return;
+  }
+  if (image_) window.paint_image(ImagePrimitive{bounds, window.corner_radii(style_, bounds.size), image_, 1});
+}
+
+}  // namespace ulvo_gui

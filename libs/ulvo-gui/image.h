@@ -1,0 +1,78 @@
+#pragma once
+// Images: decoded from bytes or from a file on the background executor, cached per source for
+// the app, and drawn by the `img` element, which shows a loading element until the image is
+// decoded and a fallback element when it cannot be.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/style.h"
+
+namespace ulvo_gui {
+
+// A decoded image (its pixels stay below the line).
+class ImageData {
+ public:
+  virtual ~ImageData() = default;
+  virtual Size size() const = 0;  // in pixels
+};
+
+struct ImageSource {
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // or
+  std::filesystem::path file;
+
+  static ImageSource from_bytes(std::vector<std::uint8_t> bytes) {
+    return {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), {}};
+  }
+  static ImageSource from_file(std::filesystem::path path) { return {nullptr, std::move(path)}; }
+};
+
+enum class ImageStatus { Loading, Loaded, Failed };
+
+class Img : public Element, public Styled<Img> {
+ public:
+  explicit Img(ImageSource source) : source_(std::move(source)) {}
+  Style& style() { return style_; }
+
+  Img&& id(ElementId id) && {
+    id_ = id;
+    return std::move(*this);
+  }
+  // What to show while decoding and when decoding failed (nothing when not given).
+  Img&& loading(std::function<AnyElement()> make) && {
+    loading_ = std::move(make);
+    return std::move(*this);
+  }
+  Img&& fallback(std::function<AnyElement()> make) && {
+    fallback_ = std::move(make);
+    return std::move(*this);
+  }
+
+  std::optional<ElementId> id() const override { return id_; }
+  layout::NodeId request_layout(Window& window, App& app) override;
+  void prepaint(Bounds bounds, Window& window, App& app) override;
+  void paint(Bounds bounds, Window& window, App& app) override;
+
+ private:
+  ImageSource source_;
+  Style style_;
+  std::optional<ElementId> id_;
+  std::function<AnyElement()> loading_, fallback_;
+  AnyElement placeholder_;
+  std::shared_ptr<const ImageData> image_;
+};
+
+inline Img img(ImageSource source) { return Img(std::move(source)); }
+
+// The state of a source in the app's image cache; starts decoding it on first ask, and
+// refreshes `window` when decoding ends.
+ImageStatus image_status(App& app, Window& window, const ImageSource& source,
+                         std::shared_ptr<const ImageData>* image);
+
+}  // namespace ulvo_gui

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "libs/ulvo-gui/tests/window_fixture.h"
+#include "libs/ulvo-gui/text.h"
+
+namespace ulvo_gui {
+namespace {
+
+using testing::WindowHarness;
+
+class TextSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto families = text_system(harness.app()).register_font(testing::test_font_bytes());
+    ASSERT_TRUE(families) << families.error().chain();
+    ASSERT_FALSE(families->empty());
+    family = families->front();
+  }
+  std::vector<TextRun> runs(std::string_view text, float px_size = 16) {
+    TextStyle style;
+    style.font.family = family;
+    style.font_size = px(px_size);
+    return {TextRun{static_cast<std::uint32_t>(text.size()), style}};
+  }
+  WindowHarness harness;
+  std::string family;
+};
+
+TEST_F(TextSystemTest, RegistersFromBytesAndResolvesByFamily) {
+  auto& system = text_system(harness.app());
+  EXPECT_EQ(family, "DejaVu Sans");
+  EXPECT_TRUE(system.resolve(Font{family, weight_bold, true}));
+  auto missing = system.resolve(Font{"No Such Family 42"});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().chain(), "no font family \"No Such Family 42\"");
+  EXPECT_FALSE(system.register_font(std::vector<std::uint8_t>{1, 2, 3}));
+  auto m = system.advance(Font{family}, 16, U'm');
+  ASSERT_TRUE(m);
+  EXPECT_GT(*m, 8);
+  EXPECT_LT(*m, 20);
+}
+
+TEST_F(TextSystemTest, ByteOffsetsAndPositionsAgreeBothWays) {
+  auto& system = text_system(harness.app());
+  // Combining acute accent, CJK, an emoji (four bytes, two UTF-16 units) and plain ASCII.
+  std::string text = "e\u0301x \u6f22\u5b57 \U0001F44D!";
+  auto line = system.shape_line(text, runs(text), 16);
+  ASSERT_GE(line->stops.size(), 2u);
+  EXPECT_EQ(line->stops.front().byte, 0u);
+  EXPECT_EQ(line->stops.back().byte, text.size());
+  // No caret inside the accented cluster or inside a multi-byte character.
+  for (const CaretStop& stop : line->stops) {
+    EXPECT_NE(stop.byte, 1u);  // between "e" and its accent
+    if (stop.byte < text.size()) EXPECT_NE(static_cast<unsigned char>(text[stop.byte]) & 0xC0, 0x80u);
+  }
+  float previous = -1;
+  for (const CaretStop& stop : line->stops) {
+    EXPECT_GT(stop.x, previous);
+    previous = stop.x;
+    EXPECT_EQ(line->index_for_x(stop.x), stop.byte);
+    EXPECT_FLOAT_EQ(line->x_for_index(stop.byte), stop.x);
+    EXPECT_EQ(line->index_for_x(stop.x + 0.4f), stop.byte);  // nearest edge
+  }
+  EXPECT_FLOAT_EQ(line->x_for_index(1), line->x_for_index(3));  // inside a cluster: the next stop
+  EXPECT_EQ(line->index_for_x(-50), 0u);
+  EXPECT_EQ(line->index_for_x(line->width + 50), text.size());
+  EXPECT_FLOAT_EQ(line->stops.back().x, line->width);
+}
+
+TEST_F(TextSystemTest, WrapsAtWordBoundaries) {
+  auto& system = text_system(harness.app());
+  std::string text = "alpha beta gamma delta";
+  auto one_line = system.wrap(text, runs(text), 16, std::nullopt);
+  ASSERT_EQ(one_line->rows.size(), 1u);
+  auto wrapped = system.wrap(text, runs(text), 16, one_line->width * 0.6f);
+  ASSERT_GE(wrapped->rows.size(), 2u);
+  for (std::size_t i = 1; i < wrapped->rows.size(); ++i) {
+    std::uint32_t start = wrapped->rows[i].start;
+    EXPECT_EQ(text[start - 1], ' ') << "row " << i << " starts inside a word";
+    EXPECT_EQ(wrapped->rows[i].start, wrapped->rows[i - 1].end);
+  }
+  EXPECT_LE(wrapped->width, one_line->width * 0.6f);
+  auto narrowest = system.wrap(text, runs(text), 16, std::nullopt, true);
+  EXPECT_EQ(narrowest->rows.size(), 4u);
+  auto hard = system.wrap("one\ntwo", runs("one\ntwo"), 16, std::nullopt);
+  EXPECT_EQ(hard->rows.size(), 2u);
+}
+
+TEST_F(TextSystemTest, AnUnchangedFrameShapesNothing) {
+  Entity<testing::FnView> root;
+  std::string family_name = family;
+  testing::open_fn(harness, [family_name](Window&, App&) {
+    return AnyElement(div().font_family(family_name).flex_col()
+                          .child(text("first line of text"))
+                          .child(div().w(px(60)).child(text("wrapped words here"))));
+  }, {300, 200}, &root);
+  auto& system = text_system(harness.app());
+  auto before = system.shaped_count();
+  EXPECT_GT(before, 0u);
+  for (int i = 0; i < 3; ++i) {
+    root.update(harness.app(), [](testing::FnView&, Context<testing::FnView>& cx) { cx.notify(); });
+    harness.run_until_idle();
+  }
+  EXPECT_EQ(harness.window().frame_count(), 4u);
+  EXPECT_EQ(system.shaped_count(), before);
+}
+
+}  // namespace
+}  // namespace ulvo_gui

@@ -1,0 +1,78 @@
+#include "libs/ulvo-gui/text.h"
+
+#include "libs/ulvo-gui/window.h"
+
+namespace ulvo_gui {
+
+layout::NodeId Text::request_layout(Window& window, App& app) {
+  const TextStyle& base = window.text_style();
+  runs_.clear();
+  if (styled_.empty()) {
+    runs_.push_back({static_cast<std::uint32_t>(text_->size()), base});
+  } else {
+    for (const StyledRun& run : styled_) {
+      TextRun resolved{run.length, base};
+      run.style.apply_to(resolved.style);
+      runs_.push_back(std::move(resolved));
+    }
+  }
+  float rem = window.rem_size();
+  std::uint64_t stamp = element_id_detail::fnv(*text_);
+  for (const TextRun& run : runs_) {
+    stamp = element_id_detail::mix(stamp, run.length);
+    stamp = element_id_detail::mix(stamp, element_id_detail::fnv(run.style.font.family));
+    stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.font.weight * 2 + run.style.font.italic));
+    stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.pixel_size(rem) * 64));
+    stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.line_height_px(rem) * 64));
+  }
+  TextSystem* system = &text_system(app);
+  auto measure = [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
+    std::optional<float> width = request.known_width;
+    bool min_content = false;
+    if (!width) {
+      if (request.available_width.is_definite()) width = request.available_width.value;
+      else min_content = request.available_width.kind == layout::AvailableSpace::Kind::MinContent;
+    }
+    auto natural = system->wrap(*text, runs, rem, std::nullopt);
+    auto wrapped = (min_content || (width && natural->width > *width)) ? system->wrap(*text, runs, rem, width, min_content)
+                                                                      : natural;
+    return layout::Size{request.known_width ? *request.known_width : wrapped->width, wrapped->height()};
+  };
+  Style style;
+  return window.request_measured_layout(style, std::move(measure), stamp);
+}
+
+void Text::paint(Bounds bounds, Window& window, App& app) {
+  TextSystem& system = text_system(app);
+  float rem = window.rem_size();
+  auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
+  // Layout rounds sizes; a line that fit before rounding still fits.
+  if (wrapped->width > bounds.size.width + 0.5f) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
+  float y = bounds.origin.y;
+  for (const ShapedLine& row : wrapped->rows) {
+    if (y > window.content_mask().bottom()) break;
+    if (y + wrapped->line_height >= window.content_mask().top())
+      paint_line(window, {bounds.origin.x, y}, wrapped->line_height,
+                 std::shared_ptr<const ShapedLine>(wrapped, &row), runs_);
+    y += wrapped->line_height;
+  }
+}
+
+void paint_line(Window& window, Point origin, float line_height, std::shared_ptr<const ShapedLine> line,
+                std::span<const TextRun> runs) {
+  GlyphsPrimitive glyphs;
+  glyphs.origin = origin;
+  glyphs.line_height = line_height;
+  glyphs.line = std::move(line);
+  std::uint32_t start = 0;
+  glyphs.runs.reserve(runs.size());
+  glyphs.run_starts.reserve(runs.size());
+  for (const TextRun& run : runs) {
+    glyphs.runs.push_back({run.style.color, run.style.background, run.style.underline, run.style.strikethrough});
+    glyphs.run_starts.push_back(start);
+    start += run.length;
+  }
+  window.paint_glyphs(std::move(glyphs));
+}
+
+}  // namespace ulvo_gui

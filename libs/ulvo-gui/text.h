@@ -1,0 +1,49 @@
+#pragma once
+// Text elements: a string in the inherited text style, or styled text whose runs refine that
+// style over byte ranges. Text wraps at word boundaries to the width its parent gives it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/text_style.h"
+#include "libs/ulvo-gui/text_system.h"
+
+namespace ulvo_gui {
+
+// `length` bytes from where the previous run ended, refined by `style`.
+struct StyledRun {
+  std::uint32_t length = 0;
+  TextStyleRefinement style;
+};
+
+class Text : public Element {
+ public:
+  explicit Text(std::string text, std::vector<StyledRun> runs = {})
+      : text_(std::make_shared<const std::string>(std::move(text))), styled_(std::move(runs)) {}
+
+  Text&& id(ElementId id) && {
+    id_ = id;
+    return std::move(*this);
+  }
+
+  std::optional<ElementId> id() const override { return id_; }
+  layout::NodeId request_layout(Window& window, App& app) override;
+  void paint(Bounds bounds, Window& window, App& app) override;
+
+ private:
+  std::shared_ptr<const std::string> text_;
+  std::vector<StyledRun> styled_;
+  std::optional<ElementId> id_;
+  std::vector<TextRun> runs_;  // resolved at layout
+};
+
+inline Text text(std::string text) { return Text(std::move(text)); }
+inline Text styled_text(std::string text, std::vector<StyledRun> runs) { return Text(std::move(text), std::move(runs)); }
+
+// Paints `line` with its top-left corner at `origin`, in the styles of `runs`.
+void paint_line(Window& window, Point origin, float line_height, std::shared_ptr<const ShapedLine> line,
+                std::span<const TextRun> runs);
+
+}  // namespace ulvo_gui

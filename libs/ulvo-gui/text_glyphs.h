@@ -1,0 +1,21 @@
+#pragma once
+// Internal to the framework's .cpp files: the Qt glyph runs behind a shaped line.
+
+#include <QGlyphRun>
+
+#include <cstdint>
+#include <vector>
+
+#include "libs/ulvo-gui/text_system.h"
+
+namespace ulvo_gui::text_detail {
+
+struct Glyphs {
+  struct Run {
+    std::uint32_t text_run = 0;  // index into the runs the line was shaped with
+    QGlyphRun glyphs;            // positions relative to the line's top-left corner
+  };
+  std::vector<Run> runs;
+};
+
+}  // namespace ulvo_gui::text_detail

@@ -1,0 +1,349 @@
+#include "libs/ulvo-gui/text_system.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-gui/element_id.h"
+#include "libs/ulvo-gui/text_glyphs.h"
+
+namespace ulvo_gui {
+
+using ulvo_base::Error;
+using ulvo_base::ErrorKind;
+
+std::uint32_t ShapedLine::index_for_x(float x) const {
+  if (stops.empty()) return start;
+  auto after = std::lower_bound(stops.begin(), stops.end(), x,
+                                [](const CaretStop& stop, float value) { return stop.x < value; });
+  if (after == stops.begin()) return after->byte;
+  if (after == stops.end()) return stops.back().byte;
+  auto before = std::prev(after);
+  return (x - before->x) <= (after->x - x) ? before->byte : after->byte;
+}
+
+float ShapedLine::x_for_index(std::uint32_t byte) const {
+  auto at = std::lower_bound(stops.begin(), stops.end(), byte,
+                             [](const CaretStop& stop, std::uint32_t value) { return stop.byte < value; });
+  return at == stops.end() ? width : at->x;
+}
+
+namespace {
+
+// UTF-8 decoded by hand so that every UTF-16 unit maps back to the exact byte it came from; a
+// byte that is not valid UTF-8 becomes one replacement character.
+struct Utf16Text {
+  QString text;
+  std::vector<std::uint32_t> byte_of;  // per UTF-16 unit, and one past the end
+  std::vector<int> unit_of_byte;       // per byte (continuation bytes map to their character)
+};
+
+Utf16Text to_utf16(std::string_view utf8) {
+  Utf16Text out;
+  out.text.reserve(static_cast<qsizetype>(utf8.size()));
+  out.byte_of.reserve(utf8.size() + 1);
+  out.unit_of_byte.resize(utf8.size() + 1);
+  std::size_t i = 0;
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
+  while (i < utf8.size()) {
+    unsigned char lead = byte(i);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    char32_t code = 0xFFFD;
+    if (length == 1) {
+      code = lead;
+    } else if (length > 1 && i + length <= utf8.size()) {
+      code = lead & (0x7F >> length);
+      for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+          length = 0;
+          break;
+        }
+        code = (code << 6) | (byte(i + k) & 0x3F);
+      }
+      if (length == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+    }
+    if (length == 0 || i + length > utf8.size() || code == 0xFFFD) length = std::max<std::size_t>(1, length == 0 ? 1 : length);
+    if (i + length > utf8.size()) length = 1;
+    int unit = static_cast<int>(out.text.size());
+    for (std::size_t k = 0; k < length; ++k) out.unit_of_byte[i + k] = unit;
+    if (code >= 0x10000) {
+      out.text.append(QChar(QChar::highSurrogate(code)));
+      out.text.append(QChar(QChar::lowSurrogate(code)));
+      out.byte_of.push_back(static_cast<std::uint32_t>(i));
+      out.byte_of.push_back(static_cast<std::uint32_t>(i));
+    } else {
+      out.text.append(QChar(static_cast<char16_t>(code)));
+      out.byte_of.push_back(static_cast<std::uint32_t>(i));
+    }
+    i += length;
+  }
+  out.byte_of.push_back(static_cast<std::uint32_t>(utf8.size()));
+  out.unit_of_byte[utf8.size()] = static_cast<int>(out.text.size());
+  return out;
+}
+
+int pixel_size_of(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+
+std::uint64_t digest_runs(std::uint64_t seed, std::span<const TextRun> runs, float rem_size) {
+  using element_id_detail::fnv;
+  using element_id_detail::mix;
+  std::uint64_t hash = seed;
+  for (const TextRun& run : runs) {
+    hash = mix(hash, run.length);
+    hash = mix(hash, fnv(run.style.font.family));
+    hash = mix(hash, static_cast<std::uint64_t>(run.style.font.weight) * 2 + (run.style.font.italic ? 1 : 0));
+    hash = mix(hash, static_cast<std::uint64_t>(pixel_size_of(run.style.pixel_size(rem_size))));
+  }
+  return hash;
+}
+
+bool same_shaping(std::span<const TextRun> a, std::span<const TextRun> b, float rem_a, float rem_b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].length != b[i].length || !(a[i].style.font == b[i].style.font) ||
+        pixel_size_of(a[i].style.pixel_size(rem_a)) != pixel_size_of(b[i].style.pixel_size(rem_b)))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct TextSystem::Impl {
+  struct Key {
+    std::string text;
+    std::vector<TextRun> runs;
+    float rem_size = 0;
+    std::optional<float> width;
+    bool min_content = false;
+  };
+  template <class V>
+  struct Entry {
+    Key key;
+    std::shared_ptr<const V> value;
+  };
+  // Two generations: what this frame used and what the last frame used.
+  template <class V>
+  struct Cache {
+    std::unordered_map<std::uint64_t, Entry<V>> current, previous;
+
+    std::shared_ptr<const V> find(std::uint64_t digest, std::string_view text, std::span<const TextRun> runs,
+                                  float rem, std::optional<float> width, bool min_content) {
+      auto matches = [&](const Key& key) {
+        return key.text == text && key.width == width && key.min_content == min_content &&
+               same_shaping(key.runs, runs, key.rem_size, rem);
+      };
+      if (auto hit = current.find(digest); hit != current.end())
+        return matches(hit->second.key) ? hit->second.value : nullptr;
+      if (auto hit = previous.find(digest); hit != previous.end() && matches(hit->second.key)) {
+        auto value = hit->second.value;
+        current.emplace(digest, std::move(hit->second));
+        previous.erase(hit);
+        return value;
+      }
+      return nullptr;
+    }
+    void store(std::uint64_t digest, std::string_view text, std::span<const TextRun> runs, float rem,
+               std::optional<float> width, bool min_content, std::shared_ptr<const V> value) {
+      current.insert_or_assign(digest, Entry<V>{Key{std::string(text), {runs.begin(), runs.end()}, rem, width, min_content},
+                                                std::move(value)});
+    }
+    void finish_frame() {
+      previous = std::move(current);
+      current.clear();
+    }
+  };
+
+  QFont qfont(const Font& font, float pixel_size) {
+    QFont f(QString::fromStdString(font.family));
+    f.setPixelSize(pixel_size_of(pixel_size));
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, weight_light, weight_bold)));
+    f.setItalic(font.italic);
+    // Shaped positions must not depend on the screen: no hinting.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    return f;
+  }
+
+  void layout_runs(QTextLayout& layout, const Utf16Text& text, std::span<const TextRun> runs, float rem) {
+    QList<QTextLayout::FormatRange> formats;
+    std::uint32_t byte = 0;
+    std::size_t bytes = text.unit_of_byte.size() - 1;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      std::uint32_t end = i + 1 == runs.size() ? static_cast<std::uint32_t>(bytes)
+                                               : std::min<std::uint32_t>(byte + runs[i].length, bytes);
+      QTextLayout::FormatRange range;
+      range.start = text.unit_of_byte[byte];
+      range.length = text.unit_of_byte[end] - range.start;
+      range.format.setFont(qfont(runs[i].style.font, runs[i].style.pixel_size(rem)));
+      formats.push_back(range);
+      byte = end;
+    }
+    layout.setFont(qfont(runs.front().style.font, runs.front().style.pixel_size(rem)));
+    layout.setFormats(formats);
+  }
+
+  // One row of a laid-out text: caret stops and glyph runs per text run, relative to the row.
+  ShapedLine row(const QTextLayout& layout, const QTextLine& line, const Utf16Text& text,
+                 std::span<const TextRun> runs) {
+    ShapedLine out;
+    int from = line.textStart();
+    int to = from + line.textLength();
+    out.start = text.byte_of[from];
+    out.end = text.byte_of[to];
+    out.width = static_cast<float>(line.naturalTextWidth());
+    out.ascent = static_cast<float>(line.ascent());
+    out.descent = static_cast<float>(line.descent());
+    // A row that ends in a line break or a wrapped space does not take its caret past them.
+    int last = to;
+    while (last > from && (text.text[last - 1] == QChar('\n') || text.text[last - 1] == QChar('\r'))) --last;
+    for (int unit = from; unit <= last; ++unit) {
+      if (unit != last && unit != from && !layout.isValidCursorPosition(unit)) continue;
+      out.stops.push_back({text.byte_of[unit], static_cast<float>(line.cursorToX(unit))});
+    }
+    std::sort(out.stops.begin(), out.stops.end(),
+              [](const CaretStop& a, const CaretStop& b) { return a.byte < b.byte; });
+    auto glyphs = std::make_shared<text_detail::Glyphs>();
+    std::uint32_t byte = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      std::uint32_t end = i + 1 == runs.size() ? static_cast<std::uint32_t>(text.unit_of_byte.size() - 1)
+                                               : std::min<std::uint32_t>(byte + runs[i].length,
+                                                                         static_cast<std::uint32_t>(text.unit_of_byte.size() - 1));
+      int run_from = std::max(from, text.unit_of_byte[byte]);
+      int run_to = std::min(to, text.unit_of_byte[end]);
+      if (run_to > run_from) {
+        for (QGlyphRun& run : line.glyphRuns(run_from, run_to - run_from))
+          glyphs->runs.push_back({static_cast<std::uint32_t>(i), std::move(run)});
+      }
+      byte = end;
+    }
+    out.glyphs = std::move(glyphs);
+    return out;
+  }
+
+  std::shared_ptr<const WrappedText> lay_out(std::string_view utf8, std::span<const TextRun> runs, float rem,
+                                             std::optional<float> width, bool min_content) {
+    ++shaped;
+    Utf16Text text = to_utf16(utf8);
+    // Hard breaks as line separators, so that one layout holds every line.
+    QString shaped_text = text.text;
+    shaped_text.replace(QChar('\n'), QChar::LineSeparator);
+    QTextLayout layout(shaped_text);
+    layout_runs(layout, text, runs, rem);
+    QTextOption option;
+    option.setWrapMode(!width && !min_content ? QTextOption::ManualWrap
+                       : min_content          ? QTextOption::WordWrap
+                                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    auto out = std::make_shared<WrappedText>();
+    out->line_height = runs.front().style.line_height_px(rem);
+    layout.beginLayout();
+    for (;;) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(min_content ? 0 : width ? std::max(0.0f, *width) : 1e9);
+      line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      out->rows.push_back(row(layout, layout.lineAt(i), text, runs));
+      out->width = std::max(out->width, out->rows.back().width);
+    }
+    if (out->rows.empty()) out->rows.push_back(ShapedLine{});
+    return out;
+  }
+
+  Cache<WrappedText> wrapped;
+  Cache<ShapedLine> lines;
+  std::uint64_t shaped = 0;
+  std::unordered_map<std::string, bool> known_families;
+};
+
+TextSystem::TextSystem() : impl_(std::make_unique<Impl>()) {}
+TextSystem::~TextSystem() = default;
+
+ulvo_base::Result<std::vector<std::string>> TextSystem::register_font(std::span<const std::uint8_t> bytes) {
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  int id = QFontDatabase::addApplicationFontFromData(data);
+  if (id < 0) return Error(ErrorKind::InvalidInput, fmt::format("cannot register a font from {} bytes", bytes.size()));
+  std::vector<std::string> families;
+  for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
+    families.push_back(family.toStdString());
+    impl_->known_families[families.back()] = true;
+  }
+  return families;
+}
+
+ulvo_base::Status TextSystem::resolve(const Font& font) {
+  auto [known, inserted] = impl_->known_families.try_emplace(font.family, false);
+  if (inserted) known->second = QFontDatabase::hasFamily(QString::fromStdString(font.family));
+  if (!known->second) return Error(ErrorKind::NotFound, fmt::format("no font family \"{}\"", font.family));
+  return {};
+}
+
+ulvo_base::Result<float> TextSystem::advance(const Font& font, float pixel_size, char32_t character) {
+  if (auto status = resolve(font); !status) return status.error();
+  QRawFont raw = QRawFont::fromFont(impl_->qfont(font, pixel_size));
+  if (!raw.isValid()) return Error(ErrorKind::NotFound, fmt::format("no font for \"{}\"", font.family));
+  char32_t code = character;
+  QString text = QString::fromUcs4(&code, 1);
+  QList<quint32> glyphs = raw.glyphIndexesForString(text);
+  if (glyphs.isEmpty() || glyphs.front() == 0)
+    return Error(ErrorKind::NotFound, fmt::format("\"{}\" has no glyph for U+{:04X}", font.family,
+                                                  static_cast<std::uint32_t>(character)));
+  QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+  return static_cast<float>(advances.front().x());
+}
+
+std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, std::span<const TextRun> runs,
+                                                         float rem_size) {
+  if (runs.empty()) ulvo_base::fatal("a line was shaped without runs");
+  std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
+  if (auto hit = impl_->lines.find(digest, text, runs, rem_size, std::nullopt, false)) return hit;
+  // One row without wrapping; hard breaks are shaped as spaces would be.
+  auto wrapped = impl_->lay_out(text, runs, rem_size, std::nullopt, false);
+  auto line = std::make_shared<ShapedLine>(wrapped->rows.front());
+  if (wrapped->rows.size() > 1) {
+    line->end = wrapped->rows.back().end;
+    float shift = line->width;
+    for (std::size_t i = 1; i < wrapped->rows.size(); ++i) {
+      for (CaretStop stop : wrapped->rows[i].stops) line->stops.push_back({stop.byte, stop.x + shift});
+      shift += wrapped->rows[i].width;
+    }
+    line->width = shift;
+  }
+  impl_->lines.store(digest, text, runs, rem_size, std::nullopt, false, line);
+  return line;
+}
+
+std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::span<const TextRun> runs,
+                                                    float rem_size, std::optional<float> width, bool min_content) {
+  if (runs.empty()) ulvo_base::fatal("a text was wrapped without runs");
+  std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
+  digest = element_id_detail::mix(digest, width ? static_cast<std::uint64_t>(std::lround(*width * 64)) + 2 : 1);
+  digest = element_id_detail::mix(digest, min_content ? 7 : 5);
+  if (auto hit = impl_->wrapped.find(digest, text, runs, rem_size, width, min_content)) return hit;
+  auto out = impl_->lay_out(text, runs, rem_size, width, min_content);
+  impl_->wrapped.store(digest, text, runs, rem_size, width, min_content, out);
+  return out;
+}
+
+void TextSystem::finish_frame() {
+  impl_->wrapped.finish_frame();
+  impl_->lines.finish_frame();
+}
+
+std::uint64_t TextSystem::shaped_count() const { return impl_->shaped; }
+
+}  // namespace ulvo_gui

@@ -1,0 +1,93 @@
+#pragma once
+// The text system: fonts registered from bytes, fonts resolved by family, weight and style, glyph
+// advances, lines shaped with per-run styles, and text wrapped at a width into rows. Positions in
+// text are UTF-8 byte offsets. Shaping is cached per (text, shaping style, width) and the cache
+// keeps what the last frame used, so an unchanged frame shapes nothing.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libs/ulvo-base/error.h"
+#include "libs/ulvo-gui/text_style.h"
+
+namespace ulvo_gui {
+
+namespace text_detail {
+struct Glyphs;  // the platform's glyph runs of a shaped line
+}
+
+// Where a caret may stand: between grapheme clusters, and at both ends.
+struct CaretStop {
+  std::uint32_t byte = 0;
+  float x = 0;
+  bool operator==(const CaretStop&) const = default;
+};
+
+struct ShapedLine {
+  // Bytes of the text this line covers: [start, end).
+  std::uint32_t start = 0, end = 0;
+  float width = 0;
+  float ascent = 0, descent = 0;
+  // Ascending by byte; the first is at `start`, the last at `end`.
+  std::vector<CaretStop> stops;
+  std::shared_ptr<const text_detail::Glyphs> glyphs;
+
+  // The byte offset of the caret stop nearest to x (the nearer edge of the cluster under x).
+  std::uint32_t index_for_x(float x) const;
+  // The x of the caret stop at `byte`, or of the first one after it; the width past the end.
+  float x_for_index(std::uint32_t byte) const;
+};
+
+struct WrappedText {
+  // One line per row; rows lie `line_height` apart from y = 0.
+  std::vector<ShapedLine> rows;
+  float line_height = 0;
+  float width = 0;  // of the widest row
+  float height() const { return line_height * static_cast<float>(rows.size()); }
+};
+
+class TextSystem {
+ public:
+  TextSystem();
+  TextSystem(const TextSystem&) = delete;
+  TextSystem& operator=(const TextSystem&) = delete;
+  ~TextSystem();
+
+  // Registers the fonts of a font file's bytes; answers their family names.
+  ulvo_base::Result<std::vector<std::string>> register_font(std::span<const std::uint8_t> bytes);
+
+  // Whether the family is known (registered or installed); an error names the family otherwise.
+  ulvo_base::Status resolve(const Font& font);
+
+  // The advance width of one character at the pixel size.
+  ulvo_base::Result<float> advance(const Font& font, float pixel_size, char32_t character);
+
+  // Shapes `text` as one line; `runs` cover it from the start (bytes past the runs take the last
+  // run's style). An empty run list is a programming error.
+  std::shared_ptr<const ShapedLine> shape_line(std::string_view text, std::span<const TextRun> runs,
+                                               float rem_size);
+
+  // Wraps at word boundaries to `width` (a word longer than the width is broken where it must);
+  // without a width the text is one row per hard line break. `min_content` wraps at every word
+  // boundary (the narrowest the text can be without breaking words).
+  std::shared_ptr<const WrappedText> wrap(std::string_view text, std::span<const TextRun> runs, float rem_size,
+                                          std::optional<float> width, bool min_content = false);
+
+  // Ends a frame: cached results that the frame now ending did not use are dropped.
+  void finish_frame();
+
+  // How many lines were shaped (cache misses), for tests and benchmarks.
+  std::uint64_t shaped_count() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ulvo_gui

@@ -1,0 +1,495 @@
+#include "libs/ulvo-gui/window.h"
+
+#include <QBackingStore>
+#include <QExposeEvent>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLPaintDevice>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+#include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/renderer.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-gui/window_surface.h"
+
+namespace ulvo_gui {
+
+namespace {
+
+struct WindowRegistry {
+  struct State {
+    std::vector<std::unique_ptr<Window>> windows;
+    WindowId next_id = 1;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+struct TextSystemHandle {
+  std::shared_ptr<TextSystem> system = std::make_shared<TextSystem>();
+};
+
+struct AssetSourceHandle {
+  std::shared_ptr<const AssetSource> source;
+};
+
+// The QWindow of a surface: tells the window of its size, exposure and close requests.
+class PlatformWindow final : public QWindow {
+ public:
+  PlatformWindow(ulvo_gui::Window& window, bool opengl) : window_(window) {
+    setSurfaceType(opengl ? QSurface::OpenGLSurface : QSurface::RasterSurface);
+  }
+
+ protected:
+  void exposeEvent(QExposeEvent*) override {
+    if (isExposed()) window_.refresh();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    window_.resized({static_cast<float>(event->size().width()), static_cast<float>(event->size().height())},
+                    static_cast<float>(devicePixelRatio()));
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      window_.close();
+      return true;
+    }
+    if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::ScreenChangeInternal) {
+      window_.resized(window_.viewport_size(), static_cast<float>(devicePixelRatio()));
+    }
+    return QWindow::event(event);
+  }
+
+ private:
+  ulvo_gui::Window& window_;
+};
+
+class QtSurface final : public WindowSurface {
+ public:
+  explicit QtSurface(const WindowOptions& options) : options_(options) {}
+  ~QtSurface() override { close(); }
+
+  void attach(Window& window) override {
+    window_ = &window;
+    // A GL window crashes on the offscreen platform; elsewhere GL is used only once a context
+    // was created, raster otherwise.
+    bool offscreen = QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal";
+    if (!offscreen) {
+      context_ = std::make_unique<QOpenGLContext>();
+      if (!context_->create()) context_.reset();
+    }
+    qwindow_ = std::make_unique<PlatformWindow>(window, context_ != nullptr);
+    if (context_) context_->setFormat(qwindow_->requestedFormat());
+    else backing_ = std::make_unique<QBackingStore>(qwindow_.get());
+    qwindow_->setTitle(QString::fromStdString(options_.title));
+    if (options_.client_decorations) qwindow_->setFlags(qwindow_->flags() | Qt::FramelessWindowHint);
+    if (options_.min_size)
+      qwindow_->setMinimumSize(QSize(static_cast<int>(options_.min_size->width), static_cast<int>(options_.min_size->height)));
+    const WindowBounds& b = options_.bounds;
+    QSize size(static_cast<int>(b.size.width), static_cast<int>(b.size.height));
+    if (b.origin) {
+      qwindow_->setGeometry(QRect(QPoint(static_cast<int>(b.origin->x), static_cast<int>(b.origin->y)), size));
+    } else {
+      qwindow_->resize(size);
+      if (QScreen* screen = qwindow_->screen()) {
+        QRect area = screen->availableGeometry();
+        qwindow_->setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
+      }
+    }
+    window.resized({static_cast<float>(size.width()), static_cast<float>(size.height())},
+                   static_cast<float>(qwindow_->devicePixelRatio()));
+    if (!options_.show) return;
+    if (!options_.focus) qwindow_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    switch (b.state) {
+      case WindowBounds::State::Windowed: qwindow_->show(); break;
+      case WindowBounds::State::Maximized: qwindow_->showMaximized(); break;
+      case WindowBounds::State::Fullscreen: qwindow_->showFullScreen(); break;
+    }
+    if (options_.focus) qwindow_->requestActivate();
+  }
+
+  void present(const Scene& scene) override {
+    if (!qwindow_ || !qwindow_->isExposed()) return;
+    const AssetSource* assets = asset_source(window_->app());
+    float scale = static_cast<float>(qwindow_->devicePixelRatio());
+    QSize device = qwindow_->size() * qwindow_->devicePixelRatio();
+    if (context_) {
+      if (!context_->makeCurrent(qwindow_.get())) return;
+      QOpenGLPaintDevice device_gl(device);
+      QPainter painter(&device_gl);
+      painter.fillRect(QRect(QPoint(), device), Qt::transparent);
+      renderer_.render(scene, painter, scale, assets);
+      painter.end();
+      context_->swapBuffers(qwindow_.get());
+      return;
+    }
+    QRect area(QPoint(), qwindow_->size());
+    backing_->resize(qwindow_->size());
+    backing_->beginPaint(area);
+    QPaintDevice* target = backing_->paintDevice();
+    {
+      QPainter painter(target);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(area, Qt::transparent);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      // The backing store's device is already scaled to device pixels.
+      renderer_.render(scene, painter, 1, assets);
+    }
+    backing_->endPaint();
+    backing_->flush(area);
+    (void)scale;
+  }
+
+  QImage render_image(const Scene& scene) override {
+    return render_to_image(renderer_, scene, window_->viewport_size(), window_->scale_factor(),
+                           asset_source(window_->app()));
+  }
+
+  void close() override {
+    backing_.reset();
+    if (qwindow_) qwindow_->destroy();
+    qwindow_.reset();
+    context_.reset();
+  }
+
+  bool uses_opengl() const override { return context_ != nullptr; }
+
+ private:
+  WindowOptions options_;
+  Window* window_ = nullptr;
+  std::unique_ptr<QOpenGLContext> context_;
+  std::unique_ptr<PlatformWindow> qwindow_;
+  std::unique_ptr<QBackingStore> backing_;
+  Renderer renderer_;
+};
+
+WindowRegistry::State& registry(App& app) { return *app.default_global<WindowRegistry>().state; }
+
+}  // namespace
+
+// ---- App-wide services
+
+TextSystem& text_system(App& app) { return *app.default_global<TextSystemHandle>().system; }
+
+void set_asset_source(App& app, std::shared_ptr<const AssetSource> source) {
+  app.set_global(AssetSourceHandle{std::move(source)});
+}
+
+const AssetSource* asset_source(App& app) {
+  return app.has_global<AssetSourceHandle>() ? app.global<AssetSourceHandle>().source.get() : nullptr;
+}
+
+Window& open_window(App& app, WindowOptions options, std::function<AnyView(Window&, App&)> build) {
+  auto& windows = registry(app);
+  if (!options.app_id.empty()) {
+    // Wayland reads the desktop file name as the app id; X11's window class follows the
+    // application name.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(options.app_id));
+    QCoreApplication::setApplicationName(QString::fromStdString(options.app_id));
+  }
+  auto surface = std::make_unique<QtSurface>(options);
+  auto window = std::make_unique<Window>(app, windows.next_id++, std::move(options), std::move(surface));
+  Window& opened = *window;
+  windows.windows.push_back(std::move(window));
+  opened.surface().attach(opened);
+  opened.set_root(build(opened, app));
+  return opened;
+}
+
+std::vector<Window*> windows(App& app) {
+  std::vector<Window*> out;
+  for (auto& window : registry(app).windows) out.push_back(window.get());
+  return out;
+}
+
+Window* find_window(App& app, WindowId id) {
+  for (auto& window : registry(app).windows)
+    if (window->id() == id) return window.get();
+  return nullptr;
+}
+
+// ---- Window
+
+Window::Window(App& app, WindowId id, WindowOptions options, std::unique_ptr<WindowSurface> surface)
+    : app_(app),
+      id_(id),
+      options_(std::move(options)),
+      surface_(std::move(surface)),
+      layout_(std::make_unique<layout::LayoutTree>()),
+      rem_size_(options_.rem_size) {
+  notified_ = app_.on_entity_notified([this](EntityId entity) {
+    if (std::binary_search(rendered_.begin(), rendered_.end(), entity)) refresh();
+  });
+  refreshed_ = app_.on_refresh_windows([this] { refresh(); });
+  masks_.push_back(Bounds{});
+}
+
+Window::~Window() {
+  *alive_ = false;
+  states_.clear();
+}
+
+void Window::set_root(AnyView root) {
+  root_ = std::move(root);
+  refresh();
+}
+
+void Window::close() {
+  if (closed_) return;
+  closed_ = true;
+  *alive_ = false;
+  surface_->close();
+  WindowId id = id_;
+  // The window goes once the current handler or frame has returned.
+  app_.defer([id](App& app) {
+    auto& windows = registry(app).windows;
+    auto found = std::find_if(windows.begin(), windows.end(), [&](auto& w) { return w->id() == id; });
+    if (found == windows.end()) return;
+    std::unique_ptr<Window> closing = std::move(*found);
+    windows.erase(found);
+    app.window_closed(id);
+  });
+}
+
+void Window::refresh() {
+  if (closed_) return;
+  dirty_ = true;
+  schedule(options_.frame_interval);
+}
+
+void Window::request_animation_frame() {
+  if (closed_) return;
+  dirty_ = true;
+  schedule(std::min<std::chrono::milliseconds>(animation_frame_interval,
+                                               std::max(options_.frame_interval, animation_frame_interval)));
+}
+
+void Window::on_next_frame(std::function<void(Window&, App&)> fn) {
+  next_frame_.push_back(std::move(fn));
+  refresh();
+}
+
+void Window::schedule(std::chrono::milliseconds delay) {
+  Instant deadline = app_.now() + delay;
+  if (scheduled_ && *scheduled_ <= deadline) return;
+  scheduled_ = deadline;
+  std::weak_ptr<bool> alive = alive_;
+  auto fire = [this, alive, deadline] {
+    if (alive.expired() || !*alive.lock()) return;
+    if (scheduled_ != deadline) return;  // replaced by an earlier one
+    scheduled_.reset();
+    draw_if_dirty();
+  };
+  if (delay.count() <= 0) app_.foreground().post(std::move(fire));
+  else app_.scheduler()->add_timer(deadline, std::move(fire));
+}
+
+bool Window::draw_if_dirty() {
+  if (!dirty_ || drawing_) return false;
+  draw();
+  return true;
+}
+
+void Window::resized(Size viewport, float scale_factor) {
+  if (viewport == viewport_ && scale_factor == scale_) return;
+  viewport_ = viewport;
+  scale_ = scale_factor > 0 ? scale_factor : 1;
+  refresh();
+}
+
+void Window::set_rem_size(float size) {
+  if (size == rem_size_) return;
+  rem_size_ = size;
+  refresh();
+}
+
+TextSystem& Window::text_system() { return ulvo_gui::text_system(app_); }
+
+void Window::draw() {
+  if (closed_ || !root_ || drawing_) return;
+  drawing_ = true;
+  dirty_ = false;
+  ++frame_;
+  struct Done {
+    bool& drawing;
+    ~Done() { drawing = false; }
+  } done{drawing_};
+  auto next = std::move(next_frame_);
+  next_frame_.clear();
+  app_.update([&](App& app) {
+    for (auto& fn : next) fn(*this, app);
+    frame_start_hooks_->call(0, *this);
+    scene_.clear();
+    hitboxes_.clear();
+    element_bounds_.clear();
+    rendering_.clear();
+    rendering_.push_back(root_.entity_id());
+    masks_.assign(1, Bounds{{0, 0}, viewport_});
+
+    // The root view fills the window's width and takes the height it asks for (or all of it
+    // with a full height).
+    AnyElement root(div().flex().flex_col().w(px(viewport_.width)).h(px(viewport_.height)).child(root_.render(*this, app)));
+    root.layout_as_root({viewport_.width, viewport_.height}, *this, app);
+    root.prepaint_at({0, 0}, *this, app);
+    prepaint_deferred();
+    root.paint(*this, app);
+    for (Deferred& deferred : deferred_painting_) {
+      std::swap(id_stack_, deferred.id_stack);
+      text_styles_.push_back(deferred.text_style);
+      deferred.element.paint(*this, app);
+      text_styles_.pop_back();
+      std::swap(id_stack_, deferred.id_stack);
+    }
+    deferred_painting_.clear();
+    frame_end_hooks_->call(0, *this);
+
+    layout_->finish_frame();
+    ulvo_gui::text_system(app).finish_frame();
+    std::erase_if(states_, [&](const auto& entry) { return entry.second.frame != frame_; });
+    std::sort(rendering_.begin(), rendering_.end());
+    rendering_.erase(std::unique(rendering_.begin(), rendering_.end()), rendering_.end());
+    std::swap(rendered_, rendering_);
+  });
+  surface_->present(scene_);
+}
+
+void Window::prepaint_deferred() {
+  while (!deferred_.empty()) {
+    std::vector<Deferred> batch = std::move(deferred_);
+    deferred_.clear();
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Deferred& a, const Deferred& b) { return a.priority < b.priority; });
+    for (Deferred& deferred : batch) {
+      std::swap(id_stack_, deferred.id_stack);
+      text_styles_.push_back(deferred.text_style);
+      with_absolute_element_offset(deferred.offset, [&] { deferred.element.prepaint(*this, app_); });
+      text_styles_.pop_back();
+      std::swap(id_stack_, deferred.id_stack);
+      deferred_painting_.push_back(std::move(deferred));
+    }
+  }
+}
+
+void Window::defer_draw(AnyElement element, Point offset, std::uint64_t priority) {
+  deferred_.push_back({std::move(element), offset, priority, id_stack_, text_style()});
+}
+
+// ---- Layout
+
+void Window::begin_element_layout(std::optional<ElementId> id) {
+  LayoutKey& parent = layout_keys_.back();
+  layout::NodeKey key = id ? global_id(*id).digest : layout::child_key(parent.key, parent.next_child);
+  ++parent.next_child;
+  layout_keys_.push_back({key, 0});
+}
+
+layout::NodeId Window::request_layout(const Style& style, std::span<const layout::NodeId> children) {
+  return layout_->request_layout(layout_keys_.back().key, style.layout, children);
+}
+
+layout::NodeId Window::request_measured_layout(const Style& style, layout::MeasureFn measure,
+                                               std::uint64_t content_stamp) {
+  return layout_->request_measured_layout(layout_keys_.back().key, style.layout, std::move(measure), content_stamp);
+}
+
+Bounds Window::layout_bounds(layout::NodeId node) const {
+  auto b = layout_->bounds(node);
+  return Bounds{{b.x, b.y}, {b.width, b.height}}.offset(element_offset());
+}
+
+Size Window::content_size(layout::NodeId node) const {
+  auto s = layout_->content_size(node);
+  return {s.width, s.height};
+}
+
+GlobalElementId Window::global_id(ElementId id) const {
+  return {element_id_detail::mix(id_stack_.back(), id.digest())};
+}
+
+// ---- Painting
+
+void Window::push_primitive(Primitive primitive) {
+  primitive.clip = content_mask();
+  if (primitive.clip.empty()) return;
+  scene_.primitives.push_back(std::move(primitive));
+}
+
+void Window::paint_quad(Quad quad) {
+  if (quad.background) quad.background = faded(*quad.background);
+  quad.border_color = faded(quad.border_color);
+  if (!quad.background && quad.border_color.a <= 0) return;
+  push_primitive({std::move(quad), {}});
+}
+
+void Window::paint_shadows(Bounds bounds, Corners<float> radii, const std::vector<BoxShadow>& shadows) {
+  for (BoxShadow shadow : shadows) {
+    shadow.color = faded(shadow.color);
+    if (shadow.color.a <= 0) continue;
+    // A shadow reaches beyond the box; the content mask still bounds it.
+    push_primitive({Shadow{bounds, radii, shadow}, {}});
+  }
+}
+
+void Window::paint_glyphs(GlyphsPrimitive glyphs) {
+  for (TextPaint& run : glyphs.runs) {
+    run.color = faded(run.color);
+    if (run.background) run.background = faded(*run.background);
+  }
+  push_primitive({std::move(glyphs), {}});
+}
+
+void Window::paint_path(Path path, Hsla color) { push_primitive({PathPrimitive{std::move(path), faded(color)}, {}}); }
+
+void Window::paint_disc(Point center, float radius, Hsla color) {
+  paint_quad(Quad{{{center.x - radius, center.y - radius}, {radius * 2, radius * 2}},
+                  Corners<float>::all(radius),
+                  color,
+                  {},
+                  {}});
+}
+
+void Window::paint_svg(SvgPrimitive svg) {
+  svg.color = faded(svg.color);
+  push_primitive({std::move(svg), {}});
+}
+
+void Window::paint_image(ImagePrimitive image) {
+  image.opacity *= opacity();
+  push_primitive({std::move(image), {}});
+}
+
+float Window::to_px(Length length, float reference) const {
+  return layout::resolve(length, reference, rem_size_).value_or(0);
+}
+
+Corners<float> Window::corner_radii(const Style& style, Size size) const {
+  float reference = std::min(size.width, size.height);
+  return {to_px(style.corner_radii.top_left, reference), to_px(style.corner_radii.top_right, reference),
+          to_px(style.corner_radii.bottom_right, reference), to_px(style.corner_radii.bottom_left, reference)};
+}
+
+// ---- Hooks
+
+Hitbox Window::insert_hitbox(Bounds bounds, bool opaque) {
+  Hitbox hitbox{next_hitbox_++, bounds.intersect(content_mask()), opaque};
+  hitboxes_.push_back(hitbox);
+  return hitbox;
+}
+
+Subscription Window::on_frame_start(std::function<void(Window&)> hook) { return frame_start_hooks_->insert(0, std::move(hook)); }
+Subscription Window::on_frame_end(std::function<void(Window&)> hook) { return frame_end_hooks_->insert(0, std::move(hook)); }
+
+std::optional<Bounds> Window::bounds_of(ElementId id) const {
+  auto found = element_bounds_.find(id.digest());
+  if (found == element_bounds_.end()) return std::nullopt;
+  return found->second;
+}
+
+void Window::record_bounds(ElementId id, Bounds bounds) { element_bounds_[id.digest()] = bounds; }
+
+}  // namespace ulvo_gui

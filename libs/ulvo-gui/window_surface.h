@@ -1,0 +1,23 @@
+#pragma once
+// Internal to the framework: where a window's frames go, and what the platform window tells it.
+
+#include <QImage>
+
+#include "libs/ulvo-gui/paint.h"
+#include "libs/ulvo-gui/window.h"
+
+namespace ulvo_gui {
+
+class WindowSurface {
+ public:
+  virtual ~WindowSurface() = default;
+  // Shows the platform window; it reports its size and scale through `Window::resized`.
+  virtual void attach(Window& window) = 0;
+  virtual void present(const Scene& scene) = 0;
+  virtual QImage render_image(const Scene& scene) = 0;
+  virtual void close() = 0;
+  // Whether frames go through Qt's OpenGL paint engine.
+  virtual bool uses_opengl() const = 0;
+};
+
+}  // namespace ulvo_gui
