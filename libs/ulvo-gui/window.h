@@ -21,6 +21,7 @@
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/asset_source.h"
 #include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/hitbox.h"
 #include "libs/ulvo-gui/layout/tree.h"
 #include "libs/ulvo-gui/paint.h"
 #include "libs/ulvo-gui/style.h"
@@ -59,15 +60,6 @@ struct WindowOptions {
 };
 
 inline constexpr std::chrono::milliseconds animation_frame_interval{16};
-
-using HitboxId = std::uint64_t;
-
-// A region registered during prepaint that pointer handling tests against (after the frame).
-struct Hitbox {
-  HitboxId id = 0;
-  Bounds bounds;        // already clipped to the content mask
-  bool opaque = true;   // occludes the hitboxes registered before it
-};
 
 // Where a window's frames go: a Qt window surface in the program, an offscreen one in tests.
 class WindowSurface;
