@@ -169,6 +169,9 @@ void apply_input_method_event(InputHandler& handler, const QInputMethodEvent& ev
     handler.replace_and_mark_text_in_range(std::nullopt, "", std::nullopt, app);
   }
 
+  // A Selection attribute (the caret moved within the committed text) has no counterpart among
+  // the handler's operations; input methods send it only with surrounding-text editing, which
+  // the replacement above covers.
   if (preedit.empty()) return;
   std::optional<Utf16Range> selected;
   for (const auto& attribute : event.attributes()) {
@@ -213,6 +216,13 @@ void answer_input_method_query(InputHandler* handler, QInputMethodQueryEvent& ev
     return static_cast<int>(std::clamp(at, read->range.start, read->range.end) - read->range.start);
   };
   int cursor = relative(head), anchor_at = relative(anchor);
+  // The input method keeps the composition itself: the committed text around it is what it
+  // asks for, with the caret where the composition starts.
+  if (auto marked = handler->marked_text_range(app)) {
+    int from = relative(marked->start), to = relative(marked->end);
+    text.remove(from, to - from);
+    cursor = anchor_at = from;
+  }
   if (queries & Qt::ImSurroundingText) event.setValue(Qt::ImSurroundingText, text);
   if (queries & Qt::ImCursorPosition) event.setValue(Qt::ImCursorPosition, cursor);
   if (queries & Qt::ImAnchorPosition) event.setValue(Qt::ImAnchorPosition, anchor_at);

@@ -74,6 +74,9 @@ TEST(InputMethodTest, ComposingThenCommittingGivesTextMarkedRangeAndCaret) {
   EXPECT_EQ(w.input->marked_text_range(*app), (Utf16Range{2, 4}));
   EXPECT_EQ(w.input->caret(), 5u);
   EXPECT_EQ(w.caret(), QRectF(20 + 4 * 8, 20, 0, 16));
+  // The input method is told the committed text only, the caret where its composition starts.
+  EXPECT_EQ(testing::query_input_method(*w.window, Qt::ImSurroundingText).toString(), QString("ab"));
+  EXPECT_EQ(testing::query_input_method(*w.window, Qt::ImCursorPosition).toInt(), 2);
 
   testing::commit_composition(*w.window, "\xE4\xBD\xA0");  // "你"
   w.harness.run_until_idle();
