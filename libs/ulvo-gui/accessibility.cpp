@@ -55,7 +55,7 @@ AccessibilityState& state_of(Window& window) {
       state.building.clear();
       state.open.clear();
     });
-    state.frame_end = window.on_frame_end([&state](Window&) {
+    state.frame_end = window.on_frame_end([&state](Window& painted) {
       bool same = state.building.size() == state.nodes.size() &&
                   std::equal(state.building.begin(), state.building.end(), state.nodes.begin(),
                              [](const AccessibleNode& a, const AccessibleNode& b) {
@@ -68,6 +68,12 @@ AccessibilityState& state_of(Window& window) {
       state.building = {};
       state.registered.assign(state.nodes.size(), 0);
       ++state.generation;
+      // Assistive technology that listens reads the window's children again.
+      QWindow* qwindow = painted.surface().platform_window();
+      if (qwindow && QAccessible::isActive()) {
+        QAccessibleEvent reordered(qwindow, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+      }
     });
   }
   return state;
