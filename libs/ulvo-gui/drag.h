@@ -10,6 +10,7 @@
 #include <optional>
 #include <typeindex>
 
+#include "libs/ulvo-gui/element.h"
 #include "libs/ulvo-gui/geometry.h"
 #include "libs/ulvo-gui/hitbox.h"
 #include "libs/ulvo-gui/pointer.h"
@@ -45,6 +46,8 @@ class AnyDrag {
   // top-left corner, so the ghost follows the pointer at the same place).
   Point position;
   Point grab_offset;
+  // Drawn under the pointer while the drag lasts (none: nothing is drawn).
+  AnyView ghost;
 
  private:
   AnyDrag() : type_(typeid(void)) {}

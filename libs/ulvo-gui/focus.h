@@ -19,6 +19,8 @@ namespace ulvo_gui {
 
 using FocusId = std::uint64_t;
 
+class Window;
+
 class FocusHandle {
  public:
   // A new identity: not a tab stop, tab index 0.
@@ -32,6 +34,12 @@ class FocusHandle {
   const FocusHandle& tab_index(int index) const;
 
   bool operator==(const FocusHandle& other) const { return id() == other.id(); }
+
+  // In a window: focus it (a no-op when it is focused), whether it is the focused handle, and
+  // whether the focused element lies inside its element (itself included, rendered or not).
+  void focus(Window& window) const;
+  bool is_focused(Window& window) const;
+  bool contains_focused(Window& window) const;
 
  private:
   struct State {

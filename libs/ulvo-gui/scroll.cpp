@@ -50,12 +50,13 @@ bool ScrollHandle::scroll_to_child(std::size_t index) const {
   return set_offset(next);
 }
 
-void ScrollHandle::record(Bounds viewport, Size content, std::vector<Bounds> children) const {
+void ScrollHandle::record_frame(Bounds viewport, Size content) const {
   state_->viewport = viewport;
   state_->content = content;
-  state_->children = std::move(children);
   state_->measured = true;
   state_->offset = clamped(state_->offset);
 }
+
+void ScrollHandle::record_children(std::vector<Bounds> children) const { state_->children = std::move(children); }
 
 }  // namespace ulvo_gui

@@ -37,8 +37,10 @@ class ScrollHandle {
   // not fit); nothing when it is in view or unknown. True when the offset changed.
   bool scroll_to_child(std::size_t index) const;
 
-  // The scrolling element records its frame (in prepaint) and clamps the offset to it.
-  void record(Bounds viewport, Size content, std::vector<Bounds> children) const;
+  // The scrolling element records its viewport and content size before it prepares its children
+  // (which clamps the offset to them), and its children's bounds after.
+  void record_frame(Bounds viewport, Size content) const;
+  void record_children(std::vector<Bounds> children) const;
 
   bool operator==(const ScrollHandle& other) const { return state_ == other.state_; }
 

@@ -15,6 +15,7 @@
 
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/renderer.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window_services.h"
@@ -341,6 +342,7 @@ void Window::draw() {
     root.layout_as_root({viewport_.width, viewport_.height}, *this, app);
     root.prepaint_at({0, 0}, *this, app);
     prepaint_deferred();
+    frame_prepainted_hooks_->call(0, *this);
     root.paint(*this, app);
     for (Deferred& deferred : deferred_painting_) {
       std::swap(id_stack_, deferred.id_stack);
@@ -371,7 +373,9 @@ void Window::prepaint_deferred() {
     for (Deferred& deferred : batch) {
       std::swap(id_stack_, deferred.id_stack);
       text_styles_.push_back(deferred.text_style);
-      with_absolute_element_offset(deferred.offset, [&] { deferred.element.prepaint(*this, app_); });
+      with_dispatch_parent(*this, deferred.dispatch_parent, [&] {
+        with_absolute_element_offset(deferred.offset, [&] { deferred.element.prepaint(*this, app_); });
+      });
       text_styles_.pop_back();
       std::swap(id_stack_, deferred.id_stack);
       deferred_painting_.push_back(std::move(deferred));
@@ -380,7 +384,8 @@ void Window::prepaint_deferred() {
 }
 
 void Window::defer_draw(AnyElement element, Point offset, std::uint64_t priority) {
-  deferred_.push_back({std::move(element), offset, priority, id_stack_, text_style()});
+  deferred_.push_back({std::move(element), offset, priority, id_stack_, text_style(),
+                       frame_dispatch_tree(*this).current()});
 }
 
 // ---- Layout
@@ -487,6 +492,9 @@ Hitbox Window::insert_hitbox(Bounds bounds, bool opaque) {
 
 Subscription Window::on_frame_start(std::function<void(Window&)> hook) { return frame_start_hooks_->insert(0, std::move(hook)); }
 Subscription Window::on_frame_end(std::function<void(Window&)> hook) { return frame_end_hooks_->insert(0, std::move(hook)); }
+Subscription Window::on_frame_prepainted(std::function<void(Window&)> hook) {
+  return frame_prepainted_hooks_->insert(0, std::move(hook));
+}
 
 std::optional<Bounds> Window::bounds_of(ElementId id) const {
   auto found = element_bounds_.find(id.digest());

@@ -176,6 +176,8 @@ class Window {
   // Run at the start of each frame before rendering, and at its end after painting.
   Subscription on_frame_start(std::function<void(Window&)> hook);
   Subscription on_frame_end(std::function<void(Window&)> hook);
+  // Run once every element of the frame is prepared (deferred ones too), before painting.
+  Subscription on_frame_prepainted(std::function<void(Window&)> hook);
 
   // ---- Inspection (tests)
   // The bounds of the last element prepared with this id (its own id, not its global id).
@@ -205,6 +207,8 @@ class Window {
     std::uint64_t priority;
     std::vector<std::uint64_t> id_stack;
     TextStyle text_style;
+    // The dispatch node where it was declared: keys and actions follow the logical tree.
+    std::uint32_t dispatch_parent = 0;
   };
 
   void schedule(std::chrono::milliseconds delay);
@@ -255,6 +259,7 @@ class Window {
   using FrameHooks = subscription_detail::SubscriberSet<int, std::function<void(Window&)>>;
   std::shared_ptr<FrameHooks> frame_start_hooks_ = std::make_shared<FrameHooks>();
   std::shared_ptr<FrameHooks> frame_end_hooks_ = std::make_shared<FrameHooks>();
+  std::shared_ptr<FrameHooks> frame_prepainted_hooks_ = std::make_shared<FrameHooks>();
 
   Scene scene_;
 

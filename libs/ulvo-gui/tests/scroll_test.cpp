@@ -14,7 +14,8 @@ ScrollHandle column() {
   ScrollHandle handle;
   std::vector<Bounds> children;
   for (int i = 0; i < 10; ++i) children.push_back(rect(0, i * 30.0f, 200, 30));
-  handle.record(rect(10, 20, 200, 100), {200, 300}, children);
+  handle.record_frame(rect(10, 20, 200, 100), {200, 300});
+  handle.record_children(children);
   return handle;
 }
 
@@ -35,7 +36,7 @@ TEST(ScrollTest, OffsetIsZeroOrNegativeAndStaysWithinTheContent) {
   EXPECT_EQ(handle.offset(), (Point{0, -30}));
   // Shrinking content pulls the offset back inside.
   handle.set_offset({0, -200});
-  handle.record(rect(10, 20, 200, 100), {200, 150}, {});
+  handle.record_frame(rect(10, 20, 200, 100), {200, 150});
   EXPECT_EQ(handle.offset(), (Point{0, -50}));
 }
 
