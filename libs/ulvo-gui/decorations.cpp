@@ -70,6 +70,8 @@ using CloseHooks = subscription_detail::SubscriberSet<int, std::function<void(Wi
 struct DecorationState {
   std::shared_ptr<PlatformWindowControls> controls;
   float inset = 0;
+  bool move_armed = false;
+  std::uint64_t requests = 0;
   std::vector<MarkedArea> areas, marking;
   std::shared_ptr<CloseHooks> close_hooks = std::make_shared<CloseHooks>();
   Subscription frame_start, frame_end;
@@ -126,8 +128,19 @@ Decorations window_decorations(Window& window) {
 void set_client_inset(Window& window, float inset) { state_of(window).inset = std::max(0.0f, inset); }
 float client_inset(Window& window) { return state_of(window).inset; }
 
-void start_window_move(Window& window) { state_of(window).controls->start_move(); }
-void start_window_resize(Window& window, ResizeEdge edge) { state_of(window).controls->start_resize(edge); }
+void start_window_move(Window& window) {
+  auto& state = state_of(window);
+  state.move_armed = false;
+  ++state.requests;
+  state.controls->start_move();
+}
+
+void start_window_resize(Window& window, ResizeEdge edge) {
+  auto& state = state_of(window);
+  state.move_armed = false;
+  ++state.requests;
+  state.controls->start_resize(edge);
+}
 void minimize_window(Window& window) { state_of(window).controls->minimize(); }
 void toggle_maximize_window(Window& window) { state_of(window).controls->toggle_maximize(); }
 bool window_maximized(Window& window) { return state_of(window).controls->maximized(); }
@@ -146,18 +159,27 @@ std::optional<WindowControlArea> window_control_area_at(Window& window, Point po
 
 ChromePress press_window_chrome(Window& window, Point position) {
   auto& state = state_of(window);
+  state.move_armed = false;
   if (window_decorations(window).kind == Decorations::Kind::Client && state.inset > 0) {
     if (auto edge = resize_edge_at(position, window.viewport_size(), state.inset)) {
-      state.controls->start_resize(*edge);
+      start_window_resize(window, *edge);
       return {ChromePress::Kind::Resize, *edge};
     }
   }
   if (window_control_area_at(window, position) == WindowControlArea::Drag) {
-    state.controls->start_move();
+    state.move_armed = true;
     return {ChromePress::Kind::Move};
   }
   return {};
 }
+
+void drag_window_chrome(Window& window) {
+  if (state_of(window).move_armed) start_window_move(window);
+}
+
+void release_window_chrome(Window& window) { state_of(window).move_armed = false; }
+
+std::uint64_t window_system_requests(Window& window) { return state_of(window).requests; }
 
 Subscription on_should_close(Window& window, std::function<bool(Window&, App&)> hook) {
   return state_of(window).close_hooks->insert(0, [hook = std::move(hook)](Window& w, App& app, bool& allowed) {

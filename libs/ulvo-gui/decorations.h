@@ -90,8 +90,12 @@ void set_window_control_area(Window& window, Bounds bounds, WindowControlArea ar
 // The area under `position` that the last frame marked (the latest marked wins).
 std::optional<WindowControlArea> window_control_area_at(Window& window, Point position);
 
-// What a left press at `position` that no element took does to the window: a resize from the
-// band of client decorations, a move from the drag area, else nothing.
+// ---- The window's pointer handling
+
+// What a left press at `position` that no element stopped or prevented, and that asked nothing
+// of the window system itself, does: from the band of client decorations a resize starts at
+// once; in the drag area a move is armed and starts when the pointer moves with the button
+// held (so that a double click on a title bar stays a double click).
 struct ChromePress {
   enum class Kind : std::uint8_t { None, Move, Resize };
   Kind kind = Kind::None;
@@ -99,6 +103,13 @@ struct ChromePress {
   bool operator==(const ChromePress&) const = default;
 };
 ChromePress press_window_chrome(Window& window, Point position);
+// The pointer moved with the left button held: an armed move starts.
+void drag_window_chrome(Window& window);
+// The left button went up: nothing stays armed.
+void release_window_chrome(Window& window);
+// How many moves and resizes the window asked of the window system so far; the pointer handling
+// compares it around a press to learn whether an element started one itself.
+std::uint64_t window_system_requests(Window& window);
 
 // `hook(window, app)` is asked when the window system asks to close the window; false keeps it
 // open. Hooks are asked in registration order until one refuses.

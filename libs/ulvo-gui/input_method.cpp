@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "libs/ulvo-gui/focus.h"
 #include "libs/ulvo-gui/input_method_qt.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-gui/window_surface.h"
@@ -142,6 +143,10 @@ Utf16Range bytes_to_utf16_range(std::string_view text, ByteRange range) {
 
 void set_input_handler(Window& window, std::shared_ptr<InputHandler> handler) {
   slot_of(window).painting = std::move(handler);
+}
+
+void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr<InputHandler> handler) {
+  if (focus.is_focused(window)) set_input_handler(window, std::move(handler));
 }
 
 std::shared_ptr<InputHandler> input_handler(Window& window) { return slot_of(window).current; }

@@ -19,6 +19,7 @@
 namespace ulvo_gui {
 
 class App;
+class FocusHandle;
 class Window;
 
 // A half-open range [start, end) of UTF-16 code units.
@@ -96,6 +97,8 @@ class InputHandler {
 // Registers `handler` as the window's input handler until the end of the next frame. An element
 // calls it while painting, only when it holds focus.
 void set_input_handler(Window& window, std::shared_ptr<InputHandler> handler);
+// The same, only while `focus` is the window's focused handle.
+void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr<InputHandler> handler);
 // The handler registered by the last frame, if any.
 std::shared_ptr<InputHandler> input_handler(Window& window);
 

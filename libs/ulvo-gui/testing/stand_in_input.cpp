@@ -94,4 +94,13 @@ AnyElement stand_in_input_element(std::shared_ptr<StandInInput> input, float wid
   return into_any(canvas(prepaint, paint).w(px(width)).h(px(StandInInput::line_height)));
 }
 
+AnyElement stand_in_input_element(std::shared_ptr<StandInInput> input, FocusHandle focus, float width) {
+  auto prepaint = [input](Bounds bounds, Window&, App&) {
+    input->laid_out_at(bounds.origin);
+    return true;
+  };
+  auto paint = [input, focus](Bounds, bool&, Window& window, App&) { set_input_handler(window, focus, input); };
+  return into_any(canvas(prepaint, paint).w(px(width)).h(px(StandInInput::line_height)));
+}
+
 }  // namespace ulvo_gui::testing

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/focus.h"
 #include "libs/ulvo-gui/input_method.h"
 
 namespace ulvo_gui::testing {
@@ -57,5 +58,7 @@ class StandInInput final : public InputHandler {
 // An element of `width` × one line that lays the input out where it is placed and, while
 // `focused` says so, registers it as the window's input handler.
 AnyElement stand_in_input_element(std::shared_ptr<StandInInput> input, float width = 200, bool focused = true);
+// The same, registering the input while `focus` is the window's focused handle.
+AnyElement stand_in_input_element(std::shared_ptr<StandInInput> input, FocusHandle focus, float width = 200);
 
 }  // namespace ulvo_gui::testing

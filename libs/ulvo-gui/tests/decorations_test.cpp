@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "libs/ulvo-gui/canvas.h"
+#include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window_surface.h"
@@ -88,7 +89,19 @@ TEST(DecorationsTest, PressesAskForAMoveFromTheDragAreaAndAResizeFromEachEdge) {
   EXPECT_EQ(window_decorations(*w.window), (Decorations{Decorations::Kind::Client, Tiling{}}));
   EXPECT_EQ(client_inset(*w.window), 10);
 
+  // Through the window's pointer handling: the press arms the move, moving with the button held
+  // starts it, once.
+  WindowInput::mouse_down(*w.window, MouseButton::Left, {200, 20}, {});
+  EXPECT_TRUE(w.controls->asked.empty());
+  WindowInput::mouse_move(*w.window, {205, 22}, MouseButton::Left, {});
+  WindowInput::mouse_move(*w.window, {210, 24}, MouseButton::Left, {});
+  WindowInput::mouse_up(*w.window, MouseButton::Left, {210, 24}, {});
+  EXPECT_EQ(w.controls->asked, std::vector<std::string>{"move"});
+  // A press released without moving asks for nothing.
   EXPECT_EQ(press_window_chrome(*w.window, {200, 20}).kind, ChromePress::Kind::Move);
+  release_window_chrome(*w.window);
+  drag_window_chrome(*w.window);
+  EXPECT_EQ(w.controls->asked.size(), 1u);
   EXPECT_EQ(window_control_area_at(*w.window, {370, 20}), WindowControlArea::Close);
   EXPECT_EQ(press_window_chrome(*w.window, {370, 20}).kind, ChromePress::Kind::None);
   EXPECT_EQ(press_window_chrome(*w.window, {200, 200}).kind, ChromePress::Kind::None);
@@ -98,6 +111,8 @@ TEST(DecorationsTest, PressesAskForAMoveFromTheDragAreaAndAResizeFromEachEdge) {
       {{397, 297}, ResizeEdge::BottomRight}, {{200, 297}, ResizeEdge::Bottom}, {{2, 297}, ResizeEdge::BottomLeft},
       {{2, 150}, ResizeEdge::Left},       {{2, 2}, ResizeEdge::TopLeft}};
   for (auto [at, edge] : edges) EXPECT_EQ(press_window_chrome(*w.window, at), (ChromePress{ChromePress::Kind::Resize, edge}));
+  WindowInput::mouse_down(*w.window, MouseButton::Left, {2, 150}, {});
+  WindowInput::mouse_up(*w.window, MouseButton::Left, {2, 150}, {});
 
   minimize_window(*w.window);
   toggle_maximize_window(*w.window);
@@ -105,7 +120,7 @@ TEST(DecorationsTest, PressesAskForAMoveFromTheDragAreaAndAResizeFromEachEdge) {
   EXPECT_EQ(w.controls->asked,
             (std::vector<std::string>{"move", "resize Top", "resize TopRight", "resize Right", "resize BottomRight",
                                       "resize Bottom", "resize BottomLeft", "resize Left", "resize TopLeft",
-                                      "minimize", "maximize"}));
+                                      "resize Left", "minimize", "maximize"}));
 }
 
 TEST(DecorationsTest, AServerDecoratedWindowHasNoBand) {
@@ -117,6 +132,8 @@ TEST(DecorationsTest, AServerDecoratedWindowHasNoBand) {
   // The band is not there; the drag area still is.
   EXPECT_EQ(press_window_chrome(window, {2, 150}).kind, ChromePress::Kind::None);
   EXPECT_EQ(press_window_chrome(window, {200, 20}).kind, ChromePress::Kind::Move);
+  drag_window_chrome(window);
+  EXPECT_EQ(controls->asked, std::vector<std::string>{"move"});
 }
 
 TEST(DecorationsTest, TheShouldCloseHookCanRefuseTheWindowSystemsClose) {

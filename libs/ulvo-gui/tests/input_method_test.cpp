@@ -9,6 +9,7 @@
 
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/input_method_qt.h"
+#include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/testing/input_method_harness.h"
 #include "libs/ulvo-gui/testing/stand_in_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
@@ -123,6 +124,43 @@ TEST(InputMethodTest, AWindowWithoutAFocusedInputTakesNoText) {
   EXPECT_FALSE(testing::query_input_method(*w.window, Qt::ImEnabled).toBool());
   testing::commit_composition(*w.window, "x");
   EXPECT_EQ(w.input->text(), "ab");
+}
+
+// Two inputs: the handler follows focus, and typed text that no binding took goes to it.
+struct TwoInputs {
+  std::shared_ptr<StandInInput> first, second;
+  FocusHandle first_focus, second_focus;
+  AnyElement render(Window&, Context<TwoInputs>&) {
+    return into_any(div().flex_col().child(testing::stand_in_input_element(first, first_focus))
+                        .child(testing::stand_in_input_element(second, second_focus)));
+  }
+};
+
+TEST(InputMethodTest, TheFocusedInputTakesCompositionAndTypedText) {
+  testing::WindowHarness harness;
+  auto first = std::make_shared<StandInInput>("one"), second = std::make_shared<StandInInput>("two");
+  FocusHandle first_focus, second_focus;
+  Window& window = harness.open([&](Window&, App& app) {
+    return AnyView(app.new_entity<TwoInputs>(TwoInputs{first, second, first_focus, second_focus}));
+  });
+  EXPECT_FALSE(testing::query_input_method(window, Qt::ImEnabled).toBool());
+
+  second_focus.focus(window);
+  harness.run_until_idle();
+  testing::commit_composition(window, "!");
+  auto typed = [&](const char* key) {
+    KeyDownEvent event{Keystroke::parse(key).value(), key};
+    return WindowInput::key_down(window, event);
+  };
+  EXPECT_TRUE(typed("x"));
+  EXPECT_EQ(second->text(), "two!x");
+  EXPECT_EQ(first->text(), "one");
+
+  first_focus.focus(window);
+  harness.run_until_idle();
+  testing::compose(window, "Ã©");
+  EXPECT_EQ(first->text(), "oneÃ©");
+  EXPECT_EQ(second->text(), "two!x");
 }
 
 }  // namespace
