@@ -65,7 +65,7 @@ class PortalFollower final : public QObject {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     bus.connect(portal_service, portal_path, portal_interface, QStringLiteral("SettingChanged"), this,
-                SLOT(setting_changed(QString, QString, QDBusVariant)));
+                SLOT(setting_changed(QString,QString,QDBusVariant)));
     QDBusMessage read = QDBusMessage::createMethodCall(portal_service, portal_path, portal_interface,
                                                        QStringLiteral("Read"));
     read << appearance_namespace << color_scheme_key;

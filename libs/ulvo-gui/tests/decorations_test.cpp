@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "libs/ulvo-gui/canvas.h"
+#include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
@@ -59,7 +60,13 @@ struct Chrome {
       set_window_control_area(window, {{bounds.size.width - 50, 10}, {40, 30}}, WindowControlArea::Close);
       return true;
     };
-    return into_any(canvas(prepaint, [](Bounds, bool&, Window&, App&) {}).size_full());
+    // A window button inside the title bar: pressing it must not arm a move.
+    auto button = div().id("minimize").absolute().left(px(300)).top(px(10)).w(px(40)).h(px(30))
+                      .on_mouse_down(MouseButton::Left, [](const MouseDownEvent&, PointerDispatch& dispatch, Window&,
+                                                           App&) { dispatch.prevent_default(); });
+    return into_any(div().size_full().relative()
+                        .child(canvas(prepaint, [](Bounds, bool&, Window&, App&) {}).size_full())
+                        .child(std::move(button)));
   }
 };
 
@@ -97,6 +104,11 @@ TEST(DecorationsTest, PressesAskForAMoveFromTheDragAreaAndAResizeFromEachEdge) {
   WindowInput::mouse_move(*w.window, {210, 24}, MouseButton::Left, {});
   WindowInput::mouse_up(*w.window, MouseButton::Left, {210, 24}, {});
   EXPECT_EQ(w.controls->asked, std::vector<std::string>{"move"});
+  // A press on a window button in the drag area arms nothing.
+  WindowInput::mouse_down(*w.window, MouseButton::Left, {320, 20}, {});
+  WindowInput::mouse_move(*w.window, {325, 22}, MouseButton::Left, {});
+  WindowInput::mouse_up(*w.window, MouseButton::Left, {325, 22}, {});
+  EXPECT_EQ(w.controls->asked.size(), 1u);
   // A press released without moving asks for nothing.
   EXPECT_EQ(press_window_chrome(*w.window, {200, 20}).kind, ChromePress::Kind::Move);
   release_window_chrome(*w.window);
