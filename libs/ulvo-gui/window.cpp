@@ -16,6 +16,7 @@
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/interaction.h"
+#include "libs/ulvo-gui/platform_input.h"
 #include "libs/ulvo-gui/renderer.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window_surface.h"
@@ -56,6 +57,7 @@ class PlatformWindow final : public QWindow {
                     static_cast<float>(devicePixelRatio()));
   }
   bool event(QEvent* event) override {
+    if (deliver_platform_input(window_, *this, event)) return true;
     if (event->type() == QEvent::Close) {
       window_.close();
       return true;
