@@ -12,17 +12,17 @@ namespace ulvo_gui {
 
 class Anchored : public Element {
  public:
-  Anchored&& corner(Corner corner) && {
+  Anchored corner(Corner corner) && {
     corner_ = corner;
     return std::move(*this);
   }
   // The window point the corner goes to.
-  Anchored&& position(Point point) && {
+  Anchored position(Point point) && {
     position_ = point;
     return std::move(*this);
   }
   template <class C>
-  Anchored&& child(C&& child) && {
+  Anchored child(C&& child) && {
     children_.push_back(into_any(std::forward<C>(child)));
     return std::move(*this);
   }

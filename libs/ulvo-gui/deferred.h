@@ -9,7 +9,7 @@ namespace ulvo_gui {
 class Deferred : public Element {
  public:
   explicit Deferred(AnyElement child) : child_(std::move(child)) {}
-  Deferred&& priority(std::uint64_t priority) && {
+  Deferred priority(std::uint64_t priority) && {
     priority_ = priority;
     return std::move(*this);
   }

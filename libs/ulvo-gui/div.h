@@ -23,22 +23,22 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
   Style& style() { return style_; }
   const Style& style() const { return style_; }
 
-  Div&& id(ElementId id) && {
+  Div id(ElementId id) && {
     id_ = id;
     return std::move(*this);
   }
   template <class C>
-  Div&& child(C&& child) && {
+  Div child(C&& child) && {
     children_.push_back(into_child(std::forward<C>(child)));
     return std::move(*this);
   }
   template <class Range>
-  Div&& children(Range&& range) && {
+  Div children(Range&& range) && {
     for (auto&& child : range) children_.push_back(into_child(std::move(child)));
     return std::move(*this);
   }
   // `fn(Bounds, Window&, App&)` runs in prepaint with the div's bounds, before its children.
-  Div&& on_prepaint(std::function<void(Bounds, Window&, App&)> fn) && {
+  Div on_prepaint(std::function<void(Bounds, Window&, App&)> fn) && {
     prepaint_hooks_.push_back(std::move(fn));
     return std::move(*this);
   }

@@ -40,16 +40,16 @@ class Img : public Element, public Styled<Img> {
   explicit Img(ImageSource source) : source_(std::move(source)) {}
   Style& style() { return style_; }
 
-  Img&& id(ElementId id) && {
+  Img id(ElementId id) && {
     id_ = id;
     return std::move(*this);
   }
   // What to show while decoding and when decoding failed (nothing when not given).
-  Img&& loading(std::function<AnyElement()> make) && {
+  Img loading(std::function<AnyElement()> make) && {
     loading_ = std::move(make);
     return std::move(*this);
   }
-  Img&& fallback(std::function<AnyElement()> make) && {
+  Img fallback(std::function<AnyElement()> make) && {
     fallback_ = std::move(make);
     return std::move(*this);
   }

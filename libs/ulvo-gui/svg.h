@@ -12,24 +12,24 @@ namespace ulvo_gui {
 class Svg : public Element, public Styled<Svg> {
  public:
   Style& style() { return style_; }
-  Svg&& id(ElementId id) && {
+  Svg id(ElementId id) && {
     id_ = id;
     return std::move(*this);
   }
-  Svg&& path(std::string asset_path) && {
+  Svg path(std::string asset_path) && {
     path_ = std::move(asset_path);
     return std::move(*this);
   }
   // The tint; the inherited text colour when not given.
-  Svg&& color(Hsla tint) && {
+  Svg color(Hsla tint) && {
     color_ = tint;
     return std::move(*this);
   }
-  Svg&& scale(float factor) && {
+  Svg scale(float factor) && {
     scale_ = factor;
     return std::move(*this);
   }
-  Svg&& rotate(float radians) && {
+  Svg rotate(float radians) && {
     rotation_ = radians;
     return std::move(*this);
   }

@@ -23,7 +23,7 @@ class Text : public Element {
   explicit Text(std::string text, std::vector<StyledRun> runs = {})
       : text_(std::make_shared<const std::string>(std::move(text))), styled_(std::move(runs)) {}
 
-  Text&& id(ElementId id) && {
+  Text id(ElementId id) && {
     id_ = id;
     return std::move(*this);
   }

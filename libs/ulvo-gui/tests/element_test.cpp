@@ -55,6 +55,18 @@ TEST(WindowTest, LaysOutByFlexAndReportsBoundsById) {
   EXPECT_FALSE(harness.bounds("c"));
 }
 
+TEST(WindowTest, ChildrenAddedOneByOneInALoopAllStay) {
+  WindowHarness harness;
+  testing::open_fn(harness, [](Window&, App&) {
+    auto list = div().id("list").flex_col();
+    for (int i = 0; i < 3; ++i) list = std::move(list).child(div().id(element_id("row-{}", i)).h(px(20)));
+    return AnyElement(std::move(list));
+  }, {200, 100});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(harness.bounds(element_id("row-{}", i)), (Bounds{{0, 20.0f * i}, {200, 20}})) << i;
+  }
+}
+
 struct Clicks {
   int count = 0;
 };
