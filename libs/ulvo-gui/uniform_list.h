@@ -6,11 +6,15 @@
 // latest request wins.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "libs/ulvo-gui/element.h"
 #include "libs/ulvo-gui/scroll.h"
+#include "libs/ulvo-gui/style.h"
 
 namespace ulvo_gui {
 
@@ -58,5 +62,43 @@ class UniformListScrollHandle {
   std::shared_ptr<std::optional<RowReveal>> request_ = std::make_shared<std::optional<RowReveal>>();
   std::shared_ptr<float> row_height_ = std::make_shared<float>(0);
 };
+
+// The element: `render(rows, window, app)` builds the rows of the range, in order. Rows are as
+// high as the first row is when laid out at the list's width; the list's own size comes from
+// its style (give it a height, or let it grow in a column).
+class UniformList : public Element, public Styled<UniformList> {
+ public:
+  using RenderRows = std::function<std::vector<AnyElement>(RowRange, Window&, App&)>;
+
+  UniformList(ElementId id, std::size_t count, RenderRows render)
+      : id_(id), count_(count), render_(std::move(render)) {}
+
+  Style& style() { return style_; }
+  UniformList&& track_scroll(const UniformListScrollHandle& handle) && {
+    handle_ = handle;
+    return std::move(*this);
+  }
+
+  std::optional<ElementId> id() const override { return id_; }
+  layout::NodeId request_layout(Window& window, App& app) override;
+  void prepaint(Bounds bounds, Window& window, App& app) override;
+  void paint(Bounds bounds, Window& window, App& app) override;
+
+  // The rows built in the last prepaint.
+  RowRange built_rows() const { return built_; }
+
+ private:
+  ElementId id_;
+  std::size_t count_;
+  RenderRows render_;
+  Style style_;
+  std::optional<UniformListScrollHandle> handle_;
+  std::vector<AnyElement> rows_;
+  RowRange built_;
+};
+
+inline UniformList uniform_list(ElementId id, std::size_t count, UniformList::RenderRows render) {
+  return UniformList(id, count, std::move(render));
+}
 
 }  // namespace ulvo_gui

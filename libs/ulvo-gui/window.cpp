@@ -16,6 +16,7 @@
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/interaction.h"
+#include "libs/ulvo-gui/platform_input.h"
 #include "libs/ulvo-gui/renderer.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window_services.h"
@@ -58,6 +59,7 @@ class PlatformWindow final : public QWindow {
   }
   bool event(QEvent* event) override {
     if (handle_window_service_event(window_, event)) return true;
+    if (deliver_platform_input(window_, *this, event)) return true;
     if (event->type() == QEvent::Close) {
       window_.close();
       return true;
