@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <string>
 #include <vector>
@@ -133,6 +134,24 @@ TEST(DecorationsTest, PressesAskForAMoveFromTheDragAreaAndAResizeFromEachEdge) {
             (std::vector<std::string>{"move", "resize Top", "resize TopRight", "resize Right", "resize BottomRight",
                                       "resize Bottom", "resize BottomLeft", "resize Left", "resize TopLeft",
                                       "resize Left", "minimize", "maximize"}));
+}
+
+// The same through Qt's events, as the window system delivers them.
+TEST(DecorationsTest, QtPressesOnTheBandAndDragsInTheTitleBarReachTheWindowSystem) {
+  ChromeWindow w;
+  QWindow* qwindow = w.window->surface().platform_window();
+  auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, qwindow->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+    QCoreApplication::sendEvent(qwindow, &event);
+  };
+  send(QEvent::MouseButtonPress, {398, 298}, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {398, 298}, Qt::NoButton);
+  send(QEvent::MouseButtonPress, {150, 25}, Qt::LeftButton);
+  send(QEvent::MouseMove, {160, 27}, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {160, 27}, Qt::NoButton);
+  w.harness.run_until_idle();
+  EXPECT_EQ(w.controls->asked, (std::vector<std::string>{"resize BottomRight", "move"}));
 }
 
 TEST(DecorationsTest, AServerDecoratedWindowHasNoBand) {

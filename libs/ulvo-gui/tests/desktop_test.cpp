@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "libs/ulvo-gui/testing/fake_desktop.h"
@@ -33,6 +37,51 @@ TEST(DesktopTest, QtPromptsWithoutAQApplicationFail) {
   ASSERT_TRUE(answer.has_value());
   ASSERT_FALSE(answer->ok());
   EXPECT_EQ(answer->error().kind(), ulvo_base::ErrorKind::Unsupported);
+}
+
+// The open prompt on Qt's own file dialog, answered as a user would.
+QFileDialog* open_file_dialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+  return nullptr;
+}
+
+TEST(DesktopTest, QtSavePromptReportsCancelAndThePathChosen) {
+  if (!QCoreApplication::instance()) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "ulvo_gui_platform_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+  }
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    GTEST_SKIP() << "another test of this process made a QGuiApplication";
+  ulvo_test::TempDir folder;
+  testing::TestApp t;
+  std::vector<NewPathAnswer> answers;
+  auto ask = [](App* app, std::string start, std::vector<NewPathAnswer>* out) -> Task<> {
+    out->push_back(co_await prompt_for_new_path(*app, start, "diagnostics.txt"));
+  };
+  auto cancelled = ask(&t.app(), folder.path().string(), &answers);
+  QFileDialog* dialog = open_file_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.path().string());
+  dialog->reject();
+  t.run_until_idle();
+
+  auto chosen = ask(&t.app(), folder.path().string(), &answers);
+  dialog = open_file_dialog();
+  ASSERT_NE(dialog, nullptr);
+  static_cast<QDialog*>(dialog)->accept();  // the suggested name, in the start folder
+  t.run_until_idle();
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_TRUE(answers[0].ok());
+  EXPECT_EQ(answers[0].value(), std::nullopt);
+  ASSERT_TRUE(answers[1].ok());
+  EXPECT_EQ(answers[1].value(), (folder / "diagnostics.txt").string());
+  QApplication::processEvents();  // the closed dialogs go
 }
 
 TEST(DesktopTest, PromptsOfTheFakeDesktopAnswerCancelledFailedAndAPath) {
