@@ -4,7 +4,7 @@
 // tree, nested as the elements are; elements without a role leave no node. The tree of the last
 // frame is exposed through Qt's accessibility interfaces under the window's own.
 //
-//   accessible(div().child(text("Save")), {.role = AccessibleRole::Button, .name = "Save"})
+//   accessible(div().child(text("Save")), AccessibleRole::Button).name("Save")
 
 #include <cstdint>
 #include <optional>
@@ -76,20 +76,34 @@ void end_accessible_node(Window& window, Bounds bounds);
 // An element that gives `child` an accessible node.
 class Accessible final : public Element {
  public:
-  Accessible(AnyElement child, AccessibleProperties properties)
-      : child_(std::move(child)), properties_(std::move(properties)) {}
+  Accessible(AnyElement child, AccessibleRole role) : child_(std::move(child)) { properties_.role = role; }
+
+  Accessible&& name(std::string name) && { return set(properties_.name, std::move(name)); }
+  Accessible&& description(std::string text) && { return set(properties_.description, std::move(text)); }
+  Accessible&& value(std::string value) && { return set(properties_.value, std::move(value)); }
+  Accessible&& selected(bool selected) && { return set(properties_.selected, std::optional<bool>(selected)); }
+  Accessible&& checked(bool checked) && { return set(properties_.checked, std::optional<bool>(checked)); }
+  Accessible&& toggled(Toggled toggled) && { return set(properties_.toggled, std::optional<Toggled>(toggled)); }
+  const AccessibleProperties& properties() const { return properties_; }
+
   layout::NodeId request_layout(Window& window, App& app) override { return child_.request_layout(window, app); }
   void prepaint(Bounds bounds, Window& window, App& app) override;
-  void paint(Bounds bounds, Window& window, App& app) override { child_.paint(window, app), (void)bounds; }
+  void paint(Bounds, Window& window, App& app) override { child_.paint(window, app); }
 
  private:
+  template <class T>
+  Accessible&& set(T& field, T value) {
+    field = std::move(value);
+    return std::move(*this);
+  }
+
   AnyElement child_;
   AccessibleProperties properties_;
 };
 
 template <class E>
-Accessible accessible(E&& element, AccessibleProperties properties) {
-  return Accessible(into_any(std::forward<E>(element)), std::move(properties));
+Accessible accessible(E&& element, AccessibleRole role) {
+  return Accessible(into_any(std::forward<E>(element)), role);
 }
 
 }  // namespace ulvo_gui

@@ -19,18 +19,17 @@ struct Scene {
   bool checked = true;
   AnyElement render(Window&, Context<Scene>&) {
     auto option = [](const char* name, bool selected) {
-      return accessible(div().w(px(100)).h(px(20)),
-                        {.role = AccessibleRole::ListItem, .name = name, .selected = selected});
+      return accessible(div().w(px(100)).h(px(20)), AccessibleRole::ListItem).name(name).selected(selected);
     };
     auto list = accessible(div().flex_col().child(option("Light", false)).child(option("Dark", true)),
-                           {.role = AccessibleRole::List, .name = "Appearance"});
-    auto check = accessible(div().w(px(20)).h(px(20)),
-                            {.role = AccessibleRole::CheckBox, .name = "Check for updates",
-                             .description = "Once a day", .checked = checked});
-    auto toggle = accessible(div().w(px(20)).h(px(20)),
-                             {.role = AccessibleRole::Button, .name = "Bold", .toggled = Toggled::Mixed});
-    auto input = accessible(div().w(px(80)).h(px(20)),
-                            {.role = AccessibleRole::TextInput, .name = "Author", .value = "Ada"});
+                           AccessibleRole::List)
+                    .name("Appearance");
+    auto check = accessible(div().w(px(20)).h(px(20)), AccessibleRole::CheckBox)
+                     .name("Check for updates")
+                     .description("Once a day")
+                     .checked(checked);
+    auto toggle = accessible(div().w(px(20)).h(px(20)), AccessibleRole::Button).name("Bold").toggled(Toggled::Mixed);
+    auto input = accessible(div().w(px(80)).h(px(20)), AccessibleRole::TextInput).name("Author").value("Ada");
     return into_any(div().flex_col().p(px(10)).child(std::move(list)).child(div().child(std::move(check)))
                         .child(std::move(toggle)).child(std::move(input)));
   }

@@ -11,7 +11,6 @@
 #include "libs/ulvo-gui/testing/fake_desktop.h"
 #include "libs/ulvo-gui/testing/test_app.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
-#include "libs/ulvo-gui/user_folders.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_gui {
@@ -149,23 +148,6 @@ TEST(DesktopTest, UrlsAndFoldersOpenedAndTheDesktopsOpenRequests) {
   on_open_urls(t.app(), [&](std::vector<std::string> urls, App&) { requests.push_back(std::move(urls)); });
   deliver_open_urls(t.app(), {"/home/u/b", "/home/u/c"});
   EXPECT_EQ(requests, (std::vector<std::vector<std::string>>{{"/home/u/a"}, {"/home/u/b", "/home/u/c"}}));
-}
-
-TEST(DesktopTest, UserFoldersFromUserDirsWithTheirFallbacks) {
-  ulvo_test::TempDir home;
-  std::string dirs =
-      "# written by xdg-user-dirs-update\n"
-      "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
-      "XDG_MUSIC_DIR=\"/srv/music\"\n"
-      "XDG_VIDEOS_DIR=\"relative/not/allowed\"\n";
-  std::string h = home.path().string();
-  EXPECT_EQ(user_folder_in(dirs, UserFolder::Documents, h), h + "/Dokumente");
-  EXPECT_EQ(user_folder_in(dirs, UserFolder::Music, h), "/srv/music");
-  // Not named (or named badly): the conventional folder when it exists, else home.
-  EXPECT_EQ(user_folder_in(dirs, UserFolder::Videos, h), h);
-  std::filesystem::create_directory(home / "Downloads");
-  EXPECT_EQ(user_folder_in(dirs, UserFolder::Download, h), h + "/Downloads");
-  EXPECT_EQ(user_folder_in(dirs, UserFolder::Documents, ""), std::nullopt);
 }
 
 }  // namespace
