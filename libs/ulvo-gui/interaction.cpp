@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/platform_input.h"
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_gui {
@@ -38,11 +39,12 @@ struct WindowInteraction {
   HitTest building_hits, rendered_hits;
 
   std::optional<Point> mouse;
-  std::optional<MouseButton> pressed;
   int last_click_count = 1;
   ClickCounter clicks;
 
   std::optional<AnyElement> ghost;
+  std::function<void(CursorStyle)> cursor_changed;
+  CursorStyle cursor = CursorStyle::Arrow;
 };
 
 HitTest hit_test_at(Window& window, const std::optional<Point>& mouse) {
@@ -92,6 +94,9 @@ WindowInteraction& interaction(Window& window) {
     s.in_frame = false;
     s.hits_ready = false;
     s.focus.frame_rendered(s.rendered);
+    // Layout may have moved another element under a still pointer.
+    CursorStyle now = s.rendered_cursors.resolve(s.rendered_hits);
+    if (now != std::exchange(s.cursor, now) && s.cursor_changed) s.cursor_changed(now);
   });
   s.focus_changed = s.focus.on_focus_changed([&window](auto&, auto&) { window.refresh(); });
   return s;
@@ -166,6 +171,10 @@ bool is_hovered(Window& window, HitboxId hitbox) {
 CursorStyle cursor_style(Window& window) {
   auto& s = interaction(window);
   return s.rendered_cursors.resolve(s.rendered_hits);
+}
+
+void on_cursor_changed(Window& window, std::function<void(CursorStyle)> fn) {
+  interaction(window).cursor_changed = std::move(fn);
 }
 
 // ---- Building
@@ -250,7 +259,6 @@ bool WindowInput::key_up(Window& window, const KeyUpEvent& event) {
 void WindowInput::mouse_down(Window& window, MouseButton button, Point position, Modifiers modifiers) {
   auto& s = interaction(window);
   move_pointer(s, window, position);
-  s.pressed = button;
   s.last_click_count = s.clicks.press(button, position, window.app().now());
   route(s, window, MouseDownEvent{button, position, modifiers, s.last_click_count});
 }
@@ -258,7 +266,6 @@ void WindowInput::mouse_down(Window& window, MouseButton button, Point position,
 void WindowInput::mouse_up(Window& window, MouseButton button, Point position, Modifiers modifiers) {
   auto& s = interaction(window);
   move_pointer(s, window, position);
-  if (s.pressed == button) s.pressed.reset();
   route(s, window, MouseUpEvent{button, position, modifiers, s.last_click_count});
   if (button == MouseButton::Left && end_drag(window.app())) window.refresh();
 }
