@@ -6,6 +6,7 @@
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/decorations.h"
 #include "libs/ulvo-gui/input_method.h"
+#include "libs/ulvo-gui/platform_input.h"
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_gui {
@@ -40,11 +41,12 @@ struct WindowInteraction {
   HitTest building_hits, rendered_hits;
 
   std::optional<Point> mouse;
-  std::optional<MouseButton> pressed;
   int last_click_count = 1;
   ClickCounter clicks;
 
   std::optional<AnyElement> ghost;
+  std::function<void(CursorStyle)> cursor_changed;
+  CursorStyle cursor = CursorStyle::Arrow;
 };
 
 HitTest hit_test_at(Window& window, const std::optional<Point>& mouse) {
@@ -94,6 +96,9 @@ WindowInteraction& interaction(Window& window) {
     s.in_frame = false;
     s.hits_ready = false;
     s.focus.frame_rendered(s.rendered);
+    // Layout may have moved another element under a still pointer.
+    CursorStyle now = s.rendered_cursors.resolve(s.rendered_hits);
+    if (now != std::exchange(s.cursor, now) && s.cursor_changed) s.cursor_changed(now);
   });
   s.focus_changed = s.focus.on_focus_changed([&window](auto&, auto&) { window.refresh(); });
   return s;
@@ -168,6 +173,10 @@ bool is_hovered(Window& window, HitboxId hitbox) {
 CursorStyle cursor_style(Window& window) {
   auto& s = interaction(window);
   return s.rendered_cursors.resolve(s.rendered_hits);
+}
+
+void on_cursor_changed(Window& window, std::function<void(CursorStyle)> fn) {
+  interaction(window).cursor_changed = std::move(fn);
 }
 
 // ---- Building
@@ -259,7 +268,6 @@ bool WindowInput::key_up(Window& window, const KeyUpEvent& event) {
 void WindowInput::mouse_down(Window& window, MouseButton button, Point position, Modifiers modifiers) {
   auto& s = interaction(window);
   move_pointer(s, window, position);
-  s.pressed = button;
   s.last_click_count = s.clicks.press(button, position, window.app().now());
   std::uint64_t requests = window_system_requests(window);
   PointerOutcome outcome = route(s, window, MouseDownEvent{button, position, modifiers, s.last_click_count});
@@ -271,7 +279,6 @@ void WindowInput::mouse_down(Window& window, MouseButton button, Point position,
 void WindowInput::mouse_up(Window& window, MouseButton button, Point position, Modifiers modifiers) {
   auto& s = interaction(window);
   move_pointer(s, window, position);
-  if (s.pressed == button) s.pressed.reset();
   if (button == MouseButton::Left) release_window_chrome(window);
   route(s, window, MouseUpEvent{button, position, modifiers, s.last_click_count});
   if (button == MouseButton::Left && end_drag(window.app())) window.refresh();

@@ -132,42 +132,42 @@ template <class Self>
 class Interactive {
  public:
   // ---- Keys, actions and focus
-  Self&& key_context(std::string_view context) && {
+  Self key_context(std::string_view context) && {
     auto parsed = KeyContext::parse(context);
     if (!parsed) ulvo_base::fatal(parsed.error().chain());
     return set([&](Interactivity& i) { i.key_context = std::move(*parsed); });
   }
   // The element tracks the handle: it is the handle's element for focus, traversal and keys,
   // and a press on it focuses it (unless something inside prevented that).
-  Self&& track_focus(const FocusHandle& handle) && {
+  Self track_focus(const FocusHandle& handle) && {
     return set([&](Interactivity& i) { i.focus = handle; });
   }
   // `fn(const A&, Window&, App&)` or `fn(const A&, Propagation&, Window&, App&)`, bubble phase.
   template <class A, class F>
-  Self&& on_action(F fn) && {
+  Self on_action(F fn) && {
     return set([&](Interactivity& i) { i.actions.push_back({typeid(A), DispatchPhase::Bubble, typed_action<A>(std::move(fn))}); });
   }
   template <class A, class F>
-  Self&& capture_action(F fn) && {
+  Self capture_action(F fn) && {
     return set([&](Interactivity& i) { i.actions.push_back({typeid(A), DispatchPhase::Capture, typed_action<A>(std::move(fn))}); });
   }
   // `fn(const KeyDownEvent&, Propagation&, Window&, App&)`.
   template <class F>
-  Self&& on_key_down(F fn) && {
+  Self on_key_down(F fn) && {
     return key_hook(DispatchPhase::Bubble, [fn = std::move(fn)](const KeyDownEvent* down, const KeyUpEvent*,
                                                                   Propagation& p, Window& w, App& app) mutable {
       if (down) fn(*down, p, w, app);
     });
   }
   template <class F>
-  Self&& capture_key_down(F fn) && {
+  Self capture_key_down(F fn) && {
     return key_hook(DispatchPhase::Capture, [fn = std::move(fn)](const KeyDownEvent* down, const KeyUpEvent*,
                                                                    Propagation& p, Window& w, App& app) mutable {
       if (down) fn(*down, p, w, app);
     });
   }
   template <class F>
-  Self&& on_key_up(F fn) && {
+  Self on_key_up(F fn) && {
     return key_hook(DispatchPhase::Bubble, [fn = std::move(fn)](const KeyDownEvent*, const KeyUpEvent* up,
                                                                   Propagation& p, Window& w, App& app) mutable {
       if (up) fn(*up, p, w, app);
@@ -175,17 +175,17 @@ class Interactive {
   }
 
   // ---- Pointer: `fn(const Event&, PointerDispatch&, Window&, App&)`, while hovered unless said
-  Self&& on_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  Self on_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return mouse<MouseDownEvent>(button, DispatchPhase::Bubble, std::move(fn));
   }
-  Self&& capture_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  Self capture_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return mouse<MouseDownEvent>(button, DispatchPhase::Capture, std::move(fn));
   }
-  Self&& on_mouse_up(MouseButton button, std::function<void(const MouseUpEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  Self on_mouse_up(MouseButton button, std::function<void(const MouseUpEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return mouse<MouseUpEvent>(button, DispatchPhase::Bubble, std::move(fn));
   }
   // A release anywhere but over the element.
-  Self&& on_mouse_up_out(MouseButton button, std::function<void(const MouseUpEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  Self on_mouse_up_out(MouseButton button, std::function<void(const MouseUpEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
       i.pointer.push_back([button, fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox,
                                                         Window& w, App& app) {
@@ -194,7 +194,7 @@ class Interactive {
       });
     });
   }
-  Self&& on_mouse_move(std::function<void(const MouseMoveEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  Self on_mouse_move(std::function<void(const MouseMoveEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
       i.pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox, Window& w,
                                                App& app) {
@@ -203,7 +203,7 @@ class Interactive {
       });
     });
   }
-  Self&& on_scroll_wheel(std::function<void(const ScrollWheelEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  Self on_scroll_wheel(std::function<void(const ScrollWheelEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
       i.pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox, Window& w,
                                                App& app) {
@@ -213,48 +213,48 @@ class Interactive {
     });
   }
   // A left press and release on the element, or Space or Enter while it is focused.
-  Self&& on_click(std::function<void(const ClickEvent&, Window&, App&)> fn) && {
+  Self on_click(std::function<void(const ClickEvent&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) { i.clicks.push_back(std::move(fn)); });
   }
   // `fn(hovered, window, app)` when the pointer enters or leaves (also by layout moving it).
-  Self&& on_hover(std::function<void(bool, Window&, App&)> fn) && {
+  Self on_hover(std::function<void(bool, Window&, App&)> fn) && {
     return set([&](Interactivity& i) { i.hover_listener = std::move(fn); });
   }
   // Content under the element is not hit (overlays, menus, popovers).
-  Self&& occlude() && {
+  Self occlude() && {
     return set([](Interactivity& i) { i.occlude = true; });
   }
-  Self&& cursor(CursorStyle style) && {
+  Self cursor(CursorStyle style) && {
     return set([=](Interactivity& i) { i.cursor = style; });
   }
-  Self&& cursor_pointer() && { return std::move(*this).cursor(CursorStyle::PointingHand); }
-  Self&& cursor_text() && { return std::move(*this).cursor(CursorStyle::IBeam); }
+  Self cursor_pointer() && { return std::move(*this).cursor(CursorStyle::PointingHand); }
+  Self cursor_text() && { return std::move(*this).cursor(CursorStyle::IBeam); }
   // Shows the view `build` makes beside the pointer after it rested on the element a while.
-  Self&& tooltip(std::function<AnyView(Window&, App&)> build) && {
+  Self tooltip(std::function<AnyView(Window&, App&)> build) && {
     return set([&](Interactivity& i) { i.tooltip = std::move(build); });
   }
 
   // ---- State styles
-  Self&& hover(const Refine& refine) && {
+  Self hover(const Refine& refine) && {
     return set([&](Interactivity& i) { i.hover_style = refine(StyleRefinement{}); });
   }
-  Self&& active(const Refine& refine) && {
+  Self active(const Refine& refine) && {
     return set([&](Interactivity& i) { i.active_style = refine(StyleRefinement{}); });
   }
-  Self&& focus_style(const Refine& refine) && {
+  Self focus_style(const Refine& refine) && {
     return set([&](Interactivity& i) { i.focus_style = refine(StyleRefinement{}); });
   }
   // Names this element as a hover group for the elements inside it.
-  Self&& group(std::string name) && {
+  Self group(std::string name) && {
     return set([&](Interactivity& i) { i.group = std::move(name); });
   }
-  Self&& group_hover(std::string group, const Refine& refine) && {
+  Self group_hover(std::string group, const Refine& refine) && {
     return set([&](Interactivity& i) { i.group_hover_styles.push_back({std::move(group), refine(StyleRefinement{})}); });
   }
 
   // ---- Scrolling
   // The element's scroll position lives in `handle` (else in its state under its id).
-  Self&& track_scroll(const ScrollHandle& handle) && {
+  Self track_scroll(const ScrollHandle& handle) && {
     return set([&](Interactivity& i) { i.scroll = handle; });
   }
 
@@ -262,7 +262,7 @@ class Interactive {
   // Dragging the element carries `payload`; `ghost(payload, window, app)` makes the view drawn
   // under the pointer.
   template <class T>
-  Self&& on_drag(T payload, std::function<AnyView(const T&, Window&, App&)> ghost) && {
+  Self on_drag(T payload, std::function<AnyView(const T&, Window&, App&)> ghost) && {
     return set([&](Interactivity& i) {
       i.drag_source = Interactivity::DragSource{
           [payload = std::move(payload)] { return AnyDrag::of(payload); },
@@ -272,11 +272,11 @@ class Interactive {
     });
   }
   template <class T>
-  Self&& drag_over(const Refine& refine) && {
+  Self drag_over(const Refine& refine) && {
     return set([&](Interactivity& i) { i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{})}); });
   }
   template <class T>
-  Self&& on_drop(std::function<void(const T&, Window&, App&)> fn) && {
+  Self on_drop(std::function<void(const T&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
       i.drops.push_back({typeid(T), [fn = std::move(fn)](const AnyDrag& drag, Window& w, App& app) {
                            fn(*drag.payload<T>(), w, app);
@@ -286,7 +286,7 @@ class Interactive {
 
  private:
   template <class F>
-  Self&& set(F&& change) {
+  Self set(F&& change) {
     change(static_cast<Self&>(*this).interactivity());
     return static_cast<Self&&>(*this);
   }
@@ -298,11 +298,11 @@ class Interactive {
       else fn(typed, w, app);
     };
   }
-  Self&& key_hook(DispatchPhase phase, Interactivity::KeyFn fn) {
+  Self key_hook(DispatchPhase phase, Interactivity::KeyFn fn) {
     return set([&](Interactivity& i) { i.keys.push_back({phase, std::move(fn)}); });
   }
   template <class E>
-  Self&& mouse(MouseButton button, DispatchPhase phase, std::function<void(const E&, PointerDispatch&, Window&, App&)> fn) {
+  Self mouse(MouseButton button, DispatchPhase phase, std::function<void(const E&, PointerDispatch&, Window&, App&)> fn) {
     return set([&](Interactivity& i) {
       i.pointer.push_back([button, phase, fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx,
                                                                HitboxId hitbox, Window& w, App& app) {

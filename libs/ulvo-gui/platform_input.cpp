@@ -99,6 +99,10 @@ void update_cursor(Window& window, QWindow& platform_window) {
 }  // namespace
 
 bool deliver_platform_input(Window& window, QWindow& platform_window, QEvent* event) {
+  if (event->type() == QEvent::Enter) {
+    on_cursor_changed(window, [&window, &platform_window](CursorStyle) { update_cursor(window, platform_window); });
+    return false;
+  }
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

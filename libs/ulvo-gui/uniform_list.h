@@ -74,7 +74,7 @@ class UniformList : public Element, public Styled<UniformList> {
       : id_(id), count_(count), render_(std::move(render)) {}
 
   Style& style() { return style_; }
-  UniformList&& track_scroll(const UniformListScrollHandle& handle) && {
+  UniformList track_scroll(const UniformListScrollHandle& handle) && {
     handle_ = handle;
     return std::move(*this);
   }

@@ -358,6 +358,32 @@ TEST(InteractionTest, ADraggedPayloadIsTakenOnlyByATargetOfItsType) {
   EXPECT_FALSE(harness.bounds("ghost"));
 }
 
+TEST(InteractionTest, GroupHoverAndActiveStylesPaintWhileTheyHold) {
+  WindowHarness harness;
+  const Hsla white{0, 0, 1, 1}, red{0, 1, 0.5f, 1}, blue{2.0f / 3, 1, 0.5f, 1};
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().flex_row()
+                          .child(div().id("row").group("row").size(px(60)).bg(white)
+                                     .child(div().id("icon").size(px(20)).bg(white)
+                                                .group_hover("row", [&](StyleRefinement s) { return std::move(s).bg(red); })))
+                          .child(div().id("button").size(px(40)).bg(white)
+                                     .active([&](StyleRefinement s) { return std::move(s).bg(blue); })));
+  }, {200, 100});
+  SimulatedInput input(harness);
+  auto colour_at = [&](int x, int y) { return harness.render().pixelColor(x, y); };
+  input.mouse_move({50, 50});  // in the row, beside the icon
+  EXPECT_EQ(colour_at(10, 10), QColor(255, 0, 0));
+  input.mouse_move({150, 50});
+  EXPECT_EQ(colour_at(10, 10), QColor(255, 255, 255));
+
+  input.mouse_down({80, 20});
+  EXPECT_EQ(colour_at(80, 20), QColor(0, 0, 255));
+  input.mouse_move({150, 80});  // still pressed
+  EXPECT_EQ(colour_at(80, 20), QColor(0, 0, 255));
+  input.mouse_up({150, 80});
+  EXPECT_EQ(colour_at(80, 20), QColor(255, 255, 255));
+}
+
 TEST(InteractionTest, WheelScrollsAndAChildIsScrolledIntoView) {
   WindowHarness harness;
   ScrollHandle handle;
