@@ -18,24 +18,28 @@ layout::NodeId Div::request_layout(Window& window, App& app) {
       for (auto& child : children_) heap_ids.push_back(child.request_layout(window, app));
       ids = heap_ids;
     }
-    return window.request_layout(style_, ids);
+    node_ = window.request_layout(style_, ids);
+    return node_;
   });
 }
 
 void Div::prepaint(Bounds bounds, Window& window, App& app) {
   for (auto& hook : prepaint_hooks_) hook(bounds, window, app);
+  Point scrolled = interactivity_.begin_prepaint(bounds, id_, style_, node_, window, app);
   auto children = [&] {
     window.with_text_style(style_.text, [&] {
-      window.with_absolute_element_offset(bounds.origin, [&] {
+      window.with_absolute_element_offset(bounds.origin + scrolled, [&] {
         for (auto& child : children_) child.prepaint(window, app);
       });
     });
   };
   if (clips()) window.with_content_mask(bounds, children);
   else children();
+  interactivity_.end_prepaint(children_, window, app);
 }
 
 void Div::paint(Bounds bounds, Window& window, App& app) {
+  interactivity_.refine(style_, window, app);
   window.with_opacity(style_.opacity, [&] {
     Corners<float> radii = window.corner_radii(style_, bounds.size);
     if (!style_.shadows.empty()) window.paint_shadows(bounds, radii, style_.shadows);

@@ -3,9 +3,7 @@
 //
 //   div().id("sidebar").flex().flex_col().gap(rems(0.5)).bg(color).child(text("Branches"))
 //
-// Pointer, focus, keys, scrolling and dragging are added to it by the framework's interaction
-// layer; what it offers that layer are the prepaint hooks (run with its bounds once they are
-// known, where hitboxes and dispatch nodes are registered).
+// Pointer, focus, keys, scrolling and dragging come from `Interactive` (interactive.h).
 
 #include <functional>
 #include <string>
@@ -13,13 +11,15 @@
 #include <vector>
 
 #include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/interactive.h"
 #include "libs/ulvo-gui/style.h"
 #include "libs/ulvo-gui/text.h"
 
 namespace ulvo_gui {
 
-class Div : public Element, public Styled<Div> {
+class Div : public Element, public Styled<Div>, public Interactive<Div> {
  public:
+  Interactivity& interactivity() { return interactivity_; }
   Style& style() { return style_; }
   const Style& style() const { return style_; }
 
@@ -60,6 +60,8 @@ class Div : public Element, public Styled<Div> {
   }
 
   Style style_;
+  Interactivity interactivity_;
+  layout::NodeId node_{};
   std::optional<ElementId> id_;
   std::vector<AnyElement> children_;
   std::vector<std::function<void(Bounds, Window&, App&)>> prepaint_hooks_;

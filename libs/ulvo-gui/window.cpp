@@ -15,8 +15,11 @@
 
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/interaction.h"
+#include "libs/ulvo-gui/platform_input.h"
 #include "libs/ulvo-gui/renderer.h"
 #include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-gui/window_services.h"
 #include "libs/ulvo-gui/window_surface.h"
 
 namespace ulvo_gui {
@@ -55,6 +58,8 @@ class PlatformWindow final : public QWindow {
                     static_cast<float>(devicePixelRatio()));
   }
   bool event(QEvent* event) override {
+    if (handle_window_service_event(window_, event)) return true;
+    if (deliver_platform_input(window_, *this, event)) return true;
     if (event->type() == QEvent::Close) {
       window_.close();
       return true;
@@ -87,6 +92,7 @@ class QtSurface final : public WindowSurface {
     if (context_) context_->setFormat(qwindow_->requestedFormat());
     else backing_ = std::make_unique<QBackingStore>(qwindow_.get());
     qwindow_->setTitle(QString::fromStdString(options_.title));
+    attach_window_services(window);
     if (options_.client_decorations) qwindow_->setFlags(qwindow_->flags() | Qt::FramelessWindowHint);
     if (options_.min_size)
       qwindow_->setMinimumSize(QSize(static_cast<int>(options_.min_size->width), static_cast<int>(options_.min_size->height)));
@@ -158,6 +164,7 @@ class QtSurface final : public WindowSurface {
   }
 
   bool uses_opengl() const override { return context_ != nullptr; }
+  QWindow* platform_window() const override { return qwindow_.get(); }
 
  private:
   WindowOptions options_;
@@ -337,6 +344,7 @@ void Window::draw() {
     root.layout_as_root({viewport_.width, viewport_.height}, *this, app);
     root.prepaint_at({0, 0}, *this, app);
     prepaint_deferred();
+    frame_prepainted_hooks_->call(0, *this);
     root.paint(*this, app);
     for (Deferred& deferred : deferred_painting_) {
       std::swap(id_stack_, deferred.id_stack);
@@ -367,7 +375,9 @@ void Window::prepaint_deferred() {
     for (Deferred& deferred : batch) {
       std::swap(id_stack_, deferred.id_stack);
       text_styles_.push_back(deferred.text_style);
-      with_absolute_element_offset(deferred.offset, [&] { deferred.element.prepaint(*this, app_); });
+      with_dispatch_parent(*this, deferred.dispatch_parent, [&] {
+        with_absolute_element_offset(deferred.offset, [&] { deferred.element.prepaint(*this, app_); });
+      });
       text_styles_.pop_back();
       std::swap(id_stack_, deferred.id_stack);
       deferred_painting_.push_back(std::move(deferred));
@@ -376,7 +386,8 @@ void Window::prepaint_deferred() {
 }
 
 void Window::defer_draw(AnyElement element, Point offset, std::uint64_t priority) {
-  deferred_.push_back({std::move(element), offset, priority, id_stack_, text_style()});
+  deferred_.push_back({std::move(element), offset, priority, id_stack_, text_style(),
+                       frame_dispatch_tree(*this).current()});
 }
 
 // ---- Layout
@@ -483,6 +494,9 @@ Hitbox Window::insert_hitbox(Bounds bounds, bool opaque) {
 
 Subscription Window::on_frame_start(std::function<void(Window&)> hook) { return frame_start_hooks_->insert(0, std::move(hook)); }
 Subscription Window::on_frame_end(std::function<void(Window&)> hook) { return frame_end_hooks_->insert(0, std::move(hook)); }
+Subscription Window::on_frame_prepainted(std::function<void(Window&)> hook) {
+  return frame_prepainted_hooks_->insert(0, std::move(hook));
+}
 
 std::optional<Bounds> Window::bounds_of(ElementId id) const {
   auto found = element_bounds_.find(id.digest());

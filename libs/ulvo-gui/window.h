@@ -21,6 +21,7 @@
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/asset_source.h"
 #include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/hitbox.h"
 #include "libs/ulvo-gui/layout/tree.h"
 #include "libs/ulvo-gui/paint.h"
 #include "libs/ulvo-gui/style.h"
@@ -59,15 +60,6 @@ struct WindowOptions {
 };
 
 inline constexpr std::chrono::milliseconds animation_frame_interval{16};
-
-using HitboxId = std::uint64_t;
-
-// A region registered during prepaint that pointer handling tests against (after the frame).
-struct Hitbox {
-  HitboxId id = 0;
-  Bounds bounds;        // already clipped to the content mask
-  bool opaque = true;   // occludes the hitboxes registered before it
-};
 
 // Where a window's frames go: a Qt window surface in the program, an offscreen one in tests.
 class WindowSurface;
@@ -184,6 +176,8 @@ class Window {
   // Run at the start of each frame before rendering, and at its end after painting.
   Subscription on_frame_start(std::function<void(Window&)> hook);
   Subscription on_frame_end(std::function<void(Window&)> hook);
+  // Run once every element of the frame is prepared (deferred ones too), before painting.
+  Subscription on_frame_prepainted(std::function<void(Window&)> hook);
 
   // ---- Inspection (tests)
   // The bounds of the last element prepared with this id (its own id, not its global id).
@@ -213,6 +207,8 @@ class Window {
     std::uint64_t priority;
     std::vector<std::uint64_t> id_stack;
     TextStyle text_style;
+    // The dispatch node where it was declared: keys and actions follow the logical tree.
+    std::uint32_t dispatch_parent = 0;
   };
 
   void schedule(std::chrono::milliseconds delay);
@@ -263,6 +259,7 @@ class Window {
   using FrameHooks = subscription_detail::SubscriberSet<int, std::function<void(Window&)>>;
   std::shared_ptr<FrameHooks> frame_start_hooks_ = std::make_shared<FrameHooks>();
   std::shared_ptr<FrameHooks> frame_end_hooks_ = std::make_shared<FrameHooks>();
+  std::shared_ptr<FrameHooks> frame_prepainted_hooks_ = std::make_shared<FrameHooks>();
 
   Scene scene_;
 
