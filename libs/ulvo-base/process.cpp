@@ -116,7 +116,9 @@ std::vector<std::string> child_environment(const Command& command) {
   }
   for (const auto& [name, value] : command.env_set) {
     // A later setting of the same name replaces an earlier one.
-    std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+    std::erase_if(env, [&](const std::string& e) {
+      return e.size() > name.size() && e[name.size()] == '=' && e.compare(0, name.size(), name) == 0;
+    });
     env.push_back(name + "=" + value);
   }
   return env;

@@ -21,12 +21,18 @@ std::optional<std::uint64_t> digits_value(std::string_view digits, std::uint64_t
   return value;
 }
 
+// Where `separator` starts in `text`; a one-byte separator (NUL, record and unit separators,
+// tab) takes the plain byte search, which the records of a big log go through millions of times.
+std::size_t find_separator(std::string_view text, std::string_view separator) {
+  return separator.size() == 1 ? text.find(separator.front()) : text.find(separator);
+}
+
 // The pieces of `text` between separators, at most `limit` of them, added to `pieces`.
 void append_pieces(std::string_view text, std::string_view separator, std::size_t limit,
                    std::vector<std::string_view>& pieces) {
   std::size_t count = 1;
   while (count < limit) {
-    const auto at = text.find(separator);
+    const auto at = find_separator(text, separator);
     if (at == std::string_view::npos) break;
     pieces.push_back(text.substr(0, at));
     text.remove_prefix(at + separator.size());
