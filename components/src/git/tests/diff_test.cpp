@@ -349,6 +349,19 @@ TEST(Diff, WordPassPastItsDeadlineStillGivesSoundEmphasis) {
   }
 }
 
+// A slice holds its buffer: the lines of a file stay readable after everything else let it go.
+TEST(Diff, ASharedTextSliceKeepsItsBufferAlive) {
+  auto buffer = std::make_shared<const std::string>("first line\nsecond line\n");
+  SharedText second(buffer, std::string_view(*buffer).substr(11, 11));
+  SharedText copy = second;
+  buffer.reset();
+  second = SharedText();
+  EXPECT_EQ(copy, "second line");
+  EXPECT_EQ(copy.str(), "second line");
+  EXPECT_EQ(second, "");
+  EXPECT_EQ(SharedText("x"), SharedText(std::string("x")));
+}
+
 TEST(Diff, FormatsByteSizes) {
   struct Case {
     std::uint64_t bytes;
