@@ -154,8 +154,11 @@ void bench_diff(const ulvo_tree::git::GitProgram& program) {
   auto kept = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeSection::Unstaged,
                                      diff::WhitespaceMode::Exact, true);
   if (!kept) fail(kept.error());
-  double display_ms = best_ms(5, [&] {
-    auto display = diff::diff_display(*kept);
+  // Each timed run takes a copy made beforehand, so that copying the read is not counted.
+  std::vector<diff::FileDiff> copies(9, *kept);
+  std::size_t next_copy = 0;
+  double display_ms = best_ms(static_cast<int>(copies.size()), [&] {
+    auto display = diff::diff_display(std::move(copies[next_copy++]));
     if (!display) fail(display.error());
   });
   std::printf("diff of a %d-line file with %d changed lines, %zu blocks\n", kLines, kLines / 100, blocks);
