@@ -63,9 +63,8 @@ DiffLine line_of_change(const differ::InlineChange& change) {
 
 }  // namespace
 
-SharedText::SharedText(std::string text) : buffer_(std::make_shared<const std::string>(std::move(text))) {
-  part_ = *buffer_;
-}
+SharedText::SharedText(std::string text)
+    : buffer_(std::make_shared<const std::string>(std::move(text))), part_(*buffer_) {}
 
 SharedText::SharedText(std::shared_ptr<const std::string> buffer, std::string_view part)
     : buffer_(std::move(buffer)), part_(part) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -27,6 +28,16 @@ class SharedText {
   explicit SharedText(const char* text) : SharedText(std::string(text)) {}
   // The slice `part` of `buffer`; `part` must lie within it.
   SharedText(std::shared_ptr<const std::string> buffer, std::string_view part);
+  SharedText(const SharedText&) = default;
+  SharedText& operator=(const SharedText&) = default;
+  // A moved-from text is the empty text, never a view into a buffer it no longer holds.
+  SharedText(SharedText&& other) noexcept
+      : buffer_(std::move(other.buffer_)), part_(std::exchange(other.part_, std::string_view())) {}
+  SharedText& operator=(SharedText&& other) noexcept {
+    buffer_ = std::move(other.buffer_);
+    part_ = std::exchange(other.part_, std::string_view());
+    return *this;
+  }
 
   std::string_view view() const { return part_; }
   // A copy of the text.

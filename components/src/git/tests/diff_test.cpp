@@ -360,6 +360,11 @@ TEST(Diff, ASharedTextSliceKeepsItsBufferAlive) {
   EXPECT_EQ(copy.str(), "second line");
   EXPECT_EQ(second, "");
   EXPECT_EQ(SharedText("x"), SharedText(std::string("x")));
+
+  // A moved-from text is empty rather than a view into the buffer it handed on.
+  SharedText moved = std::move(copy);
+  EXPECT_EQ(moved, "second line");
+  EXPECT_EQ(copy.view(), "");
 }
 
 TEST(Diff, FormatsByteSizes) {
