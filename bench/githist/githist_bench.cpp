@@ -15,18 +15,23 @@
 
 namespace {
 
-double best_ms(const std::function<void()>& run) {
-  double best = 1e18;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+double time_ms(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void report(const char* what, double ours, double plain) {
-  std::printf("%-34s read %8.1f ms   git alone %8.1f ms   ratio %.3f\n", what, ours, plain, ours / plain);
+// The best of several rounds, each timing our read and then the plain git run, so that load that
+// comes and goes on the machine reaches both sides alike.
+void report(const char* what, const std::function<void()>& ours, const std::function<void()>& plain) {
+  double best_ours = 1e18;
+  double best_plain = 1e18;
+  for (int round = 0; round < 9; ++round) {
+    best_ours = std::min(best_ours, time_ms(ours));
+    best_plain = std::min(best_plain, time_ms(plain));
+  }
+  std::printf("%-34s read %8.1f ms   git alone %8.1f ms   ratio %.3f\n", what, best_ours, best_plain,
+              best_ours / best_plain);
 }
 
 void must(bool ok, const char* what) {
@@ -71,21 +76,21 @@ int main() {
   const std::string format = "--format=%x1e%H%x00%P%x00%an%x00%at%x00%s%x00%D";
 
   std::printf("githist: 50,000 commits with merges, 5,000 tags\n");
-  report("history, first page", best_ms([&] { must(hist::read_history(program, folder, 0, std::nullopt).ok(), "page"); }),
-         best_ms(plain({"-c", "log.showSignature=false", "log", "--topo-order", format, "--max-count=2000", "--skip=0",
-                        "--exclude=refs/stash", "--all"})));
+  report("history, first page", [&] { must(hist::read_history(program, folder, 0, std::nullopt).ok(), "page"); },
+         plain({"-c", "log.showSignature=false", "log", "--topo-order", format, "--max-count=2000", "--skip=0",
+                        "--exclude=refs/stash", "--all"}));
   report("history, page at 40,000",
-         best_ms([&] { must(hist::read_history(program, folder, 40000, std::nullopt).ok(), "deep page"); }),
-         best_ms(plain({"-c", "log.showSignature=false", "log", "--topo-order", format, "--max-count=2000",
-                        "--skip=40000", "--exclude=refs/stash", "--all"})));
-  report("refs (5,000 tags and branches)", best_ms([&] { must(hist::read_refs(program, folder).ok(), "refs"); }),
-         best_ms(plain({"for-each-ref",
+         [&] { must(hist::read_history(program, folder, 40000, std::nullopt).ok(), "deep page"); },
+         plain({"-c", "log.showSignature=false", "log", "--topo-order", format, "--max-count=2000",
+                        "--skip=40000", "--exclude=refs/stash", "--all"}));
+  report("refs (5,000 tags and branches)", [&] { must(hist::read_refs(program, folder).ok(), "refs"); },
+         plain({"for-each-ref",
                         "--format=%(refname)%00%(HEAD)%00%(upstream:short)%00%(upstream:track,nobracket)%00"
                         "%(objecttype)%00%(objectname)%00%(*objectname)%00%(contents:subject)%00%(*subject)%00"
                         "%(creatordate:unix)%1e",
-                        "refs/heads", "refs/remotes", "refs/tags"})));
-  report("blame of 5,000 lines", best_ms([&] { must(blame::read_blame(program, folder, "blamed.txt").ok(), "blame"); }),
-         best_ms(plain({"blame", "--porcelain", "--", "blamed.txt"})));
+                        "refs/heads", "refs/remotes", "refs/tags"}));
+  report("blame of 5,000 lines", [&] { must(blame::read_blame(program, folder, "blamed.txt").ok(), "blame"); },
+         plain({"blame", "--porcelain", "--", "blamed.txt"}));
   std::printf("goal: every ratio under 1.10 (parsing adds under 10 %% to git's own time)\n");
   return 0;
 }

@@ -25,7 +25,8 @@ std::size_t result_bytes(const std::vector<diff::DiffBlock>& blocks) {
   auto lines_bytes = [](const std::vector<diff::DiffLine>& lines) {
     std::size_t total = lines.capacity() * sizeof(diff::DiffLine);
     for (const diff::DiffLine& line : lines) {
-      total += line.emphasis.capacity() * sizeof(diff::ByteRange) + sizeof(std::string) + 16 + line.text.str().capacity();
+      total += line.emphasis.capacity() * sizeof(diff::ByteRange) + sizeof(std::string) + 16 +
+               std::max<std::size_t>(line.text.view().size(), 15);
     }
     return total;
   };

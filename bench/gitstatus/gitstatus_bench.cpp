@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -45,6 +46,19 @@ std::size_t plain_git(const ulvo_tree::git::GitProgram& program, const std::file
     std::exit(1);
   }
   return output->out.size();
+}
+
+// The best times of ours and of plain over rounds that each run both, so that load that comes and
+// goes on the machine reaches both sides alike.
+template <class Ours, class Plain>
+std::pair<double, double> best_pair_ms(int rounds, Ours&& ours, Plain&& plain) {
+  double best_ours = 1e300;
+  double best_plain = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    best_ours = std::min(best_ours, best_ms(1, ours));
+    best_plain = std::min(best_plain, best_ms(1, plain));
+  }
+  return {best_ours, best_plain};
 }
 
 void fail(const ulvo_base::Error& error) {
@@ -88,8 +102,7 @@ void bench_status(const ulvo_tree::git::GitProgram& program) {
     plain_git(program, repo.dir(), {"diff", "--numstat", "-z"});
   };
   ours();  // refreshes the index's stat data once, so that every timed run does the same work
-  double plain_ms = best_ms(5, plain);
-  double ours_ms = best_ms(5, ours);
+  const auto [ours_ms, plain_ms] = best_pair_ms(9, ours, plain);
   std::printf("status of %d files, %zu entries\n", kFolders * kFilesPerFolder, entries);
   report("read_status (status and two numstats)", ours_ms, plain_ms);
 
@@ -132,22 +145,24 @@ void bench_diff(const ulvo_tree::git::GitProgram& program) {
     plain_git(program, repo.dir(), {"cat-file", "blob", ":0:big.txt"});
   };
   ours();
-  double plain_ms = best_ms(5, plain);
-  double ours_ms = best_ms(5, ours);
-  auto read_only_ms = best_ms(5, [&] {
+  const auto [ours_ms, plain_ms] = best_pair_ms(9, ours, plain);
+  const auto [read_only_ms, plain_again_ms] = best_pair_ms(9, [&] {
     auto read = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeSection::Unstaged,
                                        diff::WhitespaceMode::Exact, true);
     if (!read) fail(read.error());
-  });
+  }, plain);
   auto kept = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeSection::Unstaged,
                                      diff::WhitespaceMode::Exact, true);
   if (!kept) fail(kept.error());
-  double display_ms = best_ms(5, [&] {
-    auto display = diff::diff_display(*kept);
+  // Each timed run takes a copy made beforehand, so that copying the read is not counted.
+  std::vector<diff::FileDiff> copies(9, *kept);
+  std::size_t next_copy = 0;
+  double display_ms = best_ms(static_cast<int>(copies.size()), [&] {
+    auto display = diff::diff_display(std::move(copies[next_copy++]));
     if (!display) fail(display.error());
   });
   std::printf("diff of a %d-line file with %d changed lines, %zu blocks\n", kLines, kLines / 100, blocks);
-  report("load_change_diff", read_only_ms, plain_ms);
+  report("load_change_diff", read_only_ms, plain_again_ms);
   report("load_change_diff and diff_display", ours_ms, plain_ms);
   std::printf("%-44s %9.1f ms\n", "diff_display alone", display_ms);
 }

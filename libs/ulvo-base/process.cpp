@@ -116,7 +116,9 @@ std::vector<std::string> child_environment(const Command& command) {
   }
   for (const auto& [name, value] : command.env_set) {
     // A later setting of the same name replaces an earlier one.
-    std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+    std::erase_if(env, [&](const std::string& e) {
+      return e.size() > name.size() && e[name.size()] == '=' && e.compare(0, name.size(), name) == 0;
+    });
     env.push_back(name + "=" + value);
   }
   return env;
@@ -357,7 +359,9 @@ Result<Output> run(Command command, std::optional<std::string> input,
   Error failure(ErrorKind::Other, "");
   bool failed = false;
   // Input left over when both outputs have closed is still written (or found refused), so that
-  // input the child never took is reported rather than dropped in silence.
+  // input the child never took is reported rather than dropped in silence. Both outputs can close
+  // before the input's reader does even when the child simply exits: the kernel closes an exiting
+  // process's files in no set order, and this loop may wake between those closes.
   while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0) {
     pollfd fds[3];
     int n = 0;

@@ -213,32 +213,50 @@ Result<ParsedOutput> parse_output(std::string_view text) {
 }
 
 // The old file's lines k, k+1, … as context lines, each numbered on the new side by the offset.
+// `old_lines` are slices of `old_text`, which the lines share.
 Result<void> add_gap(std::vector<view::DiffBlock>& blocks, std::vector<std::optional<std::size_t>>& sources,
+                     const std::shared_ptr<const std::string>& old_text,
                      const std::vector<std::string_view>& old_lines, std::uint64_t first, std::uint64_t last,
                      __int128 offset) {
   if (last > old_lines.size()) return Error(ErrorKind::Other, "the old file is shorter than its diff");
   view::UnchangedGap gap;
   gap.lines.reserve(static_cast<std::size_t>(last - first + 1));
   for (std::uint64_t k = first; k <= last; ++k) {
-    view::DiffLine line;
+    view::DiffLine& line = gap.lines.emplace_back();
     line.old_number = k;
     __int128 new_number = static_cast<__int128>(k) + offset;
     if (new_number >= 0 && new_number <= static_cast<__int128>(std::numeric_limits<std::uint64_t>::max())) {
       line.new_number = static_cast<std::uint64_t>(new_number);
     }
-    line.text = view::SharedText(without_trailing_crs(old_lines[static_cast<std::size_t>(k - 1)]));
+    line.text = view::SharedText(old_text, without_trailing_crs(old_lines[static_cast<std::size_t>(k - 1)]));
     line.kind = view::DiffLineKind::Context;
-    gap.lines.push_back(std::move(line));
   }
   blocks.emplace_back(std::move(gap));
   sources.push_back(std::nullopt);
   return {};
 }
 
+// The texts of every hunk line, end to end, in one buffer that the displayed lines share.
+std::shared_ptr<const std::string> joined_line_texts(const std::vector<PatchHunk>& hunks) {
+  std::size_t size = 0;
+  for (const PatchHunk& hunk : hunks) {
+    for (const PatchLine& line : hunk.lines) size += line.text.size();
+  }
+  std::string joined;
+  joined.reserve(size);
+  for (const PatchHunk& hunk : hunks) {
+    for (const PatchLine& line : hunk.lines) joined += line.text;
+  }
+  return std::make_shared<const std::string>(std::move(joined));
+}
+
 Result<DiffDisplay> text_display(TextDiff text) {
+  // The old version is kept whole and its gap lines are slices of it.
+  const auto old_text =
+      text.old_text ? std::make_shared<const std::string>(std::move(*text.old_text)) : nullptr;
   std::vector<std::string_view> old_lines;
-  if (text.old_text && !text.old_text->empty()) {
-    std::string_view rest = *text.old_text;
+  if (old_text && !old_text->empty()) {
+    std::string_view rest = *old_text;
     if (rest.ends_with('\n')) rest.remove_suffix(1);
     while (true) {
       std::size_t feed = rest.find('\n');
@@ -252,20 +270,22 @@ Result<DiffDisplay> text_display(TextDiff text) {
     if (header.starts_with("diff --git ")) ++file_sections;
   }
   // Unchanged lines can only be placed when there is one file and its whole old version.
-  const bool gaps = text.old_text.has_value() && file_sections < 2;
+  const bool gaps = old_text != nullptr && file_sections < 2;
 
   auto blocks = std::make_shared<std::vector<view::DiffBlock>>();
   std::vector<std::optional<std::size_t>> sources;
   std::uint64_t next_old = 1;
   std::uint64_t old_counter = 1;
   std::uint64_t new_counter = 1;
+  const auto line_texts = joined_line_texts(text.hunks);
+  std::size_t line_text_at = 0;
   for (std::size_t index = 0; index < text.hunks.size(); ++index) {
     const PatchHunk& hunk = text.hunks[index];
     // An empty range names the line before it.
     std::uint64_t first_old = hunk.old_start + (hunk.old_count == 0 ? 1 : 0);
     std::uint64_t first_new = hunk.new_start + (hunk.new_count == 0 ? 1 : 0);
     if (gaps && first_old > next_old) {
-      auto added = add_gap(*blocks, sources, old_lines, next_old, first_old - 1,
+      auto added = add_gap(*blocks, sources, old_text, old_lines, next_old, first_old - 1,
                            static_cast<__int128>(first_new) - static_cast<__int128>(first_old));
       if (!added) return added.error();
     }
@@ -274,14 +294,15 @@ Result<DiffDisplay> text_display(TextDiff text) {
     old_counter = first_old;
     new_counter = first_new;
     for (const PatchLine& patch_line : hunk.lines) {
-      view::DiffLine line;
-      line.text = view::SharedText(without_trailing_crs(patch_line.text));
+      view::DiffLine& line = block.lines.emplace_back();
+      const std::string_view joined = std::string_view(*line_texts).substr(line_text_at, patch_line.text.size());
+      line_text_at += patch_line.text.size();
+      line.text = view::SharedText(line_texts, without_trailing_crs(joined));
       line.kind = static_cast<view::DiffLineKind>(patch_line.kind);
       if (patch_line.kind != PatchLineKind::Added) line.old_number = old_counter;
       if (patch_line.kind != PatchLineKind::Removed) line.new_number = new_counter;
       if (patch_line.kind != PatchLineKind::Added) ++old_counter;
       if (patch_line.kind != PatchLineKind::Removed) ++new_counter;
-      block.lines.push_back(std::move(line));
     }
     view::emphasize_paired_lines(block.lines);
     std::string header = fmt::format("@@ -{},{} +{},{} @@ {}", hunk.old_start, hunk.old_count, hunk.new_start,
@@ -292,7 +313,7 @@ Result<DiffDisplay> text_display(TextDiff text) {
     next_old = old_counter;
   }
   if (gaps && next_old <= old_lines.size()) {
-    auto added = add_gap(*blocks, sources, old_lines, next_old, old_lines.size(),
+    auto added = add_gap(*blocks, sources, old_text, old_lines, next_old, old_lines.size(),
                          static_cast<__int128>(new_counter) - static_cast<__int128>(old_counter));
     if (!added) return added.error();
   }

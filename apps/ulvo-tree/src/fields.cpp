@@ -21,6 +21,26 @@ std::optional<std::uint64_t> digits_value(std::string_view digits, std::uint64_t
   return value;
 }
 
+// Where `separator` starts in `text`; a one-byte separator (NUL, record and unit separators,
+// tab) takes the plain byte search, which the records of a big log go through millions of times.
+std::size_t find_separator(std::string_view text, std::string_view separator) {
+  return separator.size() == 1 ? text.find(separator.front()) : text.find(separator);
+}
+
+// The pieces of `text` between separators, at most `limit` of them, added to `pieces`.
+void append_pieces(std::string_view text, std::string_view separator, std::size_t limit,
+                   std::vector<std::string_view>& pieces) {
+  std::size_t count = 1;
+  while (count < limit) {
+    const auto at = find_separator(text, separator);
+    if (at == std::string_view::npos) break;
+    pieces.push_back(text.substr(0, at));
+    text.remove_prefix(at + separator.size());
+    ++count;
+  }
+  pieces.push_back(text);
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parse_signed(std::string_view text) {
@@ -47,20 +67,23 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator, std::size_t limit) {
   std::vector<std::string_view> pieces;
-  while (pieces.size() + 1 < limit) {
-    const auto at = text.find(separator);
-    if (at == std::string_view::npos) break;
-    pieces.push_back(text.substr(0, at));
-    text.remove_prefix(at + separator.size());
-  }
-  pieces.push_back(text);
+  append_pieces(text, separator, limit, pieces);
   return pieces;
+}
+
+void split_into(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces) {
+  pieces.clear();
+  append_pieces(text, separator, std::numeric_limits<std::size_t>::max(), pieces);
 }
 
 std::vector<std::string> split_ids(std::string_view text) {
   std::vector<std::string> ids;
-  for (auto piece : split(text, " ")) {
-    if (!piece.empty()) ids.emplace_back(piece);
+  while (true) {
+    const auto space = text.find(' ');
+    const auto id = text.substr(0, space);
+    if (!id.empty()) ids.emplace_back(id);
+    if (space == std::string_view::npos) break;
+    text.remove_prefix(space + 1);
   }
   return ids;
 }

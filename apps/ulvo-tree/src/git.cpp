@@ -35,7 +35,7 @@ Result<std::string> run_with_policy(const GitProgram& program, const std::filesy
   auto output = ulvo_base::run(ulvo_platform::git::git_command(program.path, folder, args));
   if (!output) return output.error();
   if (extra_success(policy, output->status)) return std::move(output->out);
-  return check_git_output(args, *output);
+  return check_git_output(args, std::move(*output));
 }
 
 bool names_regular_file(const std::filesystem::path& path) {
@@ -65,11 +65,11 @@ std::string failed_run_text(std::string_view name, const ulvo_base::ExitStatus& 
   return text;
 }
 
-Result<std::string> check_git_output(const std::vector<std::string>& args, const ulvo_base::Output& output) {
+Result<std::string> check_git_output(const std::vector<std::string>& args, ulvo_base::Output output) {
   std::string name = command_name(args);
   if (output.status.success()) {
     ulvo_base::log::debug(kTarget, "tree: git {} done", name);
-    return output.out;
+    return std::move(output.out);
   }
   std::string status = output.status.describe();
   ulvo_base::log::warn(kTarget, "tree: git {} failed, {}", name, status);
@@ -103,7 +103,7 @@ Result<std::string> run_git_with_input(const GitProgram& program, const std::fil
   if (!output) return output.error();
   // Input that git never took makes the run's outcome meaningless, whatever git's status.
   if (output->input_error) return *output->input_error;
-  return check_git_output(args, *output);
+  return check_git_output(args, std::move(*output));
 }
 
 Result<GitProgram> find_git() {

@@ -39,9 +39,9 @@ ulvo_base::Result<std::string> run_git_with_input(const GitProgram& program, con
 // option nor a setting ("-c a=b clean -n" is "clean"); empty when there is none.
 std::string command_name(const std::vector<std::string>& args);
 
-// Standard output on exit 0; otherwise a warning and the error of the failed run.
-ulvo_base::Result<std::string> check_git_output(const std::vector<std::string>& args,
-                                                const ulvo_base::Output& output);
+// Standard output on exit 0 (moved out of `output`, which may be megabytes); otherwise a warning
+// and the error of the failed run.
+ulvo_base::Result<std::string> check_git_output(const std::vector<std::string>& args, ulvo_base::Output output);
 
 // "git {name} ({status}):\n" and the non-empty trimmed pieces on lines of their own.
 std::string failed_run_text(std::string_view name, const ulvo_base::ExitStatus& status,

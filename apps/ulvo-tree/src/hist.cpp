@@ -44,11 +44,15 @@ Result<std::string> commit_of_hash(const git::GitProgram& program, const std::fi
 
 Result<std::vector<HistoryEntry>> parse_history(std::string_view output) {
   if (!ulvo_base::is_valid_utf8(output)) return log_not_utf8();
+  const auto records = fields::split(output, std::string_view(&kRecordStart, 1));
   std::vector<HistoryEntry> entries;
-  for (auto piece : fields::split(output, std::string_view(&kRecordStart, 1))) {
+  entries.reserve(records.size());
+  std::vector<std::string_view> record_fields;
+  for (auto piece : records) {
     if (only_white_space(piece)) continue;
     const auto record = fields::strip_line_feeds_end(piece);
-    auto entry = parse_log_record(fields::split(record, std::string_view("\0", 1)), record);
+    fields::split_into(record, std::string_view("\0", 1), record_fields);
+    auto entry = parse_log_record(record_fields, record);
     if (!entry) return std::move(entry).error();
     entries.push_back(std::move(entry).value());
   }
@@ -80,12 +84,12 @@ Result<HistoryEntry> parse_log_record(const std::vector<std::string_view>& field
   if (fields.size() < 5) return fields::invalid_data_quoted(kUnreadLogRecord, record);
   auto time = fields::parse_signed(fields[3]);
   if (!time) return fields::invalid_data_quoted(kUnreadLogRecord, record);
-  HistoryEntry entry;
-  entry.oid = fields[0];
-  entry.parents = fields::split_ids(fields[1]);
-  entry.author = fields[2];
-  entry.time = *time;
-  entry.subject = fields[4];
+  HistoryEntry entry{.oid = std::string(fields[0]),
+                     .parents = fields::split_ids(fields[1]),
+                     .author = std::string(fields[2]),
+                     .time = *time,
+                     .subject = std::string(fields[4]),
+                     .decorations = {}};
   if (fields.size() > 5) entry.decorations = collect_decorations(ulvo_base::trim_unicode_whitespace_end(fields[5]));
   return entry;
 }
@@ -188,11 +192,14 @@ Result<std::vector<RefEntry>> read_refs(const git::GitProgram& program, const st
   if (!output) return std::move(output).error();
   if (!ulvo_base::is_valid_utf8(*output)) return fields::invalid_data_quoted(kUnreadRef, "not UTF-8");
 
+  const auto records = fields::split(*output, std::string_view(&kRecordStart, 1));
   std::vector<RefEntry> refs;
-  for (auto piece : fields::split(*output, std::string_view(&kRecordStart, 1))) {
+  refs.reserve(records.size());
+  std::vector<std::string_view> field;
+  for (auto piece : records) {
     piece = fields::strip_line_feeds_start(piece);
     if (piece.empty()) continue;
-    auto field = fields::split(piece, std::string_view("\0", 1));
+    fields::split_into(piece, std::string_view("\0", 1), field);
     if (field.size() != 10) return fields::invalid_data_quoted(kUnreadRef, piece);
 
     RefEntry ref;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,22 +17,38 @@
 
 namespace ulvo_components::git::diff {
 
-// An immutable text shared by reference count, so views copy lines without copying bytes.
+// An immutable text shared by reference count, so views copy lines without copying bytes. A
+// text either owns its bytes or is a slice of a buffer that many texts share: the lines of one
+// file read into one allocation, rather than one per line.
 class SharedText {
  public:
-  SharedText();
+  SharedText() = default;
   explicit SharedText(std::string text);
   explicit SharedText(std::string_view text) : SharedText(std::string(text)) {}
   explicit SharedText(const char* text) : SharedText(std::string(text)) {}
+  // The slice `part` of `buffer`; `part` must lie within it.
+  SharedText(std::shared_ptr<const std::string> buffer, std::string_view part);
+  SharedText(const SharedText&) = default;
+  SharedText& operator=(const SharedText&) = default;
+  // A moved-from text is the empty text, never a view into a buffer it no longer holds.
+  SharedText(SharedText&& other) noexcept
+      : buffer_(std::move(other.buffer_)), part_(std::exchange(other.part_, std::string_view())) {}
+  SharedText& operator=(SharedText&& other) noexcept {
+    buffer_ = std::move(other.buffer_);
+    part_ = std::exchange(other.part_, std::string_view());
+    return *this;
+  }
 
-  std::string_view view() const { return *text_; }
-  const std::string& str() const { return *text_; }
-  operator std::string_view() const { return *text_; }
-  bool operator==(const SharedText& other) const { return *text_ == *other.text_; }
-  bool operator==(std::string_view other) const { return *text_ == other; }
+  std::string_view view() const { return part_; }
+  // A copy of the text.
+  std::string str() const { return std::string(part_); }
+  operator std::string_view() const { return part_; }
+  bool operator==(const SharedText& other) const { return part_ == other.part_; }
+  bool operator==(std::string_view other) const { return part_ == other; }
 
  private:
-  std::shared_ptr<const std::string> text_;
+  std::shared_ptr<const std::string> buffer_;  // none for the empty text
+  std::string_view part_;
 };
 
 enum class DiffLineKind : std::uint8_t { Context = 0, Added = 1, Removed = 2 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/ulvo-tree/src/fields.h"
 #include "libs/ulvo-base/text.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
@@ -172,6 +173,43 @@ TEST_F(DiffRead, UnbornHeadAndLinkedWorktree) {
                                  ChangeSection::Unstaged, WhitespaceMode::Exact, true);
   ASSERT_TRUE(linked.ok()) << linked.error().text();
   EXPECT_EQ(std::get<TextDiff>(*linked).old_text, "one\n");
+}
+
+// The lines of a text without their CR/LF endings.
+std::vector<std::string> bare_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::string_view line : fields::lines(text)) lines.emplace_back(line);
+  return lines;
+}
+
+// The displayed lines share the old version's buffer and one buffer of hunk texts: read in order,
+// the old side of the display must tell the old file again and the new side the new file.
+TEST_F(DiffRead, TheDisplayOfSeveralHunksTellsBothVersionsAgain) {
+  std::string old_text;
+  for (int i = 1; i <= 40; ++i) old_text += "line " + std::to_string(i) + (i % 7 == 0 ? "\r\n" : "\n");
+  repo_.commit_file("f.txt", old_text, "first");
+  std::string new_text = old_text;
+  new_text.replace(new_text.find("line 3\n"), 7, "line three\nline 3b\n");
+  new_text.replace(new_text.find("line 21\r\n"), 9, "line twenty-one\r\n");
+  new_text.replace(new_text.find("line 38\n"), 8, "");
+  repo_.write("f.txt", new_text);
+  auto display = diff_display(load(changed("f.txt", '.', 'M'), ChangeSection::Unstaged));
+  ASSERT_TRUE(display.ok()) << display.error().text();
+  const auto& blocks = *std::get<TextDisplay>(*display).blocks;
+  std::vector<std::string> old_told;
+  std::vector<std::string> new_told;
+  std::size_t hunks = 0;
+  for (const auto& block : blocks) {
+    const auto* hunk = std::get_if<view::DiffHunk>(&block);
+    if (hunk != nullptr) ++hunks;
+    for (const auto& line : hunk != nullptr ? hunk->lines : std::get<view::UnchangedGap>(block).lines) {
+      if (line.kind != view::DiffLineKind::Added) old_told.push_back(line.text.str());
+      if (line.kind != view::DiffLineKind::Removed) new_told.push_back(line.text.str());
+    }
+  }
+  EXPECT_EQ(hunks, 3u);
+  EXPECT_EQ(old_told, bare_lines(old_text));
+  EXPECT_EQ(new_told, bare_lines(new_text));
 }
 
 TEST_F(DiffRead, AnEmptyDiffShowsTheWholeFileAsOneGap) {

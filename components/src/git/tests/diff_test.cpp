@@ -349,6 +349,24 @@ TEST(Diff, WordPassPastItsDeadlineStillGivesSoundEmphasis) {
   }
 }
 
+// A slice holds its buffer: the lines of a file stay readable after everything else let it go.
+TEST(Diff, ASharedTextSliceKeepsItsBufferAlive) {
+  auto buffer = std::make_shared<const std::string>("first line\nsecond line\n");
+  SharedText second(buffer, std::string_view(*buffer).substr(11, 11));
+  SharedText copy = second;
+  buffer.reset();
+  second = SharedText();
+  EXPECT_EQ(copy, "second line");
+  EXPECT_EQ(copy.str(), "second line");
+  EXPECT_EQ(second, "");
+  EXPECT_EQ(SharedText("x"), SharedText(std::string("x")));
+
+  // A moved-from text is empty rather than a view into the buffer it handed on.
+  SharedText moved = std::move(copy);
+  EXPECT_EQ(moved, "second line");
+  EXPECT_EQ(copy.view(), "");
+}
+
 TEST(Diff, FormatsByteSizes) {
   struct Case {
     std::uint64_t bytes;
