@@ -51,7 +51,9 @@ TEST_F(TextSystemTest, ByteOffsetsAndPositionsAgreeBothWays) {
   // No caret inside the accented cluster or inside a multi-byte character.
   for (const CaretStop& stop : line->stops) {
     EXPECT_NE(stop.byte, 1u);  // between "e" and its accent
-    if (stop.byte < text.size()) EXPECT_NE(static_cast<unsigned char>(text[stop.byte]) & 0xC0, 0x80u);
+    if (stop.byte < text.size()) {
+      EXPECT_NE(static_cast<unsigned char>(text[stop.byte]) & 0xC0, 0x80u);
+    }
   }
   float previous = -1;
   for (const CaretStop& stop : line->stops) {
