@@ -11,8 +11,11 @@
 
 #include "components/src/git/diff.h"
 #include "components/src/git/graph.h"
+#include "tests/support/timing.h"
 
 namespace {
+
+using ulvo_test::best_ms;
 
 using Clock = std::chrono::steady_clock;
 namespace diff = ulvo_components::git::diff;
@@ -35,17 +38,6 @@ std::size_t result_bytes(const std::vector<diff::DiffBlock>& blocks) {
     else bytes += lines_bytes(std::get<diff::UnchangedGap>(block).lines);
   }
   return bytes;
-}
-
-template <class F>
-double best_ms(int runs, F&& body) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    body();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
 }
 
 // A source-like file: indented statements, with braces and blank lines repeated throughout.

@@ -15,10 +15,13 @@
 
 #include "apps/ulvo-tree/src/git.h"
 #include "tests/support/git_repo.h"
+#include "tests/support/timing.h"
 
 extern char** environ;
 
 namespace {
+
+using ulvo_test::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -47,11 +50,6 @@ std::string plain_run(const std::string& git, const std::vector<std::string>& ar
   int status;
   ::waitpid(pid, &status, 0);
   return bytes;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

@@ -19,23 +19,15 @@
 #include "libs/ulvo-platform/git.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
+#include "tests/support/timing.h"
 
 namespace {
+
+using ulvo_test::best_ms;
 
 using Clock = std::chrono::steady_clock;
 namespace diff = ulvo_tree::diff;
 namespace status = ulvo_tree::status;
-
-template <class F>
-double best_ms(int runs, F&& body) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    body();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 // One git run as a bare process: started, outputs read, nothing parsed.
 std::size_t plain_git(const ulvo_tree::git::GitProgram& program, const std::filesystem::path& folder,

@@ -11,8 +11,11 @@
 #include <fmt/format.h>
 
 #include "libs/ulvo-gui/layout/tree.h"
+#include "tests/support/timing.h"
 
 namespace {
+
+using ulvo_test::median;
 
 using namespace ulvo_gui::layout;
 using Clock = std::chrono::steady_clock;
@@ -107,11 +110,6 @@ NodeId build(LayoutTree& tree, const Model& model, NodeId* marked = nullptr) {
 }
 
 const Dimensions<AvailableSpace> window{AvailableSpace::definite(800), AvailableSpace::definite(600)};
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "components/src/git/merging.h"
 
+#include "components/src/git/differ.h"
 #include "libs/ulvo-base/log.h"
 
 namespace ulvo_components::git::merging {
@@ -68,18 +69,6 @@ std::string_view choice_text(ConflictChoice choice) {
   return "Ours";
 }
 
-std::vector<std::string_view> split_marker_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
-
 bool marker_line_matches(std::string_view line, char marker, std::size_t size) {
   line = without_line_ending(line);
   std::size_t count = 0;
@@ -90,11 +79,11 @@ bool marker_line_matches(std::string_view line, char marker, std::size_t size) {
 }
 
 std::vector<ConflictRegion> find_conflicts(std::string_view text, std::size_t marker_size) {
-  return regions_of(split_marker_lines(text), marker_size);
+  return regions_of(differ::split_lines(text), marker_size);
 }
 
 std::vector<MergeChunk> parse_merge_chunks(std::string_view text, std::size_t marker_size) {
-  const std::vector<std::string_view> lines = split_marker_lines(text);
+  const std::vector<std::string_view> lines = differ::split_lines(text);
   std::vector<MergeChunk> chunks;
   std::size_t cursor = 0;
   auto unchanged_up_to = [&](std::size_t to) {
@@ -119,7 +108,7 @@ std::vector<MergeChunk> parse_merge_chunks(std::string_view text, std::size_t ma
 
 std::optional<std::string> resolve_conflict(std::string_view text, std::size_t marker_size, std::size_t index,
                                             ConflictChoice choice) {
-  const std::vector<std::string_view> lines = split_marker_lines(text);
+  const std::vector<std::string_view> lines = differ::split_lines(text);
   const std::vector<ConflictRegion> regions = regions_of(lines, marker_size);
   if (index >= regions.size()) {
     ulvo_base::log::error(kTarget, "no conflict {} to resolve in this text", index);

@@ -41,9 +41,6 @@ struct MergeChunk {
   bool operator==(const MergeChunk&) const = default;
 };
 
-// The text's lines, each up to and including its line feed; a carriage return is no break.
-std::vector<std::string_view> split_marker_lines(std::string_view text);
-
 // Whether the line is a marker line of exactly `size` copies of `marker`, alone or followed by a
 // space; the separator '=' must stand alone.
 bool marker_line_matches(std::string_view line, char marker, std::size_t size);
