@@ -434,6 +434,32 @@ TEST(InteractionTest, TooltipsShowAfterTheDelayAndCursorsFollowThePointer) {
   EXPECT_EQ(cursor_style(harness.window()), CursorStyle::Arrow);
 }
 
+TEST(InteractionTest, WindowWideMoveListenersLastOneFrameAndMouseUpOutsideIsSeen) {
+  WindowHarness harness;
+  bool listening = true;
+  Log log;
+  Entity<FnView> view;
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().id("box").size(px(40))
+                          .on_prepaint([&](Bounds, Window& w, App&) {
+                            if (listening) on_window_mouse_move(w, [&](const MouseMoveEvent& e, Window&, App&) {
+                              log.push_back("move " + std::to_string(static_cast<int>(e.position.x)));
+                            });
+                          })
+                          .on_mouse_up_out(MouseButton::Left, [&](const MouseUpEvent&, PointerDispatch&, Window&, App&) {
+                            log.push_back("up outside");
+                          }));
+  }, {200, 100}, &view);
+  SimulatedInput input(harness);
+  input.mouse_move({150, 50});  // over no element
+  input.mouse_down({20, 20});
+  input.mouse_up({150, 50});
+  listening = false;
+  redraw(harness, view);
+  input.mouse_move({160, 50});
+  EXPECT_EQ(log, (Log{"move 150", "up outside"}));
+}
+
 TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheTextInput) {
   WindowHarness harness;
   harness.app().bind_keys({KeyBinding("ctrl-k ctrl-c", actions::editor::ToggleComment{}, "Editor")});
