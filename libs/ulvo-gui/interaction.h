@@ -9,6 +9,7 @@
 // `WindowInput`; the resulting work runs inside one app update, so a frame follows when
 // something changed.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
