@@ -109,6 +109,8 @@ class Interactivity {
 
   // The hitbox of this frame (0 when the element registered none).
   HitboxId hitbox() const { return hitbox_; }
+  // Whether the style makes a scroll container that the wheel moves.
+  static bool scrolls(const Style& style);
 
  private:
   struct Shared;
