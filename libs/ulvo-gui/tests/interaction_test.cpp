@@ -410,6 +410,21 @@ TEST(InteractionTest, WheelScrollsAndAChildIsScrolledIntoView) {
   EXPECT_EQ(handle.child_bounds(3), (Bounds{{0, 90}, {100, 30}}));
 }
 
+TEST(InteractionTest, AScrollContainerWithoutAHandleKeepsItsPositionUnderItsId) {
+  WindowHarness harness;
+  Entity<FnView> view;
+  testing::open_fn(harness, [&](Window&, App&) {
+    std::vector<AnyElement> items;
+    for (int i = 0; i < 10; ++i) items.push_back(AnyElement(div().id(ElementId("item", i)).h(px(30)).flex_shrink_0()));
+    return AnyElement(div().id("list").flex_col().size(px(100)).overflow_y_scroll().children(std::move(items)));
+  }, {200, 200}, &view);
+  SimulatedInput input(harness);
+  input.wheel("list", {0, 45});
+  EXPECT_EQ(harness.bounds(ElementId("item", 0))->top(), -45);
+  redraw(harness, view);
+  EXPECT_EQ(harness.bounds(ElementId("item", 0))->top(), -45);
+}
+
 TEST(InteractionTest, TooltipsShowAfterTheDelayAndCursorsFollowThePointer) {
   WindowHarness harness;
   auto tip = harness.app().new_entity<FnView>(FnView{[](Window&, App&) { return AnyElement(div().id("tip").size(px(30))); }});
