@@ -42,7 +42,7 @@ jobs=$(nproc)
 make -C "$srcdir" -j"$jobs" -s \
   prefix="$dest" NO_GETTEXT=YesPlease NO_TCLTK=YesPlease NO_PYTHON=YesPlease \
   NO_INSTALL_HARDLINKS=YesPlease INSTALL_SYMLINKS=YesPlease \
-  all install >/dev/null
+  all install >"$work/make.log" 2>&1 || { cat "$work/make.log" >&2; exit 1; }
 rm -rf "$work"
 version_ok "$dest/bin/git" || { echo "build-git: the built git is not 2.40 or newer" >&2; exit 1; }
 echo "build-git: $("$dest/bin/git" --version)"

@@ -1,7 +1,10 @@
 #pragma once
 // Making the component library ready before a window opens: the app's asset source must load
-// every embedded file, the fonts register with the text system, the theme is installed and the
-// key maps of the library's key contexts are bound.
+// every embedded file, the fonts register with the framework's text system, the theme is
+// installed and the key maps of the library's key contexts are bound.
+//
+//   ulvo_gui::set_asset_source(app, std::make_shared<ulvo_components::Assets>());
+//   if (auto status = ulvo_components::components_init(app); !status) report(status.error());
 
 #include <functional>
 #include <vector>
@@ -18,20 +21,18 @@ namespace ulvo_components {
 
 using assets::Assets;
 
-// The text system's operation that adds fonts from byte buffers (which stay valid for the life
-// of the program).
+// An operation that adds fonts from byte buffers (which stay valid for the life of the program).
 using AddFonts = std::function<ulvo_base::Status(std::vector<ulvo_gui::AssetBytes> fonts)>;
 
-// What the library takes from the framework's app beyond its globals and key map: the asset
-// source the app was given and its text system's font registration.
-struct InitServices {
-  const ulvo_gui::AssetSource& assets;
-  AddFonts add_fonts;
-};
+// Runs once, after the app's asset source is set (`ulvo_gui::set_asset_source`) and before any
+// window of the library opens; the fonts go to the app's text system. The first failure returns
+// at once; after a failure the library must not be used.
+ulvo_base::Status components_init(ulvo_gui::App& app);
+// The same with the fonts handed to `add_fonts` instead (a text system that refuses them, in tests).
+ulvo_base::Status components_init(ulvo_gui::App& app, const AddFonts& add_fonts);
 
-// Runs once, after the app's asset source is set and before any window of the library opens.
-// The first failure returns at once; after a failure the library must not be used.
-ulvo_base::Status components_init(ulvo_gui::App& app, const InitServices& services);
+// Registers each font with the app's text system, in order; the first refusal is the answer.
+AddFonts text_system_fonts(ulvo_gui::App& app);
 
 // Hands the seven embedded fonts, in table order, to `add_fonts`.
 ulvo_base::Status register_fonts(const AddFonts& add_fonts);

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/decorations.h"
+#include "libs/ulvo-gui/input_method.h"
 #include "libs/ulvo-gui/platform_input.h"
 #include "libs/ulvo-gui/window.h"
 
@@ -247,6 +249,13 @@ bool WindowInput::key_down(Window& window, const KeyDownEvent& event) {
       s.text_input(event.text, window, app);
       return true;
     }
+    // Typed text goes to the focused element's input handler as a commit.
+    if (!result.handled && typed_text(event)) {
+      if (auto handler = input_handler(window)) {
+        handler->replace_text_in_range(std::nullopt, event.text, app);
+        return true;
+      }
+    }
     return result.handled;
   });
 }
@@ -260,12 +269,17 @@ void WindowInput::mouse_down(Window& window, MouseButton button, Point position,
   auto& s = interaction(window);
   move_pointer(s, window, position);
   s.last_click_count = s.clicks.press(button, position, window.app().now());
-  route(s, window, MouseDownEvent{button, position, modifiers, s.last_click_count});
+  std::uint64_t requests = window_system_requests(window);
+  PointerOutcome outcome = route(s, window, MouseDownEvent{button, position, modifiers, s.last_click_count});
+  if (button == MouseButton::Left && !outcome.stopped && !outcome.default_prevented &&
+      window_system_requests(window) == requests)
+    press_window_chrome(window, position);
 }
 
 void WindowInput::mouse_up(Window& window, MouseButton button, Point position, Modifiers modifiers) {
   auto& s = interaction(window);
   move_pointer(s, window, position);
+  if (button == MouseButton::Left) release_window_chrome(window);
   route(s, window, MouseUpEvent{button, position, modifiers, s.last_click_count});
   if (button == MouseButton::Left && end_drag(window.app())) window.refresh();
 }
@@ -275,6 +289,7 @@ void WindowInput::mouse_move(Window& window, Point position, std::optional<Mouse
   move_pointer(s, window, position);
   if (move_drag(window.app(), position)) window.refresh();
   route(s, window, MouseMoveEvent{position, pressed, modifiers});
+  if (pressed == MouseButton::Left) drag_window_chrome(window);
 }
 
 void WindowInput::scroll_wheel(Window& window, const ScrollWheelEvent& event) {

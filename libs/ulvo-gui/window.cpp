@@ -19,6 +19,7 @@
 #include "libs/ulvo-gui/platform_input.h"
 #include "libs/ulvo-gui/renderer.h"
 #include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-gui/window_services.h"
 #include "libs/ulvo-gui/window_surface.h"
 
 namespace ulvo_gui {
@@ -57,6 +58,7 @@ class PlatformWindow final : public QWindow {
                     static_cast<float>(devicePixelRatio()));
   }
   bool event(QEvent* event) override {
+    if (handle_window_service_event(window_, event)) return true;
     if (deliver_platform_input(window_, *this, event)) return true;
     if (event->type() == QEvent::Close) {
       window_.close();
@@ -90,6 +92,7 @@ class QtSurface final : public WindowSurface {
     if (context_) context_->setFormat(qwindow_->requestedFormat());
     else backing_ = std::make_unique<QBackingStore>(qwindow_.get());
     qwindow_->setTitle(QString::fromStdString(options_.title));
+    attach_window_services(window);
     if (options_.client_decorations) qwindow_->setFlags(qwindow_->flags() | Qt::FramelessWindowHint);
     if (options_.min_size)
       qwindow_->setMinimumSize(QSize(static_cast<int>(options_.min_size->width), static_cast<int>(options_.min_size->height)));
@@ -161,6 +164,7 @@ class QtSurface final : public WindowSurface {
   }
 
   bool uses_opengl() const override { return context_ != nullptr; }
+  QWindow* platform_window() const override { return qwindow_.get(); }
 
  private:
   WindowOptions options_;

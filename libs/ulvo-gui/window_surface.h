@@ -2,6 +2,7 @@
 // Internal to the framework: where a window's frames go, and what the platform window tells it.
 
 #include <QImage>
+#include <QWindow>
 
 #include "libs/ulvo-gui/paint.h"
 #include "libs/ulvo-gui/window.h"
@@ -18,6 +19,9 @@ class WindowSurface {
   virtual void close() = 0;
   // Whether frames go through Qt's OpenGL paint engine.
   virtual bool uses_opengl() const = 0;
+  // The Qt window, for the window's services (input method, decorations, accessibility);
+  // none before `attach` and after `close`.
+  virtual QWindow* platform_window() const = 0;
 };
 
 }  // namespace ulvo_gui

@@ -1,8 +1,13 @@
 #include "components/src/theme.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include "libs/ulvo-gui/testing/test_app.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/tests/window_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace ulvo_components::theme {
@@ -160,6 +165,30 @@ TEST(Easing, CubicInOut) {
   EXPECT_EQ(ease_in_out_cubic(1), 1);
   EXPECT_EQ(fmt_theme_mode(ThemeMode::Dark), "Dark");
   EXPECT_EQ(fmt_theme_mode(ThemeMode::Light), "Light");
+}
+
+// A window that shows the theme's colours draws again at every step of a fade, and ends in the
+// target palette.
+TEST(ThemeInAWindow, EveryFadeStepRedrawsTheWindow) {
+  ulvo_gui::testing::WindowHarness harness;
+  theme_init(harness.app());
+  ulvo_gui::testing::open_fn(harness, [](ulvo_gui::Window&, ulvo_gui::App& app) {
+    return ulvo_gui::AnyElement(ulvo_gui::div().size_full().bg(app.global<Theme>().palette.surface));
+  }, {40, 30});
+  auto frames = harness.window().frame_count();
+  set_theme_mode(ThemeMode::Dark, harness.app());
+  harness.run_until_idle();
+  for (int step = 1; step <= 35; ++step) {
+    harness.advance_ms(8);
+    EXPECT_EQ(harness.window().frame_count(), frames + step) << "step " << step;
+  }
+  harness.advance_ms(100);  // the fade has ended: nothing more to draw
+  EXPECT_EQ(harness.window().frame_count(), frames + 35);
+  auto dark = dark_palette(false).surface.to_rgba();
+  QColor shown = harness.render().pixelColor(20, 15);
+  EXPECT_NEAR(shown.redF(), dark.r, 2.0 / 255);
+  EXPECT_NEAR(shown.greenF(), dark.g, 2.0 / 255);
+  EXPECT_NEAR(shown.blueF(), dark.b, 2.0 / 255);
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 #include "components/src/typography/fit.h"
 
+#include <cmath>
 #include <compare>
 
+#include <fmt/format.h>
+
+#include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
+#include "libs/ulvo-gui/canvas.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/text.h"
+#include "libs/ulvo-gui/window.h"
 
 namespace ulvo_components::typography::fit {
 
@@ -55,6 +63,102 @@ std::string fit_text(std::string_view text, float available, const MeasureLine& 
       low = mid;
   }
   return cut_with_ellipsis(valid, starts, low);
+}
+
+namespace {
+
+constexpr std::string_view kLogTarget = "ulvo_components::typography::fit";
+
+std::vector<ulvo_gui::TextRun> one_run(std::string_view text, const ulvo_gui::TextStyle& style) {
+  return {ulvo_gui::TextRun{static_cast<std::uint32_t>(text.size()), style}};
+}
+
+// The full text as one line: its natural size, whatever width the parent offers. It is there for
+// its size only, so it draws nothing (drawing it in a transparent colour would look the same).
+class OneLine : public ulvo_gui::Element {
+ public:
+  explicit OneLine(std::shared_ptr<const std::string> text) : text_(std::move(text)) {}
+
+  ulvo_gui::layout::NodeId request_layout(ulvo_gui::Window& window, ulvo_gui::App& app) override {
+    namespace id = ulvo_gui::element_id_detail;
+    const ulvo_gui::TextStyle& style = window.text_style();
+    float rem = window.rem_size();
+    float line_height = style.line_height_px(rem);
+    std::uint64_t stamp = id::fnv(*text_);
+    stamp = id::mix(stamp, id::fnv(style.font.family));
+    stamp = id::mix(stamp, static_cast<std::uint64_t>(style.font.weight * 2 + style.font.italic));
+    stamp = id::mix(stamp, static_cast<std::uint64_t>(style.pixel_size(rem) * 64));
+    stamp = id::mix(stamp, static_cast<std::uint64_t>(line_height * 64));
+    ulvo_gui::TextSystem* system = &ulvo_gui::text_system(app);
+    auto measure = [system, text = text_, runs = one_run(*text_, style), rem,
+                    line_height](const ulvo_gui::layout::MeasureRequest&) {
+      return ulvo_gui::layout::Size{system->shape_line(*text, runs, rem)->width, line_height};
+    };
+    return window.request_measured_layout(ulvo_gui::Style{}, std::move(measure), stamp);
+  }
+
+ private:
+  std::shared_ptr<const std::string> text_;
+};
+
+// What the canvas's prepaint hands to its paint: the cut, shaped in the current text style.
+struct CutLine {
+  std::string text;
+  std::vector<ulvo_gui::TextRun> runs;
+  std::shared_ptr<const ulvo_gui::ShapedLine> line;
+};
+
+CutLine cut_to(std::string_view text, float available, ulvo_gui::Window& window, ulvo_gui::App& app) {
+  ulvo_gui::TextSystem& system = ulvo_gui::text_system(app);
+  const ulvo_gui::TextStyle& style = window.text_style();
+  float rem = window.rem_size();
+  auto width_of = [&](std::string_view piece) { return system.shape_line(piece, one_run(piece, style), rem)->width; };
+  CutLine cut;
+  cut.text = fit_text(text, available, width_of);
+  cut.runs = one_run(cut.text, style);
+  cut.line = system.shape_line(cut.text, cut.runs, rem);
+  return cut;
+}
+
+void paint_cut(ulvo_gui::Bounds box, const CutLine& cut, ulvo_gui::Window& window) {
+  // The framework's text style carries no alignment yet, so every line is left-aligned.
+  auto origin = place_line(box, cut.line->width, LineAlign::Left);
+  if (!origin) {
+    ulvo_base::log::error(kLogTarget, "ellipsis: a cut line failed to paint: {}", origin.error().chain());
+    return;
+  }
+  float line_height = std::round(window.text_style().line_height_px(window.rem_size()));
+  ulvo_gui::paint_line(window, *origin, line_height, cut.line, cut.runs);
+}
+
+}  // namespace
+
+ulvo_base::Result<ulvo_gui::Point> place_line(ulvo_gui::Bounds box, float line_width, LineAlign align) {
+  float free = std::max(0.0f, box.size.width - line_width);
+  float offset = align == LineAlign::Right ? free : align == LineAlign::Center ? free / 2 : 0;
+  ulvo_gui::Point origin{box.origin.x + offset, box.origin.y};
+  if (!std::isfinite(line_width) || !std::isfinite(origin.x) || !std::isfinite(origin.y))
+    return ulvo_base::Error(ulvo_base::ErrorKind::InvalidData,
+                            fmt::format("a line {} px wide has no place in a box {} px wide at ({}, {})",
+                                        line_width, box.size.width, box.origin.x, box.origin.y));
+  return origin;
+}
+
+ulvo_gui::AnyElement Ellipsis::render(ulvo_gui::Window&, ulvo_gui::App&) {
+  using ulvo_gui::px;
+  auto cut_layer = ulvo_gui::canvas(
+      [text = text_](ulvo_gui::Bounds bounds, ulvo_gui::Window& window, ulvo_gui::App& app) {
+        return cut_to(*text, bounds.size.width, window, app);
+      },
+      [](ulvo_gui::Bounds bounds, CutLine& cut, ulvo_gui::Window& window, ulvo_gui::App&) {
+        paint_cut(bounds, cut, window);
+      });
+  return ulvo_gui::div()
+      .relative()
+      .overflow_hidden()
+      .min_w(px(0))
+      .child(OneLine(text_))
+      .child(std::move(cut_layer).absolute().top(px(0)).left(px(0)).size_full());
 }
 
 }  // namespace ulvo_components::typography::fit

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "libs/ulvo-gui/app.h"
+
 namespace ulvo_components::typography::inlines {
 
 KeycapStyle keycap_style(const theme::Theme& theme) {
@@ -55,6 +57,54 @@ std::vector<std::vector<KbdPiece>> KbdCombo::groups(keys::KeyHintStyle style) co
     groups.push_back(std::move(pieces));
   }
   return groups;
+}
+
+ulvo_gui::Div keycap(std::string label, ulvo_gui::App& app) {
+  using ulvo_gui::px;
+  using ulvo_gui::rems;
+  KeycapStyle cap = keycap_style(app.global<theme::Theme>());
+  return ulvo_gui::div()
+      .flex()
+      .justify_center()
+      .text_size(rems(cap.text_size))
+      .font_weight(cap.font_weight)
+      .text_color(cap.text)
+      .min_w(rems(cap.min_width))
+      .padding_x(rems(cap.padding_x))
+      .bg(cap.fill)
+      .border_color(cap.border)
+      .border_t(px(cap.border_px_top))
+      .border_l(px(cap.border_px_left))
+      .border_r(px(cap.border_px_right))
+      .border_b(px(cap.border_px_bottom))
+      .rounded(rems(cap.radius))
+      .child(ulvo_gui::text(std::move(label)));
+}
+
+ulvo_gui::AnyElement KbdCombo::render(ulvo_gui::Window&, ulvo_gui::App& app) {
+  using ulvo_gui::rems;
+  const theme::Theme& theme = app.global<theme::Theme>();
+  auto row = ulvo_gui::div().flex().flex_row().items_center().gap(rems(kKeystrokeGap));
+  // Inner ids only under an id of the combo's own: two combos without one side by side would
+  // otherwise give their caps the same global ids.
+  bool named = id().has_value();
+  std::int64_t keystroke_index = 0, cap_index = 0;
+  for (auto& group : groups(theme.window_controls)) {
+    auto keystroke = ulvo_gui::div().flex().flex_row().items_center().gap(rems(kCapGap));
+    if (named) keystroke = std::move(keystroke).id(ulvo_gui::ElementId("keystroke", keystroke_index++));
+    for (auto& piece : group) {
+      if (piece.separator) {
+        keystroke = std::move(keystroke).child(
+            ulvo_gui::div().text_color(theme.palette.fg_subtle).child(ulvo_gui::text(std::move(piece.label))));
+        continue;
+      }
+      auto cap = keycap(std::move(piece.label), app);
+      if (named) cap = std::move(cap).id(ulvo_gui::ElementId("keycap", cap_index++));
+      keystroke = std::move(keystroke).child(std::move(cap));
+    }
+    row = std::move(row).child(std::move(keystroke));
+  }
+  return row;
 }
 
 }  // namespace ulvo_components::typography::inlines

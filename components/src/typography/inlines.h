@@ -1,14 +1,18 @@
 #pragma once
 // Inline typography of key hints: `KbdCombo`, a shortcut drawn as a row of key caps, one group
-// per keystroke of a chord. What a cap shows and how it is sized follows from the theme; the
-// element is built from these by the widget layer's element code.
+// per keystroke of a chord, and `keycap`, one cap. What a cap shows and how it is sized follows
+// from the theme, read when the element is laid out.
+//
+//   div().flex().gap(rems(0.5)).child(text("Redo")).child(KbdCombo("secondary-shift-z"))
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "components/src/component.h"
 #include "components/src/theme.h"
 #include "components/src/typography/keys.h"
+#include "libs/ulvo-gui/div.h"
 
 namespace ulvo_components::typography::inlines {
 
@@ -36,7 +40,13 @@ inline constexpr float kCapGap = 0.125f;      // rem between the caps of one key
 
 KeycapStyle keycap_style(const theme::Theme& theme);
 
-class KbdCombo {
+// One key cap showing `label`, in the look of the app's theme.
+ulvo_gui::Div keycap(std::string label, ulvo_gui::App& app);
+
+// A row of caps, one group per keystroke, in the key-hint style of the theme. When the combo has
+// an id, each keystroke's row inside it has the id ("keystroke", i) and each cap ("keycap", j),
+// counted from 0 over the whole shortcut.
+class KbdCombo : public component::Component<KbdCombo> {
  public:
   // One or more keystroke texts separated by white space ("ctrl-k ctrl-s").
   explicit KbdCombo(std::string shortcut) : shortcut_(std::move(shortcut)) {}
@@ -44,6 +54,9 @@ class KbdCombo {
 
   // The pieces of each keystroke, in order.
   std::vector<std::vector<KbdPiece>> groups(keys::KeyHintStyle style) const;
+
+ protected:
+  ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
   std::string shortcut_;

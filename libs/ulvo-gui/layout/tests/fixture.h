@@ -62,18 +62,18 @@ inline Size measure_text(const std::string& text, const MeasureRequest& request)
 }
 
 // A node of a test tree: a box with children, or a text leaf.
-struct Spec {
+struct Sketch {
   std::string name;
   Style style;
-  std::vector<Spec> children;
+  std::vector<Sketch> children;
   std::optional<std::string> text;
 };
 
-inline Spec box(std::string name, Style style, std::vector<Spec> children = {}) {
+inline Sketch box(std::string name, Style style, std::vector<Sketch> children = {}) {
   return {std::move(name), style, std::move(children), std::nullopt};
 }
 
-inline Spec text(std::string name, std::string content, Style style = {}) {
+inline Sketch text(std::string name, std::string content, Style style = {}) {
   return {std::move(name), style, {}, std::move(content)};
 }
 
@@ -83,14 +83,14 @@ class Builder {
  public:
   explicit Builder(LayoutTree& tree) : tree_(tree) {}
 
-  NodeId build(const Spec& spec) {
-    NodeKey key = child_key(1, std::hash<std::string>{}(spec.name));
+  NodeId build(const Sketch& sketch) {
+    NodeKey key = child_key(1, std::hash<std::string>{}(sketch.name));
     NodeId id;
-    if (spec.text) {
-      std::string content = *spec.text;
-      int* calls = &measure_calls[spec.name];
+    if (sketch.text) {
+      std::string content = *sketch.text;
+      int* calls = &measure_calls[sketch.name];
       id = tree_.request_measured_layout(
-          key, spec.style,
+          key, sketch.style,
           [content, calls](const MeasureRequest& request) {
             ++*calls;
             return measure_text(content, request);
@@ -98,10 +98,10 @@ class Builder {
           std::hash<std::string>{}(content));
     } else {
       std::vector<NodeId> children;
-      for (const Spec& child : spec.children) children.push_back(build(child));
-      id = tree_.request_layout(key, spec.style, children);
+      for (const Sketch& child : sketch.children) children.push_back(build(child));
+      id = tree_.request_layout(key, sketch.style, children);
     }
-    nodes[spec.name] = id;
+    nodes[sketch.name] = id;
     return id;
   }
 

@@ -12,7 +12,7 @@ namespace {
 using testing::box;
 using testing::Builder;
 using testing::room;
-using testing::Spec;
+using testing::Sketch;
 using testing::text;
 
 struct Expect {
@@ -22,7 +22,7 @@ struct Expect {
 
 struct Case {
   std::string what;
-  Spec root;
+  Sketch root;
   std::vector<Expect> expect;
   Dimensions<AvailableSpace> available = room(1000, 1000);
   LayoutParams params = {};
@@ -91,7 +91,7 @@ TEST(Flex, GrowAndShrinkFollowTheirFactorsAndClampAtLimits) {
 
 TEST(Flex, WrapsIntoLinesWithGapsAndAlignsTheLines) {
   auto four = [](Style item) {
-    return std::vector<Spec>{box("a", item), box("b", item), box("c", item), box("d", item)};
+    return std::vector<Sketch>{box("a", item), box("b", item), box("c", item), box("d", item)};
   };
   const Style item{.size = size(100, 30)};
   const Style tall_item{.size = size(100, 50)};
@@ -332,7 +332,7 @@ TEST(Flex, DisplayNoneTakesNoRoomAndHiddenKeepsIt) {
 // container (its minimum height is 0), and pushes the panel's content out when it is not.
 TEST(Flex, NestedScrollContainersKeepTheirContentInside) {
   auto panel = [](Overflow list_overflow) {
-    std::vector<Spec> rows;
+    std::vector<Sketch> rows;
     for (int i = 0; i < 5; ++i) rows.push_back(box(fmt::format("row{}", i), {.size = height(40), .flex_shrink = 0}));
     return box("panel",
                {.size = size(200, 100), .flex_direction = FlexDirection::Column, .overflow = {Overflow::Visible, Overflow::Scroll}},

@@ -12,12 +12,12 @@ namespace {
 using testing::box;
 using testing::Builder;
 using testing::room;
-using testing::Spec;
+using testing::Sketch;
 using testing::text;
 
 // A list of rows, each with a label that wraps at the list's width.
-Spec list(const std::vector<std::string>& labels, float width = 100) {
-  std::vector<Spec> rows;
+Sketch list(const std::vector<std::string>& labels, float width = 100) {
+  std::vector<Sketch> rows;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     rows.push_back(box(fmt::format("row{}", i), {.padding = Sides<Length>::all(px(2))},
                        {text(fmt::format("label{}", i), labels[i], {.min_size = {px(0), auto_length()}, .flex_grow = 1})}));
@@ -29,7 +29,7 @@ struct Frame {
   LayoutTree& tree;
   Builder& builder;
 
-  NodeId run(const Spec& root, const LayoutParams& params = {}) {
+  NodeId run(const Sketch& root, const LayoutParams& params = {}) {
     NodeId id = builder.build(root);
     tree.compute_layout(id, room(1000, 1000), params);
     return id;
@@ -41,13 +41,13 @@ TEST(LayoutTree, AnUnchangedFrameMeasuresNothingAndKeepsItsBounds) {
   LayoutTree tree;
   Builder builder(tree);
   Frame frame{tree, builder};
-  const Spec spec = list({"aaaa bbbb cccc", "dddd", "eeee ffff"});
-  frame.run(spec);
+  const Sketch sketch = list({"aaaa bbbb cccc", "dddd", "eeee ffff"});
+  frame.run(sketch);
   const Bounds before = frame.bounds("row2");
   const auto calls = builder.measure_calls;
   tree.finish_frame();
 
-  frame.run(spec);
+  frame.run(sketch);
   EXPECT_EQ(builder.measure_calls, calls);
   EXPECT_EQ(frame.bounds("row2"), before);
   EXPECT_EQ(before, (Bounds{0, 68, 100, 24}));
@@ -74,8 +74,8 @@ TEST(LayoutTree, MarkingALeafDirtyMeasuresItAgain) {
   LayoutTree tree;
   Builder builder(tree);
   Frame frame{tree, builder};
-  const Spec spec = list({"aaaa", "bbbb"});
-  frame.run(spec);
+  const Sketch sketch = list({"aaaa", "bbbb"});
+  frame.run(sketch);
   const auto calls = builder.measure_calls;
 
   tree.mark_dirty(builder.nodes.at("label0"));
@@ -97,8 +97,8 @@ TEST(LayoutTree, MarkingALeafDirtyMeasuresItAgain) {
   builder.nodes["label1"] = label;
   NodeId row1 = tree.request_layout(child_key(1, std::hash<std::string>{}("row1")),
                                     {.padding = Sides<Length>::all(px(2))}, std::vector<NodeId>{label});
-  NodeId row0 = builder.build(spec.children[0]);
-  NodeId root = tree.request_layout(child_key(1, std::hash<std::string>{}("list")), spec.style,
+  NodeId row0 = builder.build(sketch.children[0]);
+  NodeId root = tree.request_layout(child_key(1, std::hash<std::string>{}("list")), sketch.style,
                                     std::vector<NodeId>{row0, row1});
   tree.compute_layout(root, room(1000, 1000));
   EXPECT_GT(builder.measure_calls["label1"], before_frame.at("label1"));
@@ -123,13 +123,13 @@ TEST(LayoutTree, ReorderedChildrenKeepTheirCachesAndTakeTheirNewPlaces) {
   LayoutTree tree;
   Builder builder(tree);
   Frame frame{tree, builder};
-  Spec spec = list({"aaaa", "bbbb bbbb bbbb"});
-  frame.run(spec);
+  Sketch sketch = list({"aaaa", "bbbb bbbb bbbb"});
+  frame.run(sketch);
   const auto calls = builder.measure_calls;
   tree.finish_frame();
 
-  std::swap(spec.children[0], spec.children[1]);
-  frame.run(spec);
+  std::swap(sketch.children[0], sketch.children[1]);
+  frame.run(sketch);
   EXPECT_EQ(frame.bounds("row1"), (Bounds{0, 0, 100, 44}));
   EXPECT_EQ(frame.bounds("row0"), (Bounds{0, 44, 100, 24}));
   EXPECT_EQ(builder.measure_calls, calls);
@@ -156,8 +156,8 @@ TEST(LayoutTree, ANewRemSizeDropsCachedSizes) {
   LayoutTree tree;
   Builder builder(tree);
   Frame frame{tree, builder};
-  const Spec spec = box("root", {.size = {rems(10), rems(1)}}, {box("child", {.size = {rems(2), auto_length()}})});
-  frame.run(spec);
+  const Sketch sketch = box("root", {.size = {rems(10), rems(1)}}, {box("child", {.size = {rems(2), auto_length()}})});
+  frame.run(sketch);
   EXPECT_EQ(frame.bounds("child"), (Bounds{0, 0, 32, 16}));
   tree.compute_layout(builder.nodes.at("root"), room(1000, 1000), {.rem_size = 20});
   EXPECT_EQ(frame.bounds("root"), (Bounds{0, 0, 200, 20}));
@@ -188,17 +188,17 @@ TEST(LayoutTree, AMovedSubtreeIsRoundedFromItsNewPlace) {
   LayoutTree tree;
   Builder builder(tree);
   Frame frame{tree, builder};
-  auto spec = [](float spacer) {
+  auto sketch = [](float spacer) {
     return box("root", {.size = {px(100), auto_length()}, .flex_direction = FlexDirection::Column},
                {box("spacer", {.size = {auto_length(), px(spacer)}}),
                 box("b", {.padding = {px(0.3f), px(0), px(0), px(0)}}, {box("c", {.size = {px(10), px(10)}})})});
   };
-  frame.run(spec(10.4f));
+  frame.run(sketch(10.4f));
   EXPECT_EQ(frame.bounds("b"), (Bounds{0, 10, 100, 11}));
   EXPECT_EQ(frame.bounds("c"), (Bounds{0, 1, 10, 10}));
   tree.finish_frame();
 
-  frame.run(spec(10));
+  frame.run(sketch(10));
   EXPECT_EQ(frame.bounds("b"), (Bounds{0, 10, 100, 10}));
   EXPECT_EQ(frame.bounds("c"), (Bounds{0, 0, 10, 10}));
 }

@@ -1,0 +1,90 @@
+#include "libs/ulvo-gui/accessibility.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-gui/window_surface.h"
+
+namespace ulvo_gui {
+namespace {
+
+// A small settings scene: a list of two options (the second selected), a check box, a toggle
+// button in its mixed state, and an unnamed box that leaves no node.
+struct Scene {
+  bool checked = true;
+  AnyElement render(Window&, Context<Scene>&) {
+    auto option = [](const char* name, bool selected) {
+      return accessible(div().w(px(100)).h(px(20)), AccessibleRole::ListItem).name(name).selected(selected);
+    };
+    auto list = accessible(div().flex_col().child(option("Light", false)).child(option("Dark", true)),
+                           AccessibleRole::List)
+                    .name("Appearance");
+    auto check = accessible(div().w(px(20)).h(px(20)), AccessibleRole::CheckBox)
+                     .name("Check for updates")
+                     .description("Once a day")
+                     .checked(checked);
+    auto toggle = accessible(div().w(px(20)).h(px(20)), AccessibleRole::Button).name("Bold").toggled(Toggled::Mixed);
+    auto input = accessible(div().w(px(80)).h(px(20)), AccessibleRole::TextInput).name("Author").value("Ada");
+    return into_any(div().flex_col().p(px(10)).child(std::move(list)).child(div().child(std::move(check)))
+                        .child(std::move(toggle)).child(std::move(input)));
+  }
+};
+
+TEST(AccessibilityTest, TheTreeOfASceneShowsRolesNamesAndStates) {
+  testing::WindowHarness harness;
+  Entity<Scene> scene;
+  Window& window = harness.open([&](Window&, App& app) {
+    scene = app.new_entity<Scene>(Scene{});
+    return AnyView(scene);
+  });
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.surface().platform_window());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->role(), QAccessible::Window);
+  EXPECT_EQ(root->text(QAccessible::Name), QString("test"));
+  ASSERT_EQ(root->childCount(), 4);
+
+  QAccessibleInterface* list = root->child(0);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), QString("Appearance"));
+  ASSERT_EQ(list->childCount(), 2);
+  EXPECT_EQ(list->child(1)->role(), QAccessible::ListItem);
+  EXPECT_EQ(list->child(1)->text(QAccessible::Name), QString("Dark"));
+  EXPECT_TRUE(list->child(1)->state().selectable);
+  EXPECT_TRUE(list->child(1)->state().selected);
+  EXPECT_FALSE(list->child(0)->state().selected);
+  EXPECT_EQ(list->child(1)->parent(), list);
+  EXPECT_EQ(list->parent(), root);
+  // Laid out in the column below the first option.
+  EXPECT_EQ(list->child(1)->rect().height(), 20);
+  EXPECT_EQ(list->child(1)->rect().top() - list->child(0)->rect().top(), 20);
+
+  QAccessibleInterface* check = root->child(1);  // through a box without a role
+  EXPECT_EQ(check->role(), QAccessible::CheckBox);
+  EXPECT_EQ(check->text(QAccessible::Description), QString("Once a day"));
+  EXPECT_TRUE(check->state().checkable);
+  EXPECT_TRUE(check->state().checked);
+
+  QAccessibleInterface* toggle = root->child(2);
+  EXPECT_TRUE(toggle->state().checkStateMixed);
+  EXPECT_FALSE(toggle->state().checked);
+  EXPECT_EQ(root->child(3)->role(), QAccessible::EditableText);
+  EXPECT_EQ(root->child(3)->text(QAccessible::Value), QString("Ada"));
+
+  // A changed state shows in the next frame, through interfaces made for it.
+  scene.update(harness.app(), [](Scene& s, Context<Scene>& cx) {
+    s.checked = false;
+    cx.notify();
+  });
+  harness.run_until_idle();
+  EXPECT_FALSE(root->child(1)->state().checked);
+  ASSERT_EQ(accessibility_tree(window).size(), 6u);
+  EXPECT_EQ(accessibility_tree(window)[0].children, (std::vector<std::size_t>{1, 2}));
+}
+
+}  // namespace
+}  // namespace ulvo_gui

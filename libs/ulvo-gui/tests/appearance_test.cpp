@@ -1,0 +1,107 @@
+#include "libs/ulvo-gui/appearance.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-gui/div.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace ulvo_gui {
+namespace {
+
+TEST(AppearanceTest, ColourSchemesOfGsettingsAndThePortal) {
+  EXPECT_EQ(parse_gsettings_color_scheme("'prefer-dark'\n"), WindowAppearance::Dark);
+  EXPECT_EQ(parse_gsettings_color_scheme("'prefer-light'\n"), WindowAppearance::Light);
+  EXPECT_EQ(parse_gsettings_color_scheme("'default'\n"), WindowAppearance::Light);
+  EXPECT_EQ(parse_gsettings_color_scheme("No such key \"color-scheme\"\n"), std::nullopt);
+  EXPECT_EQ(parse_gsettings_color_scheme(""), std::nullopt);
+  EXPECT_EQ(portal_color_scheme(1), WindowAppearance::Dark);
+  EXPECT_EQ(portal_color_scheme(2), WindowAppearance::Light);
+  EXPECT_EQ(portal_color_scheme(0), WindowAppearance::Light);
+  EXPECT_TRUE(is_dark(WindowAppearance::VibrantDark));
+  EXPECT_FALSE(is_dark(WindowAppearance::VibrantLight));
+}
+
+struct Blank {
+  AnyElement render(Window&, Context<Blank>&) { return into_any(div()); }
+};
+
+// A desktop without a session bus whose gsettings (a stand-in first on PATH) answers from a file.
+struct GsettingsDesktop {
+  ulvo_test::TempDir dir;
+  ulvo_test::ScopedEnv env;
+
+  explicit GsettingsDesktop(const std::string& script_body) {
+    ulvo_test::write_file(dir / "gsettings", "#!/bin/sh\n" + script_body);
+    ::chmod((dir / "gsettings").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    env.set("PATH", dir.path().string() + ":" + (path ? path : "/usr/bin:/bin"));
+    env.unset("DBUS_SESSION_BUS_ADDRESS");
+    env.set("XDG_RUNTIME_DIR", dir.path().string());
+  }
+  void scheme(const std::string& value) { ulvo_test::write_file(dir / "scheme", "'" + value + "'\n"); }
+};
+
+TEST(AppearanceTest, AChangeOfGsettingsColourSchemeReachesTheWindowsObservers) {
+  GsettingsDesktop desktop("[ \"$*\" = 'get org.gnome.desktop.interface color-scheme' ] || exit 2\n"
+                           "cat \"$(dirname \"$0\")/scheme\"\n");
+  desktop.scheme("prefer-light");
+  testing::WindowHarness harness;
+  Window& window = harness.open([](Window&, App& app) { return AnyView(app.new_entity<Blank>(Blank{})); });
+
+  std::vector<WindowAppearance> seen;
+  auto observation = observe_window_appearance(window, [&](Window& w, App&) { seen.push_back(window_appearance(w)); });
+  harness.run_until_idle();
+  EXPECT_EQ(seen, std::vector<WindowAppearance>{WindowAppearance::Light});
+
+  desktop.scheme("prefer-dark");
+  harness.advance_ms(std::chrono::milliseconds(gsettings_poll_interval).count());
+  harness.run_until_idle();
+  EXPECT_EQ(seen, (std::vector<WindowAppearance>{WindowAppearance::Light, WindowAppearance::Dark}));
+  EXPECT_EQ(system_appearance(harness.app()), WindowAppearance::Dark);
+
+  // Unchanged readings are no changes; a dropped observation hears nothing more.
+  harness.advance_ms(std::chrono::milliseconds(gsettings_poll_interval).count());
+  harness.run_until_idle();
+  EXPECT_EQ(seen.size(), 2u);
+  observation.reset();
+  desktop.scheme("prefer-light");
+  harness.advance_ms(std::chrono::milliseconds(gsettings_poll_interval).count());
+  harness.run_until_idle();
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(system_appearance(harness.app()), WindowAppearance::Light);
+}
+
+// A bus address that leads nowhere: the portal is tried, fails without a word, and gsettings
+// answers.
+TEST(AppearanceTest, APortalThatCannotBeReachedFallsBackToGsettings) {
+  GsettingsDesktop desktop("cat \"$(dirname \"$0\")/scheme\"\n");
+  desktop.env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (desktop.dir / "no-bus").string());
+  desktop.scheme("prefer-dark");
+  testing::WindowHarness harness;
+  Window& window = harness.open([](Window&, App& app) { return AnyView(app.new_entity<Blank>(Blank{})); });
+  std::vector<WindowAppearance> seen;
+  auto observation = observe_window_appearance(window, [&](Window& w, App&) { seen.push_back(window_appearance(w)); });
+  harness.run_until_idle();
+  EXPECT_EQ(seen, std::vector<WindowAppearance>{WindowAppearance::Dark});
+}
+
+TEST(AppearanceTest, WithoutAColourSchemeFromTheDesktopTheWindowIsLight) {
+  GsettingsDesktop desktop("echo 'No such schema' >&2\nexit 1\n");
+  testing::WindowHarness harness;
+  Window& window = harness.open([](Window&, App& app) { return AnyView(app.new_entity<Blank>(Blank{})); });
+  EXPECT_EQ(window_appearance(window), WindowAppearance::Light);
+  harness.run_until_idle();
+  harness.advance_ms(10'000);
+  EXPECT_EQ(window_appearance(window), WindowAppearance::Light);
+}
+
+}  // namespace
+}  // namespace ulvo_gui
