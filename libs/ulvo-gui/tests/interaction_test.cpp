@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "libs/ulvo-gui/canvas.h"
 #include "libs/ulvo-gui/deferred.h"
+#include "libs/ulvo-gui/input_method.h"
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/tests/test_actions.h"
@@ -475,13 +477,33 @@ TEST(InteractionTest, WindowWideMoveListenersLastOneFrameAndMouseUpOutsideIsSeen
   EXPECT_EQ(log, (Log{"move 150", "up outside"}));
 }
 
-TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheTextInput) {
+// An input handler that only logs what is committed to it.
+struct LoggingInput final : InputHandler {
+  explicit LoggingInput(Log& log) : log(log) {}
+  std::optional<Utf16Selection> selected_text_range(App&) override { return std::nullopt; }
+  std::optional<Utf16Range> marked_text_range(App&) override { return std::nullopt; }
+  std::optional<TextForRange> text_for_range(Utf16Range, App&) override { return std::nullopt; }
+  void replace_text_in_range(std::optional<Utf16Range>, std::string_view text, App&) override {
+    log.push_back("text " + std::string(text));
+  }
+  void replace_and_mark_text_in_range(std::optional<Utf16Range>, std::string_view, std::optional<Utf16Range>,
+                                      App&) override {}
+  void unmark_text(App&) override {}
+  std::optional<Bounds> bounds_for_range(Utf16Range, App&) override { return std::nullopt; }
+  std::optional<std::size_t> character_index_for_point(Point, App&) override { return std::nullopt; }
+  Log& log;
+};
+
+TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheInputHandler) {
   WindowHarness harness;
   harness.app().bind_keys({KeyBinding("ctrl-k ctrl-c", actions::editor::ToggleComment{}, "Editor")});
   FocusHandle editor;
   Log log;
+  auto text_input = std::make_shared<LoggingInput>(log);
   auto& window = testing::open_fn(harness, [&](Window&, App&) {
     return AnyElement(div().id("editor").key_context("Editor").track_focus(editor).size_full()
+                          .child(canvas([](Bounds, Window&, App&) { return 0; },
+                                        [&](Bounds, int&, Window& w, App&) { set_input_handler(w, editor, text_input); }))
                           .on_action<actions::editor::ToggleComment>([&](const auto&, Window&, App&) { log.push_back("comment"); })
                           .on_key_down([&](const KeyDownEvent& e, Propagation& p, Window&, App&) {
                             log.push_back("down " + e.keystroke.text());
@@ -491,7 +513,6 @@ TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheTextInput) {
                             if (e.keystroke.key == "escape") log.push_back("up escape");
                           }));
   });
-  set_text_input(window, [&](const std::string& text, Window&, App&) { log.push_back("text " + text); });
   SimulatedInput input(harness);
   editor.focus(window);
   harness.run_until_idle();
