@@ -84,6 +84,16 @@ bool DispatchTree::is_inside(DispatchNodeId node, DispatchNodeId ancestor) const
   }
 }
 
+DispatchNodeId DispatchTree::default_target() const {
+  std::optional<DispatchNodeId> outermost;
+  for (DispatchNodeId id = 1; id < nodes_.size(); ++id) {
+    if (nodes_[id].parent != root_node) continue;
+    if (outermost) return root_node;
+    outermost = id;
+  }
+  return outermost.value_or(root_node);
+}
+
 std::vector<FocusHandle> DispatchTree::tab_stops() const {
   // Tree order is a walk of the logical tree; content entered out of order comes after the
   // children its parent had already, where it was declared at the latest.

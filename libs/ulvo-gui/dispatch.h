@@ -109,8 +109,8 @@ class DispatchTree {
   // Whether `node` is `ancestor` or lies below it.
   bool is_inside(DispatchNodeId node, DispatchNodeId ancestor) const;
   // Where keys and actions go while nothing rendered is focused: the node of the root element
-  // (the first one pushed), or the tree's root in an empty frame.
-  DispatchNodeId default_target() const { return nodes_.size() > 1 ? 1 : root_node; }
+  // when the frame has one outermost node (the root view's), else the tree's root.
+  DispatchNodeId default_target() const;
   // The tab stops of the frame in tab order.
   std::vector<FocusHandle> tab_stops() const;
 

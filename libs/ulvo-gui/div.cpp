@@ -25,7 +25,9 @@ layout::NodeId Div::request_layout(Window& window, App& app) {
 
 void Div::prepaint(Bounds bounds, Window& window, App& app) {
   for (auto& hook : prepaint_hooks_) hook(bounds, window, app);
-  Point scrolled = interactivity_.begin_prepaint(bounds, id_, style_, node_, window, app);
+  // A scroll container scrolls by the wheel whether or not anything else was asked of it.
+  if (Interactivity::scrolls(style_)) interactivity();
+  Point scrolled = interactivity_ ? interactivity_->begin_prepaint(bounds, id_, style_, node_, window, app) : Point{};
   auto children = [&] {
     window.with_text_style(style_.text, [&] {
       window.with_absolute_element_offset(bounds.origin + scrolled, [&] {
@@ -35,11 +37,11 @@ void Div::prepaint(Bounds bounds, Window& window, App& app) {
   };
   if (clips()) window.with_content_mask(bounds, children);
   else children();
-  interactivity_.end_prepaint(children_, window, app);
+  if (interactivity_) interactivity_->end_prepaint(children_, window, app);
 }
 
 void Div::paint(Bounds bounds, Window& window, App& app) {
-  interactivity_.refine(style_, window, app);
+  if (interactivity_) interactivity_->refine(style_, window, app);
   window.with_opacity(style_.opacity, [&] {
     Corners<float> radii = window.corner_radii(style_, bounds.size);
     if (!style_.shadows.empty()) window.paint_shadows(bounds, radii, style_.shadows);

@@ -6,6 +6,7 @@
 // Pointer, focus, keys, scrolling and dragging come from `Interactive` (interactive.h).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +20,11 @@ namespace ulvo_gui {
 
 class Div : public Element, public Styled<Div>, public Interactive<Div> {
  public:
-  Interactivity& interactivity() { return interactivity_; }
+  // Made on first use: a div that only lays out and paints carries none.
+  Interactivity& interactivity() {
+    if (!interactivity_) interactivity_ = std::make_unique<Interactivity>();
+    return *interactivity_;
+  }
   Style& style() { return style_; }
   const Style& style() const { return style_; }
 
@@ -60,7 +65,7 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
   }
 
   Style style_;
-  Interactivity interactivity_;
+  std::unique_ptr<Interactivity> interactivity_;
   layout::NodeId node_{};
   std::optional<ElementId> id_;
   std::vector<AnyElement> children_;

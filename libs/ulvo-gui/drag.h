@@ -4,7 +4,6 @@
 // style shows, their drop handler runs). One drag at a time, app-wide: it starts when the
 // pointer, pressed on a drag source, has moved `drag_threshold` pixels, and ends at the release.
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -33,9 +33,6 @@ class HitTest {
 
   bool contains(HitboxId id) const;
   const std::vector<HitboxId>& ids() const { return ids_; }
-  std::optional<HitboxId> topmost() const {
-    return ids_.empty() ? std::nullopt : std::optional<HitboxId>(ids_.front());
-  }
 
  private:
   std::vector<HitboxId> ids_;

@@ -29,7 +29,6 @@ struct WindowInteraction {
   KeyDispatcher keys;
   std::optional<Scheduler::TimerId> chord_timer;
   std::vector<BoxedAction> dispatched;
-  std::function<void(const std::string&, Window&, App&)> text_input;
 
   // The frame being built and the rendered one.
   bool in_frame = false;
@@ -156,10 +155,6 @@ bool dispatch_action(Window& window, const Action& action) {
 
 const std::vector<BoxedAction>& dispatched_actions(Window& window) { return interaction(window).dispatched; }
 
-void set_text_input(Window& window, std::function<void(const std::string&, Window&, App&)> handler) {
-  interaction(window).text_input = std::move(handler);
-}
-
 // ---- Pointer
 
 std::optional<Point> mouse_position(Window& window) { return interaction(window).mouse; }
@@ -245,10 +240,6 @@ bool WindowInput::key_down(Window& window, const KeyDownEvent& event) {
     auto result = s.keys.key_down(app, s.rendered, focused_id(s), event);
     if (result.action) record(s, *result.action);
     if (result.pending) arm_chord_timer(s, window);
-    if (!result.handled && s.text_input && typed_text(event)) {
-      s.text_input(event.text, window, app);
-      return true;
-    }
     // Typed text goes to the focused element's input handler as a commit.
     if (!result.handled && typed_text(event)) {
       if (auto handler = input_handler(window)) {

@@ -9,6 +9,7 @@
 // `WindowInput`; the resulting work runs inside one app update, so a frame follows when
 // something changed.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,9 +45,8 @@ Subscription on_focus_lost(Window& window, std::function<void(Window&, App&)> li
 // then to the app-wide listeners; true when something handled it.
 bool dispatch_action(Window& window, const Action& action);
 // Every action the window dispatched (bound keystrokes and `dispatch_action`), oldest first.
+// Text typed by keys that nothing took goes to the window's input handler (input_method.h).
 const std::vector<BoxedAction>& dispatched_actions(Window& window);
-// Where text typed by keys that nothing took goes (the focused text input's handler).
-void set_text_input(Window& window, std::function<void(const std::string&, Window&, App&)> handler);
 
 // ---- Pointer
 

@@ -63,11 +63,12 @@ struct Interactivity::Shared {
   ScrollHandle scroll;
 };
 
-namespace {
-bool scroll_axis(const Style& style) {
+bool Interactivity::scrolls(const Style& style) {
   return style.layout.overflow.width == layout::Overflow::Scroll ||
          style.layout.overflow.height == layout::Overflow::Scroll;
 }
+
+namespace {
 bool clips(const Style& style) {
   return style.layout.overflow.width != layout::Overflow::Visible ||
          style.layout.overflow.height != layout::Overflow::Visible;
@@ -80,20 +81,22 @@ bool Interactivity::needs_node() const {
 
 bool Interactivity::needs_hitbox(const Style& style) const {
   return !pointer.empty() || !clicks.empty() || hover_listener || hover_style || active_style || cursor || tooltip ||
-         drag_source || !drops.empty() || !drag_over_styles.empty() || occlude || focus || group || scroll_axis(style);
+         drag_source || !drops.empty() || !drag_over_styles.empty() || occlude || focus || group || scrolls(style);
 }
 
-bool Interactivity::stateful(const Style& style) const {
-  return !clicks.empty() || active_style || tooltip || drag_source || hover_listener ||
-         (!scroll && scroll_axis(style));
+bool Interactivity::stateful() const {
+  return !clicks.empty() || active_style || tooltip || drag_source || hover_listener;
 }
 
 Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, const Style& style, layout::NodeId node,
                                     Window& window, App& app) {
   bounds_ = bounds;
-  if (stateful(style)) {
-    if (!id) ulvo_base::fatal("an element with clicks, an active style, a tooltip, dragging, a hover callback or "
-                              "its own scroll position needs an id");
+  // A scroll container without a handle keeps its position under its id; without either it
+  // stays at the start.
+  bool own_scroll = !scroll && scrolls(style) && id;
+  if (stateful() || own_scroll) {
+    if (!id) ulvo_base::fatal("an element with clicks, an active style, a tooltip, dragging or a hover callback "
+                              "needs an id");
     shared_ = window.element_state<std::shared_ptr<Shared>>(window.current_global_id(),
                                                             [] { return std::make_shared<Shared>(); });
     shared_->scheduler = app.scheduler();
@@ -147,12 +150,12 @@ Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, 
     pushed_group_ = true;
   }
 
-  if (scroll_axis(style) || (scroll && clips(style))) {
+  if ((scrolls(style) || clips(style)) && (scroll || own_scroll)) {
     ScrollHandle handle = scroll ? *scroll : shared_->scroll;
     handle.record_frame(bounds, window.content_size(node));
     scroll_offset_ = handle.offset();
     scroll_used_ = handle;
-    if (scroll_axis(style)) {
+    if (scrolls(style)) {
       bool x = style.layout.overflow.width == layout::Overflow::Scroll;
       bool y = style.layout.overflow.height == layout::Overflow::Scroll;
       add_pointer_listener(window, [handle, x, y, hitbox = hitbox_, &window](const PointerEvent& e, PointerDispatch& cx) {

@@ -9,8 +9,9 @@
 //       .on_click([](const ClickEvent& e, Window& w, App& app) { ... })
 //
 // Listeners get the window and the app; they run between frames, on the rendered frame. Stateful
-// parts (clicks, the active style, tooltips, dragging, hover callbacks, an untracked scroll
-// position) keep their state under the element's id, so the element needs one.
+// parts (clicks, the active style, tooltips, dragging, hover callbacks) keep their state under
+// the element's id, so the element needs one. A scroll container keeps its position in the
+// handle it tracks, else under its id; with neither it stays at its start.
 
 #include <functional>
 #include <memory>
@@ -109,12 +110,14 @@ class Interactivity {
 
   // The hitbox of this frame (0 when the element registered none).
   HitboxId hitbox() const { return hitbox_; }
+  // Whether the style makes a scroll container that the wheel moves.
+  static bool scrolls(const Style& style);
 
  private:
   struct Shared;
   bool needs_node() const;
   bool needs_hitbox(const Style& style) const;
-  bool stateful(const Style& style) const;
+  bool stateful() const;
   void add_listeners(Window& window, App& app);
   void add_tooltip(Window& window, App& app);
 

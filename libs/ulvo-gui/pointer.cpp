@@ -4,10 +4,6 @@
 
 namespace ulvo_gui {
 
-Point position_of(const PointerEvent& event) {
-  return std::visit([](const auto& e) { return e.position; }, event);
-}
-
 PointerOutcome PointerListeners::dispatch(const PointerEvent& event, const HitTest& hits,
                                           const AnyDrag* drag) const {
   PointerOutcome outcome;

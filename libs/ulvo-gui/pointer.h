@@ -72,8 +72,6 @@ struct ClickEvent {
 
 using PointerEvent = std::variant<MouseDownEvent, MouseUpEvent, MouseMoveEvent, ScrollWheelEvent>;
 
-Point position_of(const PointerEvent& event);
-
 class AnyDrag;
 
 // What a pointer listener sees besides the event: the phase, the frame's hit test, the drag in

@@ -31,7 +31,6 @@ class ScrollHandle {
   Size max_scroll() const;
 
   // The bounds of the element's children in the last frame, relative to the unscrolled content.
-  std::size_t child_count() const { return state_->children.size(); }
   std::optional<Bounds> child_bounds(std::size_t index) const;
   // Scrolls as little as brings the child wholly into view (its start edge first where it does
   // not fit); nothing when it is in view or unknown. True when the offset changed.

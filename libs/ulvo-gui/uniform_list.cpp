@@ -50,7 +50,6 @@ void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
                                                  window.current_global_id(), [] { return UniformListScrollHandle{}; });
   const ScrollHandle& scroll = handle.scroll();
   rows_.clear();
-  built_ = {};
   float row_height = 0;
   if (count_ > 0) {
     auto first = render_({0, 1}, window, app);
@@ -75,14 +74,14 @@ void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
     }
   });
 
-  built_ = visible_rows(offset, bounds.size.height, row_height, count_);
-  if (built_.empty()) return;
-  rows_ = render_(built_, window, app);
+  RowRange visible = visible_rows(offset, bounds.size.height, row_height, count_);
+  if (visible.empty()) return;
+  rows_ = render_(visible, window, app);
   window.with_content_mask(bounds, [&] {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       rows_[i].layout_as_root({bounds.size.width, row_height}, window, app);
       // In doubles: far down a long list the row's place and the offset are both large.
-      double top = static_cast<double>(bounds.origin.y) + offset + static_cast<double>(built_.first + i) * row_height;
+      double top = static_cast<double>(bounds.origin.y) + offset + static_cast<double>(visible.first + i) * row_height;
       rows_[i].prepaint_at({bounds.origin.x, static_cast<float>(top)}, window, app);
     }
   });

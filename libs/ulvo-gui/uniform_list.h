@@ -84,9 +84,6 @@ class UniformList : public Element, public Styled<UniformList> {
   void prepaint(Bounds bounds, Window& window, App& app) override;
   void paint(Bounds bounds, Window& window, App& app) override;
 
-  // The rows built in the last prepaint.
-  RowRange built_rows() const { return built_; }
-
  private:
   ElementId id_;
   std::size_t count_;
@@ -94,7 +91,6 @@ class UniformList : public Element, public Styled<UniformList> {
   Style style_;
   std::optional<UniformListScrollHandle> handle_;
   std::vector<AnyElement> rows_;
-  RowRange built_;
 };
 
 inline UniformList uniform_list(ElementId id, std::size_t count, UniformList::RenderRows render) {

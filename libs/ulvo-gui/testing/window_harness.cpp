@@ -6,10 +6,6 @@
 
 #include "libs/ulvo-gui/window_surface.h"
 
-// Fontconfig keeps its caches for the life of the process, and the harness's Qt application is
-// never destroyed, so the leak checker would report them at exit in every test that shapes text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace ulvo_gui::testing {
 
 namespace {

@@ -86,23 +86,33 @@ TEST(DispatchTest, ActionsCaptureRootToTargetThenBubbleBackWithStopAndNotHandled
   }
 }
 
-TEST(DispatchTest, UnhandledEverywhereIsReportedAsNotHandled) {
+TEST(DispatchTest, WithNothingFocusedActionsStartAtTheRootElement) {
   testing::TestApp t;
+  Log log;
+  auto note = [&](std::string name, bool handles) {
+    return [&log, name, handles](const Action&, Propagation& p) {
+      log.push_back(name);
+      if (!handles) p.propagate();
+    };
+  };
   DispatchTree tree;
+  tree.on_action(typeid(actions::editor::Indent), DispatchPhase::Bubble, note("window", false));
   tree.push_node();
-  tree.on_action(typeid(actions::editor::Indent), DispatchPhase::Bubble,
-                 action_listener<actions::editor::Indent>([](const auto&, Propagation& p) { p.propagate(); }));
+  tree.on_action(typeid(actions::editor::Indent), DispatchPhase::Bubble, note("root element", false));
+  tree.push_node();
+  tree.on_action(typeid(actions::editor::Indent), DispatchPhase::Bubble, note("inside", true));
+  tree.pop_node();
+  tree.pop_node();
   EXPECT_FALSE(dispatch_action_at_focus(t.app(), tree, std::nullopt, actions::editor::Indent{}));
-  // With nothing focused, the action starts at the root element (the first node, not a later
-  // sibling) and goes on to the window's root.
-  int calls = 0;
-  tree.pop_node();
+  EXPECT_EQ(log, (Log{"root element", "window"}));
+
+  // Two outermost elements: neither is the root element, so the action starts at the window.
+  log.clear();
   tree.push_node();
-  tree.on_action(typeid(actions::editor::Indent), DispatchPhase::Bubble, [&](const Action&, Propagation&) { calls += 100; });
+  tree.on_action(typeid(actions::editor::Indent), DispatchPhase::Bubble, note("sibling", true));
   tree.pop_node();
-  tree.on_action(typeid(actions::editor::Indent), DispatchPhase::Bubble, [&](const Action&, Propagation&) { ++calls; });
-  EXPECT_TRUE(dispatch_action_at_focus(t.app(), tree, std::nullopt, actions::editor::Indent{}));
-  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(dispatch_action_at_focus(t.app(), tree, std::nullopt, actions::editor::Indent{}));
+  EXPECT_EQ(log, (Log{"window"}));
 }
 
 TEST(DispatchTest, KeystrokesResolveThroughTheKeyMapFromTheFocusedNodeUp) {

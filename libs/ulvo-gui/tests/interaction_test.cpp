@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "libs/ulvo-gui/canvas.h"
 #include "libs/ulvo-gui/deferred.h"
+#include "libs/ulvo-gui/input_method.h"
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/tests/test_actions.h"
@@ -410,6 +412,21 @@ TEST(InteractionTest, WheelScrollsAndAChildIsScrolledIntoView) {
   EXPECT_EQ(handle.child_bounds(3), (Bounds{{0, 90}, {100, 30}}));
 }
 
+TEST(InteractionTest, AScrollContainerWithoutAHandleKeepsItsPositionUnderItsId) {
+  WindowHarness harness;
+  Entity<FnView> view;
+  testing::open_fn(harness, [&](Window&, App&) {
+    std::vector<AnyElement> items;
+    for (int i = 0; i < 10; ++i) items.push_back(AnyElement(div().id(ElementId("item", i)).h(px(30)).flex_shrink_0()));
+    return AnyElement(div().id("list").flex_col().size(px(100)).overflow_y_scroll().children(std::move(items)));
+  }, {200, 200}, &view);
+  SimulatedInput input(harness);
+  input.wheel("list", {0, 45});
+  EXPECT_EQ(harness.bounds(ElementId("item", 0))->top(), -45);
+  redraw(harness, view);
+  EXPECT_EQ(harness.bounds(ElementId("item", 0))->top(), -45);
+}
+
 TEST(InteractionTest, TooltipsShowAfterTheDelayAndCursorsFollowThePointer) {
   WindowHarness harness;
   auto tip = harness.app().new_entity<FnView>(FnView{[](Window&, App&) { return AnyElement(div().id("tip").size(px(30))); }});
@@ -434,13 +451,59 @@ TEST(InteractionTest, TooltipsShowAfterTheDelayAndCursorsFollowThePointer) {
   EXPECT_EQ(cursor_style(harness.window()), CursorStyle::Arrow);
 }
 
-TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheTextInput) {
+TEST(InteractionTest, WindowWideMoveListenersLastOneFrameAndMouseUpOutsideIsSeen) {
+  WindowHarness harness;
+  bool listening = true;
+  Log log;
+  Entity<FnView> view;
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().id("box").size(px(40))
+                          .on_prepaint([&](Bounds, Window& w, App&) {
+                            if (listening) on_window_mouse_move(w, [&](const MouseMoveEvent& e, Window&, App&) {
+                              log.push_back("move " + std::to_string(static_cast<int>(e.position.x)));
+                            });
+                          })
+                          .on_mouse_up_out(MouseButton::Left, [&](const MouseUpEvent&, PointerDispatch&, Window&, App&) {
+                            log.push_back("up outside");
+                          }));
+  }, {200, 100}, &view);
+  SimulatedInput input(harness);
+  input.mouse_move({150, 50});  // over no element
+  input.mouse_down({20, 20});
+  input.mouse_up({150, 50});
+  listening = false;
+  redraw(harness, view);
+  input.mouse_move({160, 50});
+  EXPECT_EQ(log, (Log{"move 150", "up outside"}));
+}
+
+// An input handler that only logs what is committed to it.
+struct LoggingInput final : InputHandler {
+  explicit LoggingInput(Log& log) : log(log) {}
+  std::optional<Utf16Selection> selected_text_range(App&) override { return std::nullopt; }
+  std::optional<Utf16Range> marked_text_range(App&) override { return std::nullopt; }
+  std::optional<TextForRange> text_for_range(Utf16Range, App&) override { return std::nullopt; }
+  void replace_text_in_range(std::optional<Utf16Range>, std::string_view text, App&) override {
+    log.push_back("text " + std::string(text));
+  }
+  void replace_and_mark_text_in_range(std::optional<Utf16Range>, std::string_view, std::optional<Utf16Range>,
+                                      App&) override {}
+  void unmark_text(App&) override {}
+  std::optional<Bounds> bounds_for_range(Utf16Range, App&) override { return std::nullopt; }
+  std::optional<std::size_t> character_index_for_point(Point, App&) override { return std::nullopt; }
+  Log& log;
+};
+
+TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheInputHandler) {
   WindowHarness harness;
   harness.app().bind_keys({KeyBinding("ctrl-k ctrl-c", actions::editor::ToggleComment{}, "Editor")});
   FocusHandle editor;
   Log log;
+  auto text_input = std::make_shared<LoggingInput>(log);
   auto& window = testing::open_fn(harness, [&](Window&, App&) {
     return AnyElement(div().id("editor").key_context("Editor").track_focus(editor).size_full()
+                          .child(canvas([](Bounds, Window&, App&) { return 0; },
+                                        [&](Bounds, int&, Window& w, App&) { set_input_handler(w, editor, text_input); }))
                           .on_action<actions::editor::ToggleComment>([&](const auto&, Window&, App&) { log.push_back("comment"); })
                           .on_key_down([&](const KeyDownEvent& e, Propagation& p, Window&, App&) {
                             log.push_back("down " + e.keystroke.text());
@@ -450,7 +513,6 @@ TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheTextInput) {
                             if (e.keystroke.key == "escape") log.push_back("up escape");
                           }));
   });
-  set_text_input(window, [&](const std::string& text, Window&, App&) { log.push_back("text " + text); });
   SimulatedInput input(harness);
   editor.focus(window);
   harness.run_until_idle();
