@@ -9,28 +9,13 @@
 #include <string>
 #include <system_error>
 
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_base {
 Result<std::string> read_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error::from_errno(errno, utf8_lossy(path.native()));
-  std::string bytes;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int fault = errno;
-      ::close(fd);
-      return Error::from_errno(fault, utf8_lossy(path.native()));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  auto bytes = read_whole_file(path);
+  if (!bytes) return Error::from_errno(bytes.error().os_code(), utf8_lossy(path.native()));
   return bytes;
 }
 

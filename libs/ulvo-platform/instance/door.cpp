@@ -19,7 +19,7 @@
 
 #include <fmt/format.h>
 
-#include "libs/ulvo-base/fd.h"
+#include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-platform/instance.h"
 
@@ -167,12 +167,6 @@ std::vector<std::string_view> split_white(std::string_view text) {
     if (at > start) fields.push_back(text.substr(start, at - start));
   }
   return fields;
-}
-
-Result<std::string> read_door_text(const std::filesystem::path& path) {
-  auto text = ulvo_base::read_whole_file(path);
-  if (!text) return Error::from_errno(text.error().os_code(), path.string());
-  return text;
 }
 
 Status write_door_file(const std::filesystem::path& app_folder, const std::string& line) {
@@ -445,7 +439,7 @@ std::string encode_hex(std::string_view bytes) {
 }
 
 Result<DoorFile> read_door_file(const std::filesystem::path& app_folder) {
-  auto text = read_door_text(app_folder / kDoorFileName);
+  auto text = ulvo_base::read_file(app_folder / kDoorFileName);
   if (!text) return text.error();
   Error unreadable(ErrorKind::InvalidData, fmt::format("an unreadable {}", kDoorFileName));
   auto fields = split_white(*text);
