@@ -136,6 +136,10 @@ void Renderer::draw(const Quad& quad, QPainter& painter) {
     if (quad.background) painter.fillRect(outer, qcolor(*quad.background));
     return;
   }
+  if (square) {
+    draw_square_bordered(quad, outer, painter);
+    return;
+  }
   QPainterPath outer_path = rounded_path(outer, quad.radii);
   if (!bordered) {
     painter.fillPath(outer_path, qcolor(*quad.background));
@@ -150,6 +154,25 @@ void Renderer::draw(const Quad& quad, QPainter& painter) {
   QPainterPath inner_path = inner.isValid() ? rounded_path(inner, inner_radii) : QPainterPath();
   if (quad.background) painter.fillPath(inner.isValid() ? inner_path : outer_path, qcolor(*quad.background));
   QPainterPath ring = outer_path.subtracted(inner_path);
+  painter.fillPath(ring, qcolor(quad.border_color));
+}
+
+// A square box needs no path operations: its border is the outer rectangle with the inner one
+// cut out by the even-odd rule, which is what subtracting the paths would give, at a fraction of
+// the cost.
+void Renderer::draw_square_bordered(const Quad& quad, QRectF outer, QPainter& painter) {
+  const auto& w = quad.border_widths;
+  QRectF inner = outer.adjusted(w.left, w.top, -w.right, -w.bottom);
+  if (!inner.isValid()) {
+    if (quad.background) painter.fillRect(outer, qcolor(*quad.background));
+    painter.fillRect(outer, qcolor(quad.border_color));
+    return;
+  }
+  if (quad.background) painter.fillRect(inner, qcolor(*quad.background));
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addRect(outer);
+  ring.addRect(inner);
   painter.fillPath(ring, qcolor(quad.border_color));
 }
 

@@ -29,6 +29,7 @@ class Renderer {
     std::uint64_t frame = 0;
   };
   void draw(const Quad& quad, QPainter& painter);
+  void draw_square_bordered(const Quad& quad, QRectF outer, QPainter& painter);
   void draw(const Shadow& shadow, QPainter& painter, float scale);
   void draw(const GlyphsPrimitive& glyphs, QPainter& painter);
   void draw(const PathPrimitive& path, QPainter& painter);
