@@ -1,8 +1,10 @@
 // Frame times of the UI framework on the offscreen raster surface: a window showing 60 visible
 // rows of a 100,000-row list of styled text (only the visible rows are built), and a full frame of
 // a 5,000-element tree. Each frame builds, lays out, prepaints, paints and renders to an image.
+// `bench/run gui list` or `bench/run gui tree` runs one of the two, which keeps a profile focused.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -56,9 +58,7 @@ double time_frames(int frames, F&& frame) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
-}  // namespace
-
-int main() {
+void run_list() {
   testing::WindowHarness harness;
   std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(font), std::istreambuf_iterator<char>()};
@@ -76,12 +76,22 @@ int main() {
   });
   std::printf("100,000-row list, 60 visible rows, unchanged frame: %.3f ms (goal < 4 ms)\n", still);
   std::printf("100,000-row list, scrolling among cached pages:      %.3f ms (goal < 4 ms)\n", scrolling);
+}
 
+void run_tree() {
   testing::WindowHarness tree_harness;
   auto& tree_window = tree_harness.open([](Window&, App& app) { return AnyView(app.new_entity<TreeView>(TreeView{})); },
                                         {1000, 800});
   for (int i = 0; i < 5; ++i) tree_window.draw();
   double tree = time_frames(50, [&](int) { tree_window.draw(); (void)tree_harness.render(); });
   std::printf("5,000-element tree, full frame: %.3f ms (goal < 6 ms)\n", tree);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* only = argc > 1 ? argv[1] : "";
+  if (std::strcmp(only, "tree") != 0) run_list();
+  if (std::strcmp(only, "list") != 0) run_tree();
   return 0;
 }

@@ -28,6 +28,15 @@ Corners<float> clamped(Corners<float> radii, QRectF rect) {
   return {clamp(radii.top_left), clamp(radii.top_right), clamp(radii.bottom_right), clamp(radii.bottom_left)};
 }
 
+// Whether every edge of `rect` falls on a device pixel edge at `scale`.
+bool on_pixel_grid(QRectF rect, float scale) {
+  auto whole = [scale](qreal v) {
+    qreal device = v * scale;
+    return std::abs(device - std::round(device)) < 1e-4;
+  };
+  return whole(rect.left()) && whole(rect.top()) && whole(rect.right()) && whole(rect.bottom());
+}
+
 QPainterPath rounded_path(QRectF rect, Corners<float> radii) {
   QPainterPath path;
   radii = clamped(radii, rect);
@@ -107,7 +116,7 @@ void Renderer::render(const Scene& scene, QPainter& painter, float scale, const 
     std::visit(
         [&](const auto& shape) {
           using T = std::decay_t<decltype(shape)>;
-          if constexpr (std::is_same_v<T, Shadow>) draw(shape, painter, scale);
+          if constexpr (std::is_same_v<T, Shadow> || std::is_same_v<T, Quad>) draw(shape, painter, scale);
           else if constexpr (std::is_same_v<T, SvgPrimitive>) draw(shape, painter, scale, assets);
           else draw(shape, painter);
         },
@@ -127,13 +136,17 @@ void Renderer::sweep() {
   drop_old(svgs_);
 }
 
-void Renderer::draw(const Quad& quad, QPainter& painter) {
+void Renderer::draw(const Quad& quad, QPainter& painter, float scale) {
   QRectF outer = qrect(quad.bounds);
   const auto& w = quad.border_widths;
   bool bordered = (w.top > 0 || w.right > 0 || w.bottom > 0 || w.left > 0) && quad.border_color.a > 0;
   bool square = quad.radii == Corners<float>{};
   if (square && !bordered) {
     if (quad.background) painter.fillRect(outer, qcolor(*quad.background));
+    return;
+  }
+  if (square) {
+    draw_square_bordered(quad, outer, scale, painter);
     return;
   }
   QPainterPath outer_path = rounded_path(outer, quad.radii);
@@ -151,6 +164,33 @@ void Renderer::draw(const Quad& quad, QPainter& painter) {
   if (quad.background) painter.fillPath(inner.isValid() ? inner_path : outer_path, qcolor(*quad.background));
   QPainterPath ring = outer_path.subtracted(inner_path);
   painter.fillPath(ring, qcolor(quad.border_color));
+}
+
+// A square box needs no path operations. On the pixel grid its border is four rectangles that
+// cover whole pixels, so they meet without seams; elsewhere it is the outer rectangle with the
+// inner one cut out by the even-odd rule, which is what subtracting the paths would give.
+void Renderer::draw_square_bordered(const Quad& quad, QRectF outer, float scale, QPainter& painter) {
+  const auto& w = quad.border_widths;
+  QRectF inner = outer.adjusted(w.left, w.top, -w.right, -w.bottom);
+  if (!inner.isValid()) {
+    if (quad.background) painter.fillRect(outer, qcolor(*quad.background));
+    painter.fillRect(outer, qcolor(quad.border_color));
+    return;
+  }
+  if (quad.background) painter.fillRect(inner, qcolor(*quad.background));
+  QColor border = qcolor(quad.border_color);
+  if (on_pixel_grid(outer, scale) && on_pixel_grid(inner, scale)) {
+    painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), inner.top() - outer.top()), border);
+    painter.fillRect(QRectF(outer.left(), inner.bottom(), outer.width(), outer.bottom() - inner.bottom()), border);
+    painter.fillRect(QRectF(outer.left(), inner.top(), inner.left() - outer.left(), inner.height()), border);
+    painter.fillRect(QRectF(inner.right(), inner.top(), outer.right() - inner.right(), inner.height()), border);
+    return;
+  }
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addRect(outer);
+  ring.addRect(inner);
+  painter.fillPath(ring, border);
 }
 
 void Renderer::draw(const Shadow& shadow, QPainter& painter, float scale) {

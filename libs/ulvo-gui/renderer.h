@@ -28,7 +28,8 @@ class Renderer {
     QImage image;
     std::uint64_t frame = 0;
   };
-  void draw(const Quad& quad, QPainter& painter);
+  void draw(const Quad& quad, QPainter& painter, float scale);
+  void draw_square_bordered(const Quad& quad, QRectF outer, float scale, QPainter& painter);
   void draw(const Shadow& shadow, QPainter& painter, float scale);
   void draw(const GlyphsPrimitive& glyphs, QPainter& painter);
   void draw(const PathPrimitive& path, QPainter& painter);

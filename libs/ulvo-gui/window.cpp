@@ -337,6 +337,9 @@ void Window::draw() {
     rendering_.clear();
     rendering_.push_back(root_.entity_id());
     masks_.assign(1, Bounds{{0, 0}, viewport_});
+    // Unkeyed nodes are keyed by their place under the root: counting restarts every frame, so an
+    // unchanged tree finds its nodes (and their cached layout) again.
+    layout_keys_.assign(1, LayoutKey{root_layout_key, 0});
 
     // The root view fills the window's width and takes the height it asks for (or all of it
     // with a full height).

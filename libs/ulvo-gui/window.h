@@ -241,7 +241,8 @@ class Window {
     layout::NodeKey key;
     std::uint64_t next_child;
   };
-  std::vector<LayoutKey> layout_keys_{{1, 0}};
+  static constexpr layout::NodeKey root_layout_key = 1;
+  std::vector<LayoutKey> layout_keys_{{root_layout_key, 0}};
   std::vector<Point> offsets_{Point{}};
   std::vector<std::uint64_t> id_stack_{0};
   std::vector<Bounds> masks_;

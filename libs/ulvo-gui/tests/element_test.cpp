@@ -188,5 +188,34 @@ TEST(WindowTest, PathsFailToBuildWithoutSegments) {
   EXPECT_EQ(path->contours.size(), 1u);
 }
 
+// A leaf whose measure callback counts its calls.
+class CountingLeaf : public Element {
+ public:
+  explicit CountingLeaf(int* measured) : measured_(measured) {}
+  layout::NodeId request_layout(Window& window, App&) override {
+    int* measured = measured_;
+    return window.request_measured_layout(Style{}, [measured](const layout::MeasureRequest&) {
+      ++*measured;
+      return layout::Size{20, 10};
+    }, 0);
+  }
+
+ private:
+  int* measured_;
+};
+
+TEST(WindowTest, AnUnchangedFrameOfUnkeyedElementsReusesItsLayout) {
+  WindowHarness harness;
+  int measured = 0;
+  auto& window = testing::open_fn(harness, [&measured](Window&, App&) {
+    return AnyElement(div().flex().child(div().p(px(2)).child(CountingLeaf(&measured))));
+  }, {100, 100});
+  int first = measured;
+  EXPECT_GT(first, 0);
+  window.draw();
+  window.draw();
+  EXPECT_EQ(measured, first);
+}
+
 }  // namespace
 }  // namespace ulvo_gui
