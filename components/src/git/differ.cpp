@@ -1,12 +1,9 @@
 #include "components/src/git/differ.h"
 
 #include <algorithm>
-#include <memory>
 #include <unordered_map>
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-
+#include "components/src/git/words.h"
 #include "libs/ulvo-base/panic.h"
 
 namespace ulvo_components::git::differ {
@@ -235,32 +232,6 @@ void plain_changes(const LineDiff& diff, const DiffOp& op, std::vector<InlineCha
   }
 }
 
-// Word-break positions of a line as byte offsets; UTF-8 text is read in place.
-std::vector<std::size_t> word_boundaries(std::string_view line) {
-  std::vector<std::size_t> cuts{0};
-  if (line.empty()) return cuts;
-  thread_local std::unique_ptr<icu::BreakIterator> prototype = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) it.reset();
-    return it;
-  }();
-  UErrorCode status = U_ZERO_ERROR;
-  UText* text = utext_openUTF8(nullptr, line.data(), static_cast<int64_t>(line.size()), &status);
-  if (prototype && U_SUCCESS(status)) {
-    prototype->setText(text, status);
-    if (U_SUCCESS(status)) {
-      for (int32_t pos = prototype->next(); pos != icu::BreakIterator::DONE; pos = prototype->next()) {
-        if (static_cast<std::size_t>(pos) > cuts.back()) cuts.push_back(static_cast<std::size_t>(pos));
-      }
-    }
-  }
-  utext_close(text);
-  // Without a word iterator the whole line is one word, which still diffs correctly.
-  if (cuts.back() != line.size()) cuts.push_back(line.size());
-  return cuts;
-}
-
 }  // namespace
 
 std::vector<Match> match_sequences(std::span<const std::uint32_t> old_tokens, std::span<const std::uint32_t> new_tokens,
@@ -424,8 +395,8 @@ std::vector<InlineChange> inline_changes(const LineDiff& diff, const DiffOp& op,
 }
 
 std::vector<WordChange> diff_words(std::string_view old_line, std::string_view new_line, Clock::time_point deadline) {
-  const std::vector<std::size_t> old_cuts = word_boundaries(old_line);
-  const std::vector<std::size_t> new_cuts = word_boundaries(new_line);
+  const std::vector<std::size_t> old_cuts = words::word_boundaries(old_line);
+  const std::vector<std::size_t> new_cuts = words::word_boundaries(new_line);
   std::unordered_map<std::string_view, std::uint32_t> ids;
   auto tokens = [&](std::string_view line, const std::vector<std::size_t>& cuts) {
     std::vector<std::uint32_t> out;
