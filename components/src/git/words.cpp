@@ -43,22 +43,16 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 
 constexpr std::uint8_t kWordPart = kLetter | kDigit | kExtendNumLet;
 
-// Whether the characters before and after offset `i` (0 < i < line.size()) stay in one word.
-// The rules look at most two characters to either side, and no ASCII character is ignored by
-// them (there are no extending or format characters below 0x80).
-bool joins(std::string_view line, std::size_t i) {
-  auto class_at = [&](std::size_t at) -> std::uint8_t {
-    return at < line.size() ? kClasses[static_cast<unsigned char>(line[at])] : 0;
-  };
-  const std::uint8_t before = class_at(i - 1);
-  const std::uint8_t after = class_at(i);
-  if (line[i - 1] == '\r' && line[i] == '\n') return true;
-  if ((before | after) & kLineEnd) return false;
-  if (before & after & kSpace) return true;
-  // Letters, digits and underscores run together in any mix.
+// Whether the characters on either side of a position stay in one word, from the classes of the
+// two characters before it and the two after it (0 past either end of the line). The rules look
+// no further, and no ASCII character is one they skip (there are no extending or format
+// characters below 0x80). `bytes` points at the character just after the position.
+bool joins(std::uint8_t two_before, std::uint8_t before, std::uint8_t after, std::uint8_t two_after,
+           const unsigned char* bytes) {
+  // Letters, digits and underscores run together in any mix: by far the most common case.
   if ((before & kWordPart) && (after & kWordPart)) return true;
-  const std::uint8_t two_before = i >= 2 ? class_at(i - 2) : 0;
-  const std::uint8_t two_after = class_at(i + 1);
+  if ((before | after) & kLineEnd) return bytes[-1] == '\r' && bytes[0] == '\n';
+  if (before & after & kSpace) return true;
   // "can't", "a.b": one mid character between two letters; "3.14", "1,000": between two digits.
   if ((before & kLetter) && (after & kMidLetterQ) && (two_after & kLetter)) return true;
   if ((two_before & kLetter) && (before & kMidLetterQ) && (after & kLetter)) return true;
@@ -76,12 +70,25 @@ bool is_ascii(std::string_view text) {
 }
 
 std::vector<std::size_t> ascii_word_boundaries(std::string_view line) {
-  std::vector<std::size_t> cuts{0};
+  std::vector<std::size_t> cuts;
+  // Source text has a boundary every two or three characters; one allocation mostly suffices.
+  cuts.reserve(line.size() / 2 + 2);
+  cuts.push_back(0);
   if (line.empty()) return cuts;
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    if (!joins(line, i)) cuts.push_back(i);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  // A window of four classes slides along the line: two before the position, two after.
+  std::uint8_t two_before = 0;
+  std::uint8_t before = kClasses[bytes[0]];
+  std::uint8_t after = size > 1 ? kClasses[bytes[1]] : 0;
+  for (std::size_t i = 1; i < size; ++i) {
+    const std::uint8_t two_after = i + 1 < size ? kClasses[bytes[i + 1]] : 0;
+    if (!joins(two_before, before, after, two_after, bytes + i)) cuts.push_back(i);
+    two_before = before;
+    before = after;
+    after = two_after;
   }
-  cuts.push_back(line.size());
+  cuts.push_back(size);
   return cuts;
 }
 
