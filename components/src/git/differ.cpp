@@ -1,6 +1,8 @@
 #include "components/src/git/differ.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <unordered_map>
 
 #include "components/src/git/words.h"
@@ -232,6 +234,36 @@ void plain_changes(const LineDiff& diff, const DiffOp& op, std::vector<InlineCha
   }
 }
 
+// Numbers the words of two lines so that equal words get equal numbers, which is all the matcher
+// compares. An open-addressed table of the words, sized once for both lines, costs one allocation
+// where a node-based map took one per distinct word.
+class WordNumbers {
+ public:
+  // `words`: how many words will be numbered at most; the table stays at most half full.
+  explicit WordNumbers(std::size_t words) : slots_(std::bit_ceil(2 * words + 2)) {}
+
+  std::uint32_t number(std::string_view word) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(word) & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.number == kEmpty) {
+        slot = {word, next_++};
+        return slot.number;
+      }
+      if (slot.word == word) return slot.number;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    std::string_view word;
+    std::uint32_t number = kEmpty;
+  };
+  std::vector<Slot> slots_;
+  std::uint32_t next_ = 0;
+};
+
 }  // namespace
 
 std::vector<Match> match_sequences(std::span<const std::uint32_t> old_tokens, std::span<const std::uint32_t> new_tokens,
@@ -397,14 +429,11 @@ std::vector<InlineChange> inline_changes(const LineDiff& diff, const DiffOp& op,
 std::vector<WordChange> diff_words(std::string_view old_line, std::string_view new_line, Clock::time_point deadline) {
   const std::vector<std::size_t> old_cuts = words::word_boundaries(old_line);
   const std::vector<std::size_t> new_cuts = words::word_boundaries(new_line);
-  std::unordered_map<std::string_view, std::uint32_t> ids;
+  WordNumbers numbers(old_cuts.size() + new_cuts.size());
   auto tokens = [&](std::string_view line, const std::vector<std::size_t>& cuts) {
     std::vector<std::uint32_t> out;
     out.reserve(cuts.size());
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-      auto [it, fresh] = ids.try_emplace(line.substr(cuts[i], cuts[i + 1] - cuts[i]), static_cast<std::uint32_t>(ids.size()));
-      out.push_back(it->second);
-    }
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) out.push_back(numbers.number(line.substr(cuts[i], cuts[i + 1] - cuts[i])));
     return out;
   };
   const std::vector<std::uint32_t> old_tokens = tokens(old_line, old_cuts);
