@@ -1,12 +1,11 @@
 #include "components/src/git/differ.h"
 
 #include <algorithm>
-#include <memory>
+#include <bit>
+#include <functional>
 #include <unordered_map>
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-
+#include "components/src/git/words.h"
 #include "libs/ulvo-base/panic.h"
 
 namespace ulvo_components::git::differ {
@@ -235,31 +234,35 @@ void plain_changes(const LineDiff& diff, const DiffOp& op, std::vector<InlineCha
   }
 }
 
-// Word-break positions of a line as byte offsets; UTF-8 text is read in place.
-std::vector<std::size_t> word_boundaries(std::string_view line) {
-  std::vector<std::size_t> cuts{0};
-  if (line.empty()) return cuts;
-  thread_local std::unique_ptr<icu::BreakIterator> prototype = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) it.reset();
-    return it;
-  }();
-  UErrorCode status = U_ZERO_ERROR;
-  UText* text = utext_openUTF8(nullptr, line.data(), static_cast<int64_t>(line.size()), &status);
-  if (prototype && U_SUCCESS(status)) {
-    prototype->setText(text, status);
-    if (U_SUCCESS(status)) {
-      for (int32_t pos = prototype->next(); pos != icu::BreakIterator::DONE; pos = prototype->next()) {
-        if (static_cast<std::size_t>(pos) > cuts.back()) cuts.push_back(static_cast<std::size_t>(pos));
+// Numbers the words of two lines so that equal words get equal numbers, which is all the matcher
+// compares. An open-addressed table of the words, sized once for both lines, costs one allocation
+// where a node-based map took one per distinct word.
+class WordNumbers {
+ public:
+  // `words`: how many words will be numbered at most; the table stays at most half full.
+  explicit WordNumbers(std::size_t words) : slots_(std::bit_ceil(2 * words + 2)) {}
+
+  std::uint32_t number(std::string_view word) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(word) & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.number == kEmpty) {
+        slot = {word, next_++};
+        return slot.number;
       }
+      if (slot.word == word) return slot.number;
     }
   }
-  utext_close(text);
-  // Without a word iterator the whole line is one word, which still diffs correctly.
-  if (cuts.back() != line.size()) cuts.push_back(line.size());
-  return cuts;
-}
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    std::string_view word;
+    std::uint32_t number = kEmpty;
+  };
+  std::vector<Slot> slots_;
+  std::uint32_t next_ = 0;
+};
 
 }  // namespace
 
@@ -424,16 +427,13 @@ std::vector<InlineChange> inline_changes(const LineDiff& diff, const DiffOp& op,
 }
 
 std::vector<WordChange> diff_words(std::string_view old_line, std::string_view new_line, Clock::time_point deadline) {
-  const std::vector<std::size_t> old_cuts = word_boundaries(old_line);
-  const std::vector<std::size_t> new_cuts = word_boundaries(new_line);
-  std::unordered_map<std::string_view, std::uint32_t> ids;
+  const std::vector<std::size_t> old_cuts = words::word_boundaries(old_line);
+  const std::vector<std::size_t> new_cuts = words::word_boundaries(new_line);
+  WordNumbers numbers(old_cuts.size() + new_cuts.size());
   auto tokens = [&](std::string_view line, const std::vector<std::size_t>& cuts) {
     std::vector<std::uint32_t> out;
     out.reserve(cuts.size());
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-      auto [it, fresh] = ids.try_emplace(line.substr(cuts[i], cuts[i + 1] - cuts[i]), static_cast<std::uint32_t>(ids.size()));
-      out.push_back(it->second);
-    }
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) out.push_back(numbers.number(line.substr(cuts[i], cuts[i + 1] - cuts[i])));
     return out;
   };
   const std::vector<std::uint32_t> old_tokens = tokens(old_line, old_cuts);
