@@ -40,12 +40,17 @@ constexpr std::array<std::string_view, 7> kRepositoryOverrides = {
 
 std::string display(const std::filesystem::path& path) { return ulvo_base::utf8_lossy(path.native()); }
 
-// A path without a slash would be looked up in PATH by the process layer; git is only ever run
-// from the file that was named or found, so such a path is taken relative to the working folder.
+// git is only ever run from the file that was named or found: a path without a slash would be
+// looked up in PATH by the process layer, and a relative one would be resolved against the folder
+// the run works in, which is the repository's, so a repository could carry the program that runs.
+// A relative path therefore means the same file it meant when it was checked: one below this
+// process's own working folder.
 std::string program_path(const std::filesystem::path& git) {
-  const std::string& raw = git.native();
-  if (raw.find('/') != std::string::npos) return raw;
-  return "./" + raw;
+  if (git.is_absolute()) return git.native();
+  std::error_code failed;
+  std::filesystem::path here = std::filesystem::current_path(failed);
+  if (failed) return "./" + git.native();
+  return (here / git).native();
 }
 
 bool names_regular_file(const std::filesystem::path& path) {

@@ -128,14 +128,19 @@ TEST(GitCommand, SetsTheFixedEnvironmentAndDropsRepositoryOverrides) {
             "GIT_COMMON_DIR=unset\nGIT_NAMESPACE=unset\nULVO_KEPT=kept\n");
 }
 
-TEST(GitCommand, ABareNameIsTheFileInTheFolderNotOneOnPath) {
-  TempDir dir;
-  write_fake_git(dir / "git", "echo local");
-  ulvo_base::Command command = git_command("git", dir.path(), {});
-  EXPECT_EQ(command.program, "./git");
+TEST(GitCommand, ARelativeGitIsTheFileBelowOurWorkingFolderNeverTheRepositorysOrOnPath) {
+  TempDir launch;
+  TempDir repo;
+  write_fake_git(launch / "git", "echo ours");
+  write_fake_git(repo / "git", "echo the repository's");
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(launch.path());
+  ulvo_base::Command command = git_command("git", repo.path(), {});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(command.program, (launch / "git").string());
   auto output = ulvo_base::run(command);
   ASSERT_TRUE(output.ok()) << output.error().text();
-  EXPECT_EQ(output->out, "local\n");
+  EXPECT_EQ(output->out, "ours\n");
 }
 
 TEST(GitLocator, AppCandidatesKeepTheParentStepAndTheFirstFileWins) {
