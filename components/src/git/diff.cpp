@@ -66,14 +66,7 @@ DiffLine line_of_change(const differ::InlineChange& change) {
 SharedText::SharedText(std::string text)
     : buffer_(std::make_shared<const std::string>(std::move(text))), part_(*buffer_) {}
 
-SharedText::SharedText(std::shared_ptr<const std::string> buffer, std::string_view part)
-    : buffer_(std::move(buffer)), part_(part) {
-  const std::string_view whole = buffer_ ? std::string_view(*buffer_) : std::string_view();
-  if (part.empty()) return;
-  if (part.data() < whole.data() || part.data() + part.size() > whole.data() + whole.size()) {
-    ulvo_base::fatal("a shared text's slice lies within its buffer");
-  }
-}
+void SharedText::slice_outside_buffer() { ulvo_base::fatal("a shared text's slice lies within its buffer"); }
 
 std::vector<DiffBlock> build_text_diff(std::string_view old_text, std::string_view new_text, std::size_t context) {
   const differ::LineDiff diff = differ::diff_lines(old_text, new_text);
