@@ -21,8 +21,15 @@ std::string_view without_line_ending(std::string_view text) {
   return text;
 }
 
-// Blank: nothing but Unicode white space. Text that is not valid UTF-8 counts as content.
+// An ASCII byte that is not white space: whatever surrounds it, the text holding it is content.
+bool is_ascii_content(char c) {
+  return static_cast<unsigned char>(c) < 0x80 && c != ' ' && (c < '\t' || c > '\r');
+}
+
+// Blank: nothing but Unicode white space. Text that is not valid UTF-8 counts as content. Most
+// words hold an ASCII letter or sign, which settles them without decoding.
 bool is_blank(std::string_view text) {
+  if (std::any_of(text.begin(), text.end(), is_ascii_content)) return false;
   return ulvo_base::is_valid_utf8(text) && ulvo_base::trim_unicode_whitespace(text).empty();
 }
 
