@@ -94,11 +94,13 @@ std::size_t previous_start(std::string_view text, std::size_t end) {
 // Whether the `N` words at `at` hold only ASCII bytes.
 template <std::size_t N>
 bool all_ascii(const char* at) {
-  std::uint64_t words[N];
-  std::memcpy(words, at, sizeof words);
-  std::uint64_t high_bits = 0;
-  for (std::uint64_t word : words) high_bits |= word & 0x8080808080808080ULL;
-  return high_bits == 0;
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, at + i * sizeof word, sizeof word);
+    any |= word;
+  }
+  return (any & 0x8080808080808080ULL) == 0;
 }
 
 }  // namespace
@@ -122,9 +124,9 @@ std::string utf8_lossy(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
-  constexpr std::size_t kBlockWords = 4;
+  constexpr std::size_t kBlockWords = 8;
   for (std::size_t pos = 0; pos < bytes.size();) {
-    // Runs of ASCII, most of any text, are passed a block of four words at a time, then a word
+    // Runs of ASCII, most of any text, are passed a block of eight words at a time, then a word
     // at a time near the end of the run.
     if (pos + kBlockWords * kWord <= bytes.size() && all_ascii<kBlockWords>(bytes.data() + pos)) {
       pos += kBlockWords * kWord;
