@@ -313,7 +313,8 @@ Result<DiffDisplay> text_display(TextDiff text) {
     view::emphasize_paired_lines(block.lines);
     std::string header = fmt::format("@@ -{},{} +{},{} @@ {}", hunk.old_start, hunk.old_count, hunk.new_start,
                                      hunk.new_count, hunk.heading);
-    block.header = view::SharedText(ulvo_base::trim_unicode_whitespace_end(header));
+    header.resize(ulvo_base::trim_unicode_whitespace_end(header).size());
+    block.header = view::SharedText(std::move(header));
     blocks->emplace_back(std::move(block));
     sources.push_back(index);
     next_old = old_counter;
