@@ -228,10 +228,10 @@ Result<void> add_gap(std::vector<view::DiffBlock>& blocks, std::vector<std::opti
     std::optional<std::uint64_t> new_side;
     if (new_number >= 0 && new_number <= kMaxNumber) new_side = static_cast<std::uint64_t>(new_number);
     // Built in place, so that no line's shared text is made twice.
-    gap.lines.push_back(view::DiffLine{
-        k, new_side, {},
+    gap.lines.emplace_back(
+        k, new_side, std::vector<view::ByteRange>(),
         view::SharedText(old_text, without_trailing_crs(old_lines[static_cast<std::size_t>(k - 1)])),
-        view::DiffLineKind::Context});
+        view::DiffLineKind::Context);
   }
   blocks.emplace_back(std::move(gap));
   sources.push_back(std::nullopt);
