@@ -91,6 +91,18 @@ std::size_t previous_start(std::string_view text, std::size_t end) {
   return start;
 }
 
+// Whether the `N` words at `at` hold only ASCII bytes.
+template <std::size_t N>
+bool all_ascii(const char* at) {
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, at + i * sizeof word, sizeof word);
+    any |= word;
+  }
+  return (any & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 std::string utf8_lossy(std::string_view bytes) {
@@ -111,15 +123,18 @@ std::string utf8_lossy(std::string_view bytes) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  constexpr std::size_t kBlockWords = 8;
   for (std::size_t pos = 0; pos < bytes.size();) {
-    // Runs of ASCII, most of any text, are passed eight bytes at a time.
-    std::uint64_t word;
-    if (pos + sizeof word <= bytes.size()) {
-      std::memcpy(&word, bytes.data() + pos, sizeof word);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        pos += sizeof word;
-        continue;
-      }
+    // Runs of ASCII, most of any text, are passed a block of eight words at a time, then a word
+    // at a time near the end of the run.
+    if (pos + kBlockWords * kWord <= bytes.size() && all_ascii<kBlockWords>(bytes.data() + pos)) {
+      pos += kBlockWords * kWord;
+      continue;
+    }
+    if (pos + kWord <= bytes.size() && all_ascii<1>(bytes.data() + pos)) {
+      pos += kWord;
+      continue;
     }
     std::size_t n = valid_sequence_length(bytes, pos);
     if (n == 0) return false;

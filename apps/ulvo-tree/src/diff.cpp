@@ -219,17 +219,19 @@ Result<void> add_gap(std::vector<view::DiffBlock>& blocks, std::vector<std::opti
                      const std::vector<std::string_view>& old_lines, std::uint64_t first, std::uint64_t last,
                      __int128 offset) {
   if (last > old_lines.size()) return Error(ErrorKind::Other, "the old file is shorter than its diff");
+  constexpr __int128 kMaxNumber = std::numeric_limits<std::uint64_t>::max();
   view::UnchangedGap gap;
   gap.lines.reserve(static_cast<std::size_t>(last - first + 1));
-  for (std::uint64_t k = first; k <= last; ++k) {
-    view::DiffLine& line = gap.lines.emplace_back();
-    line.old_number = k;
-    __int128 new_number = static_cast<__int128>(k) + offset;
-    if (new_number >= 0 && new_number <= static_cast<__int128>(std::numeric_limits<std::uint64_t>::max())) {
-      line.new_number = static_cast<std::uint64_t>(new_number);
-    }
-    line.text = view::SharedText(old_text, without_trailing_crs(old_lines[static_cast<std::size_t>(k - 1)]));
-    line.kind = view::DiffLineKind::Context;
+  // Both sides count up together, so the new side is worked out once for the gap.
+  __int128 new_number = static_cast<__int128>(first) + offset;
+  for (std::uint64_t k = first; k <= last; ++k, ++new_number) {
+    std::optional<std::uint64_t> new_side;
+    if (new_number >= 0 && new_number <= kMaxNumber) new_side = static_cast<std::uint64_t>(new_number);
+    // Built in place, so that no line's shared text is made twice.
+    gap.lines.emplace_back(
+        k, new_side, std::vector<view::ByteRange>(),
+        view::SharedText(old_text, without_trailing_crs(old_lines[static_cast<std::size_t>(k - 1)])),
+        view::DiffLineKind::Context);
   }
   blocks.emplace_back(std::move(gap));
   sources.push_back(std::nullopt);
@@ -272,8 +274,12 @@ Result<DiffDisplay> text_display(TextDiff text) {
   // Unchanged lines can only be placed when there is one file and its whole old version.
   const bool gaps = old_text != nullptr && file_sections < 2;
 
+  // At most a gap before each hunk and one after the last.
+  const std::size_t most_blocks = 2 * text.hunks.size() + 1;
   auto blocks = std::make_shared<std::vector<view::DiffBlock>>();
+  blocks->reserve(most_blocks);
   std::vector<std::optional<std::size_t>> sources;
+  sources.reserve(most_blocks);
   std::uint64_t next_old = 1;
   std::uint64_t old_counter = 1;
   std::uint64_t new_counter = 1;
@@ -307,7 +313,8 @@ Result<DiffDisplay> text_display(TextDiff text) {
     view::emphasize_paired_lines(block.lines);
     std::string header = fmt::format("@@ -{},{} +{},{} @@ {}", hunk.old_start, hunk.old_count, hunk.new_start,
                                      hunk.new_count, hunk.heading);
-    block.header = view::SharedText(ulvo_base::trim_unicode_whitespace_end(header));
+    header.resize(ulvo_base::trim_unicode_whitespace_end(header).size());
+    block.header = view::SharedText(std::move(header));
     blocks->emplace_back(std::move(block));
     sources.push_back(index);
     next_old = old_counter;

@@ -21,8 +21,15 @@ std::string_view without_line_ending(std::string_view text) {
   return text;
 }
 
-// Blank: nothing but Unicode white space. Text that is not valid UTF-8 counts as content.
+// An ASCII byte that is not white space: whatever surrounds it, the text holding it is content.
+bool is_ascii_content(char c) {
+  return static_cast<unsigned char>(c) < 0x80 && c != ' ' && (c < '\t' || c > '\r');
+}
+
+// Blank: nothing but Unicode white space. Text that is not valid UTF-8 counts as content. Most
+// words hold an ASCII letter or sign, which settles them without decoding.
 bool is_blank(std::string_view text) {
+  if (std::any_of(text.begin(), text.end(), is_ascii_content)) return false;
   return ulvo_base::is_valid_utf8(text) && ulvo_base::trim_unicode_whitespace(text).empty();
 }
 
@@ -66,14 +73,7 @@ DiffLine line_of_change(const differ::InlineChange& change) {
 SharedText::SharedText(std::string text)
     : buffer_(std::make_shared<const std::string>(std::move(text))), part_(*buffer_) {}
 
-SharedText::SharedText(std::shared_ptr<const std::string> buffer, std::string_view part)
-    : buffer_(std::move(buffer)), part_(part) {
-  const std::string_view whole = buffer_ ? std::string_view(*buffer_) : std::string_view();
-  if (part.empty()) return;
-  if (part.data() < whole.data() || part.data() + part.size() > whole.data() + whole.size()) {
-    ulvo_base::fatal("a shared text's slice lies within its buffer");
-  }
-}
+void SharedText::slice_outside_buffer() { ulvo_base::fatal("a shared text's slice lies within its buffer"); }
 
 std::vector<DiffBlock> build_text_diff(std::string_view old_text, std::string_view new_text, std::size_t context) {
   const differ::LineDiff diff = differ::diff_lines(old_text, new_text);

@@ -26,8 +26,12 @@ class SharedText {
   explicit SharedText(std::string text);
   explicit SharedText(std::string_view text) : SharedText(std::string(text)) {}
   explicit SharedText(const char* text) : SharedText(std::string(text)) {}
-  // The slice `part` of `buffer`; `part` must lie within it.
-  SharedText(std::shared_ptr<const std::string> buffer, std::string_view part);
+  // The slice `part` of `buffer`; `part` must lie within it. Inline, as a file's worth of lines
+  // is sliced from one buffer in one go.
+  SharedText(const std::shared_ptr<const std::string>& buffer, std::string_view part)
+      : buffer_(buffer), part_(part) {
+    if (!part.empty() && !within_buffer(part)) slice_outside_buffer();
+  }
   SharedText(const SharedText&) = default;
   SharedText& operator=(const SharedText&) = default;
   // A moved-from text is the empty text, never a view into a buffer it no longer holds.
@@ -47,6 +51,12 @@ class SharedText {
   bool operator==(std::string_view other) const { return part_ == other; }
 
  private:
+  bool within_buffer(std::string_view part) const {
+    const std::string_view whole = buffer_ ? std::string_view(*buffer_) : std::string_view();
+    return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+  }
+  [[noreturn]] static void slice_outside_buffer();
+
   std::shared_ptr<const std::string> buffer_;  // none for the empty text
   std::string_view part_;
 };

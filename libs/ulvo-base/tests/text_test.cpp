@@ -30,6 +30,20 @@ TEST(Text, LongAsciiRunsAroundABadByteOrASequence) {
   EXPECT_FALSE(is_valid_utf8(std::string(16, 'a') + "\xE2\x82"));
 }
 
+TEST(Text, ABadByteOrATruncatedSequenceAnywhereInAnAsciiRunIsFound) {
+  // The run is longer than the widest ASCII skip, so each place lands at another point of it.
+  const std::size_t length = 80;
+  for (std::size_t at = 0; at < length; ++at) {
+    std::string text(length, 'a');
+    text[at] = '\xFF';
+    EXPECT_FALSE(is_valid_utf8(text)) << at;
+    text[at] = '\xC3';
+    EXPECT_FALSE(is_valid_utf8(text)) << at;
+    text.insert(at + 1, 1, '\xA9');
+    EXPECT_TRUE(is_valid_utf8(text)) << at;
+  }
+}
+
 TEST(Text, TrimsUnicodeWhiteSpaceAtBothEnds) {
   EXPECT_EQ(trim_unicode_whitespace(" \t git version 2.47.0\n"), "git version 2.47.0");
   EXPECT_EQ(trim_unicode_whitespace("\xE3\x80\x80x\xC2\xA0"), "x");  // U+3000 and U+00A0

@@ -321,6 +321,12 @@ TEST(Diff, EmphasisesChangedWordsOfPairedLines) {
   emphasize_paired_lines(spaced);
   EXPECT_THAT(emphasized(spaced[0]), ElementsAre("c"));
   EXPECT_EQ(spaced[1].emphasis, (std::vector<ByteRange>{{5, 6}}));
+
+  // White space beyond ASCII is not emphasised either; a word beyond ASCII is.
+  std::vector<DiffLine> wide{changed(K::Removed, "a b \xC3\xA9"), changed(K::Added, "a\xE3\x80\x80" "b \xC3\xBC")};
+  emphasize_paired_lines(wide);
+  EXPECT_THAT(emphasized(wide[0]), ElementsAre("\xC3\xA9"));
+  EXPECT_THAT(emphasized(wide[1]), ElementsAre("\xC3\xBC"));
 }
 
 TEST(Diff, WordPassPastItsDeadlineStillGivesSoundEmphasis) {
