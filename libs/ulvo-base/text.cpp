@@ -193,4 +193,16 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+std::string hex_lower(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (char byte : bytes) {
+    auto value = static_cast<unsigned char>(byte);
+    text.push_back(kDigits[value >> 4]);
+    text.push_back(kDigits[value & 0x0f]);
+  }
+  return text;
+}
+
 }  // namespace ulvo_base

@@ -22,4 +22,7 @@ std::string_view trim_unicode_whitespace_start(std::string_view text);
 // backslash: "a\"b\n" and "\u{1b}" for other control characters.
 std::string quoted(std::string_view text);
 
+// Two lower-case hexadecimal digits per byte, most significant first.
+std::string hex_lower(std::string_view bytes);
+
 }  // namespace ulvo_base

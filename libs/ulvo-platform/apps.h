@@ -36,6 +36,8 @@ constexpr std::string_view slug(App app) { return kSlugs[static_cast<std::size_t
 
 // This program.
 inline constexpr App kThisApp = App::UlvoTree;
+// Its version, as the log and the diagnostics report name it.
+inline constexpr std::string_view kVersion = "0.1.8";
 
 // `UlvoOffice` in the data folder (`XDG_DATA_HOME` when absolute, else ".local/share" in the home
 // folder), or the error "no home directory" (kind Other). Nothing is created.

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kVersion = "0.1.8";
 constexpr std::string_view kOsName = "linux";
 constexpr std::string_view kArchName = "x86_64";
 constexpr std::string_view kPathMarker = "<path>";
@@ -164,7 +163,7 @@ Result<std::vector<ReportFile>> diagnostics_files(apps::App app) {
 
 Result<std::string> diagnostics_report(apps::App app, const std::vector<ReportFile>& files,
                                        const std::optional<std::vector<std::string>>& names) {
-  std::string text = fmt::format("{} {} diagnostics\nsystem: {} {}\n", apps::display_name(app), kVersion, kOsName,
+  std::string text = fmt::format("{} {} diagnostics\nsystem: {} {}\n", apps::display_name(app), apps::kVersion, kOsName,
                                  kArchName);
   for (const ReportFile& file : files) {
     auto tail = file_tail(file);

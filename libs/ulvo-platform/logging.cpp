@@ -207,7 +207,7 @@ Status start_logging(apps::App app) {
     path_cell() = path;
   }
   install_logging_panic_hook();
-  log::info(kTarget, "{} 0.1.8 started", apps::display_name(app));
+  log::info(kTarget, "{} {} started", apps::display_name(app), apps::kVersion);
   return {};
 }
 

@@ -21,6 +21,7 @@
 
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-platform/instance.h"
 
 namespace ulvo_platform::instance::door {
@@ -302,7 +303,7 @@ Result<Door> publish_door(const std::filesystem::path& app_folder) {
   }
 
   std::string token(reinterpret_cast<const char*>(door.token.data()), door.token.size());
-  std::string line = fmt::format("{} {} {}\n", door.port, ::getpid(), encode_hex(token));
+  std::string line = fmt::format("{} {} {}\n", door.port, ::getpid(), ulvo_base::hex_lower(token));
   if (auto written = write_door_file(app_folder, line); !written) return written.error();
   return door;
 }
@@ -424,18 +425,6 @@ std::optional<std::string> decode_hex(std::string_view text) {
     bytes.push_back(static_cast<char>(high * 16 + low));
   }
   return bytes;
-}
-
-std::string encode_hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (char byte : bytes) {
-    auto value = static_cast<unsigned char>(byte);
-    text.push_back(kDigits[value >> 4]);
-    text.push_back(kDigits[value & 0x0f]);
-  }
-  return text;
 }
 
 Result<DoorFile> read_door_file(const std::filesystem::path& app_folder) {

@@ -123,8 +123,6 @@ ulvo_base::Result<std::optional<DoorFrame>> read_frame_by(int stream, std::uint3
 
 // The bytes of two-digit hexadecimal pairs (either case); nothing for an odd length or a non-digit.
 std::optional<std::string> decode_hex(std::string_view text);
-// Lower-case, two digits per byte, most significant first.
-std::string encode_hex(std::string_view bytes);
 
 // The fields of a door file's line.
 struct DoorFile {

@@ -16,6 +16,7 @@
 #include "libs/ulvo-base/process.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "libs/ulvo-base/text.h"
 
 namespace ulvo_platform::instance {
 namespace {
@@ -167,7 +168,7 @@ TEST(InstanceLock, RunningCopyPublishesItsOwnDoorOverAStaleOne) {
   std::string line = ulvo_test::read_file(folder / "instance.door");
   auto door = door::read_door_file(folder.path());
   ASSERT_TRUE(door);
-  EXPECT_EQ(line, fmt::format("{} {} {}\n", door->port, first.pid(), door::encode_hex(door->token)));
+  EXPECT_EQ(line, fmt::format("{} {} {}\n", door->port, first.pid(), ulvo_base::hex_lower(door->token)));
   EXPECT_EQ(door->token.size(), 32u);
   struct stat info {};
   ASSERT_EQ(::stat((folder / "instance.door").c_str(), &info), 0);
@@ -184,7 +185,7 @@ TEST(InstanceLock, FailedHandOversNameBothFacts) {
   std::string good = ulvo_test::read_file(folder / "instance.door");
   auto door = door::read_door_file(folder.path());
   ASSERT_TRUE(door);
-  std::string token = door::encode_hex(door->token);
+  std::string token = ulvo_base::hex_lower(door->token);
   std::string running = fmt::format("UlvoTree is already running (process {}) and did not take the files: ",
                                     first.pid());
 

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-base/text.h"
 
 namespace ulvo_platform::update::digest {
 
@@ -40,21 +41,9 @@ std::array<unsigned char, 32> Sha256::finish() {
   return digest;
 }
 
-std::string hex_lower(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (char byte : bytes) {
-    auto value = static_cast<unsigned char>(byte);
-    text += kDigits[value >> 4];
-    text += kDigits[value & 0xf];
-  }
-  return text;
-}
-
 ulvo_base::Status check_sha256(Sha256 state, std::string_view expected) {
   auto digest = state.finish();
-  std::string actual = hex_lower(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+  std::string actual = ulvo_base::hex_lower(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
   bool same = actual.size() == expected.size() &&
               std::equal(actual.begin(), actual.end(), expected.begin(),
                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });

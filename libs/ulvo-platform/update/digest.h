@@ -28,9 +28,6 @@ class Sha256 {
   std::unique_ptr<State> state_;
 };
 
-// Two lower-case hexadecimal digits per byte.
-std::string hex_lower(std::string_view bytes);
-
 // Finishes the state and compares it with `expected`, ignoring ASCII case. Mismatch: "the file
 // has sha256 {actual}, the release says {expected}".
 ulvo_base::Status check_sha256(Sha256 state, std::string_view expected);

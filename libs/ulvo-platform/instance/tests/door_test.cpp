@@ -13,6 +13,7 @@
 
 #include "libs/ulvo-base/log.h"
 #include "tests/support/temp_dir.h"
+#include "libs/ulvo-base/text.h"
 
 namespace ulvo_platform::instance::door {
 namespace {
@@ -182,7 +183,7 @@ TEST(DoorHex, DecodesPairsInEitherCaseAndRejectsTheRest) {
   for (const auto& c : cases) {
     EXPECT_EQ(decode_hex(c.text), c.bytes) << c.text;
   }
-  EXPECT_EQ(encode_hex(std::string("\x00\x0f\xf0\xff", 4)), "000ff0ff");
+  EXPECT_EQ(ulvo_base::hex_lower(std::string("\x00\x0f\xf0\xff", 4)), "000ff0ff");
 }
 
 struct Served {
@@ -316,7 +317,7 @@ TEST(DoorPublish, WritesPortPidAndTokenOwnerOnlyAndListensOnLoopback) {
   ASSERT_TRUE(std::regex_match(line, fields, std::regex("([0-9]+) ([0-9]+) ([0-9a-f]{64})\n"))) << line;
   EXPECT_EQ(fields[1].str(), std::to_string(door->port));
   EXPECT_EQ(fields[2].str(), std::to_string(::getpid()));
-  EXPECT_EQ(fields[3].str(), encode_hex(token_bytes(door->token)));
+  EXPECT_EQ(fields[3].str(), ulvo_base::hex_lower(token_bytes(door->token)));
   EXPECT_NE(door->token, Token{});
   struct stat info {};
   ASSERT_EQ(::stat((folder / "instance.door").c_str(), &info), 0);

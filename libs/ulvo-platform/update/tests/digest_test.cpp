@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "libs/ulvo-base/text.h"
 
 namespace ulvo_platform::update::digest {
 namespace {
@@ -11,8 +12,8 @@ namespace {
 constexpr const char* kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 TEST(UpdateDigest, WritesLowerCaseHexWithLeadingZeros) {
-  EXPECT_EQ(hex_lower(std::string("\x00\x0f\xa0\xff", 4)), "000fa0ff");
-  EXPECT_EQ(hex_lower(""), "");
+  EXPECT_EQ(ulvo_base::hex_lower(std::string("\x00\x0f\xa0\xff", 4)), "000fa0ff");
+  EXPECT_EQ(ulvo_base::hex_lower(""), "");
 }
 
 TEST(UpdateDigest, ComparesIgnoringCase) {

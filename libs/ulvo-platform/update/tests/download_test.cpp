@@ -10,6 +10,7 @@
 #include "tests/support/http_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "libs/ulvo-base/text.h"
 
 namespace ulvo_platform::update::download {
 namespace {
@@ -24,7 +25,7 @@ std::string sha256_of(std::string_view bytes) {
   digest::Sha256 state;
   state.update(bytes);
   auto sum = state.finish();
-  return digest::hex_lower(std::string_view(reinterpret_cast<const char*>(sum.data()), sum.size()));
+  return ulvo_base::hex_lower(std::string_view(reinterpret_cast<const char*>(sum.data()), sum.size()));
 }
 
 UpdateOffer offer_for(const std::string& url, const std::string& sha256) {
