@@ -1,9 +1,10 @@
 #include "apps/ulvo-tree/src/status.h"
 
-#include <charconv>
+#include <limits>
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/fields.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::status {
@@ -15,17 +16,6 @@ using ulvo_base::Result;
 
 Error unread_record(std::string_view record) {
   return Error(ErrorKind::InvalidData, fmt::format("an unread status record {}", ulvo_base::quoted(record)));
-}
-
-// An unsigned decimal with at least one digit, one leading "+" tolerated, no overflow.
-template <class Number>
-std::optional<Number> parse_unsigned(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  Number value{};
-  auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 // Field n of a record cut at single spaces; the last field asked for keeps any further spaces,
@@ -58,7 +48,9 @@ Result<Changed> parse_status_xy(std::string_view record) {
 // One side of the ahead/behind header: the sign is required.
 std::optional<std::uint32_t> parse_signed_count(std::string_view part, char sign) {
   if (!part.starts_with(sign)) return std::nullopt;
-  return parse_unsigned<std::uint32_t>(part.substr(1));
+  auto count = fields::parse_unsigned(part.substr(1));
+  if (!count || *count > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*count);
 }
 
 Result<void> read_header(std::string_view record, WorkStatus& status) {
@@ -204,8 +196,8 @@ Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) 
     }
     LineCounts line_counts;
     if (added != "-" || removed != "-") {
-      auto plus = parse_unsigned<std::uint64_t>(added);
-      auto minus = parse_unsigned<std::uint64_t>(removed);
+      auto plus = fields::parse_unsigned(added);
+      auto minus = fields::parse_unsigned(removed);
       if (!plus || !minus) return unread_record(*piece);
       line_counts = std::pair(*plus, *minus);
     }
