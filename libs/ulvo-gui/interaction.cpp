@@ -144,6 +144,13 @@ Subscription on_focus_lost(Window& window, std::function<void(Window&, App&)> li
       [&window, listener = std::move(listener)] { listener(window, window.app()); });
 }
 
+Subscription on_focus_changed(Window& window, FocusChangeListener listener) {
+  return interaction(window).focus.on_focus_changed(
+      [&window, listener = std::move(listener)](const auto& previous, const auto& now) {
+        listener(previous, now, window, window.app());
+      });
+}
+
 // ---- Actions
 
 bool dispatch_action(Window& window, const Action& action) {

@@ -38,6 +38,11 @@ bool focus_previous(Window& window);
 // `listener(window, app)` after each frame that did not render the focused handle, in the
 // order of subscription.
 Subscription on_focus_lost(Window& window, std::function<void(Window&, App&)> listener);
+// `listener(previous, now, window, app)` after every change of the window's focused handle. It
+// runs where the change happens, possibly inside an update: defer entity updates (`App::defer`).
+using FocusChangeListener =
+    std::function<void(const std::optional<FocusHandle>&, const std::optional<FocusHandle>&, Window&, App&)>;
+Subscription on_focus_changed(Window& window, FocusChangeListener listener);
 
 // ---- Actions and typed text
 
