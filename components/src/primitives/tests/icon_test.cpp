@@ -18,12 +18,7 @@ using ulvo_gui::div;
 using ulvo_gui::px;
 using ulvo_gui::Window;
 
-std::vector<ulvo_gui::SvgPrimitive> svgs(Window& window) {
-  std::vector<ulvo_gui::SvgPrimitive> out;
-  for (const auto& primitive : window.scene().primitives)
-    if (auto* svg = std::get_if<ulvo_gui::SvgPrimitive>(&primitive.shape)) out.push_back(*svg);
-  return out;
-}
+std::vector<ulvo_gui::SvgPrimitive> svgs(Window& window) { return testing::painted<ulvo_gui::SvgPrimitive>(window); }
 
 TEST(Icon, NamesIndexTheEmbeddedTableInOrder) {
   EXPECT_EQ(icon_path(IconName::AArrowDown), "icons/a-arrow-down.svg");

@@ -15,8 +15,7 @@ using ulvo_gui::Window;
 
 std::vector<std::string> svg_paths(Window& window) {
   std::vector<std::string> out;
-  for (const auto& primitive : window.scene().primitives)
-    if (auto* svg = std::get_if<ulvo_gui::SvgPrimitive>(&primitive.shape)) out.push_back(svg->path);
+  for (const auto& svg : testing::painted<ulvo_gui::SvgPrimitive>(window)) out.push_back(svg.path);
   return out;
 }
 
