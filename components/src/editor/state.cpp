@@ -6,6 +6,7 @@
 #include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/window.h"
 
@@ -42,20 +43,12 @@ void focus_out(CodeEditor& editor, Context<CodeEditor>& cx) {
   cx.notify();
 }
 
-// Runs `change` on the editor when the window's focus enters (or leaves) its handle. The change
-// can happen inside an update of the editor itself (Escape focusing it), so it waits for that
-// update to end.
-ulvo_gui::Subscription on_focus_edge(ulvo_gui::Window& window, ulvo_gui::WeakEntity<CodeEditor> weak,
-                                     ulvo_gui::FocusHandle handle, bool entering,
+// The focus listener that runs `change` on the editor while it lives.
+ulvo_gui::Subscription on_focus_edge(ulvo_gui::Window& window, const ulvo_gui::FocusHandle& handle, bool entering,
+                                     ulvo_gui::WeakEntity<CodeEditor> weak,
                                      void (*change)(CodeEditor&, Context<CodeEditor>&)) {
-  return ulvo_gui::on_focus_changed(
-      window, [weak, handle, entering, change](const auto& before, const auto& now, ulvo_gui::Window&,
-                                               ulvo_gui::App& app) {
-        bool was = before && *before == handle;
-        bool is = now && *now == handle;
-        if (was == is || is != entering) return;
-        app.defer([weak, change](ulvo_gui::App& deferred) { weak.update(deferred, change); });
-      });
+  auto listener = [weak, change](ulvo_gui::Window&, ulvo_gui::App& app) { weak.update(app, change); };
+  return entering ? ulvo_gui::on_focus_in(window, handle, listener) : ulvo_gui::on_focus_out(window, handle, listener);
 }
 
 ulvo_gui::Hsla syntax_role_color(const theme::palette::Syntax& colors, syntax::SyntaxRole role) {
@@ -104,8 +97,13 @@ ulvo_gui::Entity<CodeEditor> code_editor_new(std::string text, ulvo_gui::Window&
   return app.new_entity<CodeEditor>([&](Context<CodeEditor>& cx) {
     CodeEditor editor;
     auto weak = cx.weak_entity();
-    editor.subscriptions.push_back(on_focus_edge(window, weak, editor.focus_handle, true, focus_in));
-    editor.subscriptions.push_back(on_focus_edge(window, weak, editor.focus_handle, false, focus_out));
+    editor.chat_input = forms::text::text_input_with_placeholder("Ask to change this code", window, app);
+    editor.subscriptions.push_back(on_focus_edge(window, editor.focus_handle, true, weak, focus_in));
+    editor.subscriptions.push_back(on_focus_edge(window, editor.focus_handle, false, weak, focus_out));
+    editor.subscriptions.push_back(cx.template subscribe<forms::text::TextInputEvent>(
+        editor.chat_input, [](CodeEditor& self, auto, forms::text::TextInputEvent event, Context<CodeEditor>& ecx) {
+          submit_chat_prompt(self, event, ecx);
+        }));
     editor.text = TextBuffer(std::move(text));
     return editor;
   });
@@ -151,6 +149,18 @@ void restart_caret_blink(CodeEditor& editor, Context<CodeEditor>& cx) {
     editor.blink_task.reset();
   }
   cx.notify();
+}
+
+void submit_chat_prompt(CodeEditor& editor, forms::text::TextInputEvent event, Context<CodeEditor>& cx) {
+  if (event != forms::text::TextInputEvent::Submitted) return;
+  std::string_view prompt = ulvo_base::trim_unicode_whitespace(editor.chat_input.read(cx.app()).text);
+  if (prompt.empty()) return;
+  std::string asked(prompt);
+  ulvo_base::log::info(kLogTarget, "code editor: asked {}", asked);
+  editor.chat_input.update(cx.app(), [](forms::text::TextInput& input, forms::text::TextInputContext& icx) {
+    forms::text::text_input_set_text(input, "", icx);
+  });
+  cx.emit(CodeEditorEvent{.kind = CodeEditorEvent::Kind::ChatAsked, .prompt = std::move(asked)});
 }
 
 void make_editable(CodeEditor& editor, Context<CodeEditor>& cx) {

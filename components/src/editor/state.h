@@ -23,6 +23,7 @@
 #include "components/src/editor/layout.h"
 #include "components/src/editor/prose.h"
 #include "components/src/editor/syntax.h"
+#include "components/src/forms/text.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/focus.h"
 #include "libs/ulvo-gui/uniform_list.h"
@@ -140,6 +141,7 @@ struct CodeEditor {
   std::optional<LineHighlighter> line_highlighter;
   float font_scale = 1.0f;
   std::optional<EditorChat> chat;
+  ulvo_gui::Entity<forms::text::TextInput> chat_input;  // the inline chat's prompt field
   ulvo_gui::FocusHandle focus_handle;
   ulvo_gui::UniformListScrollHandle scroll_handle;
   std::vector<ulvo_gui::Subscription> subscriptions;
@@ -189,6 +191,10 @@ void set_cursors(CodeEditor& editor, std::vector<EditorCursor> cursors, Context<
 
 // Shows the caret and, while focused and motion is not reduced, blinks it every 530 ms.
 void restart_caret_blink(CodeEditor& editor, Context<CodeEditor>& cx);
+
+// On a submit of the chat input: its trimmed text, when not empty, is logged, taken out of the
+// input and sent to the owner as `ChatAsked`.
+void submit_chat_prompt(CodeEditor& editor, forms::text::TextInputEvent event, Context<CodeEditor>& cx);
 
 // Turns read-only off (the read-only banner's control).
 void make_editable(CodeEditor& editor, Context<CodeEditor>& cx);
