@@ -1,6 +1,7 @@
 #include "components/src/feedback/toast.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
