@@ -107,5 +107,35 @@ TEST_F(TextSystemTest, AnUnchangedFrameShapesNothing) {
   EXPECT_EQ(system.shaped_count(), before);
 }
 
+
+// Layout rounds both edges of a box to the pixel grid, which can make it up to a pixel narrower
+// than the text it measured; the text must still paint as the one line it measured.
+TEST_F(TextSystemTest, TextInABoxRoundedNarrowerStaysOnOneLine) {
+  Entity<testing::FnView> root;
+  std::string family_name = family;
+  struct Place {
+    float offset = 0, size = 11;
+  };
+  auto place = std::make_shared<Place>();
+  testing::open_fn(harness, [family_name, place](Window&, App&) {
+    return AnyElement(div().font_family(family_name).text_size(px(place->size)).flex().items_start()
+                          .child(div().w(px(place->offset)))
+                          .child(text("three")));
+  }, {300, 100}, &root);
+  int wrapped = 0;
+  for (int size = 0; size < 8; ++size) {
+    for (int tenth = 0; tenth < 10; ++tenth) {
+      *place = {static_cast<float>(tenth) / 10, 10 + static_cast<float>(size) / 4};
+      root.update(harness.app(), [](testing::FnView&, Context<testing::FnView>& cx) { cx.notify(); });
+      harness.run_until_idle();
+      std::size_t lines = 0;
+      for (const auto& primitive : harness.window().scene().primitives)
+        lines += std::holds_alternative<GlyphsPrimitive>(primitive.shape);
+      wrapped += lines != 1;
+    }
+  }
+  EXPECT_EQ(wrapped, 0);
+}
+
 }  // namespace
 }  // namespace ulvo_gui
