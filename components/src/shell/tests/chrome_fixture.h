@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "components/src/init.h"
+#include "libs/ulvo-gui/decorations.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/tests/window_fixture.h"
@@ -50,6 +52,35 @@ void change_theme(ulvo_gui::testing::WindowHarness& harness, F change) {
   harness.app().update_global<theme::Theme>([&](theme::Theme& theme, ulvo_gui::App&) { change(theme); });
   harness.app().refresh_windows();
   harness.run_until_idle();
+}
+
+// Stands for the window system: records what the window asked of it, and answers what a test
+// says about the window's state and the controls it offers.
+struct RecordingControls final : ulvo_gui::PlatformWindowControls {
+  std::vector<std::string> asked;
+  bool is_maximized = false;
+  ulvo_gui::WindowCapabilities offered;
+
+  void start_move() override { asked.push_back("move"); }
+  void start_resize(ulvo_gui::ResizeEdge edge) override {
+    asked.push_back("resize " + std::string(ulvo_gui::resize_edge_name(edge)));
+  }
+  void minimize() override { asked.push_back("minimize"); }
+  void toggle_maximize() override {
+    is_maximized = !is_maximized;
+    asked.push_back("maximize");
+  }
+  bool maximized() const override { return is_maximized; }
+  ulvo_gui::WindowCapabilities capabilities() const override { return offered; }
+};
+
+// Puts a recorder in place of the window system of `window` and draws the window again.
+inline std::shared_ptr<RecordingControls> record_window_system(ulvo_gui::testing::WindowHarness& harness) {
+  auto controls = std::make_shared<RecordingControls>();
+  ulvo_gui::set_platform_window_controls(harness.window(), controls);
+  harness.window().refresh();
+  harness.run_until_idle();
+  return controls;
 }
 
 inline QColor rgb(theme::palette::Color color) {
