@@ -107,34 +107,23 @@ TEST_F(TextSystemTest, AnUnchangedFrameShapesNothing) {
   EXPECT_EQ(system.shaped_count(), before);
 }
 
-
-// Layout rounds both edges of a box to the pixel grid, which can make it up to a pixel narrower
-// than the text it measured; the text must still paint as the one line it measured.
-TEST_F(TextSystemTest, TextInABoxRoundedNarrowerStaysOnOneLine) {
-  Entity<testing::FnView> root;
+TEST_F(TextSystemTest, ACentredTextThatFitsStaysOnOneLineAtEverySubPixelPlace) {
+  // Layout snaps both edges of a box to the pixel grid; a centred text can have both rounded
+  // inwards, narrowing it by almost a pixel, and must not wrap for that.
   std::string family_name = family;
-  struct Place {
-    float offset = 0, size = 11;
-  };
-  auto place = std::make_shared<Place>();
-  testing::open_fn(harness, [family_name, place](Window&, App&) {
-    return AnyElement(div().font_family(family_name).text_size(px(place->size)).flex().items_start()
-                          .child(div().w(px(place->offset)))
-                          .child(text("three")));
-  }, {300, 100}, &root);
-  int wrapped = 0;
-  for (int size = 0; size < 8; ++size) {
-    for (int tenth = 0; tenth < 10; ++tenth) {
-      *place = {static_cast<float>(tenth) / 10, 10 + static_cast<float>(size) / 4};
-      root.update(harness.app(), [](testing::FnView&, Context<testing::FnView>& cx) { cx.notify(); });
-      harness.run_until_idle();
-      std::size_t lines = 0;
-      for (const auto& primitive : harness.window().scene().primitives)
-        lines += std::holds_alternative<GlyphsPrimitive>(primitive.shape);
-      wrapped += lines != 1;
-    }
-  }
-  EXPECT_EQ(wrapped, 0);
+  std::vector<std::string> words{"ML", "Lantern", "Quiet"};
+  testing::open_fn(harness, [family_name, words](Window&, App&) {
+    auto column = div().font_family(family_name).flex().flex_col().items_start();
+    for (const auto& word : words)
+      for (int i = 0; i < 20; ++i)
+        column = std::move(column).child(
+            div().flex().justify_center().w(px(80 + 0.1f * static_cast<float>(i))).child(text(word)));
+    return AnyElement(std::move(column));
+  }, {300, 1400});
+  std::size_t rows = 0;
+  for (const auto& primitive : harness.window().scene().primitives)
+    rows += std::holds_alternative<GlyphsPrimitive>(primitive.shape) ? 1 : 0;
+  EXPECT_EQ(rows, 60u);
 }
 
 }  // namespace
