@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::blame {
@@ -26,7 +27,7 @@ ulvo_base::Error unread_blame_line(std::string_view line) {
 
 ulvo_base::Result<Blame> read_blame(const git::GitProgram& program, const std::filesystem::path& folder,
                                     const std::string& path) {
-  auto output = git::run_git(program, folder, {"blame", "--porcelain", "--", path});
+  auto output = log_runs::run_log_family(program, folder, {"blame", "--porcelain", "--", path});
   if (!output) return std::move(output).error();
   return parse_blame(*output);
 }

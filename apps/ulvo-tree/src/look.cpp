@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::look {
@@ -15,15 +16,14 @@ const std::string_view kNul("\0", 1);
 
 Result<bool> object_exists(const git::GitProgram& program, const std::filesystem::path& folder,
                            const std::string& name) {
-  auto output = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "--quiet", name});
+  auto output = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "--quiet", "--end-of-options", name});
   if (!output) return std::move(output).error();
   return !output->empty();
 }
 
 Result<std::vector<std::string>> parents_of(const git::GitProgram& program, const std::filesystem::path& folder,
                                             const std::string& revision) {
-  auto output = git::run_git(program, folder,
-                             {"-c", "log.showSignature=false", "show", "-s", "--format=%P", revision, "--"});
+  auto output = log_runs::run_log_family(program, folder, {"show", "-s", "--format=%P", "--end-of-options", revision, "--"});
   if (!output) return std::move(output).error();
   return fields::split_ids(ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*output)));
 }
@@ -64,11 +64,11 @@ Result<std::vector<std::tuple<char, std::string, std::optional<std::string>>>> p
 
 Result<CommitDetails> show_commit(const git::GitProgram& program, const std::filesystem::path& folder,
                                   const std::string& revision) {
-  // A user's log.showSignature=true would put gpg's text in front of the fields.
-  auto output = git::run_git(program, folder,
-                             {"-c", "log.showSignature=false", "show", "-s",
-                              "--format=%H%x00%P%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%D%x00%G?%x00%GS%x00%B",
-                              revision, "--"});
+  // The revision may be any text the user typed: after --end-of-options it is never an option.
+  auto output = log_runs::run_log_family(
+      program, folder,
+      {"show", "-s", "--format=%H%x00%P%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%D%x00%G?%x00%GS%x00%B",
+       "--end-of-options", revision, "--"});
   if (!output) return std::move(output).error();
   if (!ulvo_base::is_valid_utf8(*output)) return fields::invalid_data(kUnreadCommit, "not UTF-8");
   auto piece = fields::split(*output, kNul, 12);
@@ -94,9 +94,11 @@ Result<CommitDetails> show_commit(const git::GitProgram& program, const std::fil
 
   auto base = diff_base(program, folder, details.parents);
   if (!base) return std::move(base).error();
-  auto names = git::run_git(program, folder, {"diff", "--name-status", "-z", "-M", *base, revision, "--"});
+  auto names = git::run_git(program, folder,
+                            {"diff", "--name-status", "-z", "-M", "--end-of-options", *base, revision, "--"});
   if (!names) return std::move(names).error();
-  auto numstat = git::run_git(program, folder, {"diff", "--numstat", "-z", "-M", *base, revision, "--"});
+  auto numstat = git::run_git(program, folder,
+                              {"diff", "--numstat", "-z", "-M", "--end-of-options", *base, revision, "--"});
   if (!numstat) return std::move(numstat).error();
   auto counts = status::parse_numstat(*numstat);
   if (!counts) return std::move(counts).error();
@@ -141,7 +143,7 @@ Result<diff::FileDiff> commit_file_diff(const git::GitProgram& program, const st
   auto base = diff_base(program, folder, commit_parents);
   if (!base) return std::move(base).error();
   auto args = diff::diff_args(diff::WhitespaceMode::Exact);
-  args.insert(args.end(), {"-M", *base, commit, "--", file.path});
+  args.insert(args.end(), {"-M", "--end-of-options", *base, commit, "--", file.path});
   if (file.old_path) args.push_back(*file.old_path);
   auto output = git::run_git(program, folder, args);
   if (!output) return std::move(output).error();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "apps/ulvo-tree/src/repo.h"
 #include "libs/ulvo-base/text.h"
 
@@ -133,13 +134,13 @@ Result<std::vector<recover::ReflogEntry>> read_reflog(const git::GitProgram& pro
   auto born = repo::head_born(program, folder);
   if (!born) return std::move(born).error();
   if (!*born) return std::vector<recover::ReflogEntry>{};
-  // The reflog is shown by log underneath: a user's log.showSignature would add gpg's text.
   auto listed = git::run_git_or_1(program, folder,
-                                  {"-c", "log.showSignature=false", "reflog", "show", "-z", "--date=unix",
-                                   "--format=%H%x00%gd%x00%gs", fmt::format("-n{}", kReflogLimit), "HEAD", "--"});
+                                  log_runs::log_family_args({"reflog", "show", "-z", "--date=unix",
+                                                             "--format=%H%x00%gd%x00%gs",
+                                                             fmt::format("-n{}", kReflogLimit), "HEAD", "--"}));
   if (!listed) return std::move(listed).error();
   auto counted = git::run_git_or_1(program, folder,
-                                   {"-c", "log.showSignature=false", "reflog", "show", "-z", "--format=%h", "HEAD", "--"});
+                                   log_runs::log_family_args({"reflog", "show", "-z", "--format=%h", "HEAD", "--"}));
   if (!counted) return std::move(counted).error();
   auto count = recover::split_records(*counted, 1);
   if (!count) return std::move(count).error();

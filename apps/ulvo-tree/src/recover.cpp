@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::recover {
@@ -96,9 +97,7 @@ Result<StashEntry> parse_stash_entry(const std::vector<std::string_view>& record
 }
 
 Result<std::vector<StashEntry>> read_stashes(const git::GitProgram& program, const std::filesystem::path& folder) {
-  // The stash list is a log underneath: a user's log.showSignature would add gpg's text.
-  auto output = git::run_git(program, folder,
-                             {"-c", "log.showSignature=false", "stash", "list", "-z", "--format=%H%x00%ct%x00%gs"});
+  auto output = log_runs::run_log_family(program, folder, {"stash", "list", "-z", "--format=%H%x00%ct%x00%gs"});
   if (!output) return std::move(output).error();
   auto records = split_records(*output, 3);
   if (!records) return std::move(records).error();
@@ -240,9 +239,10 @@ Result<MovePreview> commits_leaving(const git::GitProgram& program, const std::f
   if (auto clean = check_no_staged(program, folder); !clean) return clean.error();
   auto snapshot = head_snapshot(program, folder);
   if (!snapshot) return std::move(snapshot).error();
-  auto log = git::run_git(program, folder,
-                          {"-c", "log.showSignature=false", "log", "--format=%h %s",
-                           fmt::format("{}..{}", target, snapshot->head_oid), "--"});
+  // The target may be any text: after --end-of-options it is a revision, never an option.
+  auto log = log_runs::run_log_family(
+      program, folder,
+      {"log", "--format=%h %s", "--end-of-options", fmt::format("{}..{}", target, snapshot->head_oid), "--"});
   if (!log) return std::move(log).error();
   return MovePreview{snapshot->head_oid, target, text_lines(path_text(*log)), snapshot->branch};
 }

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "apps/ulvo-tree/src/ops.h"
 #include "apps/ulvo-tree/src/recover.h"
 #include "apps/ulvo-tree/src/repo.h"
@@ -217,7 +218,7 @@ Status apply_reset_keep(const git::GitProgram& program, const fs::path& folder, 
 }
 
 Result<std::size_t> stash_count(const git::GitProgram& program, const fs::path& folder) {
-  auto list = git::run_git(program, folder, {"stash", "list", "--format=%H"});
+  auto list = log_runs::run_log_family(program, folder, {"stash", "list", "--format=%H"});
   if (!list) return list.error();
   return static_cast<std::size_t>(std::count(list->begin(), list->end(), '\n'));
 }
@@ -305,7 +306,8 @@ std::vector<std::string> job_argv(const Job& job, bool born) {
       argv = payload_of<job::ArgsPayload>(job).args;
       break;
     case JobKind::ResetKeep:
-      argv = {"reset", "--keep", payload_of<job::ResetKeepPayload>(job).target};
+      // The target may be any text: after --end-of-options it is a commit, never an option.
+      argv = {"reset", "--keep", "--end-of-options", payload_of<job::ResetKeepPayload>(job).target};
       break;
     case JobKind::Clean: {
       const auto& clean = payload_of<job::CleanPayload>(job);
