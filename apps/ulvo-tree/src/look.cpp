@@ -40,7 +40,9 @@ Result<std::string> diff_base(const git::GitProgram& program, const std::filesys
 
 Result<std::vector<std::tuple<char, std::string, std::optional<std::string>>>> parse_name_status(
     std::string_view bytes) {
-  if (!ulvo_base::is_valid_utf8(bytes)) return fields::invalid_data(kUnreadCommit, "names not UTF-8");
+  // Names are kept as their bytes, UTF-8 or not; every piece ends with a NUL, and output
+  // without its last one was cut short.
+  if (!bytes.empty() && bytes.back() != '\0') return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(bytes));
   std::vector<std::string_view> pieces;
   for (auto piece : fields::split(bytes, kNul)) {
     if (!piece.empty()) pieces.push_back(piece);
@@ -50,7 +52,7 @@ Result<std::vector<std::tuple<char, std::string, std::optional<std::string>>>> p
     const auto token = pieces[at++];
     const char status = token.front();
     const bool two_paths = status == 'C' || status == 'R';
-    if (at + (two_paths ? 2 : 1) > pieces.size()) return fields::invalid_data(kUnreadCommit, token);
+    if (at + (two_paths ? 2 : 1) > pieces.size()) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(token));
     if (two_paths) {
       entries.emplace_back(status, std::string(pieces[at + 1]), std::string(pieces[at]));
       at += 2;
@@ -70,9 +72,8 @@ Result<CommitDetails> show_commit(const git::GitProgram& program, const std::fil
       {"show", "-s", "--format=%H%x00%P%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%D%x00%G?%x00%GS%x00%B",
        "--end-of-options", revision, "--"});
   if (!output) return std::move(output).error();
-  if (!ulvo_base::is_valid_utf8(*output)) return fields::invalid_data(kUnreadCommit, "not UTF-8");
   auto piece = fields::split(*output, kNul, 12);
-  if (piece.size() < 12) return fields::invalid_data(kUnreadCommit, *output);
+  if (piece.size() < 12) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(*output));
   auto author_time = fields::parse_signed(piece[4]);
   if (!author_time) return fields::invalid_data(kUnreadCommit, piece[4]);
   auto commit_time = fields::parse_signed(piece[7]);
@@ -81,16 +82,18 @@ Result<CommitDetails> show_commit(const git::GitProgram& program, const std::fil
   CommitDetails details;
   details.oid = piece[0];
   details.parents = fields::split_ids(piece[1]);
-  details.author_name = piece[2];
-  details.author_email = piece[3];
+  details.author_name = ulvo_base::utf8_lossy(piece[2]);
+  details.author_email = ulvo_base::utf8_lossy(piece[3]);
   details.author_time = *author_time;
-  details.committer_name = piece[5];
-  details.committer_email = piece[6];
+  details.committer_name = ulvo_base::utf8_lossy(piece[5]);
+  details.committer_email = ulvo_base::utf8_lossy(piece[6]);
   details.commit_time = *commit_time;
-  details.decorations = piece[8];
+  details.decorations = ulvo_base::utf8_lossy(piece[8]);
   details.signature = piece[9].empty() ? 'N' : piece[9].front();
-  details.signer = piece[10];
-  details.message = ulvo_base::trim_unicode_whitespace_end(piece[11]);
+  details.signer = ulvo_base::utf8_lossy(piece[10]);
+  // A commit may hold text that is not UTF-8 whatever encoding it claims: it shows with
+  // replacement characters.
+  details.message = ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(piece[11]));
 
   auto base = diff_base(program, folder, details.parents);
   if (!base) return std::move(base).error();

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/diff.h"
+#include "apps/ulvo-tree/src/look.h"
+#include "apps/ulvo-tree/src/ops.h"
+#include "apps/ulvo-tree/src/recover.h"
 #include "apps/ulvo-tree/src/status.h"
 #include "tests/support/fork_child.h"
 #include "tests/support/git_env.h"
@@ -64,7 +67,7 @@ TEST(JobArgv, EveryKindAndFlag) {
       {"remote", {JobKind::Remote, false, job::ArgsPayload{{"fetch", "--progress", "origin"}}}, true,
        {"fetch", "--progress", "origin"}},
       {"reset keep", {JobKind::ResetKeep, false, job::ResetKeepPayload{"refs/heads/main", "abc", "def"}}, true,
-       {"reset", "--keep", "def"}},
+       {"reset", "--keep", "--end-of-options", "def"}},
       {"clean", {JobKind::Clean, false, job::CleanPayload{{"a.o", "b/c.o"}, {"b/"}}}, true,
        {"clean", "-f", "--", "a.o", "b/c.o"}},
       {"clean ignored", {JobKind::Clean, true, job::CleanPayload{{"a.o"}, {}}}, true, {"clean", "-f", "-x", "--", "a.o"}},
@@ -167,6 +170,35 @@ TEST_F(Jobs, StashJobsRefuseWhenTheEntryNoLongerHasTheShownCommit) {
   EXPECT_EQ(repo_.git_line({"stash", "list", "--format=%H"}), newer);
   ASSERT_TRUE(apply({JobKind::Stash, false, job::StashPayload{0, "pop", newer}}).ok());
   EXPECT_EQ(repo_.read("a.txt"), "second stash\n");
+}
+
+// A revision text that starts with "-" is a revision to every read and job, never an option:
+// "--output=FILE" would make git write that file, and a read would then answer an empty success.
+TEST_F(Jobs, RevisionsThatLookLikeOptionsFailAndWriteNothing) {
+  const fs::path written = repo_.dir().parent_path() / "written";
+  const std::string revision = "--output=" + written.string();
+  const auto head = repo_.head();
+  repo_.git({"log", "-1", revision});
+  ASSERT_TRUE(fs::exists(written)) << "plain git must take the text as an option for this test to mean anything";
+  fs::remove(written);
+
+  std::vector<std::pair<std::string, ulvo_base::Status>> runs;
+  auto record = [&](const std::string& name, const auto& result) {
+    runs.emplace_back(name, result.ok() ? ulvo_base::Status() : ulvo_base::Status(result.error()));
+  };
+  record("show_commit", look::show_commit(program_, repo_.dir(), revision));
+  record("commits_leaving", recover::commits_leaving(program_, repo_.dir(), revision));
+  record("describe_commit", ops::describe_commit(program_, repo_.dir(), revision));
+  record("commit_file_change", look::commit_file_change(program_, repo_.dir(), revision, {}, "a.txt", std::nullopt));
+  const look::ChangedFile from_stash{'A', "a.txt", std::nullopt, std::nullopt, revision};
+  record("parents_of", look::commit_file_diff(program_, repo_.dir(), head, {}, from_stash));
+  record("reset --keep",
+         apply({JobKind::ResetKeep, false, job::ResetKeepPayload{"refs/heads/main", head, revision}}));
+  for (const auto& [name, status] : runs) {
+    EXPECT_FALSE(status.ok()) << name;
+    EXPECT_FALSE(fs::exists(written)) << name;
+  }
+  EXPECT_EQ(repo_.head(), head);
 }
 
 TEST_F(Jobs, ResetKeepRefusesWhenHeadMovedOrChangesAreStaged) {
