@@ -118,6 +118,44 @@ Result<std::optional<std::string>> read_before(const git::GitProgram& program, c
   return std::optional<std::string>(std::move(*bytes));
 }
 
+// The sides of a diff that are submodules (mode 160000). Git diffs such a side as its own text,
+// "Subproject commit {id}" with "-dirty" for a dirty work tree; no blob and no file holds it.
+struct GitlinkSides {
+  bool old_side = false;
+  bool new_side = false;
+};
+
+GitlinkSides gitlink_sides(const std::vector<std::string>& headers) {
+  constexpr std::string_view kGitlink = " 160000";
+  GitlinkSides sides;
+  for (std::string_view header : headers) {
+    if (header.starts_with("diff --git ")) continue;
+    const bool gitlink = header.ends_with(kGitlink);
+    if (header.starts_with("index ")) {
+      sides.old_side = sides.old_side || gitlink;
+      sides.new_side = sides.new_side || gitlink;
+    } else if (header.starts_with("old mode ") || header.starts_with("deleted file mode ")) {
+      sides.old_side = sides.old_side || gitlink;
+    } else if (header.starts_with("new mode ") || header.starts_with("new file mode ")) {
+      sides.new_side = sides.new_side || gitlink;
+    }
+  }
+  return sides;
+}
+
+// A submodule side's text as git diffed it: its lines of that side, each with its line feed.
+std::string gitlink_text(const std::vector<PatchHunk>& hunks, PatchLineKind side) {
+  std::string text;
+  for (const auto& hunk : hunks) {
+    for (const auto& line : hunk.lines) {
+      if (line.kind != side && line.kind != PatchLineKind::Context) continue;
+      text += line.text;
+      text += '\n';
+    }
+  }
+  return text;
+}
+
 Result<FileDiff> binary_of(const git::GitProgram& program, const std::filesystem::path& folder,
                            const std::string& path, const std::optional<std::string>& before, const NewSide& after) {
   BinaryDiff binary;
@@ -355,9 +393,12 @@ ulvo_base::Error unread_diff_line(std::string_view line) {
 }
 
 std::vector<std::string> diff_args(WhitespaceMode mode) {
+  // --submodule=short: a user's diff.submodule=log would print a submodule's commit list
+  // in place of the diff of its commit id.
   std::vector<std::string> args = {"-c",          "diff.suppressBlankEmpty=false", "diff",
                                    "--no-color",  "--no-ext-diff",                 "--no-textconv",
-                                   "--src-prefix=a/", "--dst-prefix=b/",           "-U3"};
+                                   "--src-prefix=a/", "--dst-prefix=b/",           "--submodule=short",
+                                   "-U3"};
   if (mode == WhitespaceMode::IgnoreSpaceChange) args.emplace_back("--ignore-space-change");
   if (mode == WhitespaceMode::IgnoreAllSpace) args.emplace_back("--ignore-all-space");
   return args;
@@ -433,9 +474,14 @@ Result<FileDiff> parse_file_diff(const git::GitProgram& program, const std::file
     return binary_of(program, folder, path, before, after);
   }
 
-  auto old_bytes = read_before(program, folder, before);
+  const GitlinkSides gitlinks = gitlink_sides(parsed->headers);
+  auto old_bytes = gitlinks.old_side && before
+                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Removed))
+                       : read_before(program, folder, before);
   if (!old_bytes) return old_bytes.error();
-  auto new_bytes = read_after(program, folder, path, after);
+  auto new_bytes = gitlinks.new_side && !std::holds_alternative<AbsentSide>(after)
+                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Added))
+                       : read_after(program, folder, path, after);
   if (!new_bytes) return new_bytes.error();
   // Git may call a file text that is not UTF-8 (it looks only for NUL bytes); such a file cannot
   // be shown line by line.
