@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -386,6 +387,40 @@ bool new_side(char marker) { return marker == ' ' || marker == '+'; }
 
 constexpr std::string_view kNoNewline = "\\ No newline at end of file\n";
 
+// The new side's name of a "+++ " header as git wrote it ("b/x" or "\"b/x\""), and the same
+// name on the old side.
+std::pair<std::string, std::string> both_sides_of(std::string_view new_side) {
+  while (new_side.ends_with('\t')) new_side.remove_suffix(1);
+  std::string old_side(new_side);
+  const std::size_t prefix = old_side.starts_with('"') ? 1 : 0;
+  if (old_side.size() > prefix + 1 && old_side.compare(prefix, 2, "b/") == 0) old_side[prefix] = 'a';
+  return {std::move(old_side), std::string(new_side)};
+}
+
+// The headers of a patch applied in reverse to unstage lines. A staged rename's headers would
+// move the file back to its old name: both sides name the new path instead, so the rename stays.
+std::vector<std::string> unstage_headers(const std::vector<std::string>& headers) {
+  const auto renames = [](std::string_view h) {
+    return h.starts_with("rename from ") || h.starts_with("rename to ") || h.starts_with("copy from ") ||
+           h.starts_with("copy to ") || h.starts_with("similarity index ") || h.starts_with("dissimilarity index ");
+  };
+  const auto new_header = std::find_if(headers.begin(), headers.end(), [](auto& h) { return h.starts_with("+++ "); });
+  if (new_header == headers.end() || std::none_of(headers.begin(), headers.end(), renames)) return headers;
+  const auto [old_side, new_side] = both_sides_of(std::string_view(*new_header).substr(4));
+  std::vector<std::string> rewritten;
+  for (const auto& header : headers) {
+    if (renames(header)) continue;
+    if (header.starts_with("diff --git ")) {
+      rewritten.push_back("diff --git " + old_side + " " + new_side);
+    } else if (header.starts_with("--- ")) {
+      rewritten.push_back("--- " + old_side);
+    } else {
+      rewritten.push_back(header);
+    }
+  }
+  return rewritten;
+}
+
 }  // namespace
 
 ulvo_base::Error unread_diff_line(std::string_view line) {
@@ -637,10 +672,11 @@ std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& 
     shift += static_cast<__int128>(news) - static_cast<__int128>(olds);
   }
   if (hunks_text.empty()) return std::nullopt;
+  const auto headers = reverse ? unstage_headers(text->headers) : text->headers;
   std::string patch;
-  for (std::size_t i = 0; i < text->headers.size(); ++i) {
+  for (std::size_t i = 0; i < headers.size(); ++i) {
     if (i > 0) patch += '\n';
-    patch += text->headers[i];
+    patch += headers[i];
   }
   patch += '\n';
   patch += hunks_text;

@@ -242,7 +242,17 @@ Status apply_stash(const git::GitProgram& program, const fs::path& folder, const
 
 Status apply_patch(const git::GitProgram& program, const fs::path& folder, const job::ApplyPatchPayload& patch,
                    const std::vector<std::string>& argv) {
-  auto diff = git::run_git(program, folder, patch.diff_args);
+  const auto has = [&](std::string_view arg) {
+    return std::find(patch.diff_args.begin(), patch.diff_args.end(), arg) != patch.diff_args.end();
+  };
+  // Lines picked in a diff that ignores white space do not match the file: git apply would fail
+  // after the check passed.
+  if (has("--ignore-space-change") || has("--ignore-all-space")) {
+    return refusal("picked lines can be staged only from the diff that shows white space; nothing was staged");
+  }
+  // A --no-index diff (an untracked file) exits 1 whenever its sides differ.
+  auto diff = has("--no-index") ? git::run_git_or_1(program, folder, patch.diff_args)
+                                : git::run_git(program, folder, patch.diff_args);
   if (!diff) return diff.error();
   if (patch.shown_diff == nullptr || *diff != *patch.shown_diff) {
     return refusal("the file changed since it was shown; nothing was staged");

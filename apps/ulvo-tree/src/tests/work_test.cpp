@@ -283,6 +283,58 @@ TEST_F(Jobs, StagingOnePickedLineOfTheShownDiff) {
   EXPECT_EQ(repo_.git({"show", ":a.txt"}), "one\ntwo\nthree\nfour\n");
 }
 
+// Picked lines through the job as the changes list queues it: the diff as shown, its patch, the
+// re-check, then git apply. `pick` chooses the lines by their text.
+class PickedJobs : public Jobs {
+ protected:
+  ulvo_base::Status apply_picked(const status::StatusEntry& entry, diff::ChangeSection section,
+                                 diff::WhitespaceMode mode, const std::string& pick) {
+    Args diff_args = diff::change_diff_args(entry, section, mode);
+    auto shown = diff::load_change_diff(program_, repo_.dir(), entry, section, mode, true);
+    EXPECT_TRUE(shown.ok()) << shown.error().text();
+    if (!shown.ok()) return shown.error();
+    const auto& text = std::get<diff::TextDiff>(*shown);
+    diff::PickedLines picked;
+    for (std::size_t h = 0; h < text.hunks.size(); ++h) {
+      for (std::size_t line = 0; line < text.hunks[h].lines.size(); ++line) {
+        if (text.hunks[h].lines[line].text == pick) picked.insert({h, line});
+      }
+    }
+    const bool reverse = section == diff::ChangeSection::Staged;
+    auto patch = diff::build_patch(*shown, picked, reverse);
+    EXPECT_TRUE(patch.has_value());
+    return apply({JobKind::ApplyPatch, reverse,
+                  job::ApplyPatchPayload{std::make_shared<const std::string>(text.raw), diff_args, patch.value_or("")}});
+  }
+};
+
+TEST_F(PickedJobs, UnstagingALineOfAStagedRenameKeepsTheRename) {
+  repo_.commit_file("old.txt", "1\n2\n3\n4\n5\n6\n7\n8\n", "eight lines");
+  repo_.git({"mv", "old.txt", "new.txt"});
+  repo_.write("new.txt", "1\n2\n3\n4\n5\n6\n7\n8\nnine\nten\n");
+  repo_.git({"add", "new.txt"});
+  const status::StatusEntry entry{"new.txt", "old.txt", status::Changed{'R', '.'}};
+  auto applied = apply_picked(entry, diff::ChangeSection::Staged, diff::WhitespaceMode::Exact, "ten");
+  ASSERT_TRUE(applied.ok()) << applied.error().text();
+  const std::string renamed = repo_.git({"diff", "--cached", "--name-status", "-M"});
+  EXPECT_TRUE(renamed.starts_with("R") && renamed.ends_with("\told.txt\tnew.txt\n")) << renamed;
+  EXPECT_EQ(repo_.git({"show", ":new.txt"}), "1\n2\n3\n4\n5\n6\n7\n8\nnine\n");
+}
+
+TEST_F(PickedJobs, WhiteSpaceBlindDiffsRefuseAndUntrackedFilesStage) {
+  repo_.write("a.txt", "  one\ntwo\n");
+  const status::StatusEntry entry{"a.txt", std::nullopt, status::Changed{'.', 'M'}};
+  expect_refused(apply_picked(entry, diff::ChangeSection::Unstaged, diff::WhitespaceMode::IgnoreAllSpace, "two"),
+                 "picked lines can be staged only from the diff that shows white space; nothing was staged");
+  EXPECT_EQ(staged(), "");
+
+  repo_.write("fresh.txt", "keep\nskip\n");
+  const status::StatusEntry fresh{"fresh.txt", std::nullopt, status::Untracked{}};
+  auto applied = apply_picked(fresh, diff::ChangeSection::Untracked, diff::WhitespaceMode::Exact, "keep");
+  ASSERT_TRUE(applied.ok()) << applied.error().text();
+  EXPECT_EQ(repo_.git({"show", ":fresh.txt"}), "keep\n");
+}
+
 TEST_F(Jobs, RemoteJobsRunToTheirEndAndReportFailures) {
   ulvo_test::TestRepo upstream;
   upstream.commit_file("u.txt", "u\n", "upstream");
