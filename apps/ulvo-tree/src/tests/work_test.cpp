@@ -133,6 +133,21 @@ TEST_F(Jobs, CommitTakesItsMessageOnStandardInputAndAmends) {
   EXPECT_EQ(repo_.git_line({"log", "--format=%s"}), "second, reworded\nfirst");
 }
 
+// A hook that leaves a program running in the background, holding git's output, must not keep
+// the job (and the repository's queue) waiting: the job ends when git ends.
+TEST_F(Jobs, ACommitEndsWhenGitEndsThoughAHookLeftAProgramBehind) {
+  const fs::path hook = repo_ / ".git/hooks/post-commit";
+  ulvo_test::write_file(hook, "#!/bin/sh\nsleep 5 &\necho $! > .git/background.pid\necho indexing >&2\n");
+  ::chmod(hook.c_str(), 0755);
+  repo_.write("a.txt", "two\n");
+  repo_.git({"add", "a.txt"});
+  ASSERT_TRUE(apply({JobKind::Commit, false, job::CommitPayload{"second"}}).ok());
+  const pid_t background = std::stoi(repo_.read(".git/background.pid"));
+  EXPECT_EQ(::kill(background, 0), 0) << "the job waited for the hook's background program";
+  ::kill(background, SIGKILL);
+  EXPECT_EQ(repo_.git_line({"log", "-1", "--format=%s"}), "second");
+}
+
 TEST_F(Jobs, StageDiscardAndIdentityRunTheirCommands) {
   repo_.write("a.txt", "changed\n");
   repo_.write("new.txt", "new\n");
