@@ -46,8 +46,10 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
   TextSystem& system = text_system(app);
   float rem = window.rem_size();
   auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
-  // Layout rounds sizes; a line that fit before rounding still fits.
-  if (wrapped->width > bounds.size.width + 0.5f) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
+  // Layout snaps both edges to device pixels, which narrows a box by up to one device pixel; a
+  // line that fit before rounding still fits.
+  float snapped_away = 1.0f / window.scale_factor();
+  if (wrapped->width > bounds.size.width + snapped_away) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
   float y = bounds.origin.y;
   for (const ShapedLine& row : wrapped->rows) {
     if (y > window.content_mask().bottom()) break;
