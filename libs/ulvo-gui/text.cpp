@@ -64,9 +64,10 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
   TextSystem& system = text_system(app);
   float rem = window.rem_size();
   auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
-  // Layout rounds both edges to whole pixels, which can take up to (not quite) a pixel off a box:
-  // a line that fit before rounding still fits.
-  if (wrapped->width >= bounds.size.width + 1.0f) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
+  // Layout snaps both edges to device pixels, which narrows a box by up to one device pixel; a
+  // line that fit before rounding still fits.
+  float snapped_away = 1.0f / window.scale_factor();
+  if (wrapped->width > bounds.size.width + snapped_away) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
   std::vector<TextRun> refined;
   std::span<const TextRun> runs = runs_;
   if (window.text_style() != inherited_) {

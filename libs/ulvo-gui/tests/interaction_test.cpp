@@ -155,6 +155,29 @@ struct Nested {
   }
 };
 
+TEST(InteractionTest, FocusChangesReachTheWindowsListenersWithBothHandles) {
+  WindowHarness harness;
+  auto a = tab_stop(), b = tab_stop();
+  auto& window = testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().child(div().id("a").track_focus(a).size(px(20))).child(div().id("b").track_focus(b).size(px(20))));
+  });
+  Log log;
+  auto name = [&](const std::optional<FocusHandle>& h) { return !h ? std::string("none") : *h == a ? "a" : "b"; };
+  auto changes = on_focus_changed(window, [&](const auto& before, const auto& now, Window& w, App&) {
+    EXPECT_EQ(&w, &window);
+    log.push_back(name(before) + ">" + name(now));
+  });
+  SimulatedInput input(harness);
+  input.click("a");
+  input.click("a");  // already focused: no change
+  input.click("b");
+  blur(window);
+  EXPECT_EQ(log, (Log{"none>a", "a>b", "b>none"}));
+  changes.reset();
+  a.focus(window);
+  EXPECT_EQ(log.size(), 3u);
+}
+
 TEST(InteractionTest, CaptureThenBubbleWithStopAndNotHandledForActionsAndPresses) {
   WindowHarness harness;
   Nested n;
@@ -526,6 +549,50 @@ TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheInputHandler) {
   harness.advance_ms(1500);
   input.keystrokes("x");
   EXPECT_EQ(log, (Log{"down x", "text x"}));
+}
+
+}  // namespace
+}  // namespace ulvo_gui
+
+namespace ulvo_gui {
+namespace {
+
+// An entity that keeps a focus handle and records its focus edges, as a text input does.
+struct FocusKeeper {
+  FocusHandle handle;
+  std::vector<std::string> log;
+  Subscription in, out;
+};
+
+TEST(InteractionTest, FocusInAndOutListenersRunAfterTheUpdateThatMovedFocus) {
+  WindowHarness harness;
+  Entity<FnView> root;
+  FocusHandle other = tab_stop();
+  std::optional<Entity<FocusKeeper>> keeper;
+  auto& window = testing::open_fn(harness, [&](Window&, App&) -> AnyElement { return div(); }, {200, 100}, &root);
+  keeper = harness.app().new_entity<FocusKeeper>([&](Context<FocusKeeper>& cx) {
+    FocusKeeper k;
+    auto weak = cx.weak_entity();
+    k.in = on_focus_in(window, k.handle, [weak](Window&, App& app) {
+      weak.update(app, [](FocusKeeper& self, auto&) { self.log.push_back("in"); });
+    });
+    k.out = on_focus_out(window, k.handle, [weak](Window&, App& app) {
+      weak.update(app, [](FocusKeeper& self, auto&) { self.log.push_back("out"); });
+    });
+    return k;
+  });
+  // Focusing from inside the keeper's own update: the listener waits until that update ends.
+  keeper->update(harness.app(), [&](FocusKeeper& k, auto&) {
+    k.handle.focus(window);
+    EXPECT_TRUE(k.log.empty());
+  });
+  EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in"}));
+  keeper->read(harness.app()).handle.focus(window);  // focused already: no edge
+  other.focus(window);
+  blur(window);
+  keeper->read(harness.app()).handle.focus(window);
+  blur(window);
+  EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in", "out", "in", "out"}));
 }
 
 }  // namespace

@@ -107,5 +107,24 @@ TEST_F(TextSystemTest, AnUnchangedFrameShapesNothing) {
   EXPECT_EQ(system.shaped_count(), before);
 }
 
+TEST_F(TextSystemTest, ACentredTextThatFitsStaysOnOneLineAtEverySubPixelPlace) {
+  // Layout snaps both edges of a box to the pixel grid; a centred text can have both rounded
+  // inwards, narrowing it by almost a pixel, and must not wrap for that.
+  std::string family_name = family;
+  std::vector<std::string> words{"ML", "Lantern", "Quiet"};
+  testing::open_fn(harness, [family_name, words](Window&, App&) {
+    auto column = div().font_family(family_name).flex().flex_col().items_start();
+    for (const auto& word : words)
+      for (int i = 0; i < 20; ++i)
+        column = std::move(column).child(
+            div().flex().justify_center().w(px(80 + 0.1f * static_cast<float>(i))).child(text(word)));
+    return AnyElement(std::move(column));
+  }, {300, 1400});
+  std::size_t rows = 0;
+  for (const auto& primitive : harness.window().scene().primitives)
+    rows += std::holds_alternative<GlyphsPrimitive>(primitive.shape) ? 1 : 0;
+  EXPECT_EQ(rows, 60u);
+}
+
 }  // namespace
 }  // namespace ulvo_gui
