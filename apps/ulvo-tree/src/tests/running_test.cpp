@@ -195,6 +195,48 @@ TEST_F(LongRun, AStopAfterGitEndedOnlyLogs) {
   EXPECT_EQ(*result, "");
 }
 
+// A program git leaves behind holding its output does not keep the run going once git has ended.
+TEST_F(LongRun, TheRunEndsWhenGitEndsThoughItLeftAProgramBehind) {
+  RunningGit running = start("sleep 1000 & echo $! > background.pid; echo 'Fetched' >&2; echo out", {"fetch"});
+  auto result = collect_git_run_quietly(std::move(running));
+  const pid_t background = std::stoi(ulvo_test::read_file(dir_ / "background.pid"));
+  EXPECT_FALSE(process_gone(background)) << "the run waited for the program git left behind";
+  ::kill(background, SIGKILL);
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(*result, "out");
+}
+
+// A git that ignores SIGTERM, and what it started, end by SIGKILL after the grace.
+TEST_F(LongRun, AStopEndsAGitThatIgnoresTheSignal) {
+  ulvo_test::LogCapture log;
+  RunningGit running = start(
+      "trap '' TERM; sh -c 'sleep 1000 & echo $! > grandchild.pid; echo started >&2; exec sleep 1000'", {"fetch"});
+  std::shared_ptr<RunHandle> handle = running.handle;
+  auto [sender, receiver] = ulvo_base::unbounded_channel<std::string>();
+  std::optional<ulvo_base::Result<std::string>> result;
+  std::thread worker([&, running = std::move(running), sender = sender]() mutable {
+    result.emplace(collect_git_run(std::move(running), sender));
+  });
+  ASSERT_EQ(receiver.recv_for(30s), "started");
+  const pid_t grandchild = std::stoi(ulvo_test::read_file(dir_ / "grandchild.pid"));
+  ASSERT_TRUE(stop_git(*handle).ok());
+  worker.join();
+  EXPECT_TRUE(gone_within(grandchild, 1000ms));
+  ASSERT_TRUE(result.has_value() && !result->ok());
+  EXPECT_EQ(result->error().text(), "git fetch (signal: 9 (SIGKILL)):\nstarted");
+  EXPECT_EQ(log.messages("ulvo_tree::running")[2], "tree: git " + std::to_string(handle->pid()) + " did not stop; killed");
+}
+
+// The status text names a core when the signal wrote one.
+TEST_F(LongRun, ASignalThatWroteACoreSaysSo) {
+  EXPECT_EQ((ulvo_base::ExitStatus{false, 0, 11, true}).describe(), "signal: 11 (SIGSEGV) (core dumped)");
+  RunningGit running = start("ulimit -c unlimited 2>/dev/null; kill -QUIT $$", {"fetch"});
+  auto result = collect_git_run_quietly(std::move(running));
+  ASSERT_FALSE(result.ok());
+  if (!std::filesystem::exists(dir_ / "core")) GTEST_SKIP() << "this system wrote no core: " << result.error().text();
+  EXPECT_EQ(result.error().text(), "git fetch (signal: 3 (SIGQUIT) (core dumped)):\n");
+}
+
 TEST_F(LongRun, AStartFailureIsTheSystemError) {
   auto running = spawn_git(git::GitProgram{dir_ / "none"}, dir_.path(), {"fetch"});
   ASSERT_FALSE(running.ok());
