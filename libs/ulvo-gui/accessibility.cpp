@@ -108,6 +108,11 @@ QAccessible::Role qt_role(AccessibleRole role) {
     case AccessibleRole::Slider: return QAccessible::Slider;
     case AccessibleRole::ScrollBar: return QAccessible::ScrollBar;
     case AccessibleRole::Separator: return QAccessible::Separator;
+    case AccessibleRole::ListBox: return QAccessible::List;
+    case AccessibleRole::ListBoxOption: return QAccessible::ListItem;
+    case AccessibleRole::ComboBox: return QAccessible::ComboBox;
+    case AccessibleRole::Alert: return QAccessible::AlertMessage;
+    case AccessibleRole::Status: return QAccessible::StatusBar;
   }
   return QAccessible::Grouping;
 }

@@ -43,6 +43,13 @@ enum class AccessibleRole : std::uint8_t {
   Slider,
   ScrollBar,
   Separator,
+  // A list whose options are chosen (the options popup, the command palette's results).
+  ListBox,
+  ListBoxOption,
+  ComboBox,
+  // A message that needs attention now (an error toast, a danger alert) and one that does not.
+  Alert,
+  Status,
 };
 
 enum class Toggled : std::uint8_t { False, True, Mixed };
@@ -55,6 +62,13 @@ struct AccessibleProperties {
   std::optional<bool> selected;  // set: the element can be selected
   std::optional<bool> checked;   // set: the element can be checked
   std::optional<Toggled> toggled;
+  // Where the element stands in its set (1-based) and the set's size, for rows of which only
+  // some are rendered.
+  struct SetPosition {
+    std::uint32_t position = 0, size = 0;
+    bool operator==(const SetPosition&) const = default;
+  };
+  std::optional<SetPosition> set_position;
   bool operator==(const AccessibleProperties&) const = default;
 };
 
@@ -84,6 +98,9 @@ class Accessible final : public Element {
   Accessible&& selected(bool selected) && { return set(properties_.selected, std::optional<bool>(selected)); }
   Accessible&& checked(bool checked) && { return set(properties_.checked, std::optional<bool>(checked)); }
   Accessible&& toggled(Toggled toggled) && { return set(properties_.toggled, std::optional<Toggled>(toggled)); }
+  Accessible&& set_position(std::uint32_t position, std::uint32_t size) && {
+    return set(properties_.set_position, std::optional(AccessibleProperties::SetPosition{position, size}));
+  }
   const AccessibleProperties& properties() const { return properties_; }
 
   layout::NodeId request_layout(Window& window, App& app) override { return child_.request_layout(window, app); }

@@ -119,10 +119,12 @@ Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, 
                                                            Propagation& p) { fn(down, up, p, window, app); });
     }
     if (!clicks.empty() && focus) {
-      // Space and Enter on the focused element click it.
+      // Space and Enter on the focused element click it, once per press: a held key's
+      // auto-repeats would otherwise run a "Commit" or "Delete" button again and again. The
+      // repeats go on to the other key listeners.
       tree.on_key(DispatchPhase::Bubble, [clicks = clicks, handle = *focus, bounds, &window, &app](
                                              const KeyDownEvent* down, const KeyUpEvent*, Propagation& p) {
-        if (!down || down->keystroke.modifiers.any()) return;
+        if (!down || down->repeat || down->keystroke.modifiers.any()) return;
         if (down->keystroke.key != "space" && down->keystroke.key != "enter") return;
         if (!handle.is_focused(window)) return;
         ClickEvent click;

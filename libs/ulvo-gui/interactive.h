@@ -215,7 +215,8 @@ class Interactive {
       });
     });
   }
-  // A left press and release on the element, or Space or Enter while it is focused.
+  // A left press and release on the element, or Space or Enter while it is focused (once per
+  // press: auto-repeats of a held key do not click again).
   Self on_click(std::function<void(const ClickEvent&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) { i.clicks.push_back(std::move(fn)); });
   }

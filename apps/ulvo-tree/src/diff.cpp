@@ -277,18 +277,11 @@ Result<void> add_gap(std::vector<view::DiffBlock>& blocks, std::vector<std::opti
   return {};
 }
 
-// The texts of every hunk line, end to end, in one buffer that the displayed lines share.
-std::shared_ptr<const std::string> joined_line_texts(const std::vector<PatchHunk>& hunks) {
-  std::size_t size = 0;
-  for (const PatchHunk& hunk : hunks) {
-    for (const PatchLine& line : hunk.lines) size += line.text.size();
-  }
-  std::string joined;
-  joined.reserve(size);
-  for (const PatchHunk& hunk : hunks) {
-    for (const PatchLine& line : hunk.lines) joined += line.text;
-  }
-  return std::make_shared<const std::string>(std::move(joined));
+// The text of one parsed line as the displayed line holds it: a slice of the parsed line itself,
+// kept alive by the shared parsed diff, so that no line's bytes are held twice.
+view::SharedText shared_line_text(const std::shared_ptr<const ParsedDiff>& parsed, const PatchLine& line) {
+  const std::shared_ptr<const std::string> owner(parsed, &line.text);
+  return view::SharedText(owner, without_trailing_crs(line.text));
 }
 
 Result<DiffDisplay> text_display(TextDiff text) {
@@ -322,10 +315,10 @@ Result<DiffDisplay> text_display(TextDiff text) {
   std::uint64_t next_old = 1;
   std::uint64_t old_counter = 1;
   std::uint64_t new_counter = 1;
-  const auto line_texts = joined_line_texts(text.hunks);
-  std::size_t line_text_at = 0;
-  for (std::size_t index = 0; index < text.hunks.size(); ++index) {
-    const PatchHunk& hunk = text.hunks[index];
+  // The parsed diff is shared first: the displayed lines slice its texts.
+  const auto parsed = std::make_shared<const ParsedDiff>(ParsedDiff{std::move(text.headers), std::move(text.hunks)});
+  for (std::size_t index = 0; index < parsed->hunks.size(); ++index) {
+    const PatchHunk& hunk = parsed->hunks[index];
     // An empty range names the line before it.
     std::uint64_t first_old = hunk.old_start + (hunk.old_count == 0 ? 1 : 0);
     std::uint64_t first_new = hunk.new_start + (hunk.new_count == 0 ? 1 : 0);
@@ -340,9 +333,7 @@ Result<DiffDisplay> text_display(TextDiff text) {
     new_counter = first_new;
     for (const PatchLine& patch_line : hunk.lines) {
       view::DiffLine& line = block.lines.emplace_back();
-      const std::string_view joined = std::string_view(*line_texts).substr(line_text_at, patch_line.text.size());
-      line_text_at += patch_line.text.size();
-      line.text = view::SharedText(line_texts, without_trailing_crs(joined));
+      line.text = shared_line_text(parsed, patch_line);
       line.kind = static_cast<view::DiffLineKind>(patch_line.kind);
       if (patch_line.kind != PatchLineKind::Added) line.old_number = old_counter;
       if (patch_line.kind != PatchLineKind::Removed) line.new_number = new_counter;
@@ -366,7 +357,7 @@ Result<DiffDisplay> text_display(TextDiff text) {
   TextDisplay display;
   display.blocks = std::move(blocks);
   display.sources = std::move(sources);
-  display.parsed = std::make_shared<const ParsedDiff>(ParsedDiff{std::move(text.headers), std::move(text.hunks)});
+  display.parsed = parsed;
   display.raw = std::make_shared<const std::string>(std::move(text.raw));
   return DiffDisplay(std::move(display));
 }

@@ -1,10 +1,12 @@
 #include "apps/ulvo-tree/src/status.h"
 
+#include <functional>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/together.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::status {
@@ -143,6 +145,36 @@ Result<std::map<std::string, LineCounts>> numstat_of(const git::GitProgram& prog
   return parse_numstat(*out);
 }
 
+// Pathspecs longer than this go to git as the whole tree instead, well inside the system's limit
+// on the length of a command line.
+constexpr std::size_t kLongestPathspecs = 256 * 1024;
+
+// The counts of the work tree against the index. A work-tree diff looks at every tracked file to
+// find the changed ones, as the status run just did, so it is asked only about the paths the
+// status named as changed in the work tree or unmerged: git pairs renames among those alone in
+// any case, so the counts are the same as the whole tree's.
+Result<std::map<std::string, LineCounts>> unstaged_counts(const git::GitProgram& program,
+                                                          const std::filesystem::path& folder,
+                                                          const WorkStatus& status) {
+  std::vector<std::string> args{"diff", "--numstat", "-z", "--"};
+  std::size_t pathspec_bytes = 0;
+  for (const auto& entry : status.entries) {
+    const auto* changed = std::get_if<Changed>(&entry.kind);
+    if ((changed != nullptr && changed->worktree != '.') || std::holds_alternative<Conflicted>(entry.kind)) {
+      pathspec_bytes += entry.path.size() + 1;
+      args.push_back(entry.path);
+      // A rename found in the work tree (of a file added with intent) needs its old side too.
+      if (entry.old_path) {
+        pathspec_bytes += entry.old_path->size() + 1;
+        args.push_back(*entry.old_path);
+      }
+    }
+  }
+  if (args.size() == 4) return std::map<std::string, LineCounts>();
+  if (pathspec_bytes > kLongestPathspecs) args.resize(3);
+  return numstat_of(program, folder, args);
+}
+
 }  // namespace
 
 Result<WorkStatus> parse_status(std::string_view bytes) {
@@ -239,16 +271,26 @@ Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) 
 }
 
 Result<WorkStatus> read_status(const git::GitProgram& program, const std::filesystem::path& folder) {
-  auto out = git::run_git(program, folder,
-                          {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
-  if (!out) return out.error();
-  auto status = parse_status(*out);
+  // The status and the staged counts read the same index and neither writes it, so they run at
+  // once; the staged diff never looks at the work tree, so it costs less than the status.
+  Result<std::string> listed = std::string();
+  Result<std::map<std::string, LineCounts>> staged = std::map<std::string, LineCounts>();
+  const std::function<void()> runs[] = {
+      [&] {
+        listed = git::run_git(program, folder,
+                              {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
+      },
+      [&] { staged = numstat_of(program, folder, {"diff", "--cached", "--numstat", "-z"}); },
+  };
+  git::run_together(runs);
+  if (!listed) return listed.error();
+  auto status = parse_status(*listed);
   if (!status) return status;
-  // Counts only matter for tracked changes; a tree with nothing but untracked files skips both runs.
+  // Counts only matter for tracked changes; a tree with nothing but untracked files keeps both
+  // maps empty, whatever its staged diff said.
   if (!any_changed(*status)) return status;
-  auto staged = numstat_of(program, folder, {"diff", "--cached", "--numstat", "-z"});
   if (!staged) return staged.error();
-  auto unstaged = numstat_of(program, folder, {"diff", "--numstat", "-z"});
+  auto unstaged = unstaged_counts(program, folder, *status);
   if (!unstaged) return unstaged.error();
   status->staged_counts = std::move(*staged);
   status->unstaged_counts = std::move(*unstaged);

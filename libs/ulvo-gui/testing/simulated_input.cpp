@@ -21,14 +21,43 @@ std::string typed_by(const Keystroke& keystroke) {
   return std::string(1, c);
 }
 
+// One keystroke of the test's text; anything else is the test's own mistake.
+Keystroke one_keystroke(std::string_view text) {
+  auto parsed = Keystroke::parse(text);
+  if (!parsed) ulvo_base::fatal(parsed.error().chain());
+  return *parsed;
+}
+
 }  // namespace
 
+void SimulatedInput::press(const Keystroke& keystroke, std::string text, bool repeat) {
+  last_key_handled_ = WindowInput::key_down(harness_.window(), KeyDownEvent{keystroke, std::move(text), repeat});
+  harness_.run_until_idle();
+}
+
+bool SimulatedInput::release(const Keystroke& keystroke) {
+  bool handled = WindowInput::key_up(harness_.window(), KeyUpEvent{keystroke});
+  harness_.run_until_idle();
+  return handled;
+}
+
 void SimulatedInput::key(const Keystroke& keystroke, std::string text) {
-  Window& window = harness_.window();
-  last_key_handled_ = WindowInput::key_down(window, KeyDownEvent{keystroke, std::move(text), false});
-  harness_.run_until_idle();
-  WindowInput::key_up(window, KeyUpEvent{keystroke});
-  harness_.run_until_idle();
+  press(keystroke, std::move(text), false);
+  release(keystroke);
+}
+
+void SimulatedInput::key_down(std::string_view text) {
+  Keystroke keystroke = one_keystroke(text);
+  press(keystroke, typed_by(keystroke), false);
+}
+
+void SimulatedInput::key_repeat(std::string_view text, int times) {
+  Keystroke keystroke = one_keystroke(text);
+  for (int i = 0; i < times; ++i) press(keystroke, typed_by(keystroke), true);
+}
+
+void SimulatedInput::key_up(std::string_view text) {
+  last_key_handled_ = release(one_keystroke(text));
 }
 
 void SimulatedInput::keystrokes(std::string_view text) {

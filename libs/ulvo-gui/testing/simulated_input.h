@@ -29,7 +29,13 @@ class SimulatedInput {
   void keystrokes(std::string_view text);
   // Each character of the UTF-8 text as the key that types it.
   void type_text(std::string_view text);
-  // Whether something took the last key pressed.
+  // One keystroke ("enter", "shift-tab") pressed and released as separate steps, for what acts
+  // on key-up; `key_repeat` is the auto-repeat of a held key, each repeat a key-down marked
+  // `repeat`. They type what `keystrokes` types; releasing a key that is not held is fine.
+  void key_down(std::string_view keystroke);
+  void key_repeat(std::string_view keystroke, int times = 1);
+  void key_up(std::string_view keystroke);
+  // Whether something took the last key pressed (or repeated, or released).
   bool last_key_handled() const { return last_key_handled_; }
 
   void mouse_move(Point at);
@@ -58,6 +64,8 @@ class SimulatedInput {
 
  private:
   void key(const Keystroke& keystroke, std::string text);
+  void press(const Keystroke& keystroke, std::string text, bool repeat);
+  bool release(const Keystroke& keystroke);
 
   WindowHarness& harness_;
   std::optional<MouseButton> held_;

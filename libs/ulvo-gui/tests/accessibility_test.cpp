@@ -86,5 +86,49 @@ TEST(AccessibilityTest, TheTreeOfASceneShowsRolesNamesAndStates) {
   EXPECT_EQ(accessibility_tree(window)[0].children, (std::vector<std::size_t>{1, 2}));
 }
 
+// A combo box whose open list box shows options 4 and 5 of 10, an alert and a status line.
+struct Popup {
+  AnyElement render(Window&, Context<Popup>&) {
+    auto option = [](const char* name, std::uint32_t position) {
+      return accessible(div().w(px(100)).h(px(20)), AccessibleRole::ListBoxOption)
+          .name(name)
+          .selected(position == 5)
+          .set_position(position, 10);
+    };
+    auto list = accessible(div().flex_col().child(option("main", 4)).child(option("topic", 5)), AccessibleRole::ListBox)
+                    .name("Branches");
+    return into_any(div().flex_col()
+                        .child(accessible(div().w(px(100)).h(px(20)), AccessibleRole::ComboBox).name("Branch"))
+                        .child(std::move(list))
+                        .child(accessible(div().h(px(20)), AccessibleRole::Alert).name("Push failed"))
+                        .child(accessible(div().h(px(20)), AccessibleRole::Status).name("3 files changed")));
+  }
+};
+
+TEST(AccessibilityTest, AListBoxOfPositionedOptionsAComboBoxAnAlertAndAStatus) {
+  testing::WindowHarness harness;
+  Window& window = harness.open([&](Window&, App& app) { return AnyView(app.new_entity<Popup>(Popup{})); });
+  const auto& tree = accessibility_tree(window);
+  ASSERT_EQ(tree.size(), 6u);
+  EXPECT_EQ(tree[0].properties.role, AccessibleRole::ComboBox);
+  EXPECT_EQ(tree[1].properties.role, AccessibleRole::ListBox);
+  EXPECT_EQ(tree[1].children, (std::vector<std::size_t>{2, 3}));
+  using SetPosition = AccessibleProperties::SetPosition;
+  EXPECT_EQ(tree[2].properties.set_position, (SetPosition{4, 10}));
+  EXPECT_EQ(tree[3].properties.set_position, (SetPosition{5, 10}));
+  EXPECT_FALSE(tree[0].properties.set_position);
+
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.surface().platform_window());
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->childCount(), 4);
+  EXPECT_EQ(root->child(0)->role(), QAccessible::ComboBox);
+  EXPECT_EQ(root->child(1)->role(), QAccessible::List);
+  EXPECT_EQ(root->child(1)->child(1)->role(), QAccessible::ListItem);
+  EXPECT_TRUE(root->child(1)->child(1)->state().selected);
+  EXPECT_EQ(root->child(2)->role(), QAccessible::AlertMessage);
+  EXPECT_EQ(root->child(3)->role(), QAccessible::StatusBar);
+  EXPECT_EQ(root->child(3)->text(QAccessible::Name), QString("3 files changed"));
+}
+
 }  // namespace
 }  // namespace ulvo_gui

@@ -138,6 +138,59 @@ TEST_F(StatusRead, RenamesBinariesUntrackedIgnoredAndConflicts) {
   EXPECT_EQ(status.oid, repo.head());
 }
 
+// The work-tree counts are asked only about the paths the status names; they must be exactly
+// what git's numstats of the whole tree say, for every kind of change at once.
+TEST_F(StatusRead, CountsAreThoseOfTheWholeTreesNumstats) {
+  ulvo_test::TestRepo repo;
+  for (const char* name : {"kept.txt", "gone.txt", "moved.txt", "both.txt", "c.txt", "-dash.txt", "sp ace.txt"}) {
+    repo.write(name, std::string(name) + "\n1\n2\n3\n4\n5\n6\n7\n8\n");
+  }
+  repo.write("blob.bin", "\0\1\2"s);
+  repo.commit_all("first");
+  repo.branch("side");
+  repo.commit_file("c.txt", "main\n", "main");
+  repo.checkout("side");
+  repo.commit_file("c.txt", "side\n", "side");
+  repo.checkout("main");
+  EXPECT_FALSE(repo.merge("side"));
+  repo.write("sub/keep", "");
+  repo.git({"mv", "moved.txt", "sub/renamed.txt"});
+  repo.write("both.txt", "staged\n1\n2\n");
+  repo.git({"add", "both.txt"});
+  repo.write("both.txt", "unstaged\n1\n2\n3\n");
+  repo.remove("gone.txt");
+  repo.write("-dash.txt", "changed\n");
+  repo.write("sp ace.txt", "changed\n");
+  repo.write("blob.bin", "\0\3"s);
+  // Added with intent and its content moved from a deleted file: git pairs them in the work tree.
+  repo.write("intent.txt", "kept.txt\n1\n2\n3\n4\n5\n6\n7\n8\n");
+  repo.remove("kept.txt");
+  repo.git({"add", "-N", "intent.txt"});
+  repo.write("untracked.txt", "x\n");
+
+  WorkStatus status = read(repo);
+  auto whole = [&](std::vector<std::string> args) {
+    auto out = git::run_git(program_, repo.dir(), args);
+    EXPECT_TRUE(out.ok());
+    auto counts = parse_numstat(out.ok() ? *out : "");
+    EXPECT_TRUE(counts.ok());
+    return counts.ok() ? *counts : std::map<std::string, LineCounts>{};
+  };
+  EXPECT_EQ(status.staged_counts, whole({"diff", "--cached", "--numstat", "-z"}));
+  EXPECT_EQ(status.unstaged_counts, whole({"diff", "--numstat", "-z"}));
+  EXPECT_GE(status.unstaged_counts.size(), 6u);
+  EXPECT_TRUE(status.staged_counts.contains("sub/renamed.txt"));
+
+  // Only staged changes: no work-tree run at all, and no counts.
+  ulvo_test::TestRepo staged_only;
+  staged_only.commit_file("a.txt", "a\n", "first");
+  staged_only.write("a.txt", "b\n");
+  staged_only.git({"add", "a.txt"});
+  WorkStatus only = read(staged_only);
+  EXPECT_EQ(only.staged_counts.at("a.txt"), LineCounts(std::pair(1, 1)));
+  EXPECT_TRUE(only.unstaged_counts.empty());
+}
+
 TEST_F(StatusRead, UnbornDetachedAndUpstream) {
   ulvo_test::TestRepo repo;
   repo.write("only-untracked.txt", "x\n");
