@@ -115,9 +115,15 @@ Result<std::vector<LfsFile>> read_lfs_files(const git::GitProgram& program, cons
   // its place; the listing fails at once instead.
   auto output = git::run_git(program, folder, {"-c", "help.autocorrect=never", "lfs", "ls-files", "--long", "--json"});
   if (!output) return std::move(output).error();
+  return parse_lfs_files(*output);
+}
+
+}  // namespace
+
+Result<std::vector<LfsFile>> parse_lfs_files(std::string_view output) {
   nlohmann::json document;
   try {
-    document = nlohmann::json::parse(*output);
+    document = nlohmann::json::parse(output);
   } catch (const nlohmann::json::exception& error) {
     return Error(ErrorKind::Other, error.what());
   }
@@ -132,6 +138,8 @@ Result<std::vector<LfsFile>> read_lfs_files(const git::GitProgram& program, cons
   }
   return files;
 }
+
+namespace {
 
 Result<std::vector<recover::ReflogEntry>> read_reflog(const git::GitProgram& program,
                                                        const std::filesystem::path& folder) {
