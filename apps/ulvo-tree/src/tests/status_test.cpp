@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/ulvo-tree/src/diff.h"
+#include "apps/ulvo-tree/src/work.h"
+
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/temp_dir.h"
@@ -52,14 +55,48 @@ TEST_F(StatusRead, NamesWithAnyByteGitAllowsStayWhole) {
   }
 }
 
-TEST_F(StatusRead, ANameThatIsNotUtf8FailsTheRead) {
+// A name that is not UTF-8 (Latin-1 here) is listed with its bytes intact, so that staging,
+// the diff and a discard name the same file git does; its neighbours read as ever.
+TEST_F(StatusRead, ANameThatIsNotUtf8KeepsItsBytesThroughEveryRun) {
   ulvo_test::TestRepo repo;
-  repo.commit_file("a.txt", "a\n", "first");
-  repo.write("bad\xFFname.txt", "x\n");
-  auto status = read_status(program_, repo.dir());
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().kind(), ErrorKind::InvalidData);
-  EXPECT_EQ(status.error().text(), "status that is not UTF-8");
+  const std::string latin = "caf\xE9.txt";
+  repo.write("a.txt", "a\n");
+  repo.write(latin, "one\n");
+  repo.commit_all("first");
+  repo.write("a.txt", "a\nb\n");
+  repo.write(latin, "one\ntwo\n");
+  repo.write("new\xFF.txt", "x\n");
+  WorkStatus status = read(repo);
+  ASSERT_EQ(status.entries.size(), 3u);
+  EXPECT_EQ(repo.git({"diff", "--name-only", "-z"}), "a.txt\0"s + latin + "\0"s);
+  ASSERT_NE(find(status, latin), nullptr);
+  EXPECT_EQ(find(status, latin)->kind, StatusKind(Changed{'.', 'M'}));
+  EXPECT_EQ(status.unstaged_counts.at(latin), LineCounts(std::pair(1, 0)));
+  EXPECT_EQ(find(status, "a.txt")->kind, StatusKind(Changed{'.', 'M'}));
+  ASSERT_NE(find(status, "new\xFF.txt"), nullptr);
+
+  auto unstaged = diff::load_change_diff(program_, repo.dir(), *find(status, latin), diff::ChangeSection::Unstaged,
+                                         diff::WhitespaceMode::Exact, true);
+  ASSERT_TRUE(unstaged.ok()) << unstaged.error().text();
+  const auto* text = std::get_if<diff::TextDiff>(&*unstaged);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->hunks.size(), 1u);
+  EXPECT_EQ(text->raw, repo.git(diff::change_diff_args(*find(status, latin), diff::ChangeSection::Unstaged,
+                                                       diff::WhitespaceMode::Exact)));
+
+  auto staged = work::apply_job(program_, repo.dir(), job::Job{job::JobKind::Stage, false, job::ChangePayload{latin}},
+                                work::job_argv(job::Job{job::JobKind::Stage, false, job::ChangePayload{latin}}, true));
+  ASSERT_TRUE(staged.ok()) << staged.error().text();
+  EXPECT_EQ(repo.git({"diff", "--cached", "--name-only", "-z"}), latin + "\0"s);
+  status = read(repo);
+  EXPECT_EQ(find(status, latin)->kind, StatusKind(Changed{'M', '.'}));
+  EXPECT_EQ(status.staged_counts.at(latin), LineCounts(std::pair(1, 0)));
+
+  repo.write(latin, "changed again\n");
+  const job::Job discard{job::JobKind::Discard, false, job::ChangePayload{latin}};
+  auto discarded = work::apply_job(program_, repo.dir(), discard, work::job_argv(discard, true));
+  ASSERT_TRUE(discarded.ok()) << discarded.error().text();
+  EXPECT_EQ(repo.read(latin), "one\ntwo\n");
 }
 
 TEST_F(StatusRead, RenamesBinariesUntrackedIgnoredAndConflicts) {
@@ -195,22 +232,30 @@ TEST_F(StatusRead, ALinkedWorktreeHasItsOwnBranchAndChanges) {
   EXPECT_TRUE(read(repo).entries.empty());
 }
 
+const std::string kHead = "# branch.oid " + std::string(40, 'a') + "\0# branch.head main\0"s;
+const std::string kIds = std::string(40, '1') + " " + std::string(40, '2');
+
 TEST(StatusParse, RecordsThatCannotBeRead) {
   struct Case {
     std::string output;
     std::string text;
   } cases[] = {
-      {"# branch.ab 3 0\0"s, "an unread status record \"branch.ab 3 0\""},
-      {"# branch.ab +3\0"s, "an unread status record \"branch.ab +3\""},
-      {"# lonely\0"s, "an unread status record \"lonely\""},
-      {"1 U. N... 100644 100644 100644 a b p\0"s,
-       "an unread status record \"1 U. N... 100644 100644 100644 a b p\""},
-      {"1 .? N... 100644 100644 100644 a b p\0"s,
-       "an unread status record \"1 .? N... 100644 100644 100644 a b p\""},
-      {"1 .M N... short\0"s, "an unread status record \"1 .M N... short\""},
-      {"2 R. N... 100644 100644 100644 a b R100 new\0"s,
-       "an unread status record \"2 R. N... 100644 100644 100644 a b R100 new\""},
-      {"x what\0"s, "an unread status record \"x what\""},
+      {"# branch.ab 3 0\0"s, "an unread status record branch.ab 3 0"},
+      {"# branch.ab +3\0"s, "an unread status record branch.ab +3"},
+      {"# lonely\0"s, "an unread status record lonely"},
+      {"1 U. N... 100644 100644 100644 a b p\0"s, "an unread status record 1 U. N... 100644 100644 100644 a b p"},
+      {"1 .? N... 100644 100644 100644 a b p\0"s, "an unread status record 1 .? N... 100644 100644 100644 a b p"},
+      {"1 .M N... short\0"s, "an unread status record 1 .M N... short"},
+      {"2 R. N... 100644 100644 100644 " + kIds + " R100 new\0"s,
+       "an unread status record 2 R. N... 100644 100644 100644 " + kIds + " R100 new"},
+      {"x what\0"s, "an unread status record x what"},
+      // Output cut short: an object id of the wrong length, a record without its terminator,
+      // no branch header at all.
+      {"# branch.oid abc\0# branch.head main\0"s, "an unread status record branch.oid abc"},
+      {kHead + "1 .M N... 100644 100644 100644 " + std::string(40, '1') + " 22 p\0",
+       "an unread status record 1 .M N... 100644 100644 100644 " + std::string(40, '1') + " 22 p"},
+      {kHead + "? untracked.t", "an unread status record ? untracked.t"},
+      {"? a.txt\0"s, "an unread status record without its branch header"},
   };
   for (const auto& c : cases) {
     auto status = parse_status(c.output);
@@ -221,11 +266,12 @@ TEST(StatusParse, RecordsThatCannotBeRead) {
 }
 
 TEST(StatusParse, HeadersAndUnmergedRecords) {
-  std::string output("# branch.oid abc\0# branch.head topic\0# branch.ab +3 -0\0# stash 2\0"
-                     "# branch.ab ++4 -1\0u UU N... 100644 100644 100644 100644 h1 h2 h3 a b c\0"s);
+  const std::string oid(40, 'c');
+  std::string output("# branch.oid "s + oid + "\0# branch.head topic\0# branch.ab +3 -0\0# stash 2\0"s +
+                     "# branch.ab ++4 -1\0u UU N... 100644 100644 100644 100644 "s + kIds + " " + oid + " a b c\0"s);
   auto status = parse_status(output);
   ASSERT_TRUE(status.ok()) << status.error().text();
-  EXPECT_EQ(status->oid, "abc");
+  EXPECT_EQ(status->oid, oid);
   EXPECT_EQ(status->head, "topic");
   EXPECT_EQ(status->ahead_behind, std::pair(4u, 1u));
   ASSERT_EQ(status->entries.size(), 1u);
@@ -239,8 +285,7 @@ TEST(StatusParse, Numstat) {
   EXPECT_EQ(counts->at("tab\tname"), LineCounts(std::pair(1, 2)));
   EXPECT_EQ(counts->at("bin"), LineCounts());
   EXPECT_EQ(counts->at("new"), LineCounts(std::pair(3, 0)));
-  for (std::string bad : {"1\t2\0"s, "-\t2\tp\0"s, "3\t0\t\0old\0"s,
-                          "\xFF"s}) {
+  for (std::string bad : {"1\t2\0"s, "-\t2\tp\0"s, "3\t0\t\0old\0"s, "1\t2\tcut"s}) {
     auto failed = parse_numstat(bad);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().kind(), ErrorKind::InvalidData);
