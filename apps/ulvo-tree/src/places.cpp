@@ -1,11 +1,14 @@
 #include "apps/ulvo-tree/src/places.h"
 
+#include <functional>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "apps/ulvo-tree/src/fields.h"
 #include "apps/ulvo-tree/src/log_runs.h"
 #include "apps/ulvo-tree/src/repo.h"
+#include "apps/ulvo-tree/src/together.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::places {
@@ -203,13 +206,17 @@ Result<std::vector<Worktree>> parse_worktrees(std::string_view output) {
 }
 
 Places read_places(const git::GitProgram& program, const std::filesystem::path& folder) {
+  // The sections are read at once: each has runs of its own, and none writes to the repository.
   Places places;
-  places.stashes = section(recover::read_stashes(program, folder));
-  places.remotes = section(network::read_remotes(program, folder));
-  places.worktrees = section(read_worktrees(program, folder));
-  places.submodules = section(read_submodules(program, folder));
-  places.lfs_files = section(read_lfs_files(program, folder));
-  places.reflog = section(read_reflog(program, folder));
+  const std::function<void()> reads[] = {
+      [&] { places.stashes = section(recover::read_stashes(program, folder)); },
+      [&] { places.remotes = section(network::read_remotes(program, folder)); },
+      [&] { places.worktrees = section(read_worktrees(program, folder)); },
+      [&] { places.submodules = section(read_submodules(program, folder)); },
+      [&] { places.lfs_files = section(read_lfs_files(program, folder)); },
+      [&] { places.reflog = section(read_reflog(program, folder)); },
+  };
+  git::run_together(reads);
   return places;
 }
 
