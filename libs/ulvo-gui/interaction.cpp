@@ -171,13 +171,6 @@ Subscription on_focus_out(Window& window, const FocusHandle& handle, std::functi
   return on_focus_edge(window, handle, false, std::move(listener));
 }
 
-Subscription on_focus_changed(Window& window, FocusChangeListener listener) {
-  return interaction(window).focus.on_focus_changed(
-      [&window, listener = std::move(listener)](const auto& previous, const auto& now) {
-        listener(previous, now, window, window.app());
-      });
-}
-
 // ---- Actions
 
 bool dispatch_action(Window& window, const Action& action) {

@@ -43,11 +43,6 @@ Subscription on_focus_lost(Window& window, std::function<void(Window&, App&)> li
 // update the entity that keeps the handle even when that entity moved the focus.
 Subscription on_focus_in(Window& window, const FocusHandle& handle, std::function<void(Window&, App&)> listener);
 Subscription on_focus_out(Window& window, const FocusHandle& handle, std::function<void(Window&, App&)> listener);
-// `listener(previous, now, window, app)` after every change of the window's focused handle. It
-// runs where the change happens, possibly inside an update: defer entity updates (`App::defer`).
-using FocusChangeListener =
-    std::function<void(const std::optional<FocusHandle>&, const std::optional<FocusHandle>&, Window&, App&)>;
-Subscription on_focus_changed(Window& window, FocusChangeListener listener);
 
 // ---- Actions and typed text
 

@@ -155,29 +155,6 @@ struct Nested {
   }
 };
 
-TEST(InteractionTest, FocusChangesReachTheWindowsListenersWithBothHandles) {
-  WindowHarness harness;
-  auto a = tab_stop(), b = tab_stop();
-  auto& window = testing::open_fn(harness, [&](Window&, App&) {
-    return AnyElement(div().child(div().id("a").track_focus(a).size(px(20))).child(div().id("b").track_focus(b).size(px(20))));
-  });
-  Log log;
-  auto name = [&](const std::optional<FocusHandle>& h) { return !h ? std::string("none") : *h == a ? "a" : "b"; };
-  auto changes = on_focus_changed(window, [&](const auto& before, const auto& now, Window& w, App&) {
-    EXPECT_EQ(&w, &window);
-    log.push_back(name(before) + ">" + name(now));
-  });
-  SimulatedInput input(harness);
-  input.click("a");
-  input.click("a");  // already focused: no change
-  input.click("b");
-  blur(window);
-  EXPECT_EQ(log, (Log{"none>a", "a>b", "b>none"}));
-  changes.reset();
-  a.focus(window);
-  EXPECT_EQ(log.size(), 3u);
-}
-
 TEST(InteractionTest, CaptureThenBubbleWithStopAndNotHandledForActionsAndPresses) {
   WindowHarness harness;
   Nested n;
