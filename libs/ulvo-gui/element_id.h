@@ -6,8 +6,22 @@
 //
 // Elements with ids are prepared and painted with their id pushed on the window's id stack; the
 // digest of the whole stack is the element's global id, unique within the window.
+//
+// Log lines print an id (`id.text()`, or `{}` in fmt) in this notation:
+//   literal           "save"                                 save
+//   formatted         element_id("toast-{}", 3)              toast-3
+//   named integer     ElementId("row", 12)                   row#12
+//   compound          ElementId(ElementId("list"), "focus")  list/focus
+// A compound of compounds nests: ElementId(ElementId(ElementId("list"), ElementId("row", 2)),
+// "focus") prints list/row#2/focus. A formatted id prints like the literal it equals; a named
+// integer does not equal the literal of its printed form (ids compare by what made them).
+// Literals and named integers with a literal name keep a pointer to their text and allocate
+// nothing; ids made from text at run time, and compounds, share one allocation among copies.
 
+#include <concepts>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -34,19 +48,38 @@ constexpr std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
 
 class ElementId {
  public:
-  constexpr ElementId(const char* literal) : digest_(element_id_detail::mix(element_id_detail::fnv(literal), 1)) {}
-  constexpr ElementId(std::string_view text) : digest_(element_id_detail::mix(element_id_detail::fnv(text), 1)) {}
-  constexpr ElementId(std::string_view name, std::int64_t index)
-      : digest_(element_id_detail::mix(element_id_detail::fnv(name), static_cast<std::uint64_t>(index) * 2 + 3)) {}
+  // A literal: its text is kept by pointer.
+  template <std::size_t N>
+  ElementId(const char (&literal)[N]) : ElementId(Printed::Literal, std::string_view(literal), 0) {}
+  // Text made at run time: kept by a shared copy. The pointer's constructor is a template so
+  // that a literal still takes the one above.
+  ElementId(std::string_view text) : ElementId(Printed::Owned, text, 0) {}
+  template <std::same_as<const char*> Pointer>
+  ElementId(Pointer text) : ElementId(Printed::Owned, std::string_view(text), 0) {}
+  template <std::size_t N>
+  ElementId(const char (&name)[N], std::int64_t index)
+      : ElementId(Printed::NamedLiteral, std::string_view(name), index) {}
+  ElementId(std::string_view name, std::int64_t index) : ElementId(Printed::NamedOwned, name, index) {}
   // The child `child` of `parent`.
-  constexpr ElementId(ElementId parent, ElementId child)
-      : digest_(element_id_detail::mix(parent.digest_ ^ 0x5bd1e995ULL, child.digest_)) {}
+  ElementId(ElementId parent, ElementId child);
 
-  constexpr std::uint64_t digest() const { return digest_; }
-  constexpr bool operator==(const ElementId&) const = default;
+  std::uint64_t digest() const { return digest_; }
+  bool operator==(const ElementId& other) const { return digest_ == other.digest_; }
+  // The printable form, in the notation above.
+  std::string text() const;
 
  private:
+  enum class Printed : std::uint8_t { Literal, Owned, NamedLiteral, NamedOwned, Compound };
+  struct Shared;  // owned text, or the two ids of a compound
+
+  ElementId(Printed printed, std::string_view text, std::int64_t index);
+  void append_to(std::string& out) const;
+
   std::uint64_t digest_;
+  Printed printed_;
+  std::int64_t index_ = 0;
+  std::string_view literal_;  // the literal text or name; empty when `shared_` holds the text
+  std::shared_ptr<const Shared> shared_;
 };
 
 // A formatted id: `element_id("commit-{}", sha)`. Equal to the literal of the same text.
@@ -64,6 +97,13 @@ struct GlobalElementId {
 };
 
 }  // namespace ulvo_gui
+
+template <>
+struct fmt::formatter<ulvo_gui::ElementId> : fmt::formatter<std::string_view> {
+  auto format(const ulvo_gui::ElementId& id, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(id.text(), context);
+  }
+};
 
 template <>
 struct std::hash<ulvo_gui::GlobalElementId> {

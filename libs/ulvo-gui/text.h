@@ -1,6 +1,7 @@
 #pragma once
 // Text elements: a string in the inherited text style, or styled text whose runs refine that
-// style over byte ranges. Text wraps at word boundaries to the width its parent gives it.
+// style over byte ranges. Text wraps at word boundaries to the width its parent gives it. Its
+// colours and lines follow the inherited style as painted, so hover styles of a parent reach it.
 
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class Text : public Element {
   std::vector<StyledRun> styled_;
   std::optional<ElementId> id_;
   std::vector<TextRun> runs_;  // resolved at layout
+  TextStyle inherited_;        // the style the text inherited at layout
 };
 
 inline Text text(std::string text) { return Text(std::move(text)); }

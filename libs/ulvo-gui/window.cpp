@@ -47,6 +47,7 @@ class PlatformWindow final : public QWindow {
  public:
   PlatformWindow(ulvo_gui::Window& window, bool opengl) : window_(window) {
     setSurfaceType(opengl ? QSurface::OpenGLSurface : QSurface::RasterSurface);
+    QObject::connect(this, &QWindow::activeChanged, this, [this] { window_.set_active(isActive()); });
   }
 
  protected:
@@ -306,6 +307,12 @@ void Window::resized(Size viewport, float scale_factor) {
   if (viewport == viewport_ && scale_factor == scale_) return;
   viewport_ = viewport;
   scale_ = scale_factor > 0 ? scale_factor : 1;
+  refresh();
+}
+
+void Window::set_active(bool active) {
+  if (active == active_) return;
+  active_ = active;
   refresh();
 }
 

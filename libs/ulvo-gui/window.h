@@ -101,6 +101,13 @@ class Window {
   // From the surface: the window's size or scale changed.
   void resized(Size viewport, float scale_factor);
 
+  // ---- Activation
+  // Whether the window system has made this the active window (the one that gets the keys); a
+  // change draws a frame, so what paints differently in an inactive window follows.
+  bool active() const { return active_; }
+  // From the surface (and from tests standing in for the window system).
+  void set_active(bool active);
+
   // ---- Layout (request_layout phase)
   layout::NodeId request_layout(const Style& style, std::span<const layout::NodeId> children);
   layout::NodeId request_measured_layout(const Style& style, layout::MeasureFn measure, std::uint64_t content_stamp);
@@ -226,6 +233,7 @@ class Window {
   Size viewport_;
   float scale_ = 1;
   float rem_size_ = 16;
+  bool active_ = false;
 
   std::uint64_t frame_ = 0;
   bool dirty_ = false;

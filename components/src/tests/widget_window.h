@@ -29,23 +29,31 @@ class WidgetWindow {
  public:
   using Build = std::function<ulvo_gui::AnyElement(ulvo_gui::Window&, ulvo_gui::App&)>;
 
-  explicit WidgetWindow(Build build, ulvo_gui::Size size = {480, 360}) : input(harness) {
+  explicit WidgetWindow(Build build, ulvo_gui::Size size = {480, 360})
+      : WidgetWindow(std::move(build), centered(size)) {}
+  // With window options of the test's own (client decorations). Without `page` nothing is drawn
+  // under the widget, as under the transparent band of a window that draws its own frame.
+  WidgetWindow(Build build, ulvo_gui::WindowOptions options, bool page = true) : input(harness) {
     ulvo_gui::set_asset_source(harness.app(), std::make_shared<Assets>());
     auto status = components_init(harness.app());
     if (!status.ok()) ADD_FAILURE() << status.error().chain();
     // A plain page under every widget, in the theme's background and font.
-    ulvo_gui::testing::open_fn(
-        harness,
-        [build = std::move(build)](ulvo_gui::Window& window, ulvo_gui::App& app) {
-          const auto& theme = app.global<theme::Theme>();
-          return ulvo_gui::AnyElement(ulvo_gui::div()
-                                          .size_full()
-                                          .bg(theme.palette.bg)
-                                          .text_color(theme.palette.fg)
-                                          .font_family(theme.ui_font)
-                                          .child(build(window, app)));
-        },
-        size, &view);
+    auto root = [build = std::move(build), page](ulvo_gui::Window& window, ulvo_gui::App& app) {
+      const auto& theme = app.global<theme::Theme>();
+      auto under = ulvo_gui::div().size_full().text_color(theme.palette.fg).font_family(theme.ui_font);
+      if (page) under = std::move(under).bg(theme.palette.bg);
+      return ulvo_gui::AnyElement(std::move(under).child(build(window, app)));
+    };
+    harness.open(std::move(options), [this, root = std::move(root)](ulvo_gui::Window&, ulvo_gui::App& app) {
+      view = app.new_entity<ulvo_gui::testing::FnView>(ulvo_gui::testing::FnView{root});
+      return ulvo_gui::AnyView(view);
+    });
+  }
+
+  static ulvo_gui::WindowOptions centered(ulvo_gui::Size size) {
+    ulvo_gui::WindowOptions options;
+    options.bounds = ulvo_gui::WindowBounds::centered(size);
+    return options;
   }
 
   ulvo_gui::App& app() { return harness.app(); }

@@ -440,10 +440,11 @@ ulvo_gui::AnyElement TextInput::render(ulvo_gui::Window& window, TextInputContex
           })
           .child(element::TextInputElement(cx.entity()));
 
+  // A masked input gives assistive technology its name only, never its text.
   std::string name = !accessible_label.empty() ? accessible_label : placeholder;
-  auto node = ulvo_gui::accessible(std::move(container), ulvo_gui::AccessibleRole::TextInput).name(std::move(name));
-  if (!masked) node = std::move(node).value(text);
-  return ulvo_gui::AnyElement(std::move(node));
+  auto node = ulvo_gui::accessible(std::move(container), ulvo_gui::AccessibleRole::TextInput);
+  if (masked) return ulvo_gui::AnyElement(std::move(node).name(std::move(name)));
+  return ulvo_gui::AnyElement(std::move(node).name(std::move(name)).value(text));
 }
 
 }  // namespace ulvo_components::forms::text

@@ -20,12 +20,7 @@ using ulvo_gui::Point;
 using ulvo_gui::px;
 using ulvo_gui::Window;
 
-std::vector<ulvo_gui::PathPrimitive> paths(Window& window) {
-  std::vector<ulvo_gui::PathPrimitive> out;
-  for (const auto& primitive : window.scene().primitives)
-    if (auto* path = std::get_if<ulvo_gui::PathPrimitive>(&primitive.shape)) out.push_back(*path);
-  return out;
-}
+std::vector<ulvo_gui::PathPrimitive> paths(Window& window) { return testing::painted<ulvo_gui::PathPrimitive>(window); }
 
 // The angle of `point` about `center`, 0 pointing right, clockwise on screen.
 float angle_of(Point point, Point center) { return std::atan2(point.y - center.y, point.x - center.x); }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "components/src/actions.h"
 #include "components/src/init.h"
@@ -37,6 +38,15 @@ inline QColor to_qcolor(ulvo_gui::Hsla color) {
 inline bool near_color(QColor a, QColor b, int tolerance = 4) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The primitives of type P (paths, icons, glyph runs…) that the window's last frame painted.
+template <class P>
+std::vector<P> painted(ulvo_gui::Window& window) {
+  std::vector<P> out;
+  for (const auto& primitive : window.scene().primitives)
+    if (auto* p = std::get_if<P>(&primitive.shape)) out.push_back(*p);
+  return out;
 }
 
 class WidgetWindow {
