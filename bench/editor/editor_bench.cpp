@@ -74,10 +74,8 @@ void typing() {
   editor.update(app, [](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
     state::set_cursors(e, {cursor::cursor_at(e.text.text().size())}, cx);
   });
-  std::vector<double> times;
-  times.reserve(TYPED);
   std::size_t runs = 0;
-  for (std::size_t i = 0; i < TYPED; ++i) {
+  auto type_one = [&](std::size_t i) {
     char typed[2] = {static_cast<char>('a' + i % 26), 0};
     auto start = Clock::now();
     editor.update(app, [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
@@ -87,13 +85,27 @@ void typing() {
       for (std::size_t line = last - std::min(last, SCREEN_ROWS); line < last; ++line)
         runs += layout::line_styles(e, line, app).size();
     });
-    times.push_back(ms_since(start));
+    return ms_since(start);
+  };
+  auto report = [](const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("%s: %zu chars, median %.3f ms, worst %.3f ms (goal: each under 2 ms)\n", what, times.size(),
+                times[times.size() / 2], times.back());
+  };
+  // One burst of typing: the first key copies the whole text into a new undo step, the others
+  // join that step.
+  std::vector<double> burst;
+  for (std::size_t i = 0; i < TYPED; ++i) burst.push_back(type_one(i));
+  std::printf("typing at the end of %zu lines (%zu bytes), %zu style runs of one screen; the burst's first key %.3f ms\n",
+              editor.read(app).text.line_count(), editor.read(app).text.text().size(), runs, burst.front());
+  report("typing, one burst", burst);
+  // Keys after a pause: each starts a new undo step with its copy of the text.
+  std::vector<double> steps;
+  for (std::size_t i = 0; i < 20; ++i) {
+    harness.advance_ms(1000);
+    steps.push_back(type_one(i));
   }
-  std::sort(times.begin(), times.end());
-  const auto& e = editor.read(app);
-  std::printf("typing: %zu chars at the end of %zu lines (%zu bytes), %zu style runs; median %.3f ms, worst %.3f ms "
-              "(goal: each under 2 ms)\n",
-              TYPED, e.text.line_count(), e.text.text().size(), runs, times[times.size() / 2], times.back());
+  report("typing, each key after a 1 s pause", steps);
 }
 
 }  // namespace

@@ -91,34 +91,44 @@ void apply_edits(CodeEditor& editor, std::vector<TextEdit> edits, bool coalescin
     return;
   }
   if (edits.empty()) return;
-  prose::EditorSnapshot before = prose::take_snapshot(editor);
+  // A copy of the whole text is taken only when it becomes an undo step: typing inside a burst
+  // (or a composition) would copy the file at every key only to drop it.
+  bool kept = !editor.composition_snapshot && !prose::joins_burst(editor.history, coalescing, cx.app().now());
+  std::optional<prose::EditorSnapshot> before;
+  if (kept) before = prose::take_snapshot(editor);
   std::size_t newest_start = state::newest(editor).start();
 
   std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
-  std::vector<TextEdit> kept;
-  kept.reserve(edits.size());
+  std::vector<TextEdit> merged;
+  merged.reserve(edits.size());
   for (auto& edit : edits) {
-    if (!kept.empty() && edit.start < kept.back().end) {
-      kept.back().end = std::max(kept.back().end, edit.end);
+    if (!merged.empty() && edit.start < merged.back().end) {
+      merged.back().end = std::max(merged.back().end, edit.end);
       continue;
     }
-    kept.push_back(std::move(edit));
+    merged.push_back(std::move(edit));
   }
   std::vector<EditRange> ranges;
-  ranges.reserve(kept.size());
+  ranges.reserve(merged.size());
   std::size_t newest_index = 0;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    ranges.push_back({kept[i].start, kept[i].end, kept[i].text.size()});
-    if (kept[i].start <= newest_start) newest_index = i;
+  bool changed = false;
+  std::string_view text = editor.text.text();
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    const TextEdit& edit = merged[i];
+    ranges.push_back({edit.start, edit.end, edit.text.size()});
+    if (edit.start <= newest_start) newest_index = i;
+    changed = changed || text.substr(edit.start, edit.end - edit.start) != edit.text;
   }
 
-  std::vector<EditorCursor> cursors = cursor::apply_text_edits(editor.text, std::move(kept));
+  std::vector<EditorCursor> cursors = cursor::apply_text_edits(editor.text, std::move(merged));
   std::rotate(cursors.begin() + static_cast<std::ptrdiff_t>(newest_index),
               cursors.begin() + static_cast<std::ptrdiff_t>(newest_index) + 1, cursors.end());
   editor.cursors = cursor::normalize_cursors(std::move(cursors));
   editor.marked_range.reset();
   state::shift_stored_positions(editor, ranges);
-  prose::finish_edit(editor, std::move(before), coalescing, cx);
+  // A recorded step compares the whole text, as a later undo would see it.
+  if (before) changed = before->text != editor.text.text();
+  prose::finish_edit_known(editor, std::move(before), changed, coalescing, cx);
   moves::reveal_newest_cursor(editor, ulvo_gui::ScrollStrategy::Bottom);
   cx.notify();
 }

@@ -38,9 +38,12 @@ void undo_or_redo(Editor& editor, EditorContext& cx, bool undo) {
 
 }  // namespace
 
+bool joins_burst(const EditHistory& history, bool coalescing, ulvo_gui::Instant now) {
+  return coalescing && history.last_record && now - *history.last_record < kCoalescingWindow;
+}
+
 void history_record(EditHistory& history, EditorSnapshot snapshot, bool coalescing, ulvo_gui::Instant now) {
-  bool joins = coalescing && history.last_record && now - *history.last_record < kCoalescingWindow;
-  if (!joins) history.undo.push_back(std::move(snapshot));
+  if (!joins_burst(history, coalescing, now)) history.undo.push_back(std::move(snapshot));
   if (coalescing) history.last_record = now;
   else history.last_record.reset();
   history.redo.clear();
@@ -73,12 +76,25 @@ std::size_t history_trim(EditHistory& history, std::uint64_t limit) {
 EditorSnapshot take_snapshot(const Editor& editor) { return EditorSnapshot{editor.text.text(), editor.cursors}; }
 
 void finish_edit(Editor& editor, EditorSnapshot before, bool coalescing, EditorContext& cx) {
-  if (before.text == editor.text.text()) {  // length first, then bytes
+  bool changed = before.text != editor.text.text();  // length first, then bytes
+  finish_edit_known(editor, std::move(before), changed, coalescing, cx);
+}
+
+void finish_edit_known(Editor& editor, std::optional<EditorSnapshot> before, bool changed, bool coalescing,
+                       EditorContext& cx) {
+  if (!changed) {
     state::restart_caret_blink(editor, cx);
     return;
   }
   if (!editor.composition_snapshot) {
-    history_record(editor.history, std::move(before), coalescing, cx.app().now());
+    ulvo_gui::Instant now = cx.app().now();
+    if (before) {
+      history_record(editor.history, std::move(*before), coalescing, now);
+    } else {
+      // A keystroke inside the burst: the step stays the one its first keystroke made.
+      editor.history.last_record = now;
+      editor.history.redo.clear();
+    }
     trim_and_log(editor);
   }
   editor.ghost_text.reset();

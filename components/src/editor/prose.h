@@ -48,6 +48,8 @@ void history_record(EditHistory& history, EditorSnapshot snapshot, bool coalesci
 // The snapshot to restore (the current one goes onto the other list), or none.
 std::optional<EditorSnapshot> history_undo(EditHistory& history, EditorSnapshot current);
 std::optional<EditorSnapshot> history_redo(EditHistory& history, EditorSnapshot current);
+// Whether a coalescing record made at `now` would join the running burst (its snapshot unused).
+bool joins_burst(const EditHistory& history, bool coalescing, ulvo_gui::Instant now);
 // Drops undo's oldest, then redo's furthest snapshots while both lists hold more than `limit`
 // bytes of text; answers how many went.
 std::size_t history_trim(EditHistory& history, std::uint64_t limit);
@@ -59,6 +61,10 @@ EditorSnapshot take_snapshot(const Editor& editor);
 // The bookkeeping after an applied edit: the undo step (none while a composition is open), the
 // ghost text, folds past the end, `Changed` and the caret.
 void finish_edit(Editor& editor, EditorSnapshot before, bool coalescing, EditorContext& cx);
+// The same when the caller knows whether the text changed and took the before-snapshot only if
+// it is kept: not while a composition is open, nor for a keystroke that joins the burst.
+void finish_edit_known(Editor& editor, std::optional<EditorSnapshot> before, bool changed, bool coalescing,
+                       EditorContext& cx);
 void restore_snapshot(Editor& editor, EditorSnapshot snapshot, EditorContext& cx);
 void editor_undo(Editor& editor, EditorContext& cx);
 void editor_redo(Editor& editor, EditorContext& cx);

@@ -95,6 +95,44 @@ TEST_F(EditorActionsTest, NewlineFromAnInnerFocusGoesOnOutwards) {
   EXPECT_EQ(text(), "\nab");
 }
 
+TEST_F(EditorActionsTest, TheChatInputInsideTheEditorTakesItsOwnKeysAndEscapeReachesTheEditor) {
+  keymaps::bind_text_input_keys(app());
+  open("ab|");
+  // The chat's input stands inside the editor's root, as the chat row puts it.
+  auto& w = harness_.open([this](ulvo_gui::Window&, ulvo_gui::App& a) {
+    struct WithChat {
+      ulvo_gui::Entity<CodeEditor> editor;
+      ulvo_gui::AnyElement render(ulvo_gui::Window&, ulvo_gui::Context<WithChat>& cx) {
+        const CodeEditor& e = editor.read(cx.app());
+        auto root = ulvo_gui::div().id("code-editor").key_context("UlvoEditor").track_focus(e.focus_handle).size_full()
+                        .child(ulvo_gui::div().w(ulvo_gui::px(200)).child(ulvo_gui::view(e.chat_input)));
+        return ulvo_gui::AnyElement(actions::register_editor_actions(std::move(root), editor.downgrade()));
+      }
+    };
+    return ulvo_gui::AnyView(a.new_entity<WithChat>(WithChat{editor_}));
+  });
+  harness_.run_until_idle();
+  update([](CodeEditor& e, Context<CodeEditor>&) { e.chat = state::EditorChat{0}; });
+  auto chat_input = read().chat_input;
+  chat_input.update(app(), [](forms::text::TextInput& input, forms::text::TextInputContext& cx) {
+    forms::text::text_input_set_text(input, "xy", cx);
+  });
+  chat_input.read(app()).focus_handle.focus(w);
+  harness_.run_until_idle();
+  std::vector<std::string> asked;
+  auto subscription = app().subscribe<CodeEditorEvent>(editor_, [&](auto, const CodeEditorEvent& event, ulvo_gui::App&) {
+    if (event.kind == CodeEditorEvent::Kind::ChatAsked) asked.push_back(event.prompt);
+  });
+  keys("left backspace enter");  // Enter submits the input, which the editor sends on
+  EXPECT_EQ(shown(), "ab|");  // the editor's text and cursors are untouched
+  EXPECT_EQ(asked, std::vector<std::string>{"y"});
+  EXPECT_EQ(chat_input.read(app()).text, "");
+  EXPECT_EQ(input_.dispatched_actions()[0]->name(), "ulvo_input::Left");
+  keys("escape");  // not bound for inputs: the editor closes its chat
+  EXPECT_FALSE(read().chat);
+  EXPECT_TRUE(read().focus_handle.is_focused(w));
+}
+
 TEST_F(EditorActionsTest, EscapeClosesTheChatFirstThenCollapsesTheCursors) {
   open("|a |b");
   std::vector<CodeEditorEvent::Kind> events;

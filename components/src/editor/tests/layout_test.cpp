@@ -84,6 +84,17 @@ TEST_F(LayoutTest, FoldsHideTheBodyNotTheHeaderWithTheRowsOfHiddenLines) {
   EXPECT_EQ(line_visible_text(e, 0), "fn a() {");
 }
 
+TEST_F(LayoutTest, RowSyntaxRunsCountCharsForLineRowsOnly) {
+  CodeEditor e = editor("é x\ny");
+  e.line_highlighter = [](std::string_view line, ulvo_gui::App&) {
+    return line.size() > 1 ? std::vector<StyleRun>{{0, 2, bold}, {3, 4, {.color = red}}} : std::vector<StyleRun>{};
+  };
+  e.lenses = {{{"lens"}, 0}};
+  auto rows = build_display_rows(e.text, editor_hidden_lines(e), e);
+  EXPECT_EQ(row_syntax_runs(rows, e, app_.app()),
+            (std::vector<std::vector<SyntaxSpan>>{{}, {{2, 1, red}}, {}}));  // the lens row, line 0, line 1
+}
+
 TEST_F(LayoutTest, AGhostTextAndHintsShowInsideTheLineThatHoldsThem) {
   CodeEditor e = editor("hello\nnext");
   e.ghost_text = state::GhostText{"a\nb", 3};
