@@ -1,5 +1,7 @@
 #include "libs/ulvo-gui/text.h"
 
+#include <algorithm>
+
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_gui {
@@ -74,12 +76,14 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
     refined = repainted(runs_, inherited_, window.text_style());
     runs = refined;
   }
+  TextAlign align = runs_.empty() ? TextAlign::Left : runs_.front().style.align;
   float y = bounds.origin.y;
   for (const ShapedLine& row : wrapped->rows) {
     if (y > window.content_mask().bottom()) break;
+    float slack = std::max(bounds.size.width - row.width, 0.0f);
+    float x = bounds.origin.x + (align == TextAlign::Center ? slack / 2 : align == TextAlign::Right ? slack : 0);
     if (y + wrapped->line_height >= window.content_mask().top())
-      paint_line(window, {bounds.origin.x, y}, wrapped->line_height,
-                 std::shared_ptr<const ShapedLine>(wrapped, &row), runs);
+      paint_line(window, {x, y}, wrapped->line_height, std::shared_ptr<const ShapedLine>(wrapped, &row), runs);
     y += wrapped->line_height;
   }
 }

@@ -1,8 +1,9 @@
 #include "components/src/feedback/toast.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "components/src/theme.h"
+#include "components/src/motion/timing.h"
 #include "libs/ulvo-base/log.h"
 
 namespace ulvo_components::feedback::toast {
@@ -51,10 +52,6 @@ void start_timer(ToastEntry& entry, Context<Toaster>& cx) {
   entry.task = cx.spawn([id, deadline](WeakEntity<Toaster> weak, AsyncApp async) {
     return auto_dismiss(std::move(weak), async, id, deadline);
   });
-}
-
-ulvo_gui::Duration exit_time(const ulvo_gui::App& app) {
-  return app.global<theme::Theme>().reduced_motion ? std::chrono::milliseconds(1) : kToastExit;
 }
 
 }  // namespace
@@ -106,7 +103,7 @@ void dismiss_toast(Toaster& toaster, std::uint64_t id, Context<Toaster>& cx) {
   }
   ulvo_base::log::info(kTarget, "toast {}: dismissed", id);
   found->closing = true;
-  Instant deadline = cx.app().now() + exit_time(cx.app());
+  Instant deadline = cx.app().now() + motion::motion_duration(kToastExit, cx.app());
   // Replacing the task cancels a running auto-dismiss timer.
   found->task = cx.spawn([id, deadline](WeakEntity<Toaster> weak, AsyncApp async) {
     return remove_after_exit(std::move(weak), async, id, deadline);

@@ -84,7 +84,7 @@ struct Toaster {
 };
 
 inline constexpr std::size_t kMaxOpenToasts = 4;
-inline constexpr ulvo_gui::Duration kToastExit = std::chrono::milliseconds(200);
+inline constexpr std::chrono::milliseconds kToastExit{200};
 
 // Adds a toast, starts its timer unless held, dismisses the oldest open toast when more than
 // four are open; answers the new toast's id.

@@ -92,10 +92,12 @@ ulvo_gui::AnyElement ListItem::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                                      .child(std::move(trailing_)));
   }
 
-  return ulvo_gui::AnyElement(ulvo_gui::accessible(std::move(root), ulvo_gui::AccessibleRole::ListItem)
-                                  .name(label_)
-                                  .description(detail_.value_or(std::string()))
-                                  .selected(selected_));
+  auto node = ulvo_gui::accessible(std::move(root), ulvo_gui::AccessibleRole::ListItem)
+                  .name(label_)
+                  .description(detail_.value_or(std::string()))
+                  .selected(selected_);
+  if (!set_position_) return ulvo_gui::AnyElement(std::move(node));
+  return ulvo_gui::AnyElement(std::move(node).set_position(set_position_->first, set_position_->second));
 }
 
 ulvo_gui::AnyElement List::render(ulvo_gui::Window&, ulvo_gui::App& app) {

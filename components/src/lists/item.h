@@ -57,6 +57,10 @@ class ListItem : public component::Component<ListItem> {
   ListItem strong(bool strong = true) && { return set(strong_, strong); }
   ListItem tone(LabelTone tone) && { return set(tone_, tone); }
   ListItem struck(bool struck = true) && { return set(struck_, struck); }
+  // The row's 1-based place in its list and the list's length, for assistive technology.
+  ListItem set_position(std::uint32_t position, std::uint32_t count) && {
+    return set(set_position_, std::optional(std::pair(position, count)));
+  }
 
  protected:
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
@@ -81,6 +85,7 @@ class ListItem : public component::Component<ListItem> {
   bool strong_ = false;
   LabelTone tone_ = LabelTone::Normal;
   bool struck_ = false;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> set_position_;
 };
 
 // A row with the id (name, index) and every other field at its default.

@@ -126,5 +126,25 @@ TEST_F(TextSystemTest, ACentredTextThatFitsStaysOnOneLineAtEverySubPixelPlace) {
   EXPECT_EQ(rows, 60u);
 }
 
+TEST_F(TextSystemTest, CentredAndRightAlignedRowsTakeTheirShareOfTheSlack) {
+  std::string family_name = family;
+  testing::open_fn(harness, [family_name](Window&, App&) {
+    return AnyElement(div().font_family(family_name).flex().flex_col()
+                          .child(div().id("centred").w(px(120)).text_center().child(text("one two three four")))
+                          .child(div().id("right").flex().flex_col().w(px(120)).text_align(TextAlign::Right).child(text("end"))));
+  }, {300, 200});
+  auto centred = *harness.bounds("centred");
+  auto right = *harness.bounds("right");
+  std::vector<const GlyphsPrimitive*> rows;
+  for (const auto& primitive : harness.window().scene().primitives)
+    if (auto* glyphs = std::get_if<GlyphsPrimitive>(&primitive.shape)) rows.push_back(glyphs);
+  ASSERT_GE(rows.size(), 3u);  // the first text wraps
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    float slack = centred.size.width - rows[i]->line->width;
+    EXPECT_NEAR(rows[i]->origin.x, centred.left() + slack / 2, 0.01) << i;
+  }
+  EXPECT_NEAR(rows.back()->origin.x + rows.back()->line->width, right.right(), 0.01);
+}
+
 }  // namespace
 }  // namespace ulvo_gui
