@@ -288,7 +288,10 @@ void WindowInput::mouse_down(Window& window, MouseButton button, Point position,
   move_pointer(s, window, position);
   s.last_click_count = s.clicks.press(button, position, window.app().now());
   std::uint64_t requests = window_system_requests(window);
+  App& app = window.app();
+  WindowId id = window.id();
   PointerOutcome outcome = route(s, window, MouseDownEvent{button, position, modifiers, s.last_click_count});
+  if (!find_window(app, id)) return;  // a listener closed it
   if (button == MouseButton::Left && !outcome.stopped && !outcome.default_prevented &&
       window_system_requests(window) == requests)
     press_window_chrome(window, position);
@@ -298,15 +301,22 @@ void WindowInput::mouse_up(Window& window, MouseButton button, Point position, M
   auto& s = interaction(window);
   move_pointer(s, window, position);
   if (button == MouseButton::Left) release_window_chrome(window);
+  App& app = window.app();
+  WindowId id = window.id();
   route(s, window, MouseUpEvent{button, position, modifiers, s.last_click_count});
-  if (button == MouseButton::Left && end_drag(window.app())) window.refresh();
+  // A click may have closed the window (its Close button): it is gone once the update ended.
+  bool open = find_window(app, id) != nullptr;
+  if (button == MouseButton::Left && end_drag(app) && open) window.refresh();
 }
 
 void WindowInput::mouse_move(Window& window, Point position, std::optional<MouseButton> pressed, Modifiers modifiers) {
   auto& s = interaction(window);
   move_pointer(s, window, position);
   if (move_drag(window.app(), position)) window.refresh();
+  App& app = window.app();
+  WindowId id = window.id();
   route(s, window, MouseMoveEvent{position, pressed, modifiers});
+  if (!find_window(app, id)) return;
   if (pressed == MouseButton::Left) drag_window_chrome(window);
 }
 

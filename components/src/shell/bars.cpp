@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "components/src/primitives/tooltip.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/div.h"
@@ -33,8 +34,11 @@ ulvo_gui::AnyElement StatusBarItem::render(ulvo_gui::Window&, ulvo_gui::App& app
                  .padding_x(rems(0.375f))
                  .rounded(rems(0.25f * theme.radius_scale));
   if (leading_) row = std::move(row).child(std::move(leading_));
+  if (icon_ != primitives::icon::IconName::None)
+    row = std::move(row).child(primitives::icon::Icon(icon_).color(theme.palette.fg_muted));
   // A box of least width 0 lets a narrow bar squeeze the label.
   if (label_) row = std::move(row).child(div().min_w(px(0)).child(ulvo_gui::text(*label_)));
+  if (tooltip_) row = std::move(row).tooltip(primitives::tooltip::tooltip_view(*tooltip_));
   if (on_click_) {
     auto hover = theme.palette.hover;
     row = std::move(row)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "components/src/component.h"
+#include "components/src/primitives/icon.h"
 #include "libs/ulvo-gui/pointer.h"
 #include "libs/ulvo-gui/style.h"
 
@@ -40,6 +41,11 @@ class StatusBarItem : public component::Component<StatusBarItem> {
     leading_ = ulvo_gui::into_any(std::forward<E>(element));
     return std::move(*this);
   }
+  // Drawn after the leading element, in `fg_muted`; `None` for no icon.
+  StatusBarItem icon(primitives::icon::IconName icon) && {
+    icon_ = icon;
+    return std::move(*this);
+  }
   // Without one the item is inert.
   StatusBarItem on_click(ClickFn fn) && {
     on_click_ = std::move(fn);
@@ -58,6 +64,7 @@ class StatusBarItem : public component::Component<StatusBarItem> {
   std::optional<std::string> tooltip_;
   ulvo_gui::AnyElement leading_;  // empty when absent
   ClickFn on_click_;
+  primitives::icon::IconName icon_ = primitives::icon::IconName::None;
 };
 
 // A styleable box: what the caller styles stays, and the bar's own look is set over it.

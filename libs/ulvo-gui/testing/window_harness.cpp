@@ -26,7 +26,9 @@ void ensure_qt() {
 WindowHarness::WindowHarness() { ensure_qt(); }
 
 WindowHarness::~WindowHarness() {
-  if (window_) window_->close();
+  // Unless the test closed it (a Close button, say).
+  for (Window* open : windows(app()))
+    if (open == window_) open->close();
   test_app_.run_until_idle();
 }
 

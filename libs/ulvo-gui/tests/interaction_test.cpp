@@ -528,6 +528,34 @@ TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheInputHandler) {
   EXPECT_EQ(log, (Log{"down x", "text x"}));
 }
 
+
+// A press or a click that closes its window (a Close button): the input handling that follows
+// the listeners must not touch the window that is gone.
+TEST(InteractionTest, AListenerThatClosesItsWindowEndsThePointerHandling) {
+  WindowHarness harness;
+  for (bool on_press : {false, true}) {
+    WindowOptions options;
+    options.bounds = WindowBounds::centered({200, 100});
+    Window& window = open_window(harness.app(), options, [on_press](Window&, App& app) {
+      auto build = [on_press](Window&, App&) {
+        auto close = div().id("close").size_full();
+        if (on_press)
+          return AnyElement(std::move(close).on_mouse_down(
+              MouseButton::Left, [](const MouseDownEvent&, PointerDispatch&, Window& w, App&) { w.close(); }));
+        return AnyElement(std::move(close).on_click([](const ClickEvent&, Window& w, App&) { w.close(); }));
+      };
+      return AnyView(app.new_entity<FnView>(FnView{build}));
+    });
+    WindowId id = window.id();
+    harness.run_until_idle();
+    WindowInput::mouse_move(window, {50, 50}, std::nullopt, {});
+    WindowInput::mouse_down(window, MouseButton::Left, {50, 50}, {});
+    if (!on_press) WindowInput::mouse_up(window, MouseButton::Left, {50, 50}, {});
+    harness.run_until_idle();
+    EXPECT_EQ(find_window(harness.app(), id), nullptr) << on_press;
+  }
+}
+
 }  // namespace
 }  // namespace ulvo_gui
 
@@ -571,6 +599,7 @@ TEST(InteractionTest, FocusInAndOutListenersRunAfterTheUpdateThatMovedFocus) {
   blur(window);
   EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in", "out", "in", "out"}));
 }
+
 
 }  // namespace
 }  // namespace ulvo_gui

@@ -91,7 +91,7 @@ TEST(StatusBarTest, AClickableItemHoversAndClicksAndAnInertOneDoesNot) {
                    bar = status_bar_child(std::move(bar), StatusBarItem("sync").label("Fetch").on_click(
                                                               [&](const ulvo_gui::ClickEvent&, ulvo_gui::Window&,
                                                                   ulvo_gui::App&) { ++clicks; }));
-                   bar = status_bar_child(std::move(bar), StatusBarItem("inert").label("main"));
+                   bar = status_bar_child(std::move(bar), StatusBarItem("inert").label("main").icon(primitives::icon::IconName::GitBranch).tooltip("Current branch"));
                    auto dot = div().id("dot").w(px(8)).h(px(8)).bg(ulvo_gui::Hsla{0.33f, 0.6f, 0.4f, 1});
                    return status_bar_child(std::move(bar), StatusBarItem("only-leading").leading(std::move(dot)));
                  }),
@@ -108,6 +108,11 @@ TEST(StatusBarTest, AClickableItemHoversAndClicksAndAnInertOneDoesNot) {
   EXPECT_EQ(ulvo_gui::cursor_style(w.window()), ulvo_gui::CursorStyle::Arrow);
   Bounds inert = w.bounds("inert");
   EXPECT_TRUE(near(pixel(w.harness.render(), {inert.left() + 2, inert.center().y}), rgb(w.theme().palette.bg)));
+
+  // The icon stands before the label, and resting on the item shows its tooltip.
+  w.harness.advance_ms(1000);
+  w.save("status-bar-item-tooltip");
+  EXPECT_GT(inert.size.width, 16 + 12 + 4);
 
   // Only the leading element, between the item's paddings.
   EXPECT_NEAR(w.bounds("only-leading").size.width, 8 + 2 * 6, 0.01);
