@@ -41,5 +41,23 @@ TEST(InteractiveTest, AHeldEnterClicksAFocusedButtonOnceAndItsRepeatsGoOn) {
   EXPECT_EQ(log, (Log{"click"}));
 }
 
+TEST(InteractiveTest, AHorizontalStripScrollsSidewaysOnly) {
+  testing::WindowHarness harness;
+  ScrollHandle handle;
+  testing::open_fn(harness, [&](Window&, App&) {
+    std::vector<AnyElement> tabs;
+    for (int i = 0; i < 8; ++i) tabs.push_back(AnyElement(div().id(ElementId("tab", i)).w(px(50)).h(px(20)).flex_shrink_0()));
+    return AnyElement(div().id("strip").flex_row().w(px(100)).h(px(20)).overflow_x_scroll().track_scroll(handle)
+                          .children(std::move(tabs)));
+  }, {200, 100});
+  testing::SimulatedInput input(harness);
+  EXPECT_EQ(handle.max_scroll(), (Size{300, 0}));
+  input.wheel("strip", {60, 40});
+  EXPECT_EQ(handle.offset(), (Point{-60, 0}));
+  EXPECT_EQ(harness.bounds(ElementId("tab", 1))->left(), -10);
+  input.wheel("strip", {1000, 0});
+  EXPECT_EQ(handle.offset(), (Point{-300, 0}));
+}
+
 }  // namespace
 }  // namespace ulvo_gui
