@@ -41,6 +41,33 @@ TEST(InteractiveTest, AHeldEnterClicksAFocusedButtonOnceAndItsRepeatsGoOn) {
   EXPECT_EQ(log, (Log{"click"}));
 }
 
+TEST(InteractiveTest, APressOutsideRunsItsListenerAndStillReachesTheElementUnderThePointer) {
+  testing::WindowHarness harness;
+  Log log;
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().size_full().flex_row()
+                          .child(div().id("button").size(px(40))
+                                     .on_click([&](const ClickEvent&, Window&, App&) { log.push_back("button clicked"); }))
+                          .child(div().id("popup").size(px(40))
+                                     .on_mouse_down_out(MouseButton::Left, [&](const MouseDownEvent& e, PointerDispatch&,
+                                                                               Window&, App&) {
+                                       log.push_back("outside at " + std::to_string(static_cast<int>(e.position.x)));
+                                     })
+                                     .on_mouse_down(MouseButton::Left, [&](const MouseDownEvent&, PointerDispatch& cx,
+                                                                           Window&, App&) {
+                                       log.push_back("popup pressed");
+                                       cx.stop_propagation();
+                                     })));
+  }, {200, 100});
+  testing::SimulatedInput input(harness);
+  input.click("button");
+  EXPECT_EQ(log, (Log{"outside at 20", "button clicked"}));
+  log.clear();
+  input.click("popup");
+  input.click(Point{60, 30}, MouseButton::Right);  // another button is not watched
+  EXPECT_EQ(log, (Log{"popup pressed"}));
+}
+
 TEST(InteractiveTest, AHorizontalStripScrollsSidewaysOnly) {
   testing::WindowHarness harness;
   ScrollHandle handle;
