@@ -6,6 +6,7 @@
 
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
+#include "libs/ulvo-gui/tests/test_actions.h"
 #include "libs/ulvo-gui/tests/window_fixture.h"
 
 namespace ulvo_gui {
@@ -66,6 +67,29 @@ TEST(InteractiveTest, APressOutsideRunsItsListenerAndStillReachesTheElementUnder
   input.click("popup");
   input.click(Point{60, 30}, MouseButton::Right);  // another button is not watched
   EXPECT_EQ(log, (Log{"popup pressed"}));
+}
+
+TEST(InteractiveTest, TheBindingTextOfAnActionFollowsTheFocusedElementsContexts) {
+  namespace actions = test_actions;
+  testing::WindowHarness harness;
+  harness.app().bind_keys({
+      KeyBinding("ctrl-v", actions::input::Paste{}, "Input"),
+      KeyBinding("ctrl-shift-v", actions::input::Paste{}, "Input > Plain"),
+      KeyBinding("ctrl-k ctrl-c", actions::editor::ToggleComment{}),
+  });
+  FocusHandle field, plain;
+  auto& window = testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().size_full().key_context("Input").track_focus(field)
+                          .child(div().id("plain").key_context("Plain").track_focus(plain).size(px(20))));
+  });
+  EXPECT_EQ(keystroke_text_for_action(window, actions::editor::ToggleComment{}), "ctrl-k ctrl-c");
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Redo{}), std::nullopt);
+  field.focus(window);
+  harness.run_until_idle();
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}), "ctrl-v");
+  plain.focus(window);
+  harness.run_until_idle();
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}), "ctrl-shift-v");
 }
 
 TEST(InteractiveTest, AHorizontalStripScrollsSidewaysOnly) {
