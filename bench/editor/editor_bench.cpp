@@ -1,6 +1,10 @@
 // The editor text model on a large file: single-char edits spread over a 200,000-line buffer,
-// tokenizing and colouring every line, and bracket matching over the whole file.
+// tokenizing and colouring every line, and bracket matching over the whole file. Then the
+// editor's typing path: characters typed one by one at the end of a 100,000-line file, each
+// through the edit, its undo record, the cursors and line table, and the display rows and style
+// runs of one screen.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,7 +14,14 @@
 
 #include "components/src/editor/buffer.h"
 #include "components/src/editor/cursor.h"
+#include "components/src/editor/edit.h"
+#include "components/src/editor/layout.h"
+#include "components/src/editor/state.h"
 #include "components/src/editor/syntax.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
 
 namespace {
 
@@ -19,9 +30,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t LINES = 200'000;
 constexpr std::size_t EDITS = 10'000;
+constexpr std::size_t TYPING_LINES = 100'000;
+constexpr std::size_t TYPED = 1'000;
+constexpr std::size_t SCREEN_ROWS = 60;
 
 // Source-like lines of mixed shapes, with a little non-ASCII text, strings and comments.
-std::string make_text() {
+std::string make_text(std::size_t lines) {
   static const char* const SHAPES[] = {
       "fn compute_{}(input: &[u8], limit: usize) -> Result<Vec<u8>, Error> {{",
       "    let value_{} = input.iter().map(|b| b * 2).collect::<Vec<_>>();",
@@ -33,10 +47,10 @@ std::string make_text() {
       "",
   };
   std::string text;
-  text.reserve(LINES * 48);
-  for (std::size_t line = 0; line < LINES; ++line) {
+  text.reserve(lines * 48);
+  for (std::size_t line = 0; line < lines; ++line) {
     text += fmt::format(fmt::runtime(SHAPES[line % std::size(SHAPES)]), line);
-    if (line + 1 < LINES) text += '\n';
+    if (line + 1 < lines) text += '\n';
   }
   return text;
 }
@@ -45,10 +59,48 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+struct Blank {
+  ulvo_gui::Div render(ulvo_gui::Window&, ulvo_gui::Context<Blank>&) { return ulvo_gui::div(); }
+};
+
+// Types TYPED characters at the end of the file, timing each one from the input method's call
+// to the rows and style runs of the last screen.
+void typing() {
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::App& app = harness.app();
+  ulvo_components::theme::theme_init(app);
+  auto& window = harness.open([](ulvo_gui::Window&, ulvo_gui::App& a) { return ulvo_gui::AnyView(a.new_entity<Blank>(Blank{})); });
+  auto editor = state::code_editor_new(make_text(TYPING_LINES), window, app);
+  editor.update(app, [](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
+    state::set_cursors(e, {cursor::cursor_at(e.text.text().size())}, cx);
+  });
+  std::vector<double> times;
+  times.reserve(TYPED);
+  std::size_t runs = 0;
+  for (std::size_t i = 0; i < TYPED; ++i) {
+    char typed[2] = {static_cast<char>('a' + i % 26), 0};
+    auto start = Clock::now();
+    editor.update(app, [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
+      edit::input_replace_text(e, std::nullopt, typed, cx);
+      e.display_rows = layout::build_display_rows(e.text, layout::editor_hidden_lines(e), e);
+      std::size_t last = e.text.line_count();
+      for (std::size_t line = last - std::min(last, SCREEN_ROWS); line < last; ++line)
+        runs += layout::line_styles(e, line, app).size();
+    });
+    times.push_back(ms_since(start));
+  }
+  std::sort(times.begin(), times.end());
+  const auto& e = editor.read(app);
+  std::printf("typing: %zu chars at the end of %zu lines (%zu bytes), %zu style runs; median %.3f ms, worst %.3f ms "
+              "(goal: each under 2 ms)\n",
+              TYPED, e.text.line_count(), e.text.text().size(), runs, times[times.size() / 2], times.back());
+}
+
 }  // namespace
 
 int main() {
-  buffer::TextBuffer text(make_text());
+  typing();
+  buffer::TextBuffer text(make_text(LINES));
   std::printf("buffer: %zu lines, %zu bytes\n", text.line_count(), text.text().size());
 
   // Each edit goes through the same path as typing: one TextEdit applied at a line start, then

@@ -1,16 +1,23 @@
 // Figures of the git view models on big inputs: the text diff of two 50,000-line files with 1 %
-// of their lines changed, and the lane layout of 100,000 commits with merges and side lines.
+// of their lines changed, and the lane layout of 100,000 commits with merges and side lines, both
+// of a made-up history and of a generated repository's, each checked row for row against the
+// layout as first written.
 
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "bench/figures.h"
 #include "components/src/git/diff.h"
 #include "components/src/git/graph.h"
+#include "tests/support/git_env.h"
+#include "tests/support/git_repo.h"
 #include "tests/support/timing.h"
 
 namespace {
@@ -92,12 +99,98 @@ void bench_text_diff(bool common_edits) {
               static_cast<double>(old_text.size() + new_text.size()) / 1048576.0, static_cast<double>(held) / 1048576.0);
 }
 
-void bench_graph_layout() {
-  // Newest first: eight tips whose parents lie beyond the run (their lanes stay open to the last
-  // row), then a main line whose every tenth commit merges a side line of four commits.
-  const std::size_t count = 100000;
+// The lane layout as it was first written (a slot per lane holding the awaited id, ids compared
+// whole on every scan), kept here only to check that the faster layout gives the same rows.
+std::vector<graph::GraphRow> reference_layout(std::span<const graph::GraphCommit> commits) {
+  struct Slot {
+    std::string_view awaited;
+    bool occupied = false;
+  };
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  auto edge = [](std::size_t from, std::size_t to, graph::GraphEdgeKind kind) {
+    return graph::GraphEdge{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), kind};
+  };
+  std::vector<graph::GraphRow> rows;
+  rows.reserve(commits.size());
+  std::vector<Slot> lanes;
+  for (const graph::GraphCommit& commit : commits) {
+    const std::size_t lanes_before = lanes.size();
+    std::size_t waiting = kNone;
+    std::size_t free = kNone;
+    for (std::size_t i = 0; i < lanes.size() && waiting == kNone; ++i) {
+      if (lanes[i].occupied) {
+        if (lanes[i].awaited == commit.id) waiting = i;
+      } else if (free == kNone) {
+        free = i;
+      }
+    }
+    std::size_t lane = waiting != kNone ? waiting : free;
+    if (lane == kNone) {
+      lane = lanes.size();
+      lanes.push_back({});
+    }
+    graph::GraphRow row;
+    row.lane = lane;
+    row.edges.reserve(lanes.size() + commit.parents.size());
+    for (std::size_t i = 0; i < lanes_before; ++i) {
+      Slot& slot = lanes[i];
+      if (!slot.occupied) continue;
+      if (slot.awaited == commit.id) {
+        row.edges.push_back(edge(i, lane, graph::GraphEdgeKind::Into));
+        slot = Slot{};
+      } else {
+        row.edges.push_back(edge(i, i, graph::GraphEdgeKind::Through));
+      }
+    }
+    for (std::size_t k = 0; k < commit.parents.size(); ++k) {
+      const std::string_view parent = commit.parents[k];
+      std::size_t target = kNone;
+      std::size_t first_free = kNone;
+      for (std::size_t i = 0; i < lanes.size(); ++i) {
+        if (lanes[i].occupied) {
+          if (lanes[i].awaited == parent) {
+            target = i;
+            break;
+          }
+        } else if (first_free == kNone) {
+          first_free = i;
+        }
+      }
+      if (target == kNone) {
+        target = k == 0 ? lane : first_free;
+        if (target == kNone) {
+          target = lanes.size();
+          lanes.push_back({});
+        }
+        lanes[target] = Slot{parent, true};
+      }
+      row.edges.push_back(edge(lane, target, graph::GraphEdgeKind::Parent));
+    }
+    row.width = std::max({lanes_before, lanes.size(), lane + 1});
+    while (!lanes.empty() && !lanes.back().occupied) lanes.pop_back();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+struct Commits {
   std::vector<std::string> ids;
   std::vector<std::vector<std::string>> parents;
+
+  std::vector<graph::GraphCommit> borrowed() const {
+    std::vector<graph::GraphCommit> commits;
+    commits.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) commits.push_back({ids[i], parents[i]});
+    return commits;
+  }
+};
+
+// Newest first: eight tips whose parents lie beyond the run (their lanes stay open to the last
+// row), then a main line whose every tenth commit merges a side line of four commits.
+Commits synthetic_history(std::size_t count) {
+  Commits history;
+  auto& ids = history.ids;
+  auto& parents = history.parents;
   ids.reserve(count);
   parents.reserve(count);
   auto id_of = [](std::size_t n) { return fmt::format("{:040x}", n * 2654435761u + 1); };
@@ -121,22 +214,65 @@ void bench_graph_layout() {
       parents.push_back({id_of(n + 1)});
     }
   }
-  std::vector<graph::GraphCommit> commits;
-  commits.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) commits.push_back({ids[i], parents[i]});
-  std::size_t widest = 0;
-  std::size_t held = 0;
-  const double ms = best_ms(5, [&] {
-    const std::vector<graph::GraphRow> rows = graph::layout_commit_graph(commits);
-    widest = 0;
-    held = rows.capacity() * sizeof(graph::GraphRow);
-    for (const auto& row : rows) {
-      widest = std::max(widest, row.width);
-      held += row.edges.capacity() * sizeof(graph::GraphEdge);
+  return history;
+}
+
+// A real repository's history, as the History tab reads it: `git log --topo-order` of every ref.
+Commits generated_history(std::size_t count) {
+  ulvo_test::TestRepo repo;
+  ulvo_test::generate_history(repo, {.commits = static_cast<int>(count), .merge_every = 4, .branches = 40});
+  Commits history;
+  std::istringstream log(repo.git({"log", "--all", "--topo-order", "--format=%H %P"}));
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    std::string id, parent;
+    fields >> id;
+    std::vector<std::string> of;
+    while (fields >> parent) of.push_back(parent);
+    history.ids.push_back(std::move(id));
+    history.parents.push_back(std::move(of));
+  }
+  return history;
+}
+
+std::size_t rows_bytes(const std::vector<graph::GraphRow>& rows) {
+  std::size_t held = rows.capacity() * sizeof(graph::GraphRow);
+  for (const auto& row : rows) held += row.edges.capacity() * sizeof(graph::GraphEdge);
+  return held;
+}
+
+void bench_graph_layout(const char* what, const Commits& history) {
+  const std::vector<graph::GraphCommit> commits = history.borrowed();
+  std::size_t merges = 0;
+  for (const auto& of : history.parents) merges += of.size() > 1;
+  const std::vector<graph::GraphRow> reference = reference_layout(commits);
+  const std::vector<graph::GraphRow> rows = graph::layout_commit_graph(commits);
+  if (rows != reference) {
+    std::size_t r = 0;
+    while (r < rows.size() && r < reference.size() && rows[r] == reference[r]) ++r;
+    std::fprintf(stderr, "%s: row %zu of the layout differs from the reference layout's\n", what, r);
+    if (r < rows.size() && r < reference.size()) {
+      for (const auto* side : {&rows[r], &reference[r]}) {
+        std::fprintf(stderr, "  lane %zu width %zu:", side->lane, side->width);
+        for (const auto& e : side->edges) std::fprintf(stderr, " %u>%u:%d", e.from, e.to, static_cast<int>(e.kind));
+        std::fprintf(stderr, "\n");
+      }
     }
-  });
-  std::printf("layout_commit_graph: %zu commits, widest row %zu lanes: %.1f ms (goal < 50 ms)\n", count, widest, ms);
-  std::printf("  the rows hold %.1f MiB\n", static_cast<double>(held) / 1048576.0);
+    std::exit(1);
+  }
+  std::size_t widest = 0;
+  for (const auto& row : rows) widest = std::max(widest, row.width);
+  const double reference_ms = best_ms(5, [&] { (void)reference_layout(commits); });
+  ulvo_bench::reset_peak_memory();
+  const double base_mib = ulvo_bench::resident_memory_mib();
+  const double ms = best_ms(5, [&] { (void)graph::layout_commit_graph(commits); });
+  const double peak_mib = ulvo_bench::peak_memory_mib() - base_mib;
+  std::printf("layout_commit_graph, %s: %zu commits, %zu merges, widest row %zu lanes; rows identical to the "
+              "reference layout\n",
+              what, commits.size(), merges, widest);
+  std::printf("  %.1f ms (reference layout %.1f ms; goal < 50 ms); the rows hold %.1f MiB, peak %.1f MiB over "
+              "the run\n",
+              ms, reference_ms, static_cast<double>(rows_bytes(rows)) / 1048576.0, peak_mib);
 }
 
 }  // namespace
@@ -144,6 +280,8 @@ void bench_graph_layout() {
 int main() {
   bench_text_diff(false);
   bench_text_diff(true);
-  bench_graph_layout();
+  bench_graph_layout("side lines and open tips", synthetic_history(100000));
+  ulvo_test::IsolatedGitEnv env;
+  bench_graph_layout("generated repository", generated_history(100000));
   return 0;
 }

@@ -1,11 +1,12 @@
-// Figures of the status and diff reads on big inputs, each against the plain git processes it
-// runs: the status of a 20,000-file working tree with a few hundred changes, and the diff of a
-// 50,000-line file with 1 % of its lines changed. The goal: parsing adds under 10 % to git's own
-// time.
+// Figures of the status read, each against the single git command a user would run for the same
+// answer: `git status` with the read's own flags on a 20,000-file tree, on a tree with 2,000
+// modified files (there also against the two numstat diffs run side by side, which is what the
+// line counts cost git itself) and on a tree with a 50,000-file ignored folder; and the diff of a
+// 50,000-line file with 1 % of its lines changed against `git diff` of it.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 
 #include "apps/ulvo-tree/src/diff.h"
 #include "apps/ulvo-tree/src/status.h"
+#include "apps/ulvo-tree/src/together.h"
+#include "bench/figures.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-platform/git.h"
 #include "tests/support/git_env.h"
@@ -25,32 +28,40 @@ namespace {
 
 using ulvo_test::best_ms;
 
-using Clock = std::chrono::steady_clock;
 namespace diff = ulvo_tree::diff;
 namespace status = ulvo_tree::status;
 
+const std::vector<std::string> kStatusArgs{"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal",
+                                           "--ignored"};
+
 // One git run as a bare process: started, outputs read, nothing parsed.
-std::size_t plain_git(const ulvo_tree::git::GitProgram& program, const std::filesystem::path& folder,
-                      const std::vector<std::string>& args) {
+void plain_git(const ulvo_tree::git::GitProgram& program, const std::filesystem::path& folder,
+               const std::vector<std::string>& args) {
   auto output = ulvo_base::run(ulvo_platform::git::git_command(program.path, folder, args));
   if (!output || !output->status.exited || output->status.code > 1) {
     std::fprintf(stderr, "git %s failed\n", args.front().c_str());
     std::exit(1);
   }
-  return output->out.size();
 }
 
-// The best times of ours and of plain over rounds that each run both, so that load that comes and
-// goes on the machine reaches both sides alike.
-template <class Ours, class Plain>
-std::pair<double, double> best_pair_ms(int rounds, Ours&& ours, Plain&& plain) {
-  double best_ours = 1e300;
-  double best_plain = 1e300;
+// The best times of ours and of git over rounds that each run both, so that load that comes and
+// goes on the machine reaches both sides alike; and our peak memory over those rounds.
+struct Pair {
+  double ours_ms;
+  double git_ms;
+  double peak_mib;
+};
+
+Pair best_pair(int rounds, const std::function<void()>& ours, const std::function<void()>& git) {
+  Pair pair{1e300, 1e300, 0};
+  ulvo_bench::reset_peak_memory();
+  const double base = ulvo_bench::resident_memory_mib();
   for (int i = 0; i < rounds; ++i) {
-    best_ours = std::min(best_ours, best_ms(1, ours));
-    best_plain = std::min(best_plain, best_ms(1, plain));
+    pair.ours_ms = std::min(pair.ours_ms, best_ms(1, ours));
+    pair.git_ms = std::min(pair.git_ms, best_ms(1, git));
   }
-  return {best_ours, best_plain};
+  pair.peak_mib = ulvo_bench::peak_memory_mib() - base;
+  return pair;
 }
 
 void fail(const ulvo_base::Error& error) {
@@ -58,11 +69,20 @@ void fail(const ulvo_base::Error& error) {
   std::exit(1);
 }
 
-void report(const char* what, double ours, double plain) {
-  std::printf("%-44s %9.1f ms   plain git %9.1f ms   ratio %.3f (goal < 1.10)\n", what, ours, plain, ours / plain);
+std::function<void()> read_status_of(const ulvo_tree::git::GitProgram& program, const ulvo_test::TestRepo& repo,
+                                     std::size_t* entries = nullptr) {
+  return [&program, &repo, entries] {
+    auto read = status::read_status(program, repo.dir());
+    if (!read) fail(read.error());
+    if (entries) *entries = read->entries.size();
+  };
 }
 
-void bench_status(const ulvo_tree::git::GitProgram& program) {
+std::function<void()> git_status_of(const ulvo_tree::git::GitProgram& program, const ulvo_test::TestRepo& repo) {
+  return [&program, &repo] { plain_git(program, repo.dir(), kStatusArgs); };
+}
+
+void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
   ulvo_test::TestRepo repo;
   constexpr int kFolders = 200;
   constexpr int kFilesPerFolder = 100;
@@ -82,29 +102,80 @@ void bench_status(const ulvo_tree::git::GitProgram& program) {
   for (int i = 0; i < 50; ++i) repo.git({"add", fmt::format("src/part {}", i + 100)});
 
   std::size_t entries = 0;
-  auto ours = [&] {
-    auto read = status::read_status(program, repo.dir());
-    if (!read) fail(read.error());
-    entries = read->entries.size();
-  };
-  auto plain = [&] {
-    plain_git(program, repo.dir(),
-              {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
-    plain_git(program, repo.dir(), {"diff", "--cached", "--numstat", "-z"});
-    plain_git(program, repo.dir(), {"diff", "--numstat", "-z"});
-  };
+  const auto ours = read_status_of(program, repo, &entries);
   ours();  // refreshes the index's stat data once, so that every timed run does the same work
-  const auto [ours_ms, plain_ms] = best_pair_ms(9, ours, plain);
-  std::printf("status of %d files, %zu entries\n", kFolders * kFilesPerFolder, entries);
-  report("read_status (status and two numstats)", ours_ms, plain_ms);
+  const Pair pair = best_pair(9, ours, git_status_of(program, repo));
+  std::printf("a tree of %d files, %zu entries\n", kFolders * kFilesPerFolder, entries);
+  ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib, "ratio <= 1.10");
 
-  auto out = ulvo_base::run(ulvo_platform::git::git_command(
-      program.path, repo.dir(), {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"}));
+  auto out = ulvo_base::run(ulvo_platform::git::git_command(program.path, repo.dir(), kStatusArgs));
   double parse_ms = best_ms(20, [&] {
     auto parsed = status::parse_status(out->out);
     if (!parsed) fail(parsed.error());
   });
-  std::printf("%-44s %9.3f ms\n", "parse_status alone", parse_ms);
+  std::printf("%-40s ours %9.3f ms\n", "parse_status alone", parse_ms);
+}
+
+// Source-like files of 200 lines; every modified file changes four lines, and a quarter of them
+// also has a staged change of its own.
+void bench_modified(const ulvo_tree::git::GitProgram& program) {
+  ulvo_test::TestRepo repo;
+  constexpr int kFiles = 4000;
+  constexpr int kModified = 2000;
+  auto file_text = [](int file, int version) {
+    std::string text;
+    for (int line = 0; line < 200; ++line) {
+      const bool changed = version > 0 && line % 50 == version * 7 % 50;
+      text += fmt::format("    value_{}_{} = compute({}, {});\n", file, line, line * 31 % 97, changed ? version : 0);
+    }
+    return text;
+  };
+  for (int f = 0; f < kFiles; ++f) repo.write(fmt::format("src/m{}/file{}.cpp", f % 40, f), file_text(f, 0));
+  repo.commit_all("sources");
+  for (int f = 0; f < kModified; f += 4) repo.write(fmt::format("src/m{}/file{}.cpp", f % 40, f), file_text(f, 1));
+  repo.git({"add", "-u"});
+  for (int f = 0; f < kModified; ++f) repo.write(fmt::format("src/m{}/file{}.cpp", f % 40, f), file_text(f, 2));
+
+  std::size_t entries = 0;
+  const auto ours = read_status_of(program, repo, &entries);
+  ours();
+  const Pair pair = best_pair(7, ours, git_status_of(program, repo));
+  // What the counts cost git itself: both numstats, side by side.
+  const Pair counts = best_pair(7, ours, [&] {
+    const std::function<void()> runs[] = {
+        [&] { plain_git(program, repo.dir(), {"diff", "--cached", "--numstat", "-z"}); },
+        [&] { plain_git(program, repo.dir(), {"diff", "--numstat", "-z"}); },
+    };
+    ulvo_tree::git::run_together(runs);
+  });
+  std::printf("a tree of %d files with %d modified (%d of them also staged), %zu entries\n", kFiles, kModified,
+              kModified / 4, entries);
+  ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib,
+                           "shown: the line counts are git diffs");
+  ulvo_bench::report_ratio("read_status vs both numstats at once", counts.ours_ms, counts.git_ms, counts.peak_mib,
+                           "ratio <= 1.20");
+}
+
+// 1,000 tracked files beside a build folder of 50,000 ignored files.
+void bench_ignored(const ulvo_tree::git::GitProgram& program) {
+  ulvo_test::TestRepo repo;
+  for (int f = 0; f < 1000; ++f) repo.write(fmt::format("src/s{}/file{}.txt", f % 10, f), fmt::format("{}\n", f));
+  repo.write(".gitignore", "build/\n");
+  repo.commit_all("sources");
+  for (int f = 0; f < 50000; ++f) repo.write(fmt::format("build/o{}/obj{}.o", f % 100, f), "o\n");
+  for (int f = 0; f < 10; ++f) repo.write(fmt::format("src/s0/file{}.txt", f), "changed\n");
+
+  std::size_t entries = 0;
+  const auto ours = read_status_of(program, repo, &entries);
+  ours();
+  const Pair pair = best_pair(9, ours, git_status_of(program, repo));
+  const Pair unignored = best_pair(9, ours, [&] {
+    plain_git(program, repo.dir(), {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal"});
+  });
+  std::printf("a tree of 1,000 files and a 50,000-file ignored folder, %zu entries\n", entries);
+  ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib, "ratio <= 1.10");
+  ulvo_bench::report_ratio("read_status vs git status without --ignored", unignored.ours_ms, unignored.git_ms,
+                           unignored.peak_mib, "shown: what the ignored entries cost git");
 }
 
 void bench_diff(const ulvo_tree::git::GitProgram& program) {
@@ -131,32 +202,12 @@ void bench_diff(const ulvo_tree::git::GitProgram& program) {
     if (!display) fail(display.error());
     blocks = std::get<diff::TextDisplay>(*display).blocks->size();
   };
-  auto plain = [&] {
-    plain_git(program, repo.dir(), diff::change_diff_args(entry, diff::ChangeSection::Unstaged,
-                                                          diff::WhitespaceMode::Exact));
-    plain_git(program, repo.dir(), {"cat-file", "blob", ":0:big.txt"});
-  };
+  auto git_diff = [&] { plain_git(program, repo.dir(), {"diff", "--", "big.txt"}); };
   ours();
-  const auto [ours_ms, plain_ms] = best_pair_ms(9, ours, plain);
-  const auto [read_only_ms, plain_again_ms] = best_pair_ms(9, [&] {
-    auto read = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeSection::Unstaged,
-                                       diff::WhitespaceMode::Exact, true);
-    if (!read) fail(read.error());
-  }, plain);
-  auto kept = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeSection::Unstaged,
-                                     diff::WhitespaceMode::Exact, true);
-  if (!kept) fail(kept.error());
-  // Each timed run takes a copy made beforehand, so that copying the read is not counted.
-  std::vector<diff::FileDiff> copies(9, *kept);
-  std::size_t next_copy = 0;
-  double display_ms = best_ms(static_cast<int>(copies.size()), [&] {
-    auto display = diff::diff_display(std::move(copies[next_copy++]));
-    if (!display) fail(display.error());
-  });
+  const Pair pair = best_pair(9, ours, git_diff);
   std::printf("diff of a %d-line file with %d changed lines, %zu blocks\n", kLines, kLines / 100, blocks);
-  report("load_change_diff", read_only_ms, plain_again_ms);
-  report("load_change_diff and diff_display", ours_ms, plain_ms);
-  std::printf("%-44s %9.1f ms\n", "diff_display alone", display_ms);
+  ulvo_bench::report_ratio("load_change_diff and diff_display", pair.ours_ms, pair.git_ms, pair.peak_mib,
+                           "shown: the read also takes the old version");
 }
 
 }  // namespace
@@ -164,7 +215,9 @@ void bench_diff(const ulvo_tree::git::GitProgram& program) {
 int main() {
   ulvo_test::IsolatedGitEnv env;
   ulvo_tree::git::GitProgram program{ulvo_test::test_git()};
-  bench_status(program);
+  bench_big_tree(program);
+  bench_modified(program);
+  bench_ignored(program);
   bench_diff(program);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ ExitStatus status_from_siginfo(const siginfo_t& info) {
     status.code = info.si_status;
   } else {
     status.signal = info.si_status;
+    status.core_dumped = info.si_code == CLD_DUMPED;
   }
   return status;
 }
@@ -94,6 +96,7 @@ ExitStatus status_from_wait(int raw) {
     status.code = WEXITSTATUS(raw);
   } else if (WIFSIGNALED(raw)) {
     status.signal = WTERMSIG(raw);
+    status.core_dumped = WCOREDUMP(raw);
   }
   return status;
 }
@@ -128,8 +131,9 @@ std::vector<std::string> child_environment(const Command& command) {
 
 std::string ExitStatus::describe() const {
   if (exited) return fmt::format("exit status: {}", code);
-  if (const char* name = signal_name(signal)) return fmt::format("signal: {} ({})", signal, name);
-  return fmt::format("signal: {}", signal);
+  const char* core = core_dumped ? " (core dumped)" : "";
+  if (const char* name = signal_name(signal)) return fmt::format("signal: {} ({}){}", signal, name, core);
+  return fmt::format("signal: {}{}", signal, core);
 }
 
 Child::Child(Child&& other) noexcept
@@ -201,6 +205,18 @@ Result<std::optional<ExitStatus>> Child::peek() {
   }
   if (info.si_pid == 0) return std::optional<ExitStatus>();
   return std::optional<ExitStatus>(status_from_siginfo(info));
+}
+
+int Child::open_end_notice() const {
+#ifdef SYS_pidfd_open
+  if (reaped_ || pid_ <= 0) return -1;
+  const long fd = ::syscall(SYS_pidfd_open, pid_, 0);
+  if (fd < 0) return -1;
+  ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+  return static_cast<int>(fd);
+#else
+  return -1;
+#endif
 }
 
 Status Child::signal(int sig) {
@@ -358,30 +374,42 @@ Result<Output> run(Command command, std::optional<std::string> input,
   char buffer[65536];
   Error failure(ErrorKind::Other, "");
   bool failed = false;
-  // Input left over when both outputs have closed is still written (or found refused), so that
-  // input the child never took is reported rather than dropped in silence. Both outputs can close
-  // before the input's reader does even when the child simply exits: the kernel closes an exiting
-  // process's files in no set order, and this loop may wake between those closes.
+  // The child's end is watched beside its streams: a program it started may hold them open long
+  // after it ended, and then only a short grace is spent on what they still carry. Input still
+  // unwritten when the child ends is input it never took, and is reported rather than dropped.
+  int end_fd = child.open_end_notice();
+  bool ended = false;
+  auto grace_end = std::chrono::steady_clock::time_point::max();
+  auto mark_ended = [&] {
+    ended = true;
+    close_fd(end_fd);
+    grace_end = std::chrono::steady_clock::now() + kOutputGrace;
+    // Input still unwritten now is input the child never took.
+    if (in_fd >= 0) {
+      output.input_error = Error::from_errno(EPIPE);
+      close_fd(in_fd);
+    }
+  };
   while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0) {
-    pollfd fds[3];
+    pollfd fds[4];
     int n = 0;
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
-    int timeout_ms = -1;
-    if (limit) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        failure = Error(ErrorKind::TimedOut, fmt::format("{} did not answer within {} ms", command.program, limit->count()));
-        failed = true;
-        break;
-      }
-      timeout_ms = static_cast<int>(left.count());
+    if (end_fd >= 0) fds[n++] = {end_fd, POLLIN, 0};
+    auto now = std::chrono::steady_clock::now();
+    if (limit && now >= deadline) {
+      failure = Error(ErrorKind::TimedOut, fmt::format("{} did not answer within {} ms", command.program, limit->count()));
+      failed = true;
+      break;
     }
-    // With only input left, a child that ended may have left its input pipe open in a process of
-    // its own that never reads: look at the child now and then instead of waiting on that.
-    bool input_only = out_fd < 0 && err_fd < 0;
-    if (input_only && (timeout_ms < 0 || timeout_ms > 50)) timeout_ms = 50;
+    if (ended && now >= grace_end) break;
+    auto wake = std::min(deadline, grace_end);
+    int timeout_ms = wake == std::chrono::steady_clock::time_point::max()
+                         ? -1
+                         : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
+    // Without an end notice, the child is looked at now and then instead.
+    if (!ended && end_fd < 0 && (timeout_ms < 0 || timeout_ms > 50)) timeout_ms = 50;
     int ready = ::poll(fds, n, timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -389,16 +417,19 @@ Result<Output> run(Command command, std::optional<std::string> input,
       failed = true;
       break;
     }
-    if (ready == 0 && input_only) {
-      auto ended = child.peek();
-      if (!ended.ok() || ended->has_value()) {
-        output.input_error = Error::from_errno(EPIPE);
-        close_fd(in_fd);
+    if (ready == 0) {
+      if (!ended && end_fd < 0) {
+        auto peeked = child.peek();
+        if (!peeked.ok() || peeked->has_value()) mark_ended();
       }
       continue;
     }
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
+      if (fds[i].fd == end_fd) {
+        mark_ended();
+        continue;
+      }
       if (fds[i].fd == in_fd) {
         ssize_t w = write_without_sigpipe(in_fd, input->data() + written, input->size() - written);
         if (w > 0) written += static_cast<std::size_t>(w);
@@ -425,6 +456,7 @@ Result<Output> run(Command command, std::optional<std::string> input,
     }
     if (failed) break;
   }
+  close_fd(end_fd);
   close_fd(in_fd);
   close_fd(out_fd);
   close_fd(err_fd);

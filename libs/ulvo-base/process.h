@@ -33,9 +33,10 @@ struct ExitStatus {
   bool exited = false;  // false: killed by `signal`
   int code = 0;
   int signal = 0;
+  bool core_dumped = false;  // the signal wrote a core
 
   bool success() const { return exited && code == 0; }
-  // "exit status: 1", or "signal: 9 (SIGKILL)".
+  // "exit status: 1", "signal: 9 (SIGKILL)", or "signal: 11 (SIGSEGV) (core dumped)".
   std::string describe() const;
 };
 
@@ -70,6 +71,9 @@ class Child {
   Status wait_ended();
   // The status when the child has ended, nothing while it runs; the child stays unreaped.
   Result<std::optional<ExitStatus>> peek();
+  // A descriptor that becomes readable once the child has ended (-1 where the system has none);
+  // the caller closes it.
+  int open_end_notice() const;
   // A signal to the child alone, or to its whole process group (it must lead one: new_session).
   Status signal(int sig);
   Status signal_group(int sig);
@@ -95,8 +99,13 @@ struct Output {
   std::optional<Error> input_error;
 };
 
+// How long the outputs are still read once the child has ended: a program it left behind (a
+// hook's background job) may hold them open for as long as it lives.
+inline constexpr std::chrono::milliseconds kOutputGrace{250};
+
 // Runs the command to its end, writing `input` to its standard input (closed when absent) while
-// reading both outputs, so that megabytes on all three streams cannot deadlock. A child that stops
+// reading both outputs, so that megabytes on all three streams cannot deadlock. The run ends when
+// the child ends: what its outputs still carry is read for kOutputGrace, then they are closed. A child that stops
 // reading its input costs no SIGPIPE here; `input_error` says so. With a time limit,
 // a child still running then is killed (its group, when it leads one) and the error is TimedOut.
 Result<Output> run(Command command, std::optional<std::string> input = std::nullopt,

@@ -25,7 +25,18 @@ struct ImageCache {
 
 std::string key_of(const ImageSource& source) {
   if (source.bytes) return fmt::format("bytes:{}", static_cast<const void*>(source.bytes.get()));
+  if (!source.asset.empty()) return "asset:" + source.asset;
   return "file:" + source.file.string();
+}
+
+// The bytes of an asset path, copied for the decoder (the source's own bytes belong to the UI
+// thread's source); none when the app's source lacks the path or fails to give it.
+std::shared_ptr<const std::vector<std::uint8_t>> asset_bytes(App& app, const std::string& path) {
+  const AssetSource* assets = asset_source(app);
+  if (!assets) return nullptr;
+  auto loaded = assets->load(path);
+  if (!loaded || !*loaded) return nullptr;
+  return std::make_shared<const std::vector<std::uint8_t>>((*loaded)->begin(), (*loaded)->end());
 }
 
 }  // namespace
@@ -35,8 +46,17 @@ ImageStatus image_status(App& app, Window& window, const ImageSource& source, st
   auto& entry = (*entries)[key_of(source)];
   if (!entry) {
     entry = std::make_shared<ImageEntry>();
+    ImageSource readable = source;
+    if (!source.asset.empty()) {
+      readable.bytes = asset_bytes(app, source.asset);
+      if (!readable.bytes) {
+        entry->status = ImageStatus::Failed;
+        if (image) *image = nullptr;
+        return entry->status;
+      }
+    }
     std::weak_ptr<ImageEntry> weak = entry;
-    auto decode = [source] {
+    auto decode = [source = std::move(readable)] {
       QImage decoded;
       if (source.bytes) {
         decoded.loadFromData(reinterpret_cast<const uchar*>(source.bytes->data()), static_cast<int>(source.bytes->size()));

@@ -1,7 +1,10 @@
 #pragma once
-// Images: decoded from bytes or from a file on the background executor, cached per source for
-// the app, and drawn by the `img` element, which shows a loading element until the image is
-// decoded and a fallback element when it cannot be.
+// Images: decoded from bytes, a file or a path of the app's asset source on the background
+// executor, cached per source for the app, and drawn by the `img` element, which shows a loading
+// element until the image is decoded and a fallback element when it cannot be. There is no URL
+// source: nothing that draws an image starts network work.
+//
+//   img(ImageSource::from_asset("images/welcome.png")).size_full().fallback([] { return … ; })
 
 #include <cstdint>
 #include <filesystem>
@@ -25,12 +28,15 @@ class ImageData {
 
 struct ImageSource {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // or
-  std::filesystem::path file;
+  std::filesystem::path file;                              // or
+  std::string asset;  // a path of the app's asset source
 
   static ImageSource from_bytes(std::vector<std::uint8_t> bytes) {
-    return {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), {}};
+    return {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), {}, {}};
   }
-  static ImageSource from_file(std::filesystem::path path) { return {nullptr, std::move(path)}; }
+  static ImageSource from_file(std::filesystem::path path) { return {nullptr, std::move(path), {}}; }
+  // Fails to load (the fallback shows) when the asset source lacks the path or cannot give it.
+  static ImageSource from_asset(std::string path) { return {nullptr, {}, std::move(path)}; }
 };
 
 enum class ImageStatus { Loading, Loaded, Failed };

@@ -151,6 +151,8 @@ void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr
 
 std::shared_ptr<InputHandler> input_handler(Window& window) { return slot_of(window).current; }
 
+void show_character_palette(Window&) {}
+
 void apply_input_method_event(InputHandler& handler, const QInputMethodEvent& event, App& app) {
   std::string commit = from_qt(event.commitString());
   std::string preedit = from_qt(event.preeditString());

@@ -102,4 +102,8 @@ void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr
 // The handler registered by the last frame, if any.
 std::shared_ptr<InputHandler> input_handler(Window& window);
 
+// Asks the platform to open its character palette for the window. Qt 6.4 offers no way to ask
+// for it on Linux, so this is a no-op there; input fields still bind it.
+void show_character_palette(Window& window);
+
 }  // namespace ulvo_gui

@@ -144,6 +144,33 @@ Subscription on_focus_lost(Window& window, std::function<void(Window&, App&)> li
       [&window, listener = std::move(listener)] { listener(window, window.app()); });
 }
 
+namespace {
+
+Subscription on_focus_edge(Window& window, const FocusHandle& handle, bool gained,
+                           std::function<void(Window&, App&)> listener) {
+  WindowId id = window.id();
+  App* app = &window.app();
+  return interaction(window).focus.on_focus_changed(
+      [id, app, handle, gained, listener = std::move(listener)](const std::optional<FocusHandle>& previous,
+                                                                const std::optional<FocusHandle>& now) {
+        bool was = previous && *previous == handle, is = now && *now == handle;
+        if (was == is || is != gained) return;
+        app->defer([id, listener](App& cx) {
+          if (Window* window = find_window(cx, id)) listener(*window, cx);
+        });
+      });
+}
+
+}  // namespace
+
+Subscription on_focus_in(Window& window, const FocusHandle& handle, std::function<void(Window&, App&)> listener) {
+  return on_focus_edge(window, handle, true, std::move(listener));
+}
+
+Subscription on_focus_out(Window& window, const FocusHandle& handle, std::function<void(Window&, App&)> listener) {
+  return on_focus_edge(window, handle, false, std::move(listener));
+}
+
 // ---- Actions
 
 bool dispatch_action(Window& window, const Action& action) {

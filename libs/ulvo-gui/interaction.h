@@ -38,6 +38,11 @@ bool focus_previous(Window& window);
 // `listener(window, app)` after each frame that did not render the focused handle, in the
 // order of subscription.
 Subscription on_focus_lost(Window& window, std::function<void(Window&, App&)> listener);
+// `listener(window, app)` each time `handle` becomes the window's focused handle (focus in), or
+// stops being it (focus out). It runs once the update that moved the focus has ended, so it may
+// update the entity that keeps the handle even when that entity moved the focus.
+Subscription on_focus_in(Window& window, const FocusHandle& handle, std::function<void(Window&, App&)> listener);
+Subscription on_focus_out(Window& window, const FocusHandle& handle, std::function<void(Window&, App&)> listener);
 
 // ---- Actions and typed text
 

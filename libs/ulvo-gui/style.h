@@ -182,6 +182,8 @@ class Styled {
   Self underline(Underline line = {}) && { return set([=](Style& s) { s.text.underline = line; }); }
   Self strikethrough(Strikethrough line = {}) && { return set([=](Style& s) { s.text.strikethrough = line; }); }
   Self tabular_figures() && { return set([](Style& s) { s.text.tabular_figures = true; }); }
+  Self text_align(TextAlign align) && { return set([=](Style& s) { s.text.align = align; }); }
+  Self text_center() && { return std::move(*this).text_align(TextAlign::Center); }
 
   // Any other change: `.style_with([](Style& s) { … })`.
   template <class F>

@@ -20,7 +20,7 @@ class Svg : public Element, public Styled<Svg> {
     path_ = std::move(asset_path);
     return std::move(*this);
   }
-  // The tint; the inherited text colour when not given.
+  // The tint; the inherited text colour (as painted) when not given.
   Svg color(Hsla tint) && {
     color_ = tint;
     return std::move(*this);
@@ -43,7 +43,6 @@ class Svg : public Element, public Styled<Svg> {
   std::optional<ElementId> id_;
   std::string path_;
   std::optional<Hsla> color_;
-  Hsla inherited_{};
   float scale_ = 1;
   float rotation_ = 0;
 };

@@ -1,11 +1,14 @@
 #include "libs/ulvo-gui/text.h"
 
+#include <algorithm>
+
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_gui {
 
 layout::NodeId Text::request_layout(Window& window, App& app) {
   const TextStyle& base = window.text_style();
+  inherited_ = base;
   runs_.clear();
   if (styled_.empty()) {
     runs_.push_back({static_cast<std::uint32_t>(text_->size()), base});
@@ -56,25 +59,52 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
   return window.request_measured_layout(style, std::move(measure), stamp);
 }
 
+namespace {
+
+// The runs with what they inherited of colour and lines taken from the style as painted (a hover
+// or focus style refines it after layout); what a run set itself stays.
+std::vector<TextRun> repainted(std::span<const TextRun> runs, const TextStyle& laid_out, const TextStyle& painted) {
+  std::vector<TextRun> out(runs.begin(), runs.end());
+  for (TextRun& run : out) {
+    if (run.style.color == laid_out.color) run.style.color = painted.color;
+    if (run.style.background == laid_out.background) run.style.background = painted.background;
+    if (run.style.underline == laid_out.underline) run.style.underline = painted.underline;
+    if (run.style.strikethrough == laid_out.strikethrough) run.style.strikethrough = painted.strikethrough;
+  }
+  return out;
+}
+
+}  // namespace
+
 void Text::paint(Bounds bounds, Window& window, App& app) {
   TextSystem& system = text_system(app);
   float rem = window.rem_size();
+  // Layout snaps both edges to device pixels, which narrows a box by up to one device pixel; a
+  // line that fit before rounding still fits.
+  float snapped_away = 1.0f / window.scale_factor();
+  std::vector<TextRun> refined;
+  std::span<const TextRun> runs = runs_;
+  if (window.text_style() != inherited_) {
+    refined = repainted(runs_, inherited_, window.text_style());
+    runs = refined;
+  }
   if (truncate_) {
-    auto line = system.truncate_line(*text_, runs_, rem, bounds.size.width);
+    auto line = system.truncate_line(*text_, runs_, rem, bounds.size.width + snapped_away);
     window.with_content_mask(bounds, [&] {
-      paint_line(window, bounds.origin, runs_.front().style.line_height_px(rem), std::move(line), runs_);
+      paint_line(window, bounds.origin, runs_.front().style.line_height_px(rem), std::move(line), runs);
     });
     return;
   }
   auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
-  // Layout rounds sizes; a line that fit before rounding still fits.
-  if (wrapped->width > bounds.size.width + 0.5f) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
+  if (wrapped->width > bounds.size.width + snapped_away) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
+  TextAlign align = runs_.empty() ? TextAlign::Left : runs_.front().style.align;
   float y = bounds.origin.y;
   for (const ShapedLine& row : wrapped->rows) {
     if (y > window.content_mask().bottom()) break;
+    float slack = std::max(bounds.size.width - row.width, 0.0f);
+    float x = bounds.origin.x + (align == TextAlign::Center ? slack / 2 : align == TextAlign::Right ? slack : 0);
     if (y + wrapped->line_height >= window.content_mask().top())
-      paint_line(window, {bounds.origin.x, y}, wrapped->line_height,
-                 std::shared_ptr<const ShapedLine>(wrapped, &row), runs_);
+      paint_line(window, {x, y}, wrapped->line_height, std::shared_ptr<const ShapedLine>(wrapped, &row), runs);
     y += wrapped->line_height;
   }
 }

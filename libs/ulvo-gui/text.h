@@ -2,7 +2,8 @@
 // Text elements: a string in the inherited text style, or styled text whose runs refine that
 // style over byte ranges. Text wraps at word boundaries to the width its parent gives it, unless
 // it is truncated: then it stays on one line and, in a narrower box, ends in "…" after the
-// last grapheme cluster that fits (a row label, a tab title).
+// last grapheme cluster that fits (a row label, a tab title). Its colours and lines follow the
+// inherited style as painted, so hover styles of a parent reach it.
 //
 //   text(branch_name).truncate()
 
@@ -49,6 +50,7 @@ class Text : public Element {
   std::optional<ElementId> id_;
   bool truncate_ = false;
   std::vector<TextRun> runs_;  // resolved at layout
+  TextStyle inherited_;        // the style the text inherited at layout
 };
 
 inline Text text(std::string text) { return Text(std::move(text)); }

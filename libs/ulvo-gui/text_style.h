@@ -39,6 +39,9 @@ struct Strikethrough {
   bool operator==(const Strikethrough&) const = default;
 };
 
+// Where the rows of a text stand in its box when they are narrower.
+enum class TextAlign : std::uint8_t { Left, Center, Right };
+
 struct TextStyle {
   Font font{"sans-serif"};
   // The pixel size is the font size resolved against the rem size, times the scale.
@@ -51,6 +54,7 @@ struct TextStyle {
   std::optional<Underline> underline;
   std::optional<Strikethrough> strikethrough;
   bool tabular_figures = false;
+  TextAlign align = TextAlign::Left;
 
   bool operator==(const TextStyle&) const = default;
 
@@ -75,6 +79,7 @@ struct TextStyleRefinement {
   std::optional<Underline> underline;
   std::optional<Strikethrough> strikethrough;
   std::optional<bool> tabular_figures;
+  std::optional<TextAlign> align;
 
   bool empty() const { return *this == TextStyleRefinement{}; }
   bool operator==(const TextStyleRefinement&) const = default;
@@ -111,6 +116,7 @@ inline void TextStyleRefinement::apply_to(TextStyle& style) const {
   if (underline) style.underline = *underline;
   if (strikethrough) style.strikethrough = *strikethrough;
   if (tabular_figures) style.tabular_figures = *tabular_figures;
+  if (align) style.align = *align;
 }
 
 }  // namespace ulvo_gui

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::blame {
@@ -26,7 +27,7 @@ ulvo_base::Error unread_blame_line(std::string_view line) {
 
 ulvo_base::Result<Blame> read_blame(const git::GitProgram& program, const std::filesystem::path& folder,
                                     const std::string& path) {
-  auto output = git::run_git(program, folder, {"blame", "--porcelain", "--", path});
+  auto output = log_runs::run_log_family(program, folder, {"blame", "--porcelain", "--", path});
   if (!output) return std::move(output).error();
   return parse_blame(*output);
 }
@@ -38,6 +39,9 @@ ulvo_base::Result<Blame> parse_blame(std::string_view output) {
   Blame blame;
   std::unordered_map<std::string_view, std::size_t> index_of;
   std::optional<std::size_t> current;
+  // Every commit header starts a group of one content line; a header left without its line is
+  // output cut short.
+  std::string_view open_header;
   while (!output.empty()) {
     const auto end = output.find('\n');
     const auto line = output.substr(0, end);
@@ -46,6 +50,7 @@ ulvo_base::Result<Blame> parse_blame(std::string_view output) {
 
     if (line.front() == '\t') {
       if (!current) return unread_blame_line(line);
+      open_header = {};
       blame.line_commits.push_back(*current);
       blame.text.append(line.substr(1));
       blame.text.push_back('\n');
@@ -55,6 +60,8 @@ ulvo_base::Result<Blame> parse_blame(std::string_view output) {
     const auto key = line.substr(0, space);
     const auto value = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     if (is_commit_id(key)) {
+      if (!open_header.empty()) return unread_blame_line(open_header);
+      open_header = line;
       auto [it, added] = index_of.try_emplace(key, blame.commits.size());
       if (added) blame.commits.push_back(BlameCommit{std::string(key), {}, {}, 0});
       current = it->second;
@@ -70,6 +77,7 @@ ulvo_base::Result<Blame> parse_blame(std::string_view output) {
       blame.commits[*current].summary = value;
     }
   }
+  if (!open_header.empty()) return unread_blame_line(open_header);
   return blame;
 }
 

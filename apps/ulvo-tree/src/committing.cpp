@@ -1,5 +1,6 @@
 #include "apps/ulvo-tree/src/committing.h"
 
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::committing {
@@ -15,8 +16,7 @@ std::string trimmed_lossy(std::string_view bytes) {
 }  // namespace
 
 Result<std::string> last_commit_message(const git::GitProgram& program, const std::filesystem::path& folder) {
-  // A user's log.showSignature=true would put gpg's text in front of the message.
-  auto output = git::run_git(program, folder, {"-c", "log.showSignature=false", "log", "-1", "--format=%B"});
+  auto output = log_runs::run_log_family(program, folder, {"log", "-1", "--format=%B"});
   if (!output) return std::move(output).error();
   return std::string(ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(*output)));
 }

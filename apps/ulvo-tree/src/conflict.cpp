@@ -43,7 +43,7 @@ Result<std::string> utf8_output(Result<std::string> out) {
 }
 
 Result<UnmergedStage> parse_stage(std::string_view record) {
-  auto unread = [&] { return Error(ErrorKind::InvalidData, fmt::format("an unread stage {}", ulvo_base::quoted(record))); };
+  auto unread = [&] { return Error(ErrorKind::InvalidData, fmt::format("an unread stage {}", ulvo_base::utf8_lossy(record))); };
   std::size_t tab = record.find('\t');
   if (tab == std::string_view::npos) return unread();
   std::string_view fields = record.substr(0, tab);
@@ -78,7 +78,8 @@ std::size_t marker_size_of(std::string_view value) {
 
 Result<std::size_t> read_marker_size(const git::GitProgram& program, const std::filesystem::path& work_tree,
                                      const std::string& path) {
-  auto out = utf8_output(git::run_git(program, work_tree, {"check-attr", "-z", "conflict-marker-size", "--", path}));
+  // The path comes back as its bytes, which need not be UTF-8; only the value is read.
+  auto out = git::run_git(program, work_tree, {"check-attr", "-z", "conflict-marker-size", "--", path});
   if (!out) return out.error();
   // "{path}\0conflict-marker-size\0{value}\0"
   std::vector<std::string_view> fields;
@@ -134,25 +135,41 @@ Result<std::vector<std::vector<std::string>>> merged_bases(const git::GitProgram
 
 }  // namespace
 
+Result<std::vector<UnmergedStage>> parse_stages(std::string_view output) {
+  // Every record ends with a NUL; output without its last one was cut short. The paths are
+  // the file's bytes, which need not be UTF-8.
+  if (!output.empty() && output.back() != '\0') {
+    return Error(ErrorKind::InvalidData,
+                 fmt::format("an unread stage {}", ulvo_base::utf8_lossy(output.substr(output.rfind('\0') + 1))));
+  }
+  std::vector<UnmergedStage> stages;
+  for (std::string_view record : nul_pieces(output)) {
+    auto stage = parse_stage(record);
+    if (!stage) return stage.error();
+    stages.push_back(std::move(*stage));
+  }
+  return stages;
+}
+
 Result<ConflictFile> read_conflict(const git::GitProgram& program, const std::filesystem::path& work_tree,
                                    const std::string& path) {
-  auto listed = utf8_output(git::run_git(program, work_tree, {"ls-files", "-u", "-z", "--", path}));
+  auto listed = git::run_git(program, work_tree, {"ls-files", "-u", "-z", "--", path});
   if (!listed) return listed.error();
+  auto records = parse_stages(*listed);
+  if (!records) return records.error();
 
   Unmergeable exists;
   std::array<std::optional<std::string>, 3> stages;  // base, ours, theirs
   bool all_text = true;
-  for (std::string_view record : nul_pieces(*listed)) {
-    auto stage = parse_stage(record);
-    if (!stage) return stage.error();
-    std::size_t slot = static_cast<std::size_t>(stage->stage - 1);
+  for (const auto& stage : *records) {
+    std::size_t slot = static_cast<std::size_t>(stage.stage - 1);
     (slot == 0 ? exists.base : slot == 1 ? exists.ours : exists.theirs) = true;
     // A link or a submodule has no text to merge; its object is not read.
-    if (stage->mode == "120000" || stage->mode == "160000") {
+    if (stage.mode == "120000" || stage.mode == "160000") {
       all_text = false;
       continue;
     }
-    auto blob = git::run_git(program, work_tree, {"cat-file", "blob", stage->object_id});
+    auto blob = git::run_git(program, work_tree, {"cat-file", "blob", stage.object_id});
     if (!blob) return blob.error();
     if (is_text(*blob)) {
       stages[slot] = std::move(*blob);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct MergeViewData {
 
 // Reads the conflict of `path` (relative to `work_tree`). Writes nothing in the work tree or the
 // index; the stages are merged again in a temporary folder.
+// The records of an `ls-files -u -z` run.
+ulvo_base::Result<std::vector<UnmergedStage>> parse_stages(std::string_view output);
+
 ulvo_base::Result<ConflictFile> read_conflict(const git::GitProgram& program, const std::filesystem::path& work_tree,
                                               const std::string& path);
 

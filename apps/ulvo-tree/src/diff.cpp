@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -116,6 +117,44 @@ Result<std::optional<std::string>> read_before(const git::GitProgram& program, c
   auto bytes = read_blob(program, folder, *before);
   if (!bytes) return bytes.error();
   return std::optional<std::string>(std::move(*bytes));
+}
+
+// The sides of a diff that are submodules (mode 160000). Git diffs such a side as its own text,
+// "Subproject commit {id}" with "-dirty" for a dirty work tree; no blob and no file holds it.
+struct GitlinkSides {
+  bool old_side = false;
+  bool new_side = false;
+};
+
+GitlinkSides gitlink_sides(const std::vector<std::string>& headers) {
+  constexpr std::string_view kGitlink = " 160000";
+  GitlinkSides sides;
+  for (std::string_view header : headers) {
+    if (header.starts_with("diff --git ")) continue;
+    const bool gitlink = header.ends_with(kGitlink);
+    if (header.starts_with("index ")) {
+      sides.old_side = sides.old_side || gitlink;
+      sides.new_side = sides.new_side || gitlink;
+    } else if (header.starts_with("old mode ") || header.starts_with("deleted file mode ")) {
+      sides.old_side = sides.old_side || gitlink;
+    } else if (header.starts_with("new mode ") || header.starts_with("new file mode ")) {
+      sides.new_side = sides.new_side || gitlink;
+    }
+  }
+  return sides;
+}
+
+// A submodule side's text as git diffed it: its lines of that side, each with its line feed.
+std::string gitlink_text(const std::vector<PatchHunk>& hunks, PatchLineKind side) {
+  std::string text;
+  for (const auto& hunk : hunks) {
+    for (const auto& line : hunk.lines) {
+      if (line.kind != side && line.kind != PatchLineKind::Context) continue;
+      text += line.text;
+      text += '\n';
+    }
+  }
+  return text;
 }
 
 Result<FileDiff> binary_of(const git::GitProgram& program, const std::filesystem::path& folder,
@@ -238,18 +277,11 @@ Result<void> add_gap(std::vector<view::DiffBlock>& blocks, std::vector<std::opti
   return {};
 }
 
-// The texts of every hunk line, end to end, in one buffer that the displayed lines share.
-std::shared_ptr<const std::string> joined_line_texts(const std::vector<PatchHunk>& hunks) {
-  std::size_t size = 0;
-  for (const PatchHunk& hunk : hunks) {
-    for (const PatchLine& line : hunk.lines) size += line.text.size();
-  }
-  std::string joined;
-  joined.reserve(size);
-  for (const PatchHunk& hunk : hunks) {
-    for (const PatchLine& line : hunk.lines) joined += line.text;
-  }
-  return std::make_shared<const std::string>(std::move(joined));
+// The text of one parsed line as the displayed line holds it: a slice of the parsed line itself,
+// kept alive by the shared parsed diff, so that no line's bytes are held twice.
+view::SharedText shared_line_text(const std::shared_ptr<const ParsedDiff>& parsed, const PatchLine& line) {
+  const std::shared_ptr<const std::string> owner(parsed, &line.text);
+  return view::SharedText(owner, without_trailing_crs(line.text));
 }
 
 Result<DiffDisplay> text_display(TextDiff text) {
@@ -283,10 +315,10 @@ Result<DiffDisplay> text_display(TextDiff text) {
   std::uint64_t next_old = 1;
   std::uint64_t old_counter = 1;
   std::uint64_t new_counter = 1;
-  const auto line_texts = joined_line_texts(text.hunks);
-  std::size_t line_text_at = 0;
-  for (std::size_t index = 0; index < text.hunks.size(); ++index) {
-    const PatchHunk& hunk = text.hunks[index];
+  // The parsed diff is shared first: the displayed lines slice its texts.
+  const auto parsed = std::make_shared<const ParsedDiff>(ParsedDiff{std::move(text.headers), std::move(text.hunks)});
+  for (std::size_t index = 0; index < parsed->hunks.size(); ++index) {
+    const PatchHunk& hunk = parsed->hunks[index];
     // An empty range names the line before it.
     std::uint64_t first_old = hunk.old_start + (hunk.old_count == 0 ? 1 : 0);
     std::uint64_t first_new = hunk.new_start + (hunk.new_count == 0 ? 1 : 0);
@@ -301,9 +333,7 @@ Result<DiffDisplay> text_display(TextDiff text) {
     new_counter = first_new;
     for (const PatchLine& patch_line : hunk.lines) {
       view::DiffLine& line = block.lines.emplace_back();
-      const std::string_view joined = std::string_view(*line_texts).substr(line_text_at, patch_line.text.size());
-      line_text_at += patch_line.text.size();
-      line.text = view::SharedText(line_texts, without_trailing_crs(joined));
+      line.text = shared_line_text(parsed, patch_line);
       line.kind = static_cast<view::DiffLineKind>(patch_line.kind);
       if (patch_line.kind != PatchLineKind::Added) line.old_number = old_counter;
       if (patch_line.kind != PatchLineKind::Removed) line.new_number = new_counter;
@@ -327,7 +357,7 @@ Result<DiffDisplay> text_display(TextDiff text) {
   TextDisplay display;
   display.blocks = std::move(blocks);
   display.sources = std::move(sources);
-  display.parsed = std::make_shared<const ParsedDiff>(ParsedDiff{std::move(text.headers), std::move(text.hunks)});
+  display.parsed = parsed;
   display.raw = std::make_shared<const std::string>(std::move(text.raw));
   return DiffDisplay(std::move(display));
 }
@@ -348,6 +378,40 @@ bool new_side(char marker) { return marker == ' ' || marker == '+'; }
 
 constexpr std::string_view kNoNewline = "\\ No newline at end of file\n";
 
+// The new side's name of a "+++ " header as git wrote it ("b/x" or "\"b/x\""), and the same
+// name on the old side.
+std::pair<std::string, std::string> both_sides_of(std::string_view new_side) {
+  while (new_side.ends_with('\t')) new_side.remove_suffix(1);
+  std::string old_side(new_side);
+  const std::size_t prefix = old_side.starts_with('"') ? 1 : 0;
+  if (old_side.size() > prefix + 1 && old_side.compare(prefix, 2, "b/") == 0) old_side[prefix] = 'a';
+  return {std::move(old_side), std::string(new_side)};
+}
+
+// The headers of a patch applied in reverse to unstage lines. A staged rename's headers would
+// move the file back to its old name: both sides name the new path instead, so the rename stays.
+std::vector<std::string> unstage_headers(const std::vector<std::string>& headers) {
+  const auto renames = [](std::string_view h) {
+    return h.starts_with("rename from ") || h.starts_with("rename to ") || h.starts_with("copy from ") ||
+           h.starts_with("copy to ") || h.starts_with("similarity index ") || h.starts_with("dissimilarity index ");
+  };
+  const auto new_header = std::find_if(headers.begin(), headers.end(), [](auto& h) { return h.starts_with("+++ "); });
+  if (new_header == headers.end() || std::none_of(headers.begin(), headers.end(), renames)) return headers;
+  const auto [old_side, new_side] = both_sides_of(std::string_view(*new_header).substr(4));
+  std::vector<std::string> rewritten;
+  for (const auto& header : headers) {
+    if (renames(header)) continue;
+    if (header.starts_with("diff --git ")) {
+      rewritten.push_back("diff --git " + old_side + " " + new_side);
+    } else if (header.starts_with("--- ")) {
+      rewritten.push_back("--- " + old_side);
+    } else {
+      rewritten.push_back(header);
+    }
+  }
+  return rewritten;
+}
+
 }  // namespace
 
 ulvo_base::Error unread_diff_line(std::string_view line) {
@@ -355,9 +419,12 @@ ulvo_base::Error unread_diff_line(std::string_view line) {
 }
 
 std::vector<std::string> diff_args(WhitespaceMode mode) {
+  // --submodule=short: a user's diff.submodule=log would print a submodule's commit list
+  // in place of the diff of its commit id.
   std::vector<std::string> args = {"-c",          "diff.suppressBlankEmpty=false", "diff",
                                    "--no-color",  "--no-ext-diff",                 "--no-textconv",
-                                   "--src-prefix=a/", "--dst-prefix=b/",           "-U3"};
+                                   "--src-prefix=a/", "--dst-prefix=b/",           "--submodule=short",
+                                   "-U3"};
   if (mode == WhitespaceMode::IgnoreSpaceChange) args.emplace_back("--ignore-space-change");
   if (mode == WhitespaceMode::IgnoreAllSpace) args.emplace_back("--ignore-all-space");
   return args;
@@ -433,9 +500,14 @@ Result<FileDiff> parse_file_diff(const git::GitProgram& program, const std::file
     return binary_of(program, folder, path, before, after);
   }
 
-  auto old_bytes = read_before(program, folder, before);
+  const GitlinkSides gitlinks = gitlink_sides(parsed->headers);
+  auto old_bytes = gitlinks.old_side && before
+                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Removed))
+                       : read_before(program, folder, before);
   if (!old_bytes) return old_bytes.error();
-  auto new_bytes = read_after(program, folder, path, after);
+  auto new_bytes = gitlinks.new_side && !std::holds_alternative<AbsentSide>(after)
+                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Added))
+                       : read_after(program, folder, path, after);
   if (!new_bytes) return new_bytes.error();
   // Git may call a file text that is not UTF-8 (it looks only for NUL bytes); such a file cannot
   // be shown line by line.
@@ -591,10 +663,11 @@ std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& 
     shift += static_cast<__int128>(news) - static_cast<__int128>(olds);
   }
   if (hunks_text.empty()) return std::nullopt;
+  const auto headers = reverse ? unstage_headers(text->headers) : text->headers;
   std::string patch;
-  for (std::size_t i = 0; i < text->headers.size(); ++i) {
+  for (std::size_t i = 0; i < headers.size(); ++i) {
     if (i > 0) patch += '\n';
-    patch += text->headers[i];
+    patch += headers[i];
   }
   patch += '\n';
   patch += hunks_text;

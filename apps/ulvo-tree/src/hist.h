@@ -83,6 +83,15 @@ ulvo_base::Result<std::vector<FileLogEntry>> read_file_log(const git::GitProgram
                                                            const std::filesystem::path& folder,
                                                            const std::string& path);
 
+// The output of a history run (`-z`, every field NUL-terminated) as entries.
+ulvo_base::Result<std::vector<HistoryEntry>> parse_history(std::string_view output);
+
+// The output of a file log run for `path` (`--numstat -z`, every field NUL-terminated).
+ulvo_base::Result<std::vector<FileLogEntry>> parse_file_log(std::string_view output, const std::string& path);
+
+// The output of the ref list's for-each-ref run (ten NUL-terminated fields a ref).
+ulvo_base::Result<std::vector<RefEntry>> parse_refs(std::string_view output);
+
 // One log record: its NUL-separated fields, and the record text for the error.
 ulvo_base::Result<HistoryEntry> parse_log_record(const std::vector<std::string_view>& fields,
                                                  std::string_view record);

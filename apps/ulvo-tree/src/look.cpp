@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::look {
@@ -15,15 +16,14 @@ const std::string_view kNul("\0", 1);
 
 Result<bool> object_exists(const git::GitProgram& program, const std::filesystem::path& folder,
                            const std::string& name) {
-  auto output = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "--quiet", name});
+  auto output = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "--quiet", "--end-of-options", name});
   if (!output) return std::move(output).error();
   return !output->empty();
 }
 
 Result<std::vector<std::string>> parents_of(const git::GitProgram& program, const std::filesystem::path& folder,
                                             const std::string& revision) {
-  auto output = git::run_git(program, folder,
-                             {"-c", "log.showSignature=false", "show", "-s", "--format=%P", revision, "--"});
+  auto output = log_runs::run_log_family(program, folder, {"show", "-s", "--format=%P", "--end-of-options", revision, "--"});
   if (!output) return std::move(output).error();
   return fields::split_ids(ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*output)));
 }
@@ -40,7 +40,9 @@ Result<std::string> diff_base(const git::GitProgram& program, const std::filesys
 
 Result<std::vector<std::tuple<char, std::string, std::optional<std::string>>>> parse_name_status(
     std::string_view bytes) {
-  if (!ulvo_base::is_valid_utf8(bytes)) return fields::invalid_data(kUnreadCommit, "names not UTF-8");
+  // Names are kept as their bytes, UTF-8 or not; every piece ends with a NUL, and output
+  // without its last one was cut short.
+  if (!bytes.empty() && bytes.back() != '\0') return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(bytes));
   std::vector<std::string_view> pieces;
   for (auto piece : fields::split(bytes, kNul)) {
     if (!piece.empty()) pieces.push_back(piece);
@@ -50,7 +52,7 @@ Result<std::vector<std::tuple<char, std::string, std::optional<std::string>>>> p
     const auto token = pieces[at++];
     const char status = token.front();
     const bool two_paths = status == 'C' || status == 'R';
-    if (at + (two_paths ? 2 : 1) > pieces.size()) return fields::invalid_data(kUnreadCommit, token);
+    if (at + (two_paths ? 2 : 1) > pieces.size()) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(token));
     if (two_paths) {
       entries.emplace_back(status, std::string(pieces[at + 1]), std::string(pieces[at]));
       at += 2;
@@ -64,15 +66,14 @@ Result<std::vector<std::tuple<char, std::string, std::optional<std::string>>>> p
 
 Result<CommitDetails> show_commit(const git::GitProgram& program, const std::filesystem::path& folder,
                                   const std::string& revision) {
-  // A user's log.showSignature=true would put gpg's text in front of the fields.
-  auto output = git::run_git(program, folder,
-                             {"-c", "log.showSignature=false", "show", "-s",
-                              "--format=%H%x00%P%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%D%x00%G?%x00%GS%x00%B",
-                              revision, "--"});
+  // The revision may be any text the user typed: after --end-of-options it is never an option.
+  auto output = log_runs::run_log_family(
+      program, folder,
+      {"show", "-s", "--format=%H%x00%P%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%D%x00%G?%x00%GS%x00%B",
+       "--end-of-options", revision, "--"});
   if (!output) return std::move(output).error();
-  if (!ulvo_base::is_valid_utf8(*output)) return fields::invalid_data(kUnreadCommit, "not UTF-8");
   auto piece = fields::split(*output, kNul, 12);
-  if (piece.size() < 12) return fields::invalid_data(kUnreadCommit, *output);
+  if (piece.size() < 12) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(*output));
   auto author_time = fields::parse_signed(piece[4]);
   if (!author_time) return fields::invalid_data(kUnreadCommit, piece[4]);
   auto commit_time = fields::parse_signed(piece[7]);
@@ -81,22 +82,26 @@ Result<CommitDetails> show_commit(const git::GitProgram& program, const std::fil
   CommitDetails details;
   details.oid = piece[0];
   details.parents = fields::split_ids(piece[1]);
-  details.author_name = piece[2];
-  details.author_email = piece[3];
+  details.author_name = ulvo_base::utf8_lossy(piece[2]);
+  details.author_email = ulvo_base::utf8_lossy(piece[3]);
   details.author_time = *author_time;
-  details.committer_name = piece[5];
-  details.committer_email = piece[6];
+  details.committer_name = ulvo_base::utf8_lossy(piece[5]);
+  details.committer_email = ulvo_base::utf8_lossy(piece[6]);
   details.commit_time = *commit_time;
-  details.decorations = piece[8];
+  details.decorations = ulvo_base::utf8_lossy(piece[8]);
   details.signature = piece[9].empty() ? 'N' : piece[9].front();
-  details.signer = piece[10];
-  details.message = ulvo_base::trim_unicode_whitespace_end(piece[11]);
+  details.signer = ulvo_base::utf8_lossy(piece[10]);
+  // A commit may hold text that is not UTF-8 whatever encoding it claims: it shows with
+  // replacement characters.
+  details.message = ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(piece[11]));
 
   auto base = diff_base(program, folder, details.parents);
   if (!base) return std::move(base).error();
-  auto names = git::run_git(program, folder, {"diff", "--name-status", "-z", "-M", *base, revision, "--"});
+  auto names = git::run_git(program, folder,
+                            {"diff", "--name-status", "-z", "-M", "--end-of-options", *base, revision, "--"});
   if (!names) return std::move(names).error();
-  auto numstat = git::run_git(program, folder, {"diff", "--numstat", "-z", "-M", *base, revision, "--"});
+  auto numstat = git::run_git(program, folder,
+                              {"diff", "--numstat", "-z", "-M", "--end-of-options", *base, revision, "--"});
   if (!numstat) return std::move(numstat).error();
   auto counts = status::parse_numstat(*numstat);
   if (!counts) return std::move(counts).error();
@@ -141,7 +146,7 @@ Result<diff::FileDiff> commit_file_diff(const git::GitProgram& program, const st
   auto base = diff_base(program, folder, commit_parents);
   if (!base) return std::move(base).error();
   auto args = diff::diff_args(diff::WhitespaceMode::Exact);
-  args.insert(args.end(), {"-M", *base, commit, "--", file.path});
+  args.insert(args.end(), {"-M", "--end-of-options", *base, commit, "--", file.path});
   if (file.old_path) args.push_back(*file.old_path);
   auto output = git::run_git(program, folder, args);
   if (!output) return std::move(output).error();

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::network {
@@ -93,8 +94,8 @@ Result<PushPreview> force_push_preview(const git::GitProgram& program, const std
   }
   if (auto read = read_text({"rev-parse", "--verify", "HEAD"}, preview.head_oid); !read) return read.error();
   std::string lost;
-  if (auto read = read_text({"-c", "log.showSignature=false", "log", "--format=%h %s", preview.upstream_oid, "--not",
-                             preview.head_oid, "--"},
+  if (auto read = read_text(log_runs::log_family_args(
+                                {"log", "--format=%h %s", preview.upstream_oid, "--not", preview.head_oid, "--"}),
                             lost);
       !read) {
     return read.error();

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
 
@@ -118,7 +119,8 @@ Result<std::string> current_branch(const git::GitProgram& program, const std::fi
 
 Result<std::string> describe_commit(const git::GitProgram& program, const std::filesystem::path& folder,
                                     const std::string& revision) {
-  auto described = git::run_git(program, folder, {"log", "-1", "--format=%h %s", revision, "--"});
+  auto described =
+      log_runs::run_log_family(program, folder, {"log", "-1", "--format=%h %s", "--end-of-options", revision, "--"});
   if (!described) return described.error();
   return trimmed(*described);
 }

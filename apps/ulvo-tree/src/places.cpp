@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "apps/ulvo-tree/src/repo.h"
 #include "libs/ulvo-base/text.h"
 
@@ -23,9 +24,13 @@ Section<T> section(Result<std::vector<T>> result) {
   return std::move(result).value();
 }
 
+// A -z listing: paths are kept as their bytes, UTF-8 or not; output without its last NUL was cut
+// short.
 Result<std::string> listing_text(Result<std::string> output) {
   if (!output) return std::move(output).error();
-  if (!ulvo_base::is_valid_utf8(*output)) return fields::invalid_data(kUnreadListing, "not UTF-8");
+  if (!output->empty() && output->back() != '\0') {
+    return fields::invalid_data(kUnreadListing, ulvo_base::utf8_lossy(*output));
+  }
   return std::move(output).value();
 }
 
@@ -53,9 +58,9 @@ Result<std::vector<Submodule>> read_submodules(const git::GitProgram& program, c
   for (auto piece : fields::split(*text, kNul)) {
     if (piece.empty()) continue;
     const auto tab = piece.find('\t');
-    if (tab == std::string_view::npos) return fields::invalid_data(kUnreadListing, piece);
+    if (tab == std::string_view::npos) return fields::invalid_data(kUnreadListing, ulvo_base::utf8_lossy(piece));
     auto columns = fields::split(piece.substr(0, tab), " ", 3);
-    if (columns.size() < 3) return fields::invalid_data(kUnreadListing, piece);
+    if (columns.size() < 3) return fields::invalid_data(kUnreadListing, ulvo_base::utf8_lossy(piece));
     if (columns[0] != "160000") continue;
     const std::string path(piece.substr(tab + 1));
     // An unmerged gitlink stands once per stage: one submodule, marked conflicted.
@@ -133,13 +138,13 @@ Result<std::vector<recover::ReflogEntry>> read_reflog(const git::GitProgram& pro
   auto born = repo::head_born(program, folder);
   if (!born) return std::move(born).error();
   if (!*born) return std::vector<recover::ReflogEntry>{};
-  // The reflog is shown by log underneath: a user's log.showSignature would add gpg's text.
   auto listed = git::run_git_or_1(program, folder,
-                                  {"-c", "log.showSignature=false", "reflog", "show", "-z", "--date=unix",
-                                   "--format=%H%x00%gd%x00%gs", fmt::format("-n{}", kReflogLimit), "HEAD", "--"});
+                                  log_runs::log_family_args({"reflog", "show", "-z", "--date=unix",
+                                                             "--format=%H%x00%gd%x00%gs",
+                                                             fmt::format("-n{}", kReflogLimit), "HEAD", "--"}));
   if (!listed) return std::move(listed).error();
   auto counted = git::run_git_or_1(program, folder,
-                                   {"-c", "log.showSignature=false", "reflog", "show", "-z", "--format=%h", "HEAD", "--"});
+                                   log_runs::log_family_args({"reflog", "show", "-z", "--format=%h", "HEAD", "--"}));
   if (!counted) return std::move(counted).error();
   auto count = recover::split_records(*counted, 1);
   if (!count) return std::move(count).error();

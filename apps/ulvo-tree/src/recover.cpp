@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::recover {
@@ -33,8 +34,6 @@ std::vector<std::string> text_lines(std::string_view text) {
   return result;
 }
 
-Error not_utf8() { return fields::invalid_data(kUnreadRecord, "not UTF-8"); }
-
 // Appends to `files` every untracked file git lists below one folder that clean would remove.
 Status list_folder_files(const git::GitProgram& program, const std::filesystem::path& folder,
                          const std::string& relative, bool include_ignored, std::vector<std::string>& files) {
@@ -43,7 +42,8 @@ Status list_folder_files(const git::GitProgram& program, const std::filesystem::
   args.insert(args.end(), {"--", relative});
   auto output = git::run_git(program, folder, args);
   if (!output) return std::move(output).error();
-  if (!ulvo_base::is_valid_utf8(*output)) return not_utf8();
+  // Names are kept as their bytes, UTF-8 or not, so that the clean removes exactly these files.
+  if (!output->empty() && output->back() != '\0') return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(*output));
   for (auto piece : fields::split(*output, kNul)) {
     // A nested repository shows as its folder, with a trailing "/": it is never removed.
     if (!piece.empty() && !piece.ends_with('/')) files.emplace_back(piece);
@@ -53,6 +53,12 @@ Status list_folder_files(const git::GitProgram& program, const std::filesystem::
 
 int octal_digit(char c) { return c >= '0' && c <= '7' ? c - '0' : -1; }
 
+// A folder itself, not a link to one.
+bool is_real_folder(const std::filesystem::path& path) {
+  std::error_code unexamined;
+  return std::filesystem::is_directory(std::filesystem::symlink_status(path, unexamined));
+}
+
 }  // namespace
 
 bool places_entry_eq(const ReflogEntry& a, const ReflogEntry& b) {
@@ -60,12 +66,12 @@ bool places_entry_eq(const ReflogEntry& a, const ReflogEntry& b) {
 }
 
 Result<std::vector<std::vector<std::string_view>>> split_records(std::string_view output, std::size_t size) {
-  if (!ulvo_base::is_valid_utf8(output)) return not_utf8();
   std::vector<std::vector<std::string_view>> records;
   if (output.empty()) return records;
-  auto pieces = fields::split(output, kNul);
-  if (pieces.back().empty()) pieces.pop_back();
-  if (size == 0 || pieces.size() % size != 0) return fields::invalid_data(kUnreadRecord, output);
+  // Every record ends with a NUL: output without its last one was cut short.
+  if (output.back() != '\0') return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(output));
+  auto pieces = fields::split(output.substr(0, output.size() - 1), kNul);
+  if (size == 0 || pieces.size() % size != 0) return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(output));
   for (std::size_t at = 0; at < pieces.size(); at += size) {
     records.emplace_back(pieces.begin() + static_cast<std::ptrdiff_t>(at),
                          pieces.begin() + static_cast<std::ptrdiff_t>(at + size));
@@ -88,17 +94,16 @@ std::pair<std::string, std::string> split_stash_subject(std::string_view subject
 }
 
 Result<StashEntry> parse_stash_entry(const std::vector<std::string_view>& record) {
-  if (record.size() != 3) return fields::invalid_data("an unread stash {}", joined(record));
+  if (record.size() != 3) return fields::invalid_data("an unread stash {}", ulvo_base::utf8_lossy(joined(record)));
   auto time = fields::parse_signed(record[1]);
   if (!time) return fields::invalid_data("an unread stash {}", record[1]);
-  auto [branch, message] = split_stash_subject(record[2]);
+  // A message that is not UTF-8 shows with replacement characters rather than failing the list.
+  auto [branch, message] = split_stash_subject(ulvo_base::utf8_lossy(record[2]));
   return StashEntry{std::string(record[0]), *time, std::move(branch), std::move(message)};
 }
 
 Result<std::vector<StashEntry>> read_stashes(const git::GitProgram& program, const std::filesystem::path& folder) {
-  // The stash list is a log underneath: a user's log.showSignature would add gpg's text.
-  auto output = git::run_git(program, folder,
-                             {"-c", "log.showSignature=false", "stash", "list", "-z", "--format=%H%x00%ct%x00%gs"});
+  auto output = log_runs::run_log_family(program, folder, {"stash", "list", "-z", "--format=%H%x00%ct%x00%gs"});
   if (!output) return std::move(output).error();
   auto records = split_records(*output, 3);
   if (!records) return std::move(records).error();
@@ -113,7 +118,7 @@ Result<std::vector<StashEntry>> read_stashes(const git::GitProgram& program, con
 
 Result<ReflogEntry> parse_reflog_entry(const std::vector<std::string_view>& record, std::size_t position,
                                        std::uint64_t count) {
-  if (record.size() != 3) return fields::invalid_data(kUnreadRecord, joined(record));
+  if (record.size() != 3) return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(joined(record)));
   std::string_view selector = record[1];
   std::optional<std::int64_t> time;
   if (selector.starts_with("HEAD@{") && selector.ends_with('}') && selector.size() > 7) {
@@ -121,7 +126,7 @@ Result<ReflogEntry> parse_reflog_entry(const std::vector<std::string_view>& reco
   }
   if (!time) return fields::invalid_data(kUnreadRecord, selector);
   if (position + 1 > count) return fields::invalid_data(kUnreadRecord, "the reflog grew");
-  return ReflogEntry{std::string(record[0]), fmt::format("HEAD@{{{}}}", position), std::string(record[2]), *time,
+  return ReflogEntry{std::string(record[0]), fmt::format("HEAD@{{{}}}", position), ulvo_base::utf8_lossy(record[2]), *time,
                      count - position - 1};
 }
 
@@ -158,7 +163,6 @@ std::optional<std::string> unquote_c_path(std::string_view quoted) {
     bytes.push_back(static_cast<char>((escape - '0') * 64 + middle * 8 + last));
     at += 2;
   }
-  if (!ulvo_base::is_valid_utf8(bytes)) return std::nullopt;
   return bytes;
 }
 
@@ -168,27 +172,33 @@ Result<CleanPreview> clean_preview(const git::GitProgram& program, const std::fi
   if (include_ignored) args.push_back("-x");
   auto output = git::run_git(program, folder, args);
   if (!output) return std::move(output).error();
-  if (!ulvo_base::is_valid_utf8(*output)) return not_utf8();
+  return parse_clean_preview(*output, [&](const std::string& path, CleanPreview& preview) -> Status {
+    if (auto listed = list_folder_files(program, folder, path, include_ignored, preview.files); !listed) return listed;
+    return walk_clean_folder(folder, path, preview.folders);
+  }, folder);
+}
 
+Result<CleanPreview> parse_clean_preview(std::string_view output, const FolderLister& list_folder,
+                                         const std::filesystem::path& folder) {
   CleanPreview preview;
-  for (auto line : fields::lines(*output)) {
+  for (auto line : fields::lines(output)) {
     // Git's notes on nested repositories it skips say "Would skip repository": not removals.
     if (!line.starts_with("Would remove ")) continue;
     const auto rest = line.substr(13);
     std::string path(rest);
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
       auto unquoted = unquote_c_path(rest.substr(1, rest.size() - 2));
-      if (!unquoted) return fields::invalid_data(kUnreadRecord, rest);
+      if (!unquoted) return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(rest));
       path = std::move(*unquoted);
     }
+    // Git names an empty folder inside a folder that holds a nested repository without its "/":
+    // what decides is what the path is on disk.
+    if (!path.ends_with('/') && is_real_folder(folder / path)) path.push_back('/');
     if (!path.ends_with('/')) {
       preview.files.push_back(std::move(path));
       continue;
     }
-    if (auto listed = list_folder_files(program, folder, path, include_ignored, preview.files); !listed) {
-      return listed.error();
-    }
-    if (auto walked = walk_clean_folder(folder, path, preview.folders); !walked) return walked.error();
+    if (auto listed = list_folder(path, preview); !listed) return listed.error();
   }
   return preview;
 }
@@ -205,7 +215,6 @@ Status walk_clean_folder(const std::filesystem::path& repo_folder, const std::st
     const auto status = entries->symlink_status(error);
     if (error) return Error::from_errno(error.value(), entries->path().string());
     const std::string name = entries->path().filename().string();
-    if (!ulvo_base::is_valid_utf8(name)) return fields::invalid_data(kUnreadRecord, "a folder name");
     if (!fs::is_directory(status)) continue;
     std::error_code unexamined;
     // A nested repository: never walked into, never removed.
@@ -240,9 +249,10 @@ Result<MovePreview> commits_leaving(const git::GitProgram& program, const std::f
   if (auto clean = check_no_staged(program, folder); !clean) return clean.error();
   auto snapshot = head_snapshot(program, folder);
   if (!snapshot) return std::move(snapshot).error();
-  auto log = git::run_git(program, folder,
-                          {"-c", "log.showSignature=false", "log", "--format=%h %s",
-                           fmt::format("{}..{}", target, snapshot->head_oid), "--"});
+  // The target may be any text: after --end-of-options it is a revision, never an option.
+  auto log = log_runs::run_log_family(
+      program, folder,
+      {"log", "--format=%h %s", "--end-of-options", fmt::format("{}..{}", target, snapshot->head_oid), "--"});
   if (!log) return std::move(log).error();
   return MovePreview{snapshot->head_oid, target, text_lines(path_text(*log)), snapshot->branch};
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,14 @@ ulvo_base::Result<ReflogEntry> parse_reflog_entry(const std::vector<std::string_
 ulvo_base::Result<CleanPreview> clean_preview(const git::GitProgram& program, const std::filesystem::path& folder,
                                               bool include_ignored);
 
+// Takes a folder of the preview (ending in "/"): adds the files and folders below it.
+using FolderLister = std::function<ulvo_base::Status(const std::string& path, CleanPreview& preview)>;
+
+// The output of `clean -n -d` read into a preview; `folder` is the work tree, where a listed path
+// is looked at to tell a folder from a file.
+ulvo_base::Result<CleanPreview> parse_clean_preview(std::string_view output, const FolderLister& list_folder,
+                                                    const std::filesystem::path& folder);
+
 // Appends the folders below `relative` (a path ending in "/" inside `repo_folder`), deepest first,
 // then `relative` itself; folders holding a .git entry are skipped with all below them.
 ulvo_base::Status walk_clean_folder(const std::filesystem::path& repo_folder, const std::string& relative,
@@ -97,7 +106,7 @@ ulvo_base::Result<MovePreview> commits_leaving(const git::GitProgram& program, c
 std::string path_text(std::string_view bytes);
 
 // The path inside one C-quoted name of git ("a\"b\303\251" without its outer quotes removed);
-// none when an escape does not read or the bytes are not UTF-8.
+// none when an escape does not read. The bytes need not be UTF-8.
 std::optional<std::string> unquote_c_path(std::string_view quoted);
 
 }  // namespace ulvo_tree::recover

@@ -1,10 +1,12 @@
 #include "apps/ulvo-tree/src/status.h"
 
+#include <functional>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/together.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::status {
@@ -13,9 +15,30 @@ namespace {
 using ulvo_base::Error;
 using ulvo_base::ErrorKind;
 using ulvo_base::Result;
+using ulvo_base::Status;
 
+// The record as it stands; a path that is not UTF-8 shows with replacement characters.
 Error unread_record(std::string_view record) {
-  return Error(ErrorKind::InvalidData, fmt::format("an unread status record {}", ulvo_base::quoted(record)));
+  return Error(ErrorKind::InvalidData, fmt::format("an unread status record {}", ulvo_base::utf8_lossy(record)));
+}
+
+// An object id as git prints one: 40 or 64 lower-case hexadecimal digits. Anything else is
+// output cut short or garbled.
+bool is_object_id(std::string_view text) {
+  if (text.size() != 40 && text.size() != 64) return false;
+  return text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Fields `first` to `last` of a record must be object ids.
+Status object_ids(std::string_view record, std::size_t first, std::size_t last) {
+  std::string_view rest = record;
+  for (std::size_t n = 0; n <= last; ++n) {
+    const std::size_t space = rest.find(' ');
+    if (n >= first && !is_object_id(rest.substr(0, space))) return unread_record(record);
+    if (space == std::string_view::npos) return unread_record(record);
+    rest.remove_prefix(space + 1);
+  }
+  return {};
 }
 
 // Field n of a record cut at single spaces; the last field asked for keeps any further spaces,
@@ -53,7 +76,7 @@ std::optional<std::uint32_t> parse_signed_count(std::string_view part, char sign
   return static_cast<std::uint32_t>(*count);
 }
 
-Result<void> read_header(std::string_view record, WorkStatus& status) {
+Result<void> read_header(std::string_view record, WorkStatus& status, bool& read_head) {
   auto body = status_field(record, 1);
   if (!body) return body.error();
   std::size_t space = body->find(' ');
@@ -61,8 +84,10 @@ Result<void> read_header(std::string_view record, WorkStatus& status) {
   std::string_view key = body->substr(0, space);
   std::string_view value = body->substr(space + 1);
   if (key == "branch.oid") {
+    if (value != "(initial)" && !is_object_id(value)) return unread_record(*body);
     status.oid = value == "(initial)" ? std::nullopt : std::optional<std::string>(value);
   } else if (key == "branch.head") {
+    read_head = true;
     status.head = value == "(detached)" ? std::nullopt : std::optional<std::string>(value);
   } else if (key == "branch.upstream") {
     status.upstream = std::string(value);
@@ -120,23 +145,58 @@ Result<std::map<std::string, LineCounts>> numstat_of(const git::GitProgram& prog
   return parse_numstat(*out);
 }
 
+// Pathspecs longer than this go to git as the whole tree instead, well inside the system's limit
+// on the length of a command line.
+constexpr std::size_t kLongestPathspecs = 256 * 1024;
+
+// The counts of the work tree against the index. A work-tree diff looks at every tracked file to
+// find the changed ones, as the status run just did, so it is asked only about the paths the
+// status named as changed in the work tree or unmerged: git pairs renames among those alone in
+// any case, so the counts are the same as the whole tree's.
+Result<std::map<std::string, LineCounts>> unstaged_counts(const git::GitProgram& program,
+                                                          const std::filesystem::path& folder,
+                                                          const WorkStatus& status) {
+  std::vector<std::string> args{"diff", "--numstat", "-z", "--"};
+  std::size_t pathspec_bytes = 0;
+  for (const auto& entry : status.entries) {
+    const auto* changed = std::get_if<Changed>(&entry.kind);
+    if ((changed != nullptr && changed->worktree != '.') || std::holds_alternative<Conflicted>(entry.kind)) {
+      pathspec_bytes += entry.path.size() + 1;
+      args.push_back(entry.path);
+      // A rename found in the work tree (of a file added with intent) needs its old side too.
+      if (entry.old_path) {
+        pathspec_bytes += entry.old_path->size() + 1;
+        args.push_back(*entry.old_path);
+      }
+    }
+  }
+  if (args.size() == 4) return std::map<std::string, LineCounts>();
+  if (pathspec_bytes > kLongestPathspecs) args.resize(3);
+  return numstat_of(program, folder, args);
+}
+
 }  // namespace
 
 Result<WorkStatus> parse_status(std::string_view bytes) {
-  if (!ulvo_base::is_valid_utf8(bytes)) return Error(ErrorKind::InvalidData, "status that is not UTF-8");
+  // Paths are any bytes git allows and are kept as they are, so that every later git run names
+  // the same file; only the records' own fields must read. Every record ends with a NUL: output
+  // without its last one, or without the branch header that --branch always prints, was cut short.
+  if (!bytes.empty() && bytes.back() != '\0') return unread_record(bytes.substr(bytes.rfind('\0') + 1));
   WorkStatus status;
+  bool read_head = false;
   Pieces pieces(bytes);
   while (auto record = pieces.next_non_empty()) {
     StatusEntry entry;
     switch ((*record)[0]) {
       case '#': {
-        auto read = read_header(*record, status);
+        auto read = read_header(*record, status, read_head);
         if (!read) return read.error();
         continue;
       }
       case '1': {
         auto letters = parse_status_xy(*record);
         if (!letters) return letters.error();
+        if (auto ids = object_ids(*record, 6, 7); !ids) return ids.error();
         auto path = status_field(*record, 8);
         if (!path) return path.error();
         entry = {std::string(*path), std::nullopt, *letters};
@@ -145,6 +205,7 @@ Result<WorkStatus> parse_status(std::string_view bytes) {
       case '2': {
         auto letters = parse_status_xy(*record);
         if (!letters) return letters.error();
+        if (auto ids = object_ids(*record, 6, 7); !ids) return ids.error();
         auto old_path = pieces.next_non_empty();
         if (!old_path) return unread_record(*record);
         auto path = status_field(*record, 9);
@@ -155,6 +216,7 @@ Result<WorkStatus> parse_status(std::string_view bytes) {
       case 'u': {
         auto letters = status_letters(*record);
         if (!letters) return letters.error();
+        if (auto ids = object_ids(*record, 7, 9); !ids) return ids.error();
         auto path = status_field(*record, 10);
         if (!path) return path.error();
         entry = {std::string(*path), std::nullopt, Conflicted{std::move(*letters)}};
@@ -173,11 +235,13 @@ Result<WorkStatus> parse_status(std::string_view bytes) {
     }
     status.entries.push_back(std::move(entry));
   }
+  if (!read_head) return unread_record("without its branch header");
   return status;
 }
 
 Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) {
-  if (!ulvo_base::is_valid_utf8(bytes)) return Error(ErrorKind::InvalidData, "numstat that is not UTF-8");
+  // Every entry ends with a NUL; output without its last one was cut short.
+  if (!bytes.empty() && bytes.back() != '\0') return unread_record(bytes.substr(bytes.rfind('\0') + 1));
   std::map<std::string, LineCounts> counts;
   Pieces pieces(bytes);
   for (auto piece = pieces.next(); piece && !piece->empty(); piece = pieces.next()) {
@@ -207,16 +271,26 @@ Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) 
 }
 
 Result<WorkStatus> read_status(const git::GitProgram& program, const std::filesystem::path& folder) {
-  auto out = git::run_git(program, folder,
-                          {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
-  if (!out) return out.error();
-  auto status = parse_status(*out);
+  // The status and the staged counts read the same index and neither writes it, so they run at
+  // once; the staged diff never looks at the work tree, so it costs less than the status.
+  Result<std::string> listed = std::string();
+  Result<std::map<std::string, LineCounts>> staged = std::map<std::string, LineCounts>();
+  const std::function<void()> runs[] = {
+      [&] {
+        listed = git::run_git(program, folder,
+                              {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
+      },
+      [&] { staged = numstat_of(program, folder, {"diff", "--cached", "--numstat", "-z"}); },
+  };
+  git::run_together(runs);
+  if (!listed) return listed.error();
+  auto status = parse_status(*listed);
   if (!status) return status;
-  // Counts only matter for tracked changes; a tree with nothing but untracked files skips both runs.
+  // Counts only matter for tracked changes; a tree with nothing but untracked files keeps both
+  // maps empty, whatever its staged diff said.
   if (!any_changed(*status)) return status;
-  auto staged = numstat_of(program, folder, {"diff", "--cached", "--numstat", "-z"});
   if (!staged) return staged.error();
-  auto unstaged = numstat_of(program, folder, {"diff", "--numstat", "-z"});
+  auto unstaged = unstaged_counts(program, folder, *status);
   if (!unstaged) return unstaged.error();
   status->staged_counts = std::move(*staged);
   status->unstaged_counts = std::move(*unstaged);

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/log_runs.h"
 #include "apps/ulvo-tree/src/ops.h"
 #include "apps/ulvo-tree/src/recover.h"
 #include "apps/ulvo-tree/src/repo.h"
@@ -217,7 +218,7 @@ Status apply_reset_keep(const git::GitProgram& program, const fs::path& folder, 
 }
 
 Result<std::size_t> stash_count(const git::GitProgram& program, const fs::path& folder) {
-  auto list = git::run_git(program, folder, {"stash", "list", "--format=%H"});
+  auto list = log_runs::run_log_family(program, folder, {"stash", "list", "--format=%H"});
   if (!list) return list.error();
   return static_cast<std::size_t>(std::count(list->begin(), list->end(), '\n'));
 }
@@ -241,7 +242,17 @@ Status apply_stash(const git::GitProgram& program, const fs::path& folder, const
 
 Status apply_patch(const git::GitProgram& program, const fs::path& folder, const job::ApplyPatchPayload& patch,
                    const std::vector<std::string>& argv) {
-  auto diff = git::run_git(program, folder, patch.diff_args);
+  const auto has = [&](std::string_view arg) {
+    return std::find(patch.diff_args.begin(), patch.diff_args.end(), arg) != patch.diff_args.end();
+  };
+  // Lines picked in a diff that ignores white space do not match the file: git apply would fail
+  // after the check passed.
+  if (has("--ignore-space-change") || has("--ignore-all-space")) {
+    return refusal("picked lines can be staged only from the diff that shows white space; nothing was staged");
+  }
+  // A --no-index diff (an untracked file) exits 1 whenever its sides differ.
+  auto diff = has("--no-index") ? git::run_git_or_1(program, folder, patch.diff_args)
+                                : git::run_git(program, folder, patch.diff_args);
   if (!diff) return diff.error();
   if (patch.shown_diff == nullptr || *diff != *patch.shown_diff) {
     return refusal("the file changed since it was shown; nothing was staged");
@@ -305,7 +316,8 @@ std::vector<std::string> job_argv(const Job& job, bool born) {
       argv = payload_of<job::ArgsPayload>(job).args;
       break;
     case JobKind::ResetKeep:
-      argv = {"reset", "--keep", payload_of<job::ResetKeepPayload>(job).target};
+      // The target may be any text: after --end-of-options it is a commit, never an option.
+      argv = {"reset", "--keep", "--end-of-options", payload_of<job::ResetKeepPayload>(job).target};
       break;
     case JobKind::Clean: {
       const auto& clean = payload_of<job::CleanPayload>(job);

@@ -36,6 +36,12 @@ DecodedChar char_at(std::string_view text, std::size_t offset) {
   return {code, length};
 }
 
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += !is_continuation(static_cast<unsigned char>(c));
+  return count;
+}
+
 DecodedChar char_before(std::string_view text, std::size_t offset) {
   std::size_t start = offset - 1;
   while (start > 0 && offset - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;

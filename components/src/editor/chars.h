@@ -24,6 +24,9 @@ DecodedChar char_before(std::string_view text, std::size_t offset);
 // Whether `offset` is a char boundary of the text; the text's length counts as one.
 bool is_char_boundary(std::string_view text, std::size_t offset);
 
+// The number of chars (scalar values) of valid UTF-8 text: editor columns count these.
+std::size_t char_count(std::string_view text);
+
 bool is_white_space(char32_t c);
 bool is_alphabetic(char32_t c);
 // General category Nd, Nl or No.

@@ -16,6 +16,11 @@ using differ::Clock;
 
 constexpr auto kPassDeadline = std::chrono::milliseconds(500);
 
+// Cutting a line into words and numbering them takes time in proportion to its length before the
+// differ's deadline can cut in, and the cuts take several times the line's bytes; a pair with a
+// side longer than this (a minified file, a data dump on one line) gets no word emphasis.
+constexpr std::size_t kLongestEmphasizedLine = std::size_t{1} << 20;
+
 std::string_view without_line_ending(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   return text;
@@ -148,6 +153,9 @@ void emphasize_paired_lines(std::vector<DiffLine>& lines, Clock::time_point dead
     if (!pair.left || !pair.right || *pair.left == *pair.right) continue;
     DiffLine& removed = lines[*pair.left];
     DiffLine& added = lines[*pair.right];
+    if (removed.text.view().size() > kLongestEmphasizedLine || added.text.view().size() > kLongestEmphasizedLine) {
+      continue;
+    }
     std::vector<ByteRange> removed_emphasis;
     std::vector<ByteRange> added_emphasis;
     bool shared = false;

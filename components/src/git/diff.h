@@ -118,7 +118,8 @@ std::vector<LinePair> pair_changed_lines(const std::vector<DiffLine>& lines);
 
 // Fills the word emphasis of each removed line and the added line paired with it, in place.
 // The word pass of one call stops refining 500 ms after it starts, so a hunk of huge minified
-// lines cannot stall its caller; pairs compared after that get coarser emphasis.
+// lines cannot stall its caller; pairs compared after that get coarser emphasis. A pair with a
+// line over 1 MiB gets none: cutting it into words alone would outlast that budget.
 void emphasize_paired_lines(std::vector<DiffLine>& lines);
 // The same with the word pass's deadline given.
 void emphasize_paired_lines(std::vector<DiffLine>& lines, differ::Clock::time_point deadline);

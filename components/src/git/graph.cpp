@@ -1,84 +1,123 @@
 #include "components/src/git/graph.h"
 
 #include <algorithm>
-#include <optional>
+#include <cstring>
 
 namespace ulvo_components::git::graph {
 namespace {
 
-// A lane slot: free, or waiting for the commit whose id it holds.
-struct Slot {
-  std::string_view awaited;
-  bool occupied = false;
-};
-
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+GraphEdge edge(std::size_t from, std::size_t to, GraphEdgeKind kind) {
+  return {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), kind};
+}
+
+// A cheap stand-in for an id, so that the lane scans compare one word per slot and look at the
+// whole id only when the words agree. Ids of one history often share their first bytes (padded
+// numbers, abbreviated runs), so both ends go in. Never 0: 0 marks a free slot.
+std::uint64_t id_key(std::string_view id) {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  if (id.size() >= 8) {
+    std::memcpy(&head, id.data(), 8);
+    std::memcpy(&tail, id.data() + id.size() - 8, 8);
+  } else {
+    std::memcpy(&head, id.data(), id.size());
+  }
+  std::uint64_t key = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ id.size()) * 0xFF51AFD7ED558CCDull;
+  return (key ^ (key >> 29)) | 1;
+}
+
+// The lane table: per slot the key of the awaited id (0 when free) and the id itself, kept apart
+// so that a scan walks a short array of words.
+class Lanes {
+ public:
+  std::size_t size() const { return keys_.size(); }
+  bool occupied(std::size_t i) const { return keys_[i] != 0; }
+  std::size_t open() const { return open_; }
+
+  // The lowest slot waiting for the id; kNone when none is.
+  std::size_t find(std::uint64_t key, std::string_view id) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if (keys_[i] == key && ids_[i] == id) return i;
+    }
+    return kNone;
+  }
+  // The lowest free slot, appending one when every slot is taken.
+  std::size_t free_slot() {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if (keys_[i] == 0) return i;
+    }
+    keys_.push_back(0);
+    ids_.emplace_back();
+    return keys_.size() - 1;
+  }
+  bool awaits(std::size_t i, std::uint64_t key, std::string_view id) const {
+    return keys_[i] == key && ids_[i] == id;
+  }
+  void hold(std::size_t i, std::uint64_t key, std::string_view id) {
+    open_ += keys_[i] == 0;
+    keys_[i] = key;
+    ids_[i] = id;
+  }
+  void release(std::size_t i) {
+    open_ -= keys_[i] != 0;
+    keys_[i] = 0;
+  }
+  void trim() {
+    while (!keys_.empty() && keys_.back() == 0) {
+      keys_.pop_back();
+      ids_.pop_back();
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::string_view> ids_;
+  std::size_t open_ = 0;
+};
 
 }  // namespace
 
 std::vector<GraphRow> layout_commit_graph(std::span<const GraphCommit> commits) {
   std::vector<GraphRow> rows;
   rows.reserve(commits.size());
-  std::vector<Slot> lanes;
+  Lanes lanes;
   for (const GraphCommit& commit : commits) {
     const std::size_t lanes_before = lanes.size();
+    const std::uint64_t key = id_key(commit.id);
     // The commit's lane: the first lane waiting for it, else the first free one, else a new one.
-    std::size_t waiting = kNone;
-    std::size_t free = kNone;
-    for (std::size_t i = 0; i < lanes.size() && waiting == kNone; ++i) {
-      if (lanes[i].occupied) {
-        if (lanes[i].awaited == commit.id) waiting = i;
-      } else if (free == kNone) {
-        free = i;
-      }
-    }
-    std::size_t lane = waiting != kNone ? waiting : free;
-    if (lane == kNone) {
-      lane = lanes.size();
-      lanes.push_back({});
-    }
+    std::size_t lane = lanes.find(key, commit.id);
+    const bool awaited = lane != kNone;
+    if (!awaited) lane = lanes.free_slot();
     GraphRow row;
     row.lane = lane;
-    row.edges.reserve(lanes.size() + commit.parents.size());
+    // Exactly one edge per lane open above the row and one per parent.
+    row.edges.reserve(lanes.open() + commit.parents.size());
     // The lanes open above the row, read before this commit frees the ones waiting for it.
     for (std::size_t i = 0; i < lanes_before; ++i) {
-      Slot& slot = lanes[i];
-      if (!slot.occupied) continue;
-      if (slot.awaited == commit.id) {
-        row.edges.push_back({i, lane, GraphEdgeKind::Into});
-        slot = Slot{};
+      if (!lanes.occupied(i)) continue;
+      if (awaited && lanes.awaits(i, key, commit.id)) {
+        row.edges.push_back(edge(i, lane, GraphEdgeKind::Into));
+        lanes.release(i);
       } else {
-        row.edges.push_back({i, i, GraphEdgeKind::Through});
+        row.edges.push_back(edge(i, i, GraphEdgeKind::Through));
       }
     }
     for (std::size_t k = 0; k < commit.parents.size(); ++k) {
       const std::string_view parent = commit.parents[k];
-      std::size_t target = kNone;
-      std::size_t first_free = kNone;
-      for (std::size_t i = 0; i < lanes.size(); ++i) {
-        if (lanes[i].occupied) {
-          if (lanes[i].awaited == parent) {
-            target = i;
-            break;
-          }
-        } else if (first_free == kNone) {
-          first_free = i;
-        }
-      }
+      const std::uint64_t parent_key = id_key(parent);
+      std::size_t target = lanes.find(parent_key, parent);
       if (target == kNone) {
         // The first parent continues the commit's own line; later ones branch off into the
         // first free lane, which may be the commit's own when the first parent went elsewhere.
-        target = k == 0 ? lane : first_free;
-        if (target == kNone) {
-          target = lanes.size();
-          lanes.push_back({});
-        }
-        lanes[target] = Slot{parent, true};
+        target = k == 0 ? lane : lanes.free_slot();
+        lanes.hold(target, parent_key, parent);
       }
-      row.edges.push_back({lane, target, GraphEdgeKind::Parent});
+      row.edges.push_back(edge(lane, target, GraphEdgeKind::Parent));
     }
     row.width = std::max({lanes_before, lanes.size(), lane + 1});
-    while (!lanes.empty() && !lanes.back().occupied) lanes.pop_back();
+    lanes.trim();
     rows.push_back(std::move(row));
   }
   return rows;

@@ -18,9 +18,11 @@ enum class GraphEdgeKind : std::uint8_t {
   Through = 2,  // a lane passing the row unchanged
 };
 
+// Lane numbers are held in 32 bits: a row keeps one edge per open lane, so over a long history the
+// edges are most of the layout's memory, and no history opens four billion lanes.
 struct GraphEdge {
-  std::size_t from = 0;
-  std::size_t to = 0;
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
   GraphEdgeKind kind = GraphEdgeKind::Through;
 
   bool operator==(const GraphEdge&) const = default;

@@ -33,7 +33,11 @@ WindowHarness::~WindowHarness() {
 Window& WindowHarness::open(std::function<AnyView(Window&, App&)> build, Size size) {
   WindowOptions options;
   options.bounds = WindowBounds::centered(size);
-  options.title = "test";
+  return open(std::move(options), std::move(build));
+}
+
+Window& WindowHarness::open(WindowOptions options, std::function<AnyView(Window&, App&)> build) {
+  if (options.title.empty()) options.title = "test";
   window_ = &open_window(app(), std::move(options), std::move(build));
   run_until_idle();
   return *window_;

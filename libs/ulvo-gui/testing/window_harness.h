@@ -30,6 +30,9 @@ class WindowHarness {
   // Opens a window of `size` (logical pixels) showing the view `build` makes, and draws its
   // first frame.
   Window& open(std::function<AnyView(Window&, App&)> build, Size size = {800, 600});
+  // The same with options of the test's own (client decorations, a rem size); `title` "test"
+  // when the options give none.
+  Window& open(WindowOptions options, std::function<AnyView(Window&, App&)> build);
   Window& window() { return *window_; }
 
   void run_until_idle() { test_app_.run_until_idle(); }

@@ -175,6 +175,19 @@ TEST(DecorationsTest, AServerDecoratedWindowHasNoBand) {
   EXPECT_EQ(controls->asked, std::vector<std::string>{"move"});
 }
 
+TEST(DecorationsTest, TheHarnessOpensAWindowWithTheTestsOwnOptions) {
+  testing::WindowHarness harness;
+  WindowOptions options;
+  options.bounds = WindowBounds::centered({320, 200});
+  options.client_decorations = true;
+  Window& window = harness.open(options, [](Window&, App& app) { return AnyView(app.new_entity<Chrome>(Chrome{})); });
+  EXPECT_EQ(&harness.window(), &window);
+  EXPECT_EQ(window.options().title, "test");
+  EXPECT_EQ(window_decorations(window).kind, Decorations::Kind::Client);
+  EXPECT_EQ(window.viewport_size(), (Size{320, 200}));
+  EXPECT_EQ(client_inset(window), 10);  // its first frame is drawn
+}
+
 TEST(DecorationsTest, TheShouldCloseHookCanRefuseTheWindowSystemsClose) {
   ChromeWindow w;
   int asked = 0;

@@ -530,3 +530,47 @@ TEST(InteractionTest, UnboundKeysReachKeyListenersAndTypedTextTheInputHandler) {
 
 }  // namespace
 }  // namespace ulvo_gui
+
+namespace ulvo_gui {
+namespace {
+
+// An entity that keeps a focus handle and records its focus edges, as a text input does.
+struct FocusKeeper {
+  FocusHandle handle;
+  std::vector<std::string> log;
+  Subscription in, out;
+};
+
+TEST(InteractionTest, FocusInAndOutListenersRunAfterTheUpdateThatMovedFocus) {
+  WindowHarness harness;
+  Entity<FnView> root;
+  FocusHandle other = tab_stop();
+  std::optional<Entity<FocusKeeper>> keeper;
+  auto& window = testing::open_fn(harness, [&](Window&, App&) -> AnyElement { return div(); }, {200, 100}, &root);
+  keeper = harness.app().new_entity<FocusKeeper>([&](Context<FocusKeeper>& cx) {
+    FocusKeeper k;
+    auto weak = cx.weak_entity();
+    k.in = on_focus_in(window, k.handle, [weak](Window&, App& app) {
+      weak.update(app, [](FocusKeeper& self, auto&) { self.log.push_back("in"); });
+    });
+    k.out = on_focus_out(window, k.handle, [weak](Window&, App& app) {
+      weak.update(app, [](FocusKeeper& self, auto&) { self.log.push_back("out"); });
+    });
+    return k;
+  });
+  // Focusing from inside the keeper's own update: the listener waits until that update ends.
+  keeper->update(harness.app(), [&](FocusKeeper& k, auto&) {
+    k.handle.focus(window);
+    EXPECT_TRUE(k.log.empty());
+  });
+  EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in"}));
+  keeper->read(harness.app()).handle.focus(window);  // focused already: no edge
+  other.focus(window);
+  blur(window);
+  keeper->read(harness.app()).handle.focus(window);
+  blur(window);
+  EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in", "out", "in", "out"}));
+}
+
+}  // namespace
+}  // namespace ulvo_gui

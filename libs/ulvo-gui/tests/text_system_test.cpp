@@ -107,5 +107,44 @@ TEST_F(TextSystemTest, AnUnchangedFrameShapesNothing) {
   EXPECT_EQ(system.shaped_count(), before);
 }
 
+TEST_F(TextSystemTest, ACentredTextThatFitsStaysOnOneLineAtEverySubPixelPlace) {
+  // Layout snaps both edges of a box to the pixel grid; a centred text can have both rounded
+  // inwards, narrowing it by almost a pixel, and must not wrap for that.
+  std::string family_name = family;
+  std::vector<std::string> words{"ML", "Lantern", "Quiet"};
+  testing::open_fn(harness, [family_name, words](Window&, App&) {
+    auto column = div().font_family(family_name).flex().flex_col().items_start();
+    for (const auto& word : words)
+      for (int i = 0; i < 20; ++i)
+        column = std::move(column).child(
+            div().flex().justify_center().w(px(80 + 0.1f * static_cast<float>(i))).child(text(word)));
+    return AnyElement(std::move(column));
+  }, {300, 1400});
+  std::size_t rows = 0;
+  for (const auto& primitive : harness.window().scene().primitives)
+    rows += std::holds_alternative<GlyphsPrimitive>(primitive.shape) ? 1 : 0;
+  EXPECT_EQ(rows, 60u);
+}
+
+TEST_F(TextSystemTest, CentredAndRightAlignedRowsTakeTheirShareOfTheSlack) {
+  std::string family_name = family;
+  testing::open_fn(harness, [family_name](Window&, App&) {
+    return AnyElement(div().font_family(family_name).flex().flex_col()
+                          .child(div().id("centred").w(px(120)).text_center().child(text("one two three four")))
+                          .child(div().id("right").flex().flex_col().w(px(120)).text_align(TextAlign::Right).child(text("end"))));
+  }, {300, 200});
+  auto centred = *harness.bounds("centred");
+  auto right = *harness.bounds("right");
+  std::vector<const GlyphsPrimitive*> rows;
+  for (const auto& primitive : harness.window().scene().primitives)
+    if (auto* glyphs = std::get_if<GlyphsPrimitive>(&primitive.shape)) rows.push_back(glyphs);
+  ASSERT_GE(rows.size(), 3u);  // the first text wraps
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    float slack = centred.size.width - rows[i]->line->width;
+    EXPECT_NEAR(rows[i]->origin.x, centred.left() + slack / 2, 0.01) << i;
+  }
+  EXPECT_NEAR(rows.back()->origin.x + rows.back()->line->width, right.right(), 0.01);
+}
+
 }  // namespace
 }  // namespace ulvo_gui

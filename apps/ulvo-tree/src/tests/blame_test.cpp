@@ -38,6 +38,10 @@ TEST(ParseBlame, Errors) {
       {"\torphan", "an unread blame line \"\\torphan\""},
       {std::string(40, 'c') + " 1 1 1\nauthor-time soon\n", "an unread blame line \"author-time soon\""},
       {"\xff", "the file is not UTF-8 text"},
+      // Output cut short: a group whose content line never came.
+      {std::string(40, 'c') + " 1 1 1\nauthor A\n", "an unread blame line \"" + std::string(40, 'c') + " 1 1 1\""},
+      {std::string(40, 'c') + " 1 1 2\n\tone\n" + std::string(40, 'c') + " 2 2\n" + std::string(40, 'd') + " 3 3 1\n\tx\n",
+       "an unread blame line \"" + std::string(40, 'c') + " 2 2\""},
   };
   for (const auto& c : cases) {
     auto blame = parse_blame(c.output);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/fields.h"
+#include "apps/ulvo-tree/src/look.h"
 #include "libs/ulvo-base/text.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
@@ -125,6 +126,46 @@ TEST_F(DiffRead, BinariesPicturesLinksAndFolders) {
   TextDiff link = load_text(untracked("link"), ChangeSection::Untracked);
   EXPECT_EQ(lines_of(link), (std::vector<PatchLine>{{"some/target", false, PatchLineKind::Added}}));
   EXPECT_TRUE(std::holds_alternative<FolderDiff>(load(untracked("folder/"), ChangeSection::Untracked)));
+}
+
+// A submodule side is a commit id: git diffs it as the text "Subproject commit {id}", with
+// "-dirty" for a dirty work tree, and so does every read here, unstaged, staged and committed.
+TEST_F(DiffRead, ASubmoduleMovedDirtyStagedAndCommitted) {
+  ulvo_test::TestRepo library;
+  const std::string old_id = library.commit_file("f", "1\n", "one");
+  const std::string new_id = library.commit_file("f", "2\n", "two");
+  repo_.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", library.dir().string(), "sub"});
+  repo_.commit_all("add the submodule");
+  repo_.git({"-C", "sub", "checkout", "-q", old_id});
+  ulvo_test::write_file(repo_ / "sub/f", "dirty\n");
+  // A user's diff.submodule=log must not turn the diff into a commit list.
+  repo_.git({"config", "diff.submodule", "log"});
+
+  auto expect_text = [&](const FileDiff& diff, const std::vector<std::string>& args, const std::string& before,
+                         const std::string& after) {
+    ASSERT_TRUE(std::holds_alternative<TextDiff>(diff)) << "kind " << diff.index();
+    const auto& text = std::get<TextDiff>(diff);
+    EXPECT_EQ(text.raw, repo_.git(args));
+    EXPECT_EQ(text.old_text, "Subproject commit " + before + "\n");
+    EXPECT_EQ(lines_of(text), (std::vector<PatchLine>{{"Subproject commit " + before, true, PatchLineKind::Removed},
+                                                      {"Subproject commit " + after, true, PatchLineKind::Added}}));
+  };
+  const auto entry = changed("sub", '.', 'M');
+  expect_text(load(entry, ChangeSection::Unstaged), change_diff_args(entry, ChangeSection::Unstaged, WhitespaceMode::Exact),
+              new_id, old_id + "-dirty");
+
+  repo_.git({"add", "sub"});
+  const auto staged = changed("sub", 'M', '.');
+  expect_text(load(staged, ChangeSection::Staged), change_diff_args(staged, ChangeSection::Staged, WhitespaceMode::Exact),
+              new_id, old_id);
+
+  const std::string before = repo_.head();
+  repo_.git({"commit", "-q", "-m", "move the submodule back"});
+  auto committed = look::commit_file_change(program_, repo_.dir(), repo_.head(), {before}, "sub", std::nullopt);
+  ASSERT_TRUE(committed.ok()) << committed.error().text();
+  auto args = diff_args(WhitespaceMode::Exact);
+  args.insert(args.end(), {"-M", "--end-of-options", before, repo_.head(), "--", "sub"});
+  expect_text(*committed, args, new_id, old_id);
 }
 
 TEST_F(DiffRead, TextThatIsNotUtf8IsBinary) {

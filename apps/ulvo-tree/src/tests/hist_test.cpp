@@ -270,30 +270,119 @@ TEST_F(HistRepo, FailuresReadAsTheirTexts) {
 
   ulvo_test::TempDir dir;
   git::GitProgram fake{dir / "git"};
-  ulvo_test::write_fake_git(fake.path, "printf '\\036a\\0b\\0c\\0\\377\\0s'");
+  // A subject that is not UTF-8 reads with a replacement character; the page still reads.
+  ulvo_test::write_fake_git(fake.path, "printf 'a\\0\\0c\\0001\\0\\377s\\0\\0\\0'");
+  auto latin = read_history(fake, dir.path(), 0, std::nullopt);
+  ASSERT_TRUE(latin.ok()) << latin.error().text();
+  ASSERT_EQ(latin->size(), 1u);
+  EXPECT_EQ(latin->front().subject, "\uFFFDs");
+  ulvo_test::write_fake_git(fake.path, "printf 'a\\0b\\0c\\0nine\\0s\\0\\0\\0'");
   auto bad = read_history(fake, dir.path(), 0, std::nullopt);
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error().text(), "a log that is not UTF-8");
-  ulvo_test::write_fake_git(fake.path, "printf '\\036a\\0b\\0c\\0nine\\0s\\0\\n'");
-  bad = read_history(fake, dir.path(), 0, std::nullopt);
-  ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error().text(), "an unread log record \"a\\0b\\0c\\0nine\\0s\\0\"");
-  ulvo_test::write_fake_git(fake.path, "printf ' \\n\\036 \\n'");
+  EXPECT_EQ(bad.error().text(), "an unread log record \"a\\0b\\0c\\0nine\\0s\\0\\0\"");
+  // Output cut short: a record without its terminator, or without some of its fields.
+  for (const char* cut : {"printf 'a\\0\\0c\\0001\\0s\\0\\0'", "printf 'a\\0\\0c\\0001\\0s'"}) {
+    ulvo_test::write_fake_git(fake.path, cut);
+    bad = read_history(fake, dir.path(), 0, std::nullopt);
+    ASSERT_FALSE(bad.ok()) << cut;
+    EXPECT_EQ(bad.error().kind(), ErrorKind::InvalidData) << cut;
+  }
+  for (const char* cut : {"printf 'a\\0\\0c\\0001\\0s\\0'", "printf 'a\\0\\0c\\0001\\0s\\0\\0\\n1\\t0\\tx'",
+                          "printf 'a\\0\\0c\\0001\\0s\\0\\0\\n1\\t0\\t\\0old\\0'"}) {
+    ulvo_test::write_fake_git(fake.path, cut);
+    auto file_log = read_file_log(fake, dir.path(), "x");
+    ASSERT_FALSE(file_log.ok()) << cut;
+    EXPECT_EQ(file_log.error().kind(), ErrorKind::InvalidData) << cut;
+  }
+  ulvo_test::write_fake_git(fake.path, "true");
   auto blank = read_history(fake, dir.path(), 0, std::nullopt);
   ASSERT_TRUE(blank.ok());
   EXPECT_TRUE(blank->empty());
-  ulvo_test::write_fake_git(fake.path, "printf 'refs/heads/x\\0\\0\\0\\0commit\\0a\\0\\0s\\0\\0soon\\036\\n'");
+  ulvo_test::write_fake_git(fake.path, "printf 'refs/heads/x\\0\\0\\0\\0commit\\0a\\0\\0s\\0\\0soon\\0\\n'");
   auto refs = read_refs(fake, dir.path());
   ASSERT_FALSE(refs.ok());
   EXPECT_EQ(refs.error().text(), "an unread ref \"refs/heads/x\\0\\0\\0\\0commit\\0a\\0\\0s\\0\\0soon\"");
-  ulvo_test::write_fake_git(fake.path, "printf 'refs/heads/x\\0\\0\\036\\n'");
-  refs = read_refs(fake, dir.path());
-  ASSERT_FALSE(refs.ok());
-  EXPECT_EQ(refs.error().kind(), ErrorKind::InvalidData);
+  for (const char* cut : {"printf 'refs/heads/x\\0\\0\\0\\n'",
+                          "printf 'refs/heads/x\\0\\0\\0\\0commit\\0a\\0\\0s\\0\\0\\0'"}) {
+    ulvo_test::write_fake_git(fake.path, cut);
+    refs = read_refs(fake, dir.path());
+    ASSERT_FALSE(refs.ok()) << cut;
+    EXPECT_EQ(refs.error().kind(), ErrorKind::InvalidData) << cut;
+  }
   ulvo_test::write_fake_git(fake.path, "printf '\\377'");
   refs = read_refs(fake, dir.path());
   ASSERT_FALSE(refs.ok());
   EXPECT_EQ(refs.error().text(), "an unread ref \"not UTF-8\"");
+}
+
+// A subject or tag message may hold any byte but NUL, the record separator 0x1E included.
+TEST(HistSeparators, SubjectsWithRecordSeparatorsStayWhole) {
+  ulvo_test::IsolatedGitEnv env;
+  TestRepo repo;
+  const std::string subject = "split\x1ehere, and\ttab";
+  repo.commit_file("a.txt", "1\n", subject);
+  repo.commit_file("a.txt", "2\n", "plain");
+  repo.git({"tag", "-a", "-m", "tag\x1emessage", "v1", "HEAD~1"});
+  git::GitProgram program{ulvo_test::test_git()};
+
+  auto page = read_history(program, repo.dir(), 0, std::nullopt);
+  ASSERT_TRUE(page.ok()) << page.error().text();
+  ASSERT_EQ(page->size(), 2u);
+  EXPECT_EQ(page->back().subject, repo.git_line({"log", "-1", "--format=%s", "HEAD~1"}));
+  EXPECT_EQ(page->back().subject, subject);
+  EXPECT_EQ(page->back().decorations, std::vector<std::string>{"v1"});
+
+  auto found = read_history(program, repo.dir(), 0, HistorySearch{"here", SearchMode::Message});
+  ASSERT_TRUE(found.ok()) << found.error().text();
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ(found->front().subject, subject);
+
+  auto log = read_file_log(program, repo.dir(), "a.txt");
+  ASSERT_TRUE(log.ok()) << log.error().text();
+  ASSERT_EQ(log->size(), 2u);
+  EXPECT_EQ(log->back().entry.subject, subject);
+  EXPECT_EQ(log->back().counts, (LineCounts{std::pair<std::uint64_t, std::uint64_t>{1, 0}}));
+
+  auto refs = read_refs(program, repo.dir());
+  ASSERT_TRUE(refs.ok()) << refs.error().text();
+  ASSERT_EQ(refs->size(), 2u);
+  EXPECT_EQ(refs->back().tag_subject, repo.git_line({"for-each-ref", "--format=%(contents:subject)", "refs/tags/v1"}));
+  EXPECT_EQ(refs->back().tag_subject, "tag\x1emessage");
+  EXPECT_EQ(refs->back().subject, subject);
+}
+
+// The user's configuration must not change what the history and a shown commit read, and
+// notes are not history.
+TEST(HistSettings, UserConfigurationReadsAsAnEmptyOne) {
+  ulvo_test::IsolatedGitEnv env;
+  TestRepo repo;
+  repo.commit_file("a.txt", "1\n", "caf\xc3\xa9 first");
+  repo.git({"tag", "t1"});
+  repo.branch("side");
+  repo.commit_file("a.txt", "2\n", "second");
+  repo.git({"notes", "add", "-m", "a note", "HEAD"});
+  git::GitProgram program{ulvo_test::test_git()};
+  auto plain = read_history(program, repo.dir(), 0, std::nullopt);
+  ASSERT_TRUE(plain.ok()) << plain.error().text();
+  EXPECT_EQ(oids_of(*plain), git_lines(repo, {"log", "--format=%H", "main"}));
+  EXPECT_EQ(plain->front().decorations, std::vector<std::string>{"main"});
+  EXPECT_EQ(plain->back().decorations, (std::vector<std::string>{"t1", "side"}));
+  auto plain_log = read_file_log(program, repo.dir(), "a.txt");
+  ASSERT_TRUE(plain_log.ok());
+
+  for (auto [key, value] : {std::pair{"log.decorate", "full"}, std::pair{"log.excludeDecoration", "refs/heads/*"},
+                            std::pair{"log.initialDecorationSet", "all"}, std::pair{"log.showSignature", "true"},
+                            std::pair{"i18n.logOutputEncoding", "ISO-8859-1"}}) {
+    repo.git({"config", key, value});
+  }
+  ASSERT_NE(repo.git({"log", "-1", "--format=%D", "main"}), "HEAD -> main\n")
+      << "the settings must change plain git's output for this test to mean anything";
+  auto configured = read_history(program, repo.dir(), 0, std::nullopt);
+  ASSERT_TRUE(configured.ok()) << configured.error().text();
+  EXPECT_EQ(*configured, *plain);
+  auto configured_log = read_file_log(program, repo.dir(), "a.txt");
+  ASSERT_TRUE(configured_log.ok()) << configured_log.error().text();
+  EXPECT_EQ(*configured_log, *plain_log);
 }
 
 // A user's log.showSignature=true must not reach the parsed output. A stand-in gpg signs the

@@ -17,7 +17,11 @@ TEST(ParseNameStatus, EntriesAndErrors) {
   EXPECT_EQ((*entries)[0], std::make_tuple('R', std::string("b.txt"), std::optional<std::string>("a.txt")));
   EXPECT_EQ((*entries)[1], std::make_tuple('M', std::string("c d"), std::optional<std::string>()));
   EXPECT_EQ(parse_name_status(std::string_view("C100\0a\0", 7)).error().text(), "an unread commit C100");
-  EXPECT_EQ(parse_name_status("\xff").error().text(), "an unread commit names not UTF-8");
+  // Names keep their bytes; output without its last NUL was cut short.
+  auto latin = parse_name_status(std::string_view("M\0caf\xe9\0", 8));
+  ASSERT_TRUE(latin.ok()) << latin.error().text();
+  EXPECT_EQ(std::get<1>(latin->front()), "caf\xe9");
+  EXPECT_EQ(parse_name_status(std::string_view("M\0cut", 5)).error().kind(), ulvo_base::ErrorKind::InvalidData);
 }
 
 class LookRepo : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/ulvo-tree/src/work.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 
@@ -24,7 +25,8 @@ TEST(SplitRecords, GroupsFields) {
   ASSERT_FALSE(uneven.ok());
   EXPECT_EQ(uneven.error().kind(), ErrorKind::InvalidData);
   EXPECT_EQ(uneven.error().text(), std::string("an unread record a\0b\0", 21));
-  EXPECT_EQ(split_records("\xff", 1).error().text(), "an unread record not UTF-8");
+  // Output cut short: the last record has no terminator.
+  EXPECT_EQ(split_records(std::string_view("a\0b", 3), 1).error().kind(), ErrorKind::InvalidData);
 }
 
 TEST(StashSubject, Forms) {
@@ -61,7 +63,8 @@ TEST(UnquoteCPath, EscapesAndFailures) {
   EXPECT_EQ(unquote_c_path(R"(a\"b\\c\td\n)"), std::optional<std::string>("a\"b\\c\td\n"));
   EXPECT_EQ(unquote_c_path(R"(caf\303\251)"), std::optional<std::string>("caf\xc3\xa9"));
   EXPECT_EQ(unquote_c_path(R"(\a\b\f\r\v)"), std::optional<std::string>("\a\b\f\r\v"));
-  for (auto bad : {R"(x\)", R"(\q)", R"(\4aa)", R"(\38)", R"(\377)"}) EXPECT_EQ(unquote_c_path(bad), std::nullopt) << bad;
+  EXPECT_EQ(unquote_c_path(R"(caf\351)"), std::optional<std::string>("caf\xe9"));
+  for (auto bad : {R"(x\)", R"(\q)", R"(\4aa)", R"(\38)"}) EXPECT_EQ(unquote_c_path(bad), std::nullopt) << bad;
 }
 
 TEST(Stashes, ListedNewestFirst) {
@@ -131,6 +134,36 @@ TEST_F(CleanRepo, PreviewRoundTripsNamesAndKeepsNestedRepositories) {
   ASSERT_TRUE(with_ignored.ok());
   EXPECT_NE(std::find(with_ignored->files.begin(), with_ignored->files.end(), "junk.log"), with_ignored->files.end());
   EXPECT_EQ(std::find(preview->files.begin(), preview->files.end(), "junk.log"), preview->files.end());
+}
+
+// Git names an empty folder next to a nested repository without its "/"; the preview must still
+// take it as a folder, or every clean of it refuses. A name that is not UTF-8 keeps its bytes.
+TEST_F(CleanRepo, AnEmptyFolderBesideANestedRepositoryCleans) {
+  repo_.commit_file("a.txt", "1\n", "first");
+  std::filesystem::create_directories(repo_.dir() / "u/empty");
+  TestRepo nested(repo_.dir() / "u/nested", {});
+  repo_.write("u/file", "x");
+  repo_.write("caf\xe9.txt", "x");
+  const std::string plain = repo_.git({"clean", "-n", "-d"});
+  ASSERT_NE(plain.find("Would remove u/empty\n"), std::string::npos) << plain;
+
+  auto preview = clean_preview(program_, repo_.dir(), false);
+  ASSERT_TRUE(preview.ok()) << preview.error().text();
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(preview->files), sorted({"caf\xe9.txt", "u/file"}));
+  EXPECT_EQ(preview->folders, std::vector<std::string>{"u/empty/"});
+
+  const job::Job clean{job::JobKind::Clean, false, job::CleanPayload{preview->files, preview->folders}};
+  auto cleaned = work::apply_job(program_, repo_.dir(), clean, work::job_argv(clean, true));
+  ASSERT_TRUE(cleaned.ok()) << cleaned.error().text();
+  EXPECT_FALSE(std::filesystem::exists(repo_.dir() / "u/empty"));
+  EXPECT_FALSE(std::filesystem::exists(repo_.dir() / "u/file"));
+  EXPECT_FALSE(std::filesystem::exists(repo_.dir() / "caf\xe9.txt"));
+  EXPECT_TRUE(std::filesystem::exists(repo_.dir() / "u/nested/.git"));
+  EXPECT_EQ(repo_.git({"clean", "-n", "-d"}), "Would skip repository u/nested\n");
 }
 
 TEST_F(CleanRepo, NothingToClean) {

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/diff.h"
+#include "apps/ulvo-tree/src/look.h"
+#include "apps/ulvo-tree/src/ops.h"
+#include "apps/ulvo-tree/src/recover.h"
 #include "apps/ulvo-tree/src/status.h"
 #include "tests/support/fork_child.h"
 #include "tests/support/git_env.h"
@@ -64,7 +67,7 @@ TEST(JobArgv, EveryKindAndFlag) {
       {"remote", {JobKind::Remote, false, job::ArgsPayload{{"fetch", "--progress", "origin"}}}, true,
        {"fetch", "--progress", "origin"}},
       {"reset keep", {JobKind::ResetKeep, false, job::ResetKeepPayload{"refs/heads/main", "abc", "def"}}, true,
-       {"reset", "--keep", "def"}},
+       {"reset", "--keep", "--end-of-options", "def"}},
       {"clean", {JobKind::Clean, false, job::CleanPayload{{"a.o", "b/c.o"}, {"b/"}}}, true,
        {"clean", "-f", "--", "a.o", "b/c.o"}},
       {"clean ignored", {JobKind::Clean, true, job::CleanPayload{{"a.o"}, {}}}, true, {"clean", "-f", "-x", "--", "a.o"}},
@@ -130,6 +133,21 @@ TEST_F(Jobs, CommitTakesItsMessageOnStandardInputAndAmends) {
   EXPECT_EQ(repo_.git_line({"log", "--format=%s"}), "second, reworded\nfirst");
 }
 
+// A hook that leaves a program running in the background, holding git's output, must not keep
+// the job (and the repository's queue) waiting: the job ends when git ends.
+TEST_F(Jobs, ACommitEndsWhenGitEndsThoughAHookLeftAProgramBehind) {
+  const fs::path hook = repo_ / ".git/hooks/post-commit";
+  ulvo_test::write_file(hook, "#!/bin/sh\nsleep 5 &\necho $! > .git/background.pid\necho indexing >&2\n");
+  ::chmod(hook.c_str(), 0755);
+  repo_.write("a.txt", "two\n");
+  repo_.git({"add", "a.txt"});
+  ASSERT_TRUE(apply({JobKind::Commit, false, job::CommitPayload{"second"}}).ok());
+  const pid_t background = std::stoi(repo_.read(".git/background.pid"));
+  EXPECT_EQ(::kill(background, 0), 0) << "the job waited for the hook's background program";
+  ::kill(background, SIGKILL);
+  EXPECT_EQ(repo_.git_line({"log", "-1", "--format=%s"}), "second");
+}
+
 TEST_F(Jobs, StageDiscardAndIdentityRunTheirCommands) {
   repo_.write("a.txt", "changed\n");
   repo_.write("new.txt", "new\n");
@@ -167,6 +185,35 @@ TEST_F(Jobs, StashJobsRefuseWhenTheEntryNoLongerHasTheShownCommit) {
   EXPECT_EQ(repo_.git_line({"stash", "list", "--format=%H"}), newer);
   ASSERT_TRUE(apply({JobKind::Stash, false, job::StashPayload{0, "pop", newer}}).ok());
   EXPECT_EQ(repo_.read("a.txt"), "second stash\n");
+}
+
+// A revision text that starts with "-" is a revision to every read and job, never an option:
+// "--output=FILE" would make git write that file, and a read would then answer an empty success.
+TEST_F(Jobs, RevisionsThatLookLikeOptionsFailAndWriteNothing) {
+  const fs::path written = repo_.dir().parent_path() / "written";
+  const std::string revision = "--output=" + written.string();
+  const auto head = repo_.head();
+  repo_.git({"log", "-1", revision});
+  ASSERT_TRUE(fs::exists(written)) << "plain git must take the text as an option for this test to mean anything";
+  fs::remove(written);
+
+  std::vector<std::pair<std::string, ulvo_base::Status>> runs;
+  auto record = [&](const std::string& name, const auto& result) {
+    runs.emplace_back(name, result.ok() ? ulvo_base::Status() : ulvo_base::Status(result.error()));
+  };
+  record("show_commit", look::show_commit(program_, repo_.dir(), revision));
+  record("commits_leaving", recover::commits_leaving(program_, repo_.dir(), revision));
+  record("describe_commit", ops::describe_commit(program_, repo_.dir(), revision));
+  record("commit_file_change", look::commit_file_change(program_, repo_.dir(), revision, {}, "a.txt", std::nullopt));
+  const look::ChangedFile from_stash{'A', "a.txt", std::nullopt, std::nullopt, revision};
+  record("parents_of", look::commit_file_diff(program_, repo_.dir(), head, {}, from_stash));
+  record("reset --keep",
+         apply({JobKind::ResetKeep, false, job::ResetKeepPayload{"refs/heads/main", head, revision}}));
+  for (const auto& [name, status] : runs) {
+    EXPECT_FALSE(status.ok()) << name;
+    EXPECT_FALSE(fs::exists(written)) << name;
+  }
+  EXPECT_EQ(repo_.head(), head);
 }
 
 TEST_F(Jobs, ResetKeepRefusesWhenHeadMovedOrChangesAreStaged) {
@@ -249,6 +296,58 @@ TEST_F(Jobs, StagingOnePickedLineOfTheShownDiff) {
   repo_.write("a.txt", "one\nTWO\nthree\nfour\n");
   ASSERT_TRUE(apply(job).ok());
   EXPECT_EQ(repo_.git({"show", ":a.txt"}), "one\ntwo\nthree\nfour\n");
+}
+
+// Picked lines through the job as the changes list queues it: the diff as shown, its patch, the
+// re-check, then git apply. `pick` chooses the lines by their text.
+class PickedJobs : public Jobs {
+ protected:
+  ulvo_base::Status apply_picked(const status::StatusEntry& entry, diff::ChangeSection section,
+                                 diff::WhitespaceMode mode, const std::string& pick) {
+    Args diff_args = diff::change_diff_args(entry, section, mode);
+    auto shown = diff::load_change_diff(program_, repo_.dir(), entry, section, mode, true);
+    EXPECT_TRUE(shown.ok()) << shown.error().text();
+    if (!shown.ok()) return shown.error();
+    const auto& text = std::get<diff::TextDiff>(*shown);
+    diff::PickedLines picked;
+    for (std::size_t h = 0; h < text.hunks.size(); ++h) {
+      for (std::size_t line = 0; line < text.hunks[h].lines.size(); ++line) {
+        if (text.hunks[h].lines[line].text == pick) picked.insert({h, line});
+      }
+    }
+    const bool reverse = section == diff::ChangeSection::Staged;
+    auto patch = diff::build_patch(*shown, picked, reverse);
+    EXPECT_TRUE(patch.has_value());
+    return apply({JobKind::ApplyPatch, reverse,
+                  job::ApplyPatchPayload{std::make_shared<const std::string>(text.raw), diff_args, patch.value_or("")}});
+  }
+};
+
+TEST_F(PickedJobs, UnstagingALineOfAStagedRenameKeepsTheRename) {
+  repo_.commit_file("old.txt", "1\n2\n3\n4\n5\n6\n7\n8\n", "eight lines");
+  repo_.git({"mv", "old.txt", "new.txt"});
+  repo_.write("new.txt", "1\n2\n3\n4\n5\n6\n7\n8\nnine\nten\n");
+  repo_.git({"add", "new.txt"});
+  const status::StatusEntry entry{"new.txt", "old.txt", status::Changed{'R', '.'}};
+  auto applied = apply_picked(entry, diff::ChangeSection::Staged, diff::WhitespaceMode::Exact, "ten");
+  ASSERT_TRUE(applied.ok()) << applied.error().text();
+  const std::string renamed = repo_.git({"diff", "--cached", "--name-status", "-M"});
+  EXPECT_TRUE(renamed.starts_with("R") && renamed.ends_with("\told.txt\tnew.txt\n")) << renamed;
+  EXPECT_EQ(repo_.git({"show", ":new.txt"}), "1\n2\n3\n4\n5\n6\n7\n8\nnine\n");
+}
+
+TEST_F(PickedJobs, WhiteSpaceBlindDiffsRefuseAndUntrackedFilesStage) {
+  repo_.write("a.txt", "  one\ntwo\n");
+  const status::StatusEntry entry{"a.txt", std::nullopt, status::Changed{'.', 'M'}};
+  expect_refused(apply_picked(entry, diff::ChangeSection::Unstaged, diff::WhitespaceMode::IgnoreAllSpace, "two"),
+                 "picked lines can be staged only from the diff that shows white space; nothing was staged");
+  EXPECT_EQ(staged(), "");
+
+  repo_.write("fresh.txt", "keep\nskip\n");
+  const status::StatusEntry fresh{"fresh.txt", std::nullopt, status::Untracked{}};
+  auto applied = apply_picked(fresh, diff::ChangeSection::Untracked, diff::WhitespaceMode::Exact, "keep");
+  ASSERT_TRUE(applied.ok()) << applied.error().text();
+  EXPECT_EQ(repo_.git({"show", ":fresh.txt"}), "keep\n");
 }
 
 TEST_F(Jobs, RemoteJobsRunToTheirEndAndReportFailures) {

@@ -355,6 +355,27 @@ TEST(Diff, WordPassPastItsDeadlineStillGivesSoundEmphasis) {
   }
 }
 
+TEST(Diff, LinesTooLongForTheWordPassKeepNoEmphasis) {
+  // A one-line data file of just over 1 MiB: its pair is left plain, while a pair in the same
+  // hunk that fits is still emphasised.
+  using K = DiffLineKind;
+  const std::string long_old = "a " + std::string((1 << 20) - 1, 'x');
+  const std::string long_new = "b " + std::string((1 << 20) - 1, 'x');
+  std::vector<DiffLine> lines{changed(K::Removed, long_old), changed(K::Removed, "let x = 1;"),
+                              changed(K::Added, long_new), changed(K::Added, "let y = 1;")};
+  emphasize_paired_lines(lines);
+  EXPECT_TRUE(lines[0].emphasis.empty());
+  EXPECT_TRUE(lines[2].emphasis.empty());
+  EXPECT_THAT(emphasized(lines[1]), ElementsAre("x"));
+  EXPECT_THAT(emphasized(lines[3]), ElementsAre("y"));
+
+  // At the limit itself the pair is still compared.
+  std::vector<DiffLine> fits{changed(K::Removed, "a " + std::string((1 << 20) - 2, 'x')),
+                             changed(K::Added, "b " + std::string((1 << 20) - 2, 'x'))};
+  emphasize_paired_lines(fits);
+  EXPECT_THAT(emphasized(fits[0]), ElementsAre("a"));
+}
+
 // A slice holds its buffer: the lines of a file stay readable after everything else let it go.
 TEST(Diff, ASharedTextSliceKeepsItsBufferAlive) {
   auto buffer = std::make_shared<const std::string>("first line\nsecond line\n");

@@ -1,0 +1,116 @@
+#include "components/src/lists/item.h"
+
+#include <algorithm>
+#include <array>
+
+#include "components/src/theme.h"
+#include "libs/ulvo-gui/accessibility.h"
+#include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/div.h"
+
+namespace ulvo_components::lists::item {
+
+namespace {
+
+using ulvo_gui::percent;
+using ulvo_gui::px;
+using ulvo_gui::rems;
+
+float min_row_height(std::uint8_t density) {
+  constexpr std::array<float, 3> kHeights{1.75f, 2.0f, 2.25f};
+  return kHeights[std::min<std::size_t>(density, 2)];
+}
+
+theme::palette::Color tone_color(LabelTone tone, const theme::palette::Palette& palette) {
+  switch (tone) {
+    case LabelTone::Normal: return palette.fg;
+    case LabelTone::Muted: return palette.fg_muted;
+    case LabelTone::Subtle: return palette.fg_subtle;
+    case LabelTone::Faded: return palette.fg_disabled;
+  }
+  return palette.fg;
+}
+
+// One line of the text column.
+ulvo_gui::Div text_line(std::string text, float size_px, theme::palette::Color color, const theme::Theme& theme) {
+  return ulvo_gui::div()
+      .min_w(px(0))
+      .line_height(percent(140))
+      .text_size(rems(size_px / 16.0f * theme.text_scale))
+      .text_color(color)
+      .child(ulvo_gui::text(std::move(text)));
+}
+
+}  // namespace
+
+ulvo_gui::AnyElement ListItem::render(ulvo_gui::Window&, ulvo_gui::App& app) {
+  const theme::Theme& theme = app.global<theme::Theme>();
+  const auto& palette = theme.palette;
+
+  auto root = ulvo_gui::div()
+                  .id(id_)
+                  .flex()
+                  .flex_row()
+                  .items_center()
+                  .gap(rems(0.75f))
+                  .padding_y(rems(0.375f))
+                  .padding_x(rems(0.75f))
+                  .min_h(rems(min_row_height(theme.density)))
+                  .rounded(rems(6.0f / 16.0f * theme.radius_scale))
+                  .border(px(1))
+                  // Marking only colours the border, so it never shifts the content.
+                  .border_color(marked_ ? palette.focus : ulvo_gui::Hsla{0, 0, 0, 0});
+  if (selected_) root = std::move(root).bg(palette.active);
+  if (unavailable_) root = std::move(root).opacity(0.5f);
+  if (on_click_ && !unavailable_) {
+    root = std::move(root).cursor_pointer();
+    if (!selected_) {
+      auto hover = palette.hover;
+      root = std::move(root).hover([hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); });
+    }
+    root = std::move(root)
+               .on_mouse_down(ulvo_gui::MouseButton::Left,
+                              [](const ulvo_gui::MouseDownEvent&, ulvo_gui::PointerDispatch& pointer, ulvo_gui::Window&,
+                                 ulvo_gui::App&) { pointer.prevent_default(); })
+               .on_click([callback = on_click_](const ulvo_gui::ClickEvent& event, ulvo_gui::Window& window,
+                                                ulvo_gui::App& app) { (*callback)(event, window, app); });
+  }
+
+  if (leading_) root = std::move(root).child(ulvo_gui::div().flex_none().child(std::move(leading_)));
+  auto label = text_line(label_, 13, tone_color(tone_, palette), theme);
+  if (strong_) label = std::move(label).font_weight(600);
+  if (struck_) label = std::move(label).strikethrough(ulvo_gui::Strikethrough{});
+  auto column = ulvo_gui::div().flex().flex_col().flex_1().min_w(px(0)).child(std::move(label));
+  if (detail_) column = std::move(column).child(text_line(*detail_, 12, palette.fg_muted, theme));
+  if (note_) column = std::move(column).child(text_line(*note_, 12, palette.fg_subtle, theme));
+  root = std::move(root).child(std::move(column));
+  if (trailing_) {
+    root = std::move(root).child(ulvo_gui::div()
+                                     .flex_none()
+                                     .text_size(rems(12.0f / 16.0f * theme.text_scale))
+                                     .text_color(palette.fg_subtle)
+                                     .child(std::move(trailing_)));
+  }
+
+  auto node = ulvo_gui::accessible(std::move(root), ulvo_gui::AccessibleRole::ListItem)
+                  .name(label_)
+                  .description(detail_.value_or(std::string()))
+                  .selected(selected_);
+  if (!set_position_) return ulvo_gui::AnyElement(std::move(node));
+  return ulvo_gui::AnyElement(std::move(node).set_position(set_position_->first, set_position_->second));
+}
+
+ulvo_gui::AnyElement List::render(ulvo_gui::Window&, ulvo_gui::App& app) {
+  const auto& palette = app.global<theme::Theme>().palette;
+  auto root = ulvo_gui::div().flex().flex_col();
+  if (!divided_) root = std::move(root).gap(rems(0.125f));
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    // A column, so that the row in it takes the list's whole width.
+    auto box = ulvo_gui::div().flex().flex_col();
+    if (divided_ && i > 0) box = std::move(box).border_t(px(1)).border_color(palette.border);
+    root = std::move(root).child(std::move(box).child(std::move(children_[i])));
+  }
+  return root;
+}
+
+}  // namespace ulvo_components::lists::item

@@ -1,0 +1,119 @@
+#pragma once
+// A harness window for the library's widget tests: the library initialised (embedded assets,
+// fonts, theme), a root that a test function builds on every frame, simulated input, and
+// helpers to save a frame as a PNG under the build folder and to read its pixels.
+//
+//   WidgetWindow w([](Window&, App& app) { return AnyElement(Badge("3")); });
+//   QImage image = w.save("badges");
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "components/src/init.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-gui/accessibility.h"
+#include "libs/ulvo-gui/testing/simulated_input.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/tests/window_fixture.h"
+
+namespace ulvo_components::testing {
+
+class WidgetWindow {
+ public:
+  using Build = std::function<ulvo_gui::AnyElement(ulvo_gui::Window&, ulvo_gui::App&)>;
+
+  explicit WidgetWindow(Build build, ulvo_gui::Size size = {480, 360})
+      : WidgetWindow(std::move(build), centered(size)) {}
+  // With window options of the test's own (client decorations). Without `page` nothing is drawn
+  // under the widget, as under the transparent band of a window that draws its own frame.
+  WidgetWindow(Build build, ulvo_gui::WindowOptions options, bool page = true) : input(harness) {
+    ulvo_gui::set_asset_source(harness.app(), std::make_shared<Assets>());
+    auto status = components_init(harness.app());
+    if (!status.ok()) ADD_FAILURE() << status.error().chain();
+    // A plain page under every widget, in the theme's background and font.
+    auto root = [build = std::move(build), page](ulvo_gui::Window& window, ulvo_gui::App& app) {
+      const auto& theme = app.global<theme::Theme>();
+      auto under = ulvo_gui::div().size_full().text_color(theme.palette.fg).font_family(theme.ui_font);
+      if (page) under = std::move(under).bg(theme.palette.bg);
+      return ulvo_gui::AnyElement(std::move(under).child(build(window, app)));
+    };
+    harness.open(std::move(options), [this, root = std::move(root)](ulvo_gui::Window&, ulvo_gui::App& app) {
+      view = app.new_entity<ulvo_gui::testing::FnView>(ulvo_gui::testing::FnView{root});
+      return ulvo_gui::AnyView(view);
+    });
+  }
+
+  static ulvo_gui::WindowOptions centered(ulvo_gui::Size size) {
+    ulvo_gui::WindowOptions options;
+    options.bounds = ulvo_gui::WindowBounds::centered(size);
+    return options;
+  }
+
+  ulvo_gui::App& app() { return harness.app(); }
+  ulvo_gui::Window& window() { return harness.window(); }
+  const theme::Theme& theme() { return app().global<theme::Theme>(); }
+  ulvo_gui::Bounds bounds(ulvo_gui::ElementId id) {
+    auto found = harness.bounds(id);
+    if (!found) ADD_FAILURE() << "no element with that id was drawn";
+    return found.value_or(ulvo_gui::Bounds{});
+  }
+  // Draws again (after the test changed what the builder reads).
+  void redraw() {
+    view.update(app(), [](ulvo_gui::testing::FnView& v, ulvo_gui::Context<ulvo_gui::testing::FnView>& cx) {
+      ++v.version;
+      cx.notify();
+    });
+    harness.run_until_idle();
+  }
+  void set_theme(const std::function<void(theme::Theme&)>& change) {
+    app().update_global<theme::Theme>([&](theme::Theme& t, ulvo_gui::App&) { change(t); });
+    app().refresh_windows();
+    harness.run_until_idle();
+  }
+
+  // The frame as an image, also saved as `name`.png in the build folder's renders.
+  QImage save(const std::string& name) {
+    QImage image = harness.render();
+    std::filesystem::path folder = ULVO_TEST_RENDERS;
+    std::filesystem::create_directories(folder);
+    if (!image.save(QString::fromStdString((folder / (name + ".png")).string())))
+      ADD_FAILURE() << "could not save the render " << name;
+    return image;
+  }
+
+  // The accessible node whose name is `name`, or none.
+  const ulvo_gui::AccessibleNode* accessible_named(std::string_view name) {
+    for (const auto& node : ulvo_gui::accessibility_tree(window()))
+      if (node.properties.name == name) return &node;
+    return nullptr;
+  }
+
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::Entity<ulvo_gui::testing::FnView> view;
+  ulvo_gui::testing::SimulatedInput input;
+};
+
+inline QColor rgb(theme::palette::Color color) {
+  auto c = color.to_rgba();
+  return QColor::fromRgbF(c.r, c.g, c.b);
+}
+
+// Whether two colours are within `tolerance` on every channel.
+inline bool near(QColor a, QColor b, int tolerance = 3) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The pixel at a point of the window.
+inline QColor pixel(const QImage& image, ulvo_gui::Point at) {
+  return image.pixelColor(static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+}  // namespace ulvo_components::testing
