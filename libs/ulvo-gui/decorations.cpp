@@ -53,6 +53,8 @@ class QtWindowControls final : public PlatformWindowControls {
   }
   // Qt 6.4 does not say which of these the window system offers: both, the neutral answer.
   WindowCapabilities capabilities() const override { return {}; }
+  // Nor whether an edge is tiled: none, the neutral answer.
+  Tiling tiling() const override { return {}; }
 
  private:
   QWindow* qwindow() const { return window_.surface().platform_window(); }
@@ -120,8 +122,7 @@ void set_platform_window_controls(Window& window, std::shared_ptr<PlatformWindow
 }
 
 Decorations window_decorations(Window& window) {
-  // Tiling is not reported by Qt 6.4: a client-decorated window is answered untiled.
-  if (window.options().client_decorations) return {Decorations::Kind::Client, Tiling{}};
+  if (window.options().client_decorations) return {Decorations::Kind::Client, state_of(window).controls->tiling()};
   return {Decorations::Kind::Server, Tiling{}};
 }
 

@@ -213,8 +213,13 @@ bool dispatch_action_at_focus(App& app, const DispatchTree& frame, std::optional
   return dispatch_global_action(app, action);
 }
 
-// ---- Keystrokes
+std::optional<std::string> keystroke_text_at_focus(const App& app, const DispatchTree& frame,
+                                                   std::optional<FocusId> focused, const Action& action) {
+  auto stack = frame.context_stack(target_of(frame, focused));
+  return app.keymap().keystroke_text_for_action(action, stack);
+}
 
+// ---- Keystrokes
 
 KeyDispatchResult KeyDispatcher::key_down(App& app, const DispatchTree& frame, std::optional<FocusId> focused,
                                           const KeyDownEvent& event) {

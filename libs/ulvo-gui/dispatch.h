@@ -198,5 +198,9 @@ class KeyDispatcher {
 // Dispatches `action` from the focused node (or the default target), then to the app-wide listeners.
 bool dispatch_action_at_focus(App& app, const DispatchTree& frame, std::optional<FocusId> focused,
                               const Action& action);
+// The keystrokes of the binding that would dispatch `action` from the focused node (or the
+// default target), as text ("ctrl-shift-z"); none when no binding would.
+std::optional<std::string> keystroke_text_at_focus(const App& app, const DispatchTree& frame,
+                                                   std::optional<FocusId> focused, const Action& action);
 
 }  // namespace ulvo_gui

@@ -182,6 +182,11 @@ bool dispatch_action(Window& window, const Action& action) {
 
 const std::vector<BoxedAction>& dispatched_actions(Window& window) { return interaction(window).dispatched; }
 
+std::optional<std::string> keystroke_text_for_action(Window& window, const Action& action) {
+  auto& s = interaction(window);
+  return keystroke_text_at_focus(window.app(), current_tree(s), focused_id(s), action);
+}
+
 // ---- Pointer
 
 std::optional<Point> mouse_position(Window& window) { return interaction(window).mouse; }

@@ -52,6 +52,10 @@ bool dispatch_action(Window& window, const Action& action);
 // Every action the window dispatched (bound keystrokes and `dispatch_action`), oldest first.
 // Text typed by keys that nothing took goes to the window's input handler (input_method.h).
 const std::vector<BoxedAction>& dispatched_actions(Window& window);
+// The keystroke text of the binding that would dispatch `action` at the focused element (or the
+// root element) of the rendered frame, in the key map's syntax ("ctrl-shift-z", "ctrl-k
+// ctrl-c"), for menus that show shortcuts; none when no binding would.
+std::optional<std::string> keystroke_text_for_action(Window& window, const Action& action);
 
 // ---- Pointer
 

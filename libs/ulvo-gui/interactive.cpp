@@ -80,7 +80,7 @@ bool Interactivity::needs_node() const {
 }
 
 bool Interactivity::needs_hitbox(const Style& style) const {
-  return !pointer.empty() || !clicks.empty() || hover_listener || hover_style || active_style || cursor || tooltip ||
+  return !pointer.empty() || !presses_outside.empty() || !clicks.empty() || hover_listener || hover_style || active_style || cursor || tooltip ||
          drag_source || !drops.empty() || !drag_over_styles.empty() || occlude || focus || group || scrolls(style);
 }
 
@@ -181,6 +181,13 @@ void Interactivity::add_listeners(Window& window, App& app) {
   for (auto& fn : pointer) {
     add_pointer_listener(window, [fn, hitbox, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
       fn(e, cx, hitbox, window, app);
+    });
+  }
+  for (auto& outside : presses_outside) {
+    add_pointer_listener(window, [outside, bounds = bounds_, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
+      auto* down = std::get_if<MouseDownEvent>(&e);
+      if (!down || down->button != outside.button || cx.phase() != DispatchPhase::Capture) return;
+      if (!bounds.contains(down->position)) outside.fn(*down, cx, window, app);
     });
   }
   if (focus) {

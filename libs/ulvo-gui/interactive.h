@@ -69,6 +69,11 @@ class Interactivity {
   };
   std::vector<KeyHook> keys;
   std::vector<PointerFn> pointer;
+  struct PressOutside {
+    MouseButton button;
+    std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn;
+  };
+  std::vector<PressOutside> presses_outside;
   std::vector<ClickFn> clicks;
   std::function<void(bool, Window&, App&)> hover_listener;
   std::optional<StyleRefinement> hover_style, active_style, focus_style;
@@ -196,6 +201,12 @@ class Interactive {
         if (up && up->button == button && cx.phase() == DispatchPhase::Bubble && !cx.hovered(hitbox)) fn(*up, cx, w, app);
       });
     });
+  }
+  // A press anywhere outside the element's bounds, seen in the capture phase before any element
+  // acts on it; the press goes on to what is under the pointer (closing a popup on an outside
+  // press must not swallow that press).
+  Self on_mouse_down_out(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
+    return set([&](Interactivity& i) { i.presses_outside.push_back({button, std::move(fn)}); });
   }
   Self on_mouse_move(std::function<void(const MouseMoveEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {

@@ -146,6 +146,7 @@ class Styled {
   Self overflow_scroll() && {
     return set([](Style& s) { s.layout.overflow = {layout::Overflow::Scroll, layout::Overflow::Scroll}; });
   }
+  Self overflow_x_scroll() && { return set([](Style& s) { s.layout.overflow.width = layout::Overflow::Scroll; }); }
   Self overflow_y_scroll() && { return set([](Style& s) { s.layout.overflow.height = layout::Overflow::Scroll; }); }
 
   // ---- Painting

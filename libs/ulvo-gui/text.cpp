@@ -29,6 +29,20 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.line_height_px(rem) * 64));
   }
   TextSystem* system = &text_system(app);
+  stamp = element_id_detail::mix(stamp, truncate_ ? 3 : 2);
+  if (truncate_) {
+    // Min-content 0 and max-content the whole line, one line high.
+    auto measure = [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
+      float natural = system->shape_line(*text, runs, rem)->width;
+      float width = natural;
+      if (request.known_width) width = *request.known_width;
+      else if (request.available_width.is_definite()) width = std::min(natural, request.available_width.value);
+      else if (request.available_width.kind == layout::AvailableSpace::Kind::MinContent) width = 0;
+      return layout::Size{width, runs.front().style.line_height_px(rem)};
+    };
+    Style style;
+    return window.request_measured_layout(style, std::move(measure), stamp);
+  }
   auto measure = [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
     std::optional<float> width = request.known_width;
     bool min_content = false;
@@ -65,17 +79,24 @@ std::vector<TextRun> repainted(std::span<const TextRun> runs, const TextStyle& l
 void Text::paint(Bounds bounds, Window& window, App& app) {
   TextSystem& system = text_system(app);
   float rem = window.rem_size();
-  auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
   // Layout snaps both edges to device pixels, which narrows a box by up to one device pixel; a
   // line that fit before rounding still fits.
   float snapped_away = 1.0f / window.scale_factor();
-  if (wrapped->width > bounds.size.width + snapped_away) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
   std::vector<TextRun> refined;
   std::span<const TextRun> runs = runs_;
   if (window.text_style() != inherited_) {
     refined = repainted(runs_, inherited_, window.text_style());
     runs = refined;
   }
+  if (truncate_) {
+    auto line = system.truncate_line(*text_, runs_, rem, bounds.size.width + snapped_away);
+    window.with_content_mask(bounds, [&] {
+      paint_line(window, bounds.origin, runs_.front().style.line_height_px(rem), std::move(line), runs);
+    });
+    return;
+  }
+  auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
+  if (wrapped->width > bounds.size.width + snapped_away) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
   TextAlign align = runs_.empty() ? TextAlign::Left : runs_.front().style.align;
   float y = bounds.origin.y;
   for (const ShapedLine& row : wrapped->rows) {

@@ -1,7 +1,11 @@
 #pragma once
 // Text elements: a string in the inherited text style, or styled text whose runs refine that
-// style over byte ranges. Text wraps at word boundaries to the width its parent gives it. Its
-// colours and lines follow the inherited style as painted, so hover styles of a parent reach it.
+// style over byte ranges. Text wraps at word boundaries to the width its parent gives it, unless
+// it is truncated: then it stays on one line and, in a narrower box, ends in "…" after the
+// last grapheme cluster that fits (a row label, a tab title). Its colours and lines follow the
+// inherited style as painted, so hover styles of a parent reach it.
+//
+//   text(branch_name).truncate()
 
 #include <memory>
 #include <string>
@@ -29,6 +33,13 @@ class Text : public Element {
     return std::move(*this);
   }
 
+  // One line, cut with "…" to the width it is given. It asks for its whole width but can be
+  // given any width down to 0, and draws nothing past its box.
+  Text truncate() && {
+    truncate_ = true;
+    return std::move(*this);
+  }
+
   std::optional<ElementId> id() const override { return id_; }
   layout::NodeId request_layout(Window& window, App& app) override;
   void paint(Bounds bounds, Window& window, App& app) override;
@@ -37,6 +48,7 @@ class Text : public Element {
   std::shared_ptr<const std::string> text_;
   std::vector<StyledRun> styled_;
   std::optional<ElementId> id_;
+  bool truncate_ = false;
   std::vector<TextRun> runs_;  // resolved at layout
   TextStyle inherited_;        // the style the text inherited at layout
 };

@@ -14,6 +14,7 @@
 
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/element_id.h"
+#include "libs/ulvo-gui/text_boundaries.h"
 #include "libs/ulvo-gui/text_glyphs.h"
 
 namespace ulvo_gui {
@@ -264,6 +265,8 @@ struct TextSystem::Impl {
     return out;
   }
 
+  std::shared_ptr<const ShapedLine> one_line(std::string_view text, std::span<const TextRun> runs, float rem);
+
   Cache<WrappedText> wrapped;
   Cache<ShapedLine> lines;
   std::uint64_t shaped = 0;
@@ -306,13 +309,10 @@ ulvo_base::Result<float> TextSystem::advance(const Font& font, float pixel_size,
   return static_cast<float>(advances.front().x());
 }
 
-std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, std::span<const TextRun> runs,
-                                                         float rem_size) {
-  if (runs.empty()) ulvo_base::fatal("a line was shaped without runs");
-  std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
-  if (auto hit = impl_->lines.find(digest, text, runs, rem_size, std::nullopt, false)) return hit;
+std::shared_ptr<const ShapedLine> TextSystem::Impl::one_line(std::string_view text, std::span<const TextRun> runs,
+                                                             float rem) {
   // One row without wrapping; hard breaks are shaped as spaces would be.
-  auto wrapped = impl_->lay_out(text, runs, rem_size, std::nullopt, false);
+  auto wrapped = lay_out(text, runs, rem, std::nullopt, false);
   auto line = std::make_shared<ShapedLine>(wrapped->rows.front());
   if (wrapped->rows.size() > 1) {
     line->end = wrapped->rows.back().end;
@@ -323,8 +323,46 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
     }
     line->width = shift;
   }
+  return line;
+}
+
+std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, std::span<const TextRun> runs,
+                                                         float rem_size) {
+  if (runs.empty()) ulvo_base::fatal("a line was shaped without runs");
+  std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
+  if (auto hit = impl_->lines.find(digest, text, runs, rem_size, std::nullopt, false)) return hit;
+  auto line = impl_->one_line(text, runs, rem_size);
   impl_->lines.store(digest, text, runs, rem_size, std::nullopt, false, line);
   return line;
+}
+
+std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view text, std::span<const TextRun> runs,
+                                                            float rem_size, float width) {
+  if (runs.empty()) ulvo_base::fatal("a line was truncated without runs");
+  std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
+  digest = element_id_detail::mix(digest, static_cast<std::uint64_t>(std::lround(std::max(0.0f, width) * 64)) + 2);
+  digest = element_id_detail::mix(digest, 11);
+  // The cut is kept beside the shaping: `min_content` marks the entry as a truncation.
+  if (auto hit = impl_->lines.find(digest, text, runs, rem_size, width, true)) return hit;
+  auto whole = shape_line(text, runs, rem_size);
+  std::shared_ptr<const ShapedLine> out = whole;
+  // Layout rounds sizes; a line that fit before rounding still fits.
+  if (whole->width > width + 0.5f) {
+    static constexpr std::string_view ellipsis = "\u2026";
+    float ellipsis_width = shape_line(ellipsis, runs.first(1), rem_size)->width;
+    // The longest run of whole grapheme clusters that leaves room for the ellipsis.
+    std::vector<std::size_t> cuts = grapheme_boundaries(text);
+    std::size_t cut = 0;
+    for (std::size_t boundary : cuts) {
+      if (whole->x_for_index(static_cast<std::uint32_t>(boundary)) + ellipsis_width > width) break;
+      cut = boundary;
+    }
+    std::string shown(text.substr(0, cut));
+    shown += ellipsis;
+    out = impl_->one_line(shown, runs, rem_size);
+  }
+  impl_->lines.store(digest, text, runs, rem_size, width, true, out);
+  return out;
 }
 
 std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::span<const TextRun> runs,

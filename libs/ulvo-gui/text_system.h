@@ -72,6 +72,12 @@ class TextSystem {
   std::shared_ptr<const ShapedLine> shape_line(std::string_view text, std::span<const TextRun> runs,
                                                float rem_size);
 
+  // `shape_line` of a text that must fit `width` on one line: when it does not, it is cut after
+  // the last grapheme cluster that leaves room for "…", which ends the line (only "…" when not
+  // even one cluster fits). Byte offsets of the answer are in the cut text. Cached like shaping.
+  std::shared_ptr<const ShapedLine> truncate_line(std::string_view text, std::span<const TextRun> runs,
+                                                  float rem_size, float width);
+
   // Wraps at word boundaries to `width` (a word longer than the width is broken where it must);
   // without a width the text is one row per hard line break. `min_content` wraps at every word
   // boundary (the narrowest the text can be without breaking words).

@@ -49,6 +49,8 @@ struct RecordingControls final : PlatformWindowControls {
   }
   bool maximized() const override { return is_maximized; }
   WindowCapabilities capabilities() const override { return {}; }
+  Tiling tiling() const override { return tiled; }
+  Tiling tiled;
 };
 
 // A client-decorated window: a 10-pixel band, a 30-pixel title bar marked as the drag area with
@@ -152,6 +154,12 @@ TEST(DecorationsTest, QtPressesOnTheBandAndDragsInTheTitleBarReachTheWindowSyste
   send(QEvent::MouseButtonRelease, {160, 27}, Qt::NoButton);
   w.harness.run_until_idle();
   EXPECT_EQ(w.controls->asked, (std::vector<std::string>{"resize BottomRight", "move"}));
+}
+
+TEST(DecorationsTest, TilingIsWhatThePlatformControlsReport) {
+  ChromeWindow w;
+  w.controls->tiled = {.top = true, .left = true};
+  EXPECT_EQ(window_decorations(*w.window), (Decorations{Decorations::Kind::Client, Tiling{.top = true, .left = true}}));
 }
 
 TEST(DecorationsTest, AServerDecoratedWindowHasNoBand) {

@@ -6,6 +6,7 @@
 
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
+#include "libs/ulvo-gui/tests/test_actions.h"
 #include "libs/ulvo-gui/tests/window_fixture.h"
 
 namespace ulvo_gui {
@@ -39,6 +40,74 @@ TEST(InteractiveTest, AHeldEnterClicksAFocusedButtonOnceAndItsRepeatsGoOn) {
   log.clear();
   input.keystrokes("space");
   EXPECT_EQ(log, (Log{"click"}));
+}
+
+TEST(InteractiveTest, APressOutsideRunsItsListenerAndStillReachesTheElementUnderThePointer) {
+  testing::WindowHarness harness;
+  Log log;
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().size_full().flex_row()
+                          .child(div().id("button").size(px(40))
+                                     .on_click([&](const ClickEvent&, Window&, App&) { log.push_back("button clicked"); }))
+                          .child(div().id("popup").size(px(40))
+                                     .on_mouse_down_out(MouseButton::Left, [&](const MouseDownEvent& e, PointerDispatch&,
+                                                                               Window&, App&) {
+                                       log.push_back("outside at " + std::to_string(static_cast<int>(e.position.x)));
+                                     })
+                                     .on_mouse_down(MouseButton::Left, [&](const MouseDownEvent&, PointerDispatch& cx,
+                                                                           Window&, App&) {
+                                       log.push_back("popup pressed");
+                                       cx.stop_propagation();
+                                     })));
+  }, {200, 100});
+  testing::SimulatedInput input(harness);
+  input.click("button");
+  EXPECT_EQ(log, (Log{"outside at 20", "button clicked"}));
+  log.clear();
+  input.click("popup");
+  input.click(Point{60, 30}, MouseButton::Right);  // another button is not watched
+  EXPECT_EQ(log, (Log{"popup pressed"}));
+}
+
+TEST(InteractiveTest, TheBindingTextOfAnActionFollowsTheFocusedElementsContexts) {
+  namespace actions = test_actions;
+  testing::WindowHarness harness;
+  harness.app().bind_keys({
+      KeyBinding("ctrl-v", actions::input::Paste{}, "Input"),
+      KeyBinding("ctrl-shift-v", actions::input::Paste{}, "Input > Plain"),
+      KeyBinding("ctrl-k ctrl-c", actions::editor::ToggleComment{}),
+  });
+  FocusHandle field, plain;
+  auto& window = testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().size_full().key_context("Input").track_focus(field)
+                          .child(div().id("plain").key_context("Plain").track_focus(plain).size(px(20))));
+  });
+  EXPECT_EQ(keystroke_text_for_action(window, actions::editor::ToggleComment{}), "ctrl-k ctrl-c");
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Redo{}), std::nullopt);
+  field.focus(window);
+  harness.run_until_idle();
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}), "ctrl-v");
+  plain.focus(window);
+  harness.run_until_idle();
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}), "ctrl-shift-v");
+}
+
+TEST(InteractiveTest, AHorizontalStripScrollsSidewaysOnly) {
+  testing::WindowHarness harness;
+  ScrollHandle handle;
+  testing::open_fn(harness, [&](Window&, App&) {
+    std::vector<AnyElement> tabs;
+    for (int i = 0; i < 8; ++i) tabs.push_back(AnyElement(div().id(ElementId("tab", i)).w(px(50)).h(px(20)).flex_shrink_0()));
+    return AnyElement(div().id("strip").flex_row().w(px(100)).h(px(20)).overflow_x_scroll().track_scroll(handle)
+                          .children(std::move(tabs)));
+  }, {200, 100});
+  testing::SimulatedInput input(harness);
+  EXPECT_EQ(handle.max_scroll(), (Size{300, 0}));
+  input.wheel("strip", {60, 40});
+  EXPECT_EQ(handle.offset(), (Point{-60, 0}));
+  EXPECT_EQ(harness.bounds(ElementId("tab", 1))->left(), -10);
+  input.wheel("strip", {1000, 0});
+  EXPECT_EQ(handle.offset(), (Point{-300, 0}));
 }
 
 }  // namespace

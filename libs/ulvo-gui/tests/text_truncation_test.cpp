@@ -1,0 +1,102 @@
+// One-line text cut with "…" at a grapheme boundary to the width of its box.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "libs/ulvo-gui/tests/window_fixture.h"
+#include "libs/ulvo-gui/text.h"
+#include "libs/ulvo-gui/text_boundaries.h"
+
+namespace ulvo_gui {
+namespace {
+
+constexpr std::size_t ellipsis_bytes = 3;
+
+class TextTruncationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto families = text_system(harness.app()).register_font(testing::test_font_bytes());
+    ASSERT_TRUE(families) << families.error().chain();
+    family = families->front();
+  }
+  std::vector<TextRun> runs(std::string_view text) {
+    TextStyle style;
+    style.font.family = family;
+    style.font_size = px(14);
+    return {TextRun{static_cast<std::uint32_t>(text.size()), style}};
+  }
+  testing::WindowHarness harness;
+  std::string family;
+};
+
+TEST_F(TextTruncationTest, TheCutFitsEndsInAnEllipsisAndNeverSplitsACluster) {
+  auto& system = text_system(harness.app());
+  const std::string texts[] = {
+      "feature/refactor-the-commit-graph-layout",
+      "Cafe\u0301 cre\u0300me bru\u0302le\u0301e a\u0308 la carte",  // combining marks
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F468\u200D\U0001F469\u200D\U0001F467 family tree",
+      "\u65e5\u672c\u8a9e\u306e\u30d6\u30e9\u30f3\u30c1\u540d\u524d",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    auto whole = system.shape_line(text, runs(text), 16);
+    auto clusters = grapheme_boundaries(text);
+    for (float width = 4; width < whole->width; width += 5) {
+      auto line = system.truncate_line(text, runs(text), 16, width);
+      ASSERT_GE(line->end, ellipsis_bytes);
+      std::size_t cut = line->end - ellipsis_bytes;
+      EXPECT_TRUE(std::binary_search(clusters.begin(), clusters.end(), cut)) << "cut at " << cut;
+      EXPECT_LT(cut, text.size());
+      // Only "…" alone may overrun a box narrower than itself.
+      if (cut > 0) EXPECT_LE(line->width, width + 0.5f) << "width " << width;
+    }
+    // In a box wide enough the line is the whole one, as shaped.
+    EXPECT_EQ(system.truncate_line(text, runs(text), 16, whole->width + 1), whole);
+  }
+}
+
+TEST_F(TextTruncationTest, ALongLabelInANarrowBoxIsOneCutLineAndAnUnchangedFrameShapesNothing) {
+  Entity<testing::FnView> root;
+  std::string family_name = family;
+  Hsla white{0, 0, 1, 1}, ink{0, 0, 0, 1};
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().size_full().bg(white).font_family(family_name).text_size(px(14)).text_color(ink).p(px(10))
+                          .flex_col().gap(px(10))
+                          .child(div().id("narrow").w(px(60)).flex_row()
+                                     .child(text("feature/refactor-the-graph").truncate().id("label")))
+                          .child(div().id("wide").w(px(300)).flex_row()
+                                     .child(text("feature/refactor-the-graph").truncate().id("whole"))));
+  }, {320, 80}, &root);
+  auto label = harness.bounds("label");
+  auto whole = harness.bounds("whole");
+  ASSERT_TRUE(label && whole);
+  EXPECT_EQ(label->size.width, 60);
+  EXPECT_EQ(label->size.height, whole->size.height);  // one line, like the uncut one
+  EXPECT_GT(whole->size.width, 60);
+  EXPECT_LT(whole->size.width, 300);  // asks for its whole line, no more
+
+  QImage image = harness.render();
+  std::string saved = (std::filesystem::current_path() / "text-truncation.png").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(saved)));
+  // Ink inside the narrow box, none right of it on its line.
+  auto inked = [&](float from_x, float to_x, const Bounds& row) {
+    for (int y = static_cast<int>(row.top()); y < static_cast<int>(row.bottom()); ++y)
+      for (int x = static_cast<int>(from_x); x < static_cast<int>(to_x); ++x)
+        if (image.pixelColor(x, y).lightness() < 128) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(label->left(), label->right(), *label));
+  EXPECT_FALSE(inked(label->right(), 320, *label)) << "see " << saved;
+
+  auto& system = text_system(harness.app());
+  auto before = system.shaped_count();
+  root.update(harness.app(), [](testing::FnView&, Context<testing::FnView>& cx) { cx.notify(); });
+  harness.run_until_idle();
+  EXPECT_EQ(system.shaped_count(), before);
+}
+
+}  // namespace
+}  // namespace ulvo_gui
