@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/blame.h"
 #include "apps/ulvo-tree/src/hist.h"
+#include "bench/figures.h"
+#include "libs/ulvo-base/process.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 
@@ -26,12 +29,13 @@ double time_ms(const std::function<void()>& run) {
 void report(const char* what, const std::function<void()>& ours, const std::function<void()>& plain) {
   double best_ours = 1e18;
   double best_plain = 1e18;
+  ulvo_bench::reset_peak_memory();
+  const double base_mib = ulvo_bench::resident_memory_mib();
   for (int round = 0; round < 9; ++round) {
     best_ours = std::min(best_ours, time_ms(ours));
     best_plain = std::min(best_plain, time_ms(plain));
   }
-  std::printf("%-34s read %8.1f ms   git alone %8.1f ms   ratio %.3f\n", what, best_ours, best_plain,
-              best_ours / best_plain);
+  ulvo_bench::report_ratio(what, best_ours, best_plain, ulvo_bench::peak_memory_mib() - base_mib, "ratio <= 1.10");
 }
 
 void must(bool ok, const char* what) {
@@ -41,9 +45,27 @@ void must(bool ok, const char* what) {
   }
 }
 
+// A whole program's first read, as a fresh process sees it: finding and checking git, then the
+// refs read. Run by the benchmark as a child of its own.
+int first_read(const char* folder) {
+  auto program = ulvo_tree::git::find_git();
+  if (!program) return 1;
+  return ulvo_tree::hist::read_refs(*program, folder).ok() ? 0 : 1;
+}
+
+// One process from start to end, its output dropped.
+void run_process(const std::string& program, const std::vector<std::string>& args) {
+  ulvo_base::Command command;
+  command.program = program;
+  command.args = args;
+  auto done = ulvo_base::run(std::move(command));
+  must(done.ok() && done->status.success(), program.c_str());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--first-read") return first_read(argv[2]);
   using namespace ulvo_tree;
   ulvo_test::IsolatedGitEnv env;
   ulvo_test::TestRepo repo;
@@ -83,14 +105,21 @@ int main() {
          [&] { must(hist::read_history(program, folder, 40000, std::nullopt).ok(), "deep page"); },
          plain({"-c", "log.showSignature=false", "log", "--topo-order", format, "--max-count=2000",
                         "--skip=40000", "--exclude=refs/stash", "--all"}));
-  report("refs (5,000 tags and branches)", [&] { must(hist::read_refs(program, folder).ok(), "refs"); },
-         plain({"for-each-ref",
+  const std::vector<std::string> refs_args{"for-each-ref",
                         "--format=%(refname)%00%(HEAD)%00%(upstream:short)%00%(upstream:track,nobracket)%00"
                         "%(objecttype)%00%(objectname)%00%(*objectname)%00%(contents:subject)%00%(*subject)%00"
                         "%(creatordate:unix)%1e",
-                        "refs/heads", "refs/remotes", "refs/tags"}));
+                        "refs/heads", "refs/remotes", "refs/tags"};
+  report("refs (5,000 tags and branches)", [&] { must(hist::read_refs(program, folder).ok(), "refs"); },
+         plain(refs_args));
+  // The same as whole processes: this program's first read (finding git included) against git's.
+  ::setenv("ULVO_GIT", program.path.c_str(), 1);
+  std::vector<std::string> git_args{"-C", folder.string()};
+  git_args.insert(git_args.end(), refs_args.begin(), refs_args.end());
+  report("refs, first read of a fresh process",
+         [&] { run_process("/proc/self/exe", {"--first-read", folder.string()}); },
+         [&] { run_process(program.path.string(), git_args); });
   report("blame of 5,000 lines", [&] { must(blame::read_blame(program, folder, "blamed.txt").ok(), "blame"); },
          plain({"blame", "--porcelain", "--", "blamed.txt"}));
-  std::printf("goal: every ratio under 1.10 (parsing adds under 10 %% to git's own time)\n");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git.h"
+#include "bench/figures.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/timing.h"
 
@@ -75,6 +76,8 @@ int main() {
   constexpr int kRounds = 9;
   std::vector<double> runner_ms, plain_ms;
   std::size_t bytes = 0;
+  ulvo_bench::reset_peak_memory();
+  const double base_mib = ulvo_bench::resident_memory_mib();
   for (int round = 0; round < kRounds + 1; ++round) {
     auto start = Clock::now();
     auto through_runner = ulvo_tree::git::run_git(program, repo.dir(), log_args);
@@ -93,8 +96,8 @@ int main() {
   }
   double runner = median(runner_ms), plain = median(plain_ms);
   std::printf("history: 50000 commits generated in %.1f s; git log output %.1f MB\n", generate_s, bytes / 1e6);
-  std::printf("run_git:       %8.1f ms (median of %d)\n", runner, kRounds);
-  std::printf("plain process: %8.1f ms (median of %d)\n", plain, kRounds);
-  std::printf("ratio:         %8.3f (goal: under 1.05)\n", runner / plain);
+  std::printf("medians of %d rounds\n", kRounds);
+  ulvo_bench::report_ratio("run_git vs a plain spawn of git log", runner, plain,
+                           ulvo_bench::peak_memory_mib() - base_mib, "ratio < 1.05");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
 #include <string.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -249,17 +250,15 @@ void Child::detach() {
 
 Result<Child> spawn(const Command& command) {
   int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-  int exec_report[2] = {-1, -1};  // the child writes its exec errno here; closed by a good exec
   auto close_all = [&] {
-    for (int* p : {in_pipe, out_pipe, err_pipe, exec_report}) {
+    for (int* p : {in_pipe, out_pipe, err_pipe}) {
       close_fd(p[0]);
       close_fd(p[1]);
     }
   };
   if ((command.in == Stdio::Piped && ::pipe2(in_pipe, O_CLOEXEC) != 0) ||
       (command.out == Stdio::Piped && ::pipe2(out_pipe, O_CLOEXEC) != 0) ||
-      (command.err == Stdio::Piped && ::pipe2(err_pipe, O_CLOEXEC) != 0) ||
-      ::pipe2(exec_report, O_CLOEXEC) != 0) {
+      (command.err == Stdio::Piped && ::pipe2(err_pipe, O_CLOEXEC) != 0)) {
     int saved = errno;
     close_all();
     return Error::from_errno(saved);
@@ -274,7 +273,7 @@ Result<Child> spawn(const Command& command) {
   std::vector<char*> argv;
   for (auto& arg : args_storage) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  // PATH lookup happens before fork: execve in the child needs no allocation.
+  // PATH lookup happens here, before the child exists.
   std::string program = command.program;
   if (program.find('/') == std::string::npos) {
     const char* path = std::getenv("PATH");
@@ -289,58 +288,44 @@ Result<Child> spawn(const Command& command) {
       dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
     }
   }
-  int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    int saved = errno;
-    close_all();
-    close_fd(null_fd);
-    return Error::from_errno(saved);
-  }
-  if (pid == 0) {
-    auto fail = [&](int err) {
-      ssize_t ignored = ::write(exec_report[1], &err, sizeof err);
-      (void)ignored;
-      ::_exit(127);
-    };
-    auto place = [&](Stdio how, int piped, int target) {
-      if (how == Stdio::Piped) {
-        if (::dup2(piped, target) < 0) fail(errno);
-      } else if (how == Stdio::Null) {
-        if (::dup2(null_fd, target) < 0) fail(errno);
-      }
-    };
-    place(command.in, in_pipe[0], 0);
-    place(command.out, out_pipe[1], 1);
-    place(command.err, err_pipe[1], 2);
-    if (command.new_session && ::setsid() < 0) fail(errno);
-    if (!command.cwd.empty() && ::chdir(command.cwd.c_str()) != 0) fail(errno);
-    // Signals ignored or blocked here would be inherited by git; give it the defaults.
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    fail(errno);
-  }
-
-  close_fd(null_fd);
+  // The child is started with posix_spawn, which shares this process's memory until the exec
+  // instead of copying its page tables as fork does: a big process (the whole application, a read
+  // holding megabytes) starts a child in the same short time as a small one, and writes nothing
+  // copy-on-write afterwards. The actions run in the child in order; a failing one, or the exec,
+  // comes back as the error of the call.
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  auto place = [&](Stdio how, int piped, int target) {
+    if (how == Stdio::Piped) posix_spawn_file_actions_adddup2(&actions, piped, target);
+    else if (how == Stdio::Null) posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_RDWR, 0);
+  };
+  place(command.in, in_pipe[0], 0);
+  place(command.out, out_pipe[1], 1);
+  place(command.err, err_pipe[1], 2);
+  if (!command.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.cwd.c_str());
+  // Signals ignored or blocked here would be inherited by git; give it the defaults.
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (command.new_session) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes, flags);
+  pid_t pid = -1;
+  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   close_fd(in_pipe[0]);
   close_fd(out_pipe[1]);
   close_fd(err_pipe[1]);
-  close_fd(exec_report[1]);
-  int child_errno = 0;
-  ssize_t got;
-  while ((got = ::read(exec_report[0], &child_errno, sizeof child_errno)) < 0 && errno == EINTR) {
-  }
-  close_fd(exec_report[0]);
-  if (got == static_cast<ssize_t>(sizeof child_errno)) {
-    int raw;
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
+  if (failed != 0) {
     close_all();
-    return Error::from_errno(child_errno);
+    return Error::from_errno(failed);
   }
 
   Child child;

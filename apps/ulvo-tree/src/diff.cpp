@@ -414,6 +414,12 @@ std::vector<std::string> unstage_headers(const std::vector<std::string>& headers
 
 }  // namespace
 
+Result<ParsedDiff> parse_diff(std::string_view output) {
+  auto parsed = parse_output(output);
+  if (!parsed) return parsed.error();
+  return ParsedDiff{std::move(parsed->headers), std::move(parsed->hunks)};
+}
+
 ulvo_base::Error unread_diff_line(std::string_view line) {
   return Error(ErrorKind::InvalidData, fmt::format("an unread diff line {}", ulvo_base::quoted(line)));
 }

@@ -126,6 +126,9 @@ ulvo_base::Result<FileDiff> parse_file_diff(const git::GitProgram& program, cons
                                             std::string output, const std::string& path,
                                             const std::optional<std::string>& before, const NewSide& after);
 
+// The header lines and hunks of git's diff output; a binary file's has neither.
+ulvo_base::Result<ParsedDiff> parse_diff(std::string_view output);
+
 // One side of a hunk header ("-12,3", "+1"): start and count.
 ulvo_base::Result<std::pair<std::uint64_t, std::uint64_t>> parse_hunk_range(std::string_view part, char sign,
                                                                             std::string_view line);

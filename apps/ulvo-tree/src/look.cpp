@@ -64,20 +64,13 @@ Result<std::vector<std::tuple<char, std::string, std::optional<std::string>>>> p
   return entries;
 }
 
-Result<CommitDetails> show_commit(const git::GitProgram& program, const std::filesystem::path& folder,
-                                  const std::string& revision) {
-  // The revision may be any text the user typed: after --end-of-options it is never an option.
-  auto output = log_runs::run_log_family(
-      program, folder,
-      {"show", "-s", "--format=%H%x00%P%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%D%x00%G?%x00%GS%x00%B",
-       "--end-of-options", revision, "--"});
-  if (!output) return std::move(output).error();
-  auto piece = fields::split(*output, kNul, 12);
-  if (piece.size() < 12) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(*output));
+Result<CommitDetails> parse_commit_details(std::string_view output) {
+  auto piece = fields::split(output, kNul, 12);
+  if (piece.size() < 12) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(output));
   auto author_time = fields::parse_signed(piece[4]);
-  if (!author_time) return fields::invalid_data(kUnreadCommit, piece[4]);
+  if (!author_time) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(piece[4]));
   auto commit_time = fields::parse_signed(piece[7]);
-  if (!commit_time) return fields::invalid_data(kUnreadCommit, piece[7]);
+  if (!commit_time) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(piece[7]));
 
   CommitDetails details;
   details.oid = piece[0];
@@ -94,6 +87,20 @@ Result<CommitDetails> show_commit(const git::GitProgram& program, const std::fil
   // A commit may hold text that is not UTF-8 whatever encoding it claims: it shows with
   // replacement characters.
   details.message = ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(piece[11]));
+  return details;
+}
+
+Result<CommitDetails> show_commit(const git::GitProgram& program, const std::filesystem::path& folder,
+                                  const std::string& revision) {
+  // The revision may be any text the user typed: after --end-of-options it is never an option.
+  auto output = log_runs::run_log_family(
+      program, folder,
+      {"show", "-s", "--format=%H%x00%P%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%D%x00%G?%x00%GS%x00%B",
+       "--end-of-options", revision, "--"});
+  if (!output) return std::move(output).error();
+  auto parsed = parse_commit_details(*output);
+  if (!parsed) return parsed;
+  CommitDetails details = std::move(parsed).value();
 
   auto base = diff_base(program, folder, details.parents);
   if (!base) return std::move(base).error();

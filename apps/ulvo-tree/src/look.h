@@ -50,6 +50,10 @@ struct CommitDetails {
 ulvo_base::Result<std::string> diff_base(const git::GitProgram& program, const std::filesystem::path& folder,
                                          const std::vector<std::string>& parents);
 
+// The header and message of a commit as show_commit's `show -s` run prints them (twelve
+// NUL-separated fields); the changed files are left empty.
+ulvo_base::Result<CommitDetails> parse_commit_details(std::string_view output);
+
 ulvo_base::Result<CommitDetails> show_commit(const git::GitProgram& program, const std::filesystem::path& folder,
                                              const std::string& revision);
 

@@ -27,14 +27,18 @@ Result<std::string> remote_output_text(std::string_view bytes) {
 Result<std::vector<Remote>> read_remotes(const git::GitProgram& program, const std::filesystem::path& folder) {
   auto listed = git::run_git(program, folder, {"remote"});
   if (!listed) return std::move(listed).error();
-  auto names = remote_output_text(*listed);
+  auto config = git::run_git_or_1(program, folder, {"config", "-z", "--get-regexp", R"(^remote\..*\.(url|pushurl)$)"});
+  if (!config) return std::move(config).error();
+  return parse_remotes(*listed, *config);
+}
+
+Result<std::vector<Remote>> parse_remotes(std::string_view listed, std::string_view config) {
+  auto names = remote_output_text(listed);
   if (!names) return std::move(names).error();
   std::vector<Remote> remotes;
   for (auto line : fields::lines(*names)) remotes.push_back(Remote{std::string(line), {}, {}});
 
-  auto config = git::run_git_or_1(program, folder, {"config", "-z", "--get-regexp", R"(^remote\..*\.(url|pushurl)$)"});
-  if (!config) return std::move(config).error();
-  auto text = remote_output_text(*config);
+  auto text = remote_output_text(config);
   if (!text) return std::move(text).error();
   for (auto piece : fields::split(*text, std::string_view("\0", 1))) {
     if (piece.empty()) continue;

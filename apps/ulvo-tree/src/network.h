@@ -45,6 +45,10 @@ ulvo_base::Result<std::string> branch_config(const git::GitProgram& program, con
 // A run's output as text: it must be UTF-8; every line feed at its end is removed.
 ulvo_base::Result<std::string> remote_output_text(std::string_view bytes);
 
+// The remotes of a `remote` run's output (one name a line) with the URLs of a
+// `config -z --get-regexp` run over their url and pushurl keys.
+ulvo_base::Result<std::vector<Remote>> parse_remotes(std::string_view listed, std::string_view config);
+
 // The URL with the user-info part of an authority ("user:token@") removed, for showing and
 // logging: https://user:token@host/x becomes https://host/x. Other texts stay as they are.
 std::string url_for_display(std::string_view url);

@@ -1,11 +1,14 @@
 #include "apps/ulvo-tree/src/places.h"
 
+#include <functional>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "apps/ulvo-tree/src/fields.h"
 #include "apps/ulvo-tree/src/log_runs.h"
 #include "apps/ulvo-tree/src/repo.h"
+#include "apps/ulvo-tree/src/together.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::places {
@@ -115,9 +118,15 @@ Result<std::vector<LfsFile>> read_lfs_files(const git::GitProgram& program, cons
   // its place; the listing fails at once instead.
   auto output = git::run_git(program, folder, {"-c", "help.autocorrect=never", "lfs", "ls-files", "--long", "--json"});
   if (!output) return std::move(output).error();
+  return parse_lfs_files(*output);
+}
+
+}  // namespace
+
+Result<std::vector<LfsFile>> parse_lfs_files(std::string_view output) {
   nlohmann::json document;
   try {
-    document = nlohmann::json::parse(*output);
+    document = nlohmann::json::parse(output);
   } catch (const nlohmann::json::exception& error) {
     return Error(ErrorKind::Other, error.what());
   }
@@ -132,6 +141,8 @@ Result<std::vector<LfsFile>> read_lfs_files(const git::GitProgram& program, cons
   }
   return files;
 }
+
+namespace {
 
 Result<std::vector<recover::ReflogEntry>> read_reflog(const git::GitProgram& program,
                                                        const std::filesystem::path& folder) {
@@ -195,13 +206,17 @@ Result<std::vector<Worktree>> parse_worktrees(std::string_view output) {
 }
 
 Places read_places(const git::GitProgram& program, const std::filesystem::path& folder) {
+  // The sections are read at once: each has runs of its own, and none writes to the repository.
   Places places;
-  places.stashes = section(recover::read_stashes(program, folder));
-  places.remotes = section(network::read_remotes(program, folder));
-  places.worktrees = section(read_worktrees(program, folder));
-  places.submodules = section(read_submodules(program, folder));
-  places.lfs_files = section(read_lfs_files(program, folder));
-  places.reflog = section(read_reflog(program, folder));
+  const std::function<void()> reads[] = {
+      [&] { places.stashes = section(recover::read_stashes(program, folder)); },
+      [&] { places.remotes = section(network::read_remotes(program, folder)); },
+      [&] { places.worktrees = section(read_worktrees(program, folder)); },
+      [&] { places.submodules = section(read_submodules(program, folder)); },
+      [&] { places.lfs_files = section(read_lfs_files(program, folder)); },
+      [&] { places.reflog = section(read_reflog(program, folder)); },
+  };
+  git::run_together(reads);
   return places;
 }
 

@@ -82,4 +82,7 @@ Places read_places(const git::GitProgram& program, const std::filesystem::path& 
 // The worktree listing of `git worktree list --porcelain -z`, paths not yet resolved.
 ulvo_base::Result<std::vector<Worktree>> parse_worktrees(std::string_view output);
 
+// The files of a `lfs ls-files --long --json` run.
+ulvo_base::Result<std::vector<LfsFile>> parse_lfs_files(std::string_view output);
+
 }  // namespace ulvo_tree::places

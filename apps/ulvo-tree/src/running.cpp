@@ -1,9 +1,11 @@
 #include "apps/ulvo-tree/src/running.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -36,21 +38,6 @@ struct OutputRead {
   std::optional<Error> error;
   bool panicked = false;
 };
-
-void read_to_end(int fd, OutputRead& read) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      read.bytes.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      return;
-    } else if (errno != EINTR) {
-      read.error = Error::from_errno(errno);
-      return;
-    }
-  }
-}
 
 }  // namespace
 
@@ -115,9 +102,10 @@ class Collector {
     auto read = std::make_shared<OutputRead>();
     std::thread reader;
     try {
-      reader = std::thread([fd = PipeEnd(running_.output.release()), read]() mutable {
+      reader = std::thread([fd = PipeEnd(running_.output.release()), read, handle = running_.handle]() mutable {
         try {
-          read_to_end(fd.get(), *read);
+          auto status = read_until_git_ends(fd.get(), *handle, [&](std::string_view chunk) { read->bytes.append(chunk); });
+          if (!status) read->error = status.error();
         } catch (...) {
           read->panicked = true;
         }
@@ -156,16 +144,58 @@ class Collector {
 
  private:
   ulvo_base::Status read_progress() {
+    auto read = read_until_git_ends(running_.progress.get(), handle_,
+                                    [&](std::string_view chunk) { splitter_.feed(chunk); });
+    if (!read) return read;
+    splitter_.finish();
+    running_.progress = PipeEnd();
+    return {};
+  }
+
+  // Reads a pipe of the run to its end, handing each chunk to `take`. Once git has ended, what
+  // the pipe still carries is read for a short grace only: a program git left behind (a hook's
+  // background job) may hold it open for as long as it lives.
+  static ulvo_base::Status read_until_git_ends(int fd, RunHandle& handle,
+                                               const std::function<void(std::string_view)>& take) {
+    PipeEnd end_notice(handle.child_.open_end_notice());
+    bool ended = false;
+    auto grace_end = std::chrono::steady_clock::time_point::max();
     char chunk[kProgressChunk];
     for (;;) {
-      ssize_t got = ::read(running_.progress.get(), chunk, sizeof chunk);
+      const auto now = std::chrono::steady_clock::now();
+      if (ended && now >= grace_end) return {};
+      pollfd fds[2] = {{fd, POLLIN, 0}, {end_notice.get(), POLLIN, 0}};
+      const int count = !ended && end_notice.get() >= 0 ? 2 : 1;
+      int timeout_ms = -1;
+      if (ended) {
+        timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(grace_end - now).count());
+      } else if (end_notice.get() < 0) {
+        timeout_ms = 50;  // no end notice: the child is looked at now and then instead
+      }
+      const int ready = ::poll(fds, count, timeout_ms);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return Error::from_errno(errno);
+      }
+      bool git_ended = count == 2 && fds[1].revents != 0;
+      if (ready == 0 && !ended && end_notice.get() < 0) {
+        std::lock_guard lock(handle.lock_);
+        auto peeked = handle.child_.peek();
+        git_ended = !peeked.ok() || peeked->has_value();
+      }
+      if (git_ended && !ended) {
+        ended = true;
+        grace_end = std::chrono::steady_clock::now() + ulvo_base::kOutputGrace;
+        std::lock_guard lock(handle.lock_);
+        handle.lingering_ = true;
+      }
+      if (fds[0].revents == 0) continue;
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
       if (got > 0) {
-        splitter_.feed(std::string_view(chunk, static_cast<std::size_t>(got)));
+        take(std::string_view(chunk, static_cast<std::size_t>(got)));
       } else if (got == 0) {
-        splitter_.finish();
-        running_.progress = PipeEnd();
         return {};
-      } else if (errno != EINTR) {
+      } else if (errno != EINTR && errno != EAGAIN) {
         return Error::from_errno(errno);
       }
     }
@@ -185,6 +215,7 @@ class Collector {
       auto status = handle_.child_.wait();
       if (!status) return status.error();
       handle_.status_ = *status;
+      handle_.lingering_ = false;
     }
     return *handle_.status_;
   }
@@ -230,12 +261,29 @@ ulvo_base::Status stop_git(RunHandle& handle) {
     if (!peeked) return peeked.error();
     ended = *peeked;
   }
-  if (ended) {
+  if (ended && !handle.lingering_) {
     ulvo_base::log::info(kTarget, "tree: git {} had ended, {}", handle.pid(), ended->describe());
     return {};
   }
   ulvo_base::log::info(kTarget, "tree: git {} asked to stop", handle.pid());
-  return handle.child_.signal_group(SIGTERM);
+  auto signalled = handle.child_.signal_group(SIGTERM);
+  if (!signalled) return signalled;
+  // SIGKILL for a group still there after the grace. The handle is held weakly, and a git the
+  // collector has reaped is left alone: its id may already name another process.
+  try {
+    std::thread([weak = handle.weak_from_this(), pid = handle.pid()] {
+      std::this_thread::sleep_for(kStopGrace);
+      auto kept = weak.lock();
+      if (!kept) return;
+      std::lock_guard kept_lock(kept->lock_);
+      if (kept->status_) return;
+      ulvo_base::log::info(kTarget, "tree: git {} did not stop; killed", pid);
+      (void)kept->child_.signal_group(SIGKILL);
+    }).detach();
+  } catch (const std::system_error& error) {
+    ulvo_base::log::warn(kTarget, "tree: git {} gets no kill after the grace: {}", handle.pid(), error.what());
+  }
+  return {};
 }
 
 void remote_run_thread(RunningGit running, git::GitProgram program, std::filesystem::path folder,

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -25,10 +26,14 @@ namespace ulvo_tree::running {
 // Progress lines on their way to the UI; a send after the receiver went away is ignored.
 using ProgressSender = ulvo_base::Sender<std::string>;
 
+// How long a stopped git has to end after SIGTERM before its group gets SIGKILL: a git or a
+// credential helper may ignore the polite signal.
+inline constexpr std::chrono::seconds kStopGrace{3};
+
 // The child of a long run, shared by its collector and by whoever may stop it. Its mutex is the
 // run lock: the collector reaps the child under it and a stop checks and signals under it, so
 // that a stop never signals a process id that was reaped and could be reused.
-class RunHandle {
+class RunHandle : public std::enable_shared_from_this<RunHandle> {
  public:
   explicit RunHandle(ulvo_base::Child child);
   RunHandle(const RunHandle&) = delete;
@@ -44,6 +49,9 @@ class RunHandle {
   std::mutex lock_;
   ulvo_base::Child child_;
   std::optional<ulvo_base::ExitStatus> status_;  // set once the child was reaped
+  // Git has ended but something it started still holds its output open: a stop still signals
+  // the group, which is alive.
+  bool lingering_ = false;
 };
 
 // An owned pipe end, closed when dropped.
@@ -111,7 +119,8 @@ ulvo_base::Result<std::string> collect_git_run(RunningGit running, ProgressSende
 ulvo_base::Result<std::string> collect_git_run_quietly(RunningGit running);
 
 // Asks a running git and everything it started to end (SIGTERM to its process group), without
-// waiting. Any thread; answers at once even while the collector waits for git.
+// waiting; a group still there kStopGrace later gets SIGKILL. Any thread; answers at once even
+// while the collector waits for git.
 ulvo_base::Status stop_git(RunHandle& handle);
 
 // What a network job's thread reports: the failure, if any, and whether it left conflicts.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "components/src/buttons/icon_button.h"
+#include "components/src/i18n.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
@@ -68,6 +70,17 @@ ulvo_gui::AnyElement render_input_field(Input& field, ulvo_gui::Window& window, 
                                        .border_l(ulvo_gui::px(1))
                                        .border_r(ulvo_gui::px(1))
                                        .child(*field.trailing_text_));
+  if (!input.text.empty() && field.clearable_ && !disabled) {
+    auto target = field.input_;
+    frame = std::move(frame).child(
+        buttons::icon_button::IconButton("input-clear", buttons::icon_button::IconName::X)
+            .label(i18n::translate(app, "input.clear"))
+            .variant(buttons::icon_button::ButtonVariant::Ghost)
+            .size(buttons::icon_button::ButtonSize::Small)
+            .on_click([target](const ulvo_gui::ClickEvent&, ulvo_gui::Window& w, ulvo_gui::App& cx) {
+              clear_input(target, w, cx);
+            }));
+  }
   if (field.trailing_) frame = std::move(frame).child(std::move(*field.trailing_));
   return ulvo_gui::AnyElement(std::move(frame));
 }

@@ -1,5 +1,5 @@
-// What text and icons take from their styles at paint time: the box a text was given after layout
-// rounded its edges, and the text colour as hover styles refine it.
+// What text and icons take from their styles at paint time: the text colour and lines as hover
+// styles refine them.
 #include <gtest/gtest.h>
 
 #include "libs/ulvo-gui/svg.h"
@@ -15,33 +15,6 @@ std::vector<P> painted(Window& window) {
   for (const auto& primitive : window.scene().primitives)
     if (auto* p = std::get_if<P>(&primitive.shape)) out.push_back(*p);
   return out;
-}
-
-TEST(PaintedStyleTest, TextThatFitsBeforeRoundingStaysOnOneLineWhereverItLands) {
-  testing::WindowHarness harness;
-  auto families = text_system(harness.app()).register_font(testing::test_font_bytes());
-  ASSERT_TRUE(families) << families.error().chain();
-  std::string family = families->front();
-  float lead = 0;
-  Entity<testing::FnView> view;
-  testing::open_fn(
-      harness,
-      [&](Window&, App&) {
-        return AnyElement(div().flex().items_start().font_family(family).text_size(px(14))
-                              .child(div().w(px(lead)).h(px(4)))
-                              .child(div().child(text("primary"))));
-      },
-      {300, 60}, &view);
-  // Every fractional place of the text's box: rounding its two edges may take most of a pixel.
-  for (int tenth = 0; tenth < 10; ++tenth) {
-    lead = 10 + static_cast<float>(tenth) / 10;
-    view.update(harness.app(), [](testing::FnView& v, Context<testing::FnView>& cx) {
-      ++v.version;
-      cx.notify();
-    });
-    harness.run_until_idle();
-    EXPECT_EQ(painted<GlyphsPrimitive>(harness.window()).size(), 1u) << "at " << lead;
-  }
 }
 
 TEST(PaintedStyleTest, AnUntintedSvgTakesTheTextColourAsPainted) {

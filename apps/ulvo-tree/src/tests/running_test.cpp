@@ -75,6 +75,28 @@ class LongRun : public ::testing::Test {
     return std::move(*running);
   }
 
+  struct Stopped {
+    std::optional<ulvo_base::Result<std::string>> result;
+    std::shared_ptr<RunHandle> handle;
+    pid_t grandchild = 0;
+  };
+  // Starts `script` as a fetch that says "started" once it wrote grandchild.pid, stops it and
+  // waits for the collection.
+  Stopped start_and_stop(const std::string& script) {
+    Stopped stopped;
+    RunningGit running = start(script, {"fetch"});
+    stopped.handle = running.handle;
+    auto [sender, receiver] = ulvo_base::unbounded_channel<std::string>();
+    std::thread worker([&, running = std::move(running), sender = sender]() mutable {
+      stopped.result.emplace(collect_git_run(std::move(running), sender));
+    });
+    EXPECT_EQ(receiver.recv_for(30s), "started");
+    stopped.grandchild = std::stoi(ulvo_test::read_file(dir_ / "grandchild.pid"));
+    EXPECT_TRUE(stop_git(*stopped.handle).ok());
+    worker.join();
+    return stopped;
+  }
+
   TempDir dir_;
   git::GitProgram program_{dir_ / "git"};
 };
@@ -124,20 +146,9 @@ TEST_F(LongRun, AFailedRunCarriesOutputAndProgressLines) {
 
 TEST_F(LongRun, AStopEndsGitAndWhatItStartedAtOnce) {
   ulvo_test::LogCapture log;
-  RunningGit running =
-      start("sh -c 'sleep 1000 & echo $! > grandchild.pid; echo started >&2; exec sleep 1000'", {"fetch"});
-  std::shared_ptr<RunHandle> handle = running.handle;
-  auto [sender, receiver] = ulvo_base::unbounded_channel<std::string>();
-  std::optional<ulvo_base::Result<std::string>> result;
-  std::thread worker([&, running = std::move(running), sender = sender]() mutable {
-    result.emplace(collect_git_run(std::move(running), sender));
-  });
-  ASSERT_EQ(receiver.recv_for(30s), "started");
-  pid_t grandchild = std::stoi(ulvo_test::read_file(dir_ / "grandchild.pid"));
-
-  ASSERT_TRUE(stop_git(*handle).ok());
+  auto [result, handle, grandchild] =
+      start_and_stop("sh -c 'sleep 1000 & echo $! > grandchild.pid; echo started >&2; exec sleep 1000'");
   EXPECT_TRUE(gone_within(grandchild, 1000ms));
-  worker.join();
   EXPECT_TRUE(process_gone(handle->pid()));
   ASSERT_TRUE(result.has_value());
   ASSERT_FALSE(result->ok());
@@ -193,6 +204,38 @@ TEST_F(LongRun, AStopAfterGitEndedOnlyLogs) {
   auto result = collect_git_run_quietly(std::move(running));
   ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_EQ(*result, "");
+}
+
+// A program git leaves behind holding its output does not keep the run going once git has ended.
+TEST_F(LongRun, TheRunEndsWhenGitEndsThoughItLeftAProgramBehind) {
+  RunningGit running = start("sleep 1000 & echo $! > background.pid; echo 'Fetched' >&2; echo out", {"fetch"});
+  auto result = collect_git_run_quietly(std::move(running));
+  const pid_t background = std::stoi(ulvo_test::read_file(dir_ / "background.pid"));
+  EXPECT_FALSE(process_gone(background)) << "the run waited for the program git left behind";
+  ::kill(background, SIGKILL);
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(*result, "out");
+}
+
+// A git that ignores SIGTERM, and what it started, end by SIGKILL after the grace.
+TEST_F(LongRun, AStopEndsAGitThatIgnoresTheSignal) {
+  ulvo_test::LogCapture log;
+  auto [result, handle, grandchild] =
+      start_and_stop("trap '' TERM; sh -c 'sleep 1000 & echo $! > grandchild.pid; echo started >&2; exec sleep 1000'");
+  EXPECT_TRUE(gone_within(grandchild, 1000ms));
+  ASSERT_TRUE(result.has_value() && !result->ok());
+  EXPECT_EQ(result->error().text(), "git fetch (signal: 9 (SIGKILL)):\nstarted");
+  EXPECT_EQ(log.messages("ulvo_tree::running")[2], "tree: git " + std::to_string(handle->pid()) + " did not stop; killed");
+}
+
+// The status text names a core when the signal wrote one.
+TEST_F(LongRun, ASignalThatWroteACoreSaysSo) {
+  EXPECT_EQ((ulvo_base::ExitStatus{false, 0, 11, true}).describe(), "signal: 11 (SIGSEGV) (core dumped)");
+  RunningGit running = start("ulimit -c unlimited 2>/dev/null; kill -QUIT $$", {"fetch"});
+  auto result = collect_git_run_quietly(std::move(running));
+  ASSERT_FALSE(result.ok());
+  if (!std::filesystem::exists(dir_ / "core")) GTEST_SKIP() << "this system wrote no core: " << result.error().text();
+  EXPECT_EQ(result.error().text(), "git fetch (signal: 3 (SIGQUIT) (core dumped)):\n");
 }
 
 TEST_F(LongRun, AStartFailureIsTheSystemError) {

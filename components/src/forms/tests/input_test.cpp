@@ -137,18 +137,27 @@ TEST(InputField, AMultiLineFieldAlignsToTheTopWithVerticalPadding) {
   f.w.save("input-field-rows");
 }
 
-TEST(InputField, ClearingEmptiesTheFieldKeepsFocusAndTheHistory) {
+TEST(InputField, TheClearButtonShowsWithTextAndEmptiesTheFieldKeepingFocus) {
   FieldWindow f([](Entity<TextInput> input) { return Input(input).clearable(); });
-  f.read().focus_handle.focus(f.w.window());
+  EXPECT_FALSE(f.w.harness.bounds("input-clear").has_value());  // nothing to clear
+  f.w.input.click("field");
   f.w.input.type_text("abc");
+  ASSERT_TRUE(f.w.harness.bounds("input-clear").has_value());
+  Bounds clear = f.w.bounds("input-clear");
+  EXPECT_LE(clear.right(), f.w.bounds("field").right());
+  // Its tooltip is the library's "Clear".
+  f.w.input.mouse_move(clear.center());
+  f.w.harness.advance_ms(2000);
+  f.w.save("input-field-clearable");
+
   f.changes = 0;
-  f.w.app().update([&](App& app) { clear_input(*f.input, f.w.window(), app); });
-  f.w.harness.run_until_idle();
+  f.w.input.click("input-clear");
   EXPECT_EQ(f.read().text, "");
   EXPECT_EQ(f.read().selection, (ulvo_gui::ByteRange{0, 0}));
   EXPECT_EQ(f.changes, 1);
-  EXPECT_TRUE(f.read().focused);
-  EXPECT_FALSE(f.read().undo_stack.empty());
+  EXPECT_TRUE(f.read().focus_handle.is_focused(f.w.window()));
+  EXPECT_FALSE(f.read().undo_stack.empty());  // the history is left as it was
+  EXPECT_FALSE(f.w.harness.bounds("input-clear").has_value());
 }
 
 }  // namespace

@@ -159,6 +159,10 @@ TEST(TextInputModel, SetTextAlwaysSignalsAndLeavesTheHistoryAlone) {
     text_input_set_text(self, "a\nb", cx);
   });
   EXPECT_EQ(w.read(input).text, "a\nb");
+  // Bytes that are not UTF-8 (a name read from a repository, say) come in as replacement
+  // characters, so every offset stays on a character.
+  w.set_text(input, "a\xff\xfe" "b");
+  EXPECT_EQ(w.read(input).text, "a\ufffd\ufffd" "b");
 }
 
 TEST(TextInputModel, ADisabledInputIgnoresEditsUndoAndComposition) {
