@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "components/src/primitives/image.h"
 #include "components/src/theme.h"
 #include "components/src/typography/inlines.h"
 #include "libs/ulvo-gui/app.h"
@@ -79,8 +80,17 @@ ulvo_gui::AnyElement Avatar::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                   .bg(ulvo_gui::fade(tint, 0.16f))
                   .text_color(tint)
                   .font_weight(600)
-                  .text_size(rems(metrics.text_px / 16.0f * theme.text_scale))
-                  .child(ulvo_gui::text(avatar_initials(name_)));
+                  .text_size(rems(metrics.text_px / 16.0f * theme.text_scale));
+  if (source_) {
+    face = std::move(face).child(primitives::image::Image(ulvo_gui::ElementId(id_, "picture"))
+                                     .source(std::move(*source_))
+                                     .size_full()
+                                     .rounded(radius));
+  } else if (icon_ != primitives::icon::IconName::None) {
+    face = std::move(face).child(primitives::icon::Icon(icon_).size(2).color(palette.fg_muted));
+  } else {
+    face = std::move(face).child(ulvo_gui::text(avatar_initials(name_)));
+  }
   if (ring_) face = std::move(face).border(px(2)).border_color(ring_color_.value_or(palette.bg));
 
   auto root = ulvo_gui::div()

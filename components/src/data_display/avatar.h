@@ -1,6 +1,6 @@
 #pragma once
-// `Avatar`: a person's initials (or, once given, a picture or an icon) in a tinted circle or
-// rounded square, coloured by the name, with an optional ring and status dot.
+// `Avatar`: a person's picture, an icon or their initials in a tinted circle or rounded square,
+// coloured by the name, with an optional ring and status dot.
 //
 //   Avatar("avatar-3", "Moss Lantern").size(2).status(0)
 
@@ -11,11 +11,14 @@
 #include <string_view>
 
 #include "components/src/component.h"
+#include "components/src/primitives/icon.h"
 #include "components/src/theme/palette.h"
 #include "libs/ulvo-gui/element_id.h"
+#include "libs/ulvo-gui/image.h"
 
 namespace ulvo_components::data_display::avatar {
 
+using primitives::icon::IconName;
 using theme::palette::Color;
 
 // The initials of a name: the first character of its first and of its last white-space
@@ -40,6 +43,10 @@ class Avatar : public component::Component<Avatar> {
   // `id` is the parent of the picture's id.
   Avatar(ulvo_gui::ElementId id, std::string name) : id_(id), name_(std::move(name)) {}
 
+  // The picture, shown instead of the icon and the initials.
+  Avatar source(ulvo_gui::ImageSource source) && { return set(source_, std::optional(std::move(source))); }
+  // Shown when there is no picture, instead of the initials.
+  Avatar icon(primitives::icon::IconName icon) && { return set(icon_, icon); }
   Avatar square(bool square = true) && { return set(square_, square); }
   Avatar ring(bool ring = true) && { return set(ring_, ring); }
   // The ring's colour; the palette's `bg` when not set.
@@ -61,6 +68,8 @@ class Avatar : public component::Component<Avatar> {
 
   ulvo_gui::ElementId id_;
   std::string name_;
+  std::optional<ulvo_gui::ImageSource> source_;
+  primitives::icon::IconName icon_ = primitives::icon::IconName::None;
   std::optional<Color> ring_color_;
   bool square_ = false;
   bool ring_ = false;

@@ -49,4 +49,54 @@ ulvo_gui::AnyElement Badge::render(ulvo_gui::Window&, ulvo_gui::App& app) {
   return std::move(root).child(ulvo_gui::text(label_));
 }
 
+float tag_height(std::uint8_t density) {
+  constexpr std::array<float, 3> kHeights{1.25f, 1.5f, 1.75f};
+  return kHeights[std::min<std::size_t>(density, 2)];
+}
+
+ulvo_gui::AnyElement Tag::render(ulvo_gui::Window&, ulvo_gui::App& app) {
+  using primitives::icon::Icon;
+  using primitives::icon::IconName;
+  const theme::Theme& theme = app.global<theme::Theme>();
+  ToneColors colors = tone_colors(tone_, theme.palette);
+  auto radius = rems(0.25f * theme.radius_scale);
+  auto root = ulvo_gui::div()
+                  .flex()
+                  .flex_row()
+                  .flex_none()
+                  .max_w(ulvo_gui::percent(100))
+                  .items_center()
+                  .gap(rems(0.25f))
+                  .pl(rems(0.5f))
+                  .pr(rems(on_remove_ ? 0.25f : 0.5f))
+                  .h(rems(tag_height(theme.density)))
+                  .rounded(radius)
+                  .bg(colors.background)
+                  .text_size(rems(12.0f / 16.0f * theme.text_scale))
+                  .text_color(colors.foreground);
+  if (icon_ != IconName::None)
+    root = std::move(root).child(ulvo_gui::div().flex_none().child(Icon(icon_).size(0).color(colors.foreground)));
+  root = std::move(root).child(ulvo_gui::div().flex_1().min_w(px(0)).child(ulvo_gui::text(label_)));
+  if (on_remove_) {
+    auto hover = theme.palette.active;
+    root = std::move(root).child(
+        ulvo_gui::div()
+            .id(id_)
+            .flex_none()
+            .rounded(radius)
+            .cursor_pointer()
+            .hover([hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); })
+            .on_mouse_down(ulvo_gui::MouseButton::Left,
+                           [](const ulvo_gui::MouseDownEvent&, ulvo_gui::PointerDispatch& pointer, ulvo_gui::Window&,
+                              ulvo_gui::App&) { pointer.prevent_default(); })
+            // A click stops at the innermost clickable element, so the row around the tag
+            // does not see it.
+            .on_click([callback = on_remove_](const ulvo_gui::ClickEvent&, ulvo_gui::Window& window, ulvo_gui::App& app) {
+              (*callback)(window, app);
+            })
+            .child(Icon(IconName::X).size(0).color(theme.palette.fg_muted)));
+  }
+  return root;
+}
+
 }  // namespace ulvo_components::data_display::badge

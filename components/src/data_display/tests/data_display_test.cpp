@@ -3,6 +3,7 @@
 #include "components/src/data_display/avatar.h"
 #include "components/src/data_display/badge.h"
 #include "components/src/data_display/records.h"
+#include "components/src/lists/item.h"
 #include "components/src/tests/widget_window.h"
 
 namespace ulvo_components::data_display {
@@ -19,6 +20,7 @@ using testing::WidgetWindow;
 using ulvo_gui::AnyElement;
 using ulvo_gui::App;
 using ulvo_gui::div;
+using ulvo_gui::ElementId;
 using ulvo_gui::px;
 using ulvo_gui::rems;
 using ulvo_gui::Window;
@@ -128,6 +130,41 @@ TEST(DataDisplay, AvatarsBadgesAndDescriptionListsInAWindow) {
   EXPECT_TRUE(near(image.pixelColor(x, static_cast<int>(only.bottom()) - 1), rgb(palette.bg)));
   // Beside each other, the value starts 10 rem plus the 1 rem gap after the row's start.
   EXPECT_GT(branch.size.height, 16);
+}
+
+TEST(DataDisplay, ATagsRemoveControlInsideAClickableRowDoesNotClickTheRow) {
+  auto clicks = std::make_shared<std::vector<std::string>>();
+  WidgetWindow w([clicks](Window&, App&) {
+    auto remove = std::make_shared<const std::function<void(Window&, App&)>>(
+        [clicks](Window&, App&) { clicks->push_back("remove"); });
+    auto row = lists::item::list_item_on_click(
+        lists::item::list_item_new("tagged", 0, "feature/lantern")
+            .trailing(badge::Tag("tag-remove", "review").tone(BadgeTone::Info).on_remove(remove)),
+        [clicks](const ulvo_gui::ClickEvent&, Window&, App&) { clicks->push_back("row"); });
+    return AnyElement(div()
+                          .flex()
+                          .flex_col()
+                          .gap(rems(0.5))
+                          .p(rems(1))
+                          .child(div().flex().flex_col().w(rems(20)).child(std::move(row)))
+                          .child(div().id("plain-tag").child(badge::Tag("plain", "draft").icon(avatar::IconName::Tag)))
+                          .child(Avatar("pictured", "moss lantern")
+                                     .source(ulvo_gui::ImageSource::from_asset("icons/user.svg"))
+                                     .icon(avatar::IconName::User)
+                                     .size(3))
+                          .child(Avatar("iconic", "moss lantern").icon(avatar::IconName::User).size(3)));
+  });
+  w.save("tags");
+  w.input.click("tag-remove");
+  EXPECT_EQ(*clicks, std::vector<std::string>{"remove"});
+  w.input.click(ElementId("tagged", 0));
+  EXPECT_EQ(*clicks, (std::vector<std::string>{"remove", "row"}));
+  // Without a remove control the padding is 0.5 rem on both sides and nothing has the tag's id.
+  EXPECT_FALSE(w.harness.bounds("plain"));
+  EXPECT_FLOAT_EQ(w.bounds("plain-tag").size.height, 24);
+  // A picture wins over an icon.
+  EXPECT_TRUE(w.harness.bounds(ElementId(ElementId("pictured"), "picture")));
+  EXPECT_FALSE(w.harness.bounds(ElementId(ElementId("iconic"), "picture")));
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// Frame times of a selectable list of 2,000 and of 20,000 rows on the offscreen raster surface,
+// with no row, one row and every row selected, on frames where the owner's selection changed
+// and on unchanged frames. A frame builds the rows, lays them out, prepares and paints them
+// (and, in the second figure, renders the window into an image). The cost should grow with the
+// row count alone: a selection is looked up through a set, never scanned per row.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "components/src/init.h"
+#include "components/src/lists/select.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
+
+using namespace ulvo_gui;
+using ulvo_components::lists::item::list_item_new;
+using ulvo_components::lists::select::Keys;
+using ulvo_components::lists::select::SelectableList;
+
+namespace {
+
+struct Owner {
+  std::vector<std::string> keys;
+  std::vector<std::string> labels;
+  Keys selected;
+
+  AnyElement render(Window&, Context<Owner>&) {
+    SelectableList list("bench-list");
+    list = std::move(list).label("Rows").multiple().selected(selected);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      list = std::move(list).item(keys[i], list_item_new("row", static_cast<std::int64_t>(i), labels[i]));
+    return AnyElement(div().size_full().child(std::move(list).size_full()));
+  }
+};
+
+template <class F>
+double time_frames(int frames, F&& frame) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) frame(i);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+void measure(std::size_t rows) {
+  testing::WindowHarness harness;
+  set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
+  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
+    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
+    std::exit(1);
+  }
+  Owner initial;
+  for (std::size_t i = 0; i < rows; ++i) {
+    initial.keys.push_back(fmt::format("refs/heads/topic-{}", i));
+    initial.labels.push_back(fmt::format("topic-{} branch of the bench", i));
+  }
+  Entity<Owner> owner;
+  auto& window = harness.open(
+      [&](Window&, App& app) { return AnyView(owner = app.new_entity<Owner>(std::move(initial))); }, {800, 1000});
+  const auto& keys = owner.read(harness.app()).keys;
+
+  struct Selection {
+    const char* name;
+    Keys keys;
+  };
+  std::vector<Selection> selections{{"none", {}}, {"one", {keys[rows / 2]}}, {"every", keys}};
+  for (const auto& selection : selections) {
+    // The changed frames alternate between the selection and the same with row 0 flipped.
+    Keys flipped = selection.keys;
+    if (!flipped.empty() && flipped.front() == keys[0]) flipped.erase(flipped.begin());
+    else flipped.insert(flipped.begin(), keys[0]);
+    auto select = [&](const Keys& chosen) {
+      owner.update(harness.app(), [&](Owner& o, Context<Owner>& cx) {
+        o.selected = chosen;
+        cx.notify();
+      });
+    };
+    select(selection.keys);
+    for (int i = 0; i < 5; ++i) window.draw();
+
+    int frames = rows > 5000 ? 10 : 40;
+    double unchanged = time_frames(frames, [&](int) { window.draw(); });
+    double changed = time_frames(frames, [&](int i) {
+      select(i % 2 ? selection.keys : flipped);
+      window.draw();
+    });
+    double rendered = time_frames(frames, [&](int) {
+      window.draw();
+      (void)harness.render();
+    });
+    std::printf("%6zu rows, %-5s selected: unchanged %7.3f ms, selection changed %7.3f ms, "
+                "unchanged with render %7.3f ms%s\n",
+                rows, selection.name, unchanged, changed, rendered, rows == 2000 ? " (goal < 8 ms)" : "");
+  }
+}
+
+}  // namespace
+
+int main() {
+  measure(2'000);
+  measure(20'000);
+  return 0;
+}
