@@ -4,7 +4,7 @@
 
 #include "components/src/buttons/icon_button.h"
 #include "components/src/primitives/focus.h"
-#include "components/src/primitives/tests/widget_window.h"
+#include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/interaction.h"
 

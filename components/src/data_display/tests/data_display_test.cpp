@@ -82,7 +82,7 @@ TEST(DataDisplay, AvatarsBadgesAndDescriptionListsInAWindow) {
                           .child(std::move(badges))
                           .child(div().id("list").w(rems(24)).child(std::move(list)))
                           .child(div().id("stacked").w(rems(24)).child(std::move(stacked))));
-  });
+  }, WidgetWindow::centered({480, 360}));
   QImage image = w.save("data_display");
   const auto& palette = w.theme().palette;
 
@@ -153,7 +153,7 @@ TEST(DataDisplay, ATagsRemoveControlInsideAClickableRowDoesNotClickTheRow) {
                                      .icon(avatar::IconName::User)
                                      .size(3))
                           .child(Avatar("iconic", "moss lantern").icon(avatar::IconName::User).size(3)));
-  });
+  }, WidgetWindow::centered({480, 360}));
   w.save("tags");
   w.input.click("tag-remove");
   EXPECT_EQ(*clicks, std::vector<std::string>{"remove"});

@@ -56,7 +56,7 @@ TEST(Messages, AlertsAndBannersInEachToneWithTheirRoles) {
         }
         return AnyElement(std::move(page));
       },
-      {420, 760});
+      WidgetWindow::centered({420, 760}));
   QImage image = w.save("messages");
   const auto& palette = w.theme().palette;
 
@@ -109,7 +109,7 @@ TEST(States, EmptyAndErrorStatesRiseIntoView) {
                 .child(div().id("error-pane").flex().flex_col().w(rems(14)).child(
                     ErrorView("broken", std::string("128"), "Git failed").description("fatal: not a git repository"))));
       },
-      {520, 440});
+      WidgetWindow::centered({520, 440}));
   w.harness.advance_ms(100);
   QImage early = w.harness.render();
   auto tile_row = w.bounds("refresh");
@@ -129,7 +129,7 @@ TEST(States, UnderReducedMotionAStateIsWholeByTheNextFrame) {
     auto pane = div().id("pane").flex().flex_col().w(rems(16));
     if (*shown) pane = std::move(pane).child(EmptyState("calm", IconName::Inbox, "Nothing here"));
     return AnyElement(std::move(pane));
-  });
+  }, WidgetWindow::centered({480, 360}));
   w.set_theme([](theme::Theme& t) { t.reduced_motion = true; });
   *shown = true;
   w.redraw();

@@ -31,7 +31,7 @@ class ToastViewportTest : public ::testing::Test {
               if (!toaster) toaster = app.new_entity<Toaster>(Toaster{});
               return AnyElement(ToastViewport("toast-viewport", toaster));
             },
-            {800, 600}) {}
+            WidgetWindow::centered({800, 600})) {}
 
   std::uint64_t push(Toast toast) {
     auto id = toaster.update(w.app(), [&](Toaster& t, Context<Toaster>& cx) { return push_toast(t, std::move(toast), cx); });

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "components/src/primitives/tests/widget_window.h"
+#include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
 
 namespace ulvo_components::forms::input {

@@ -18,7 +18,7 @@ using ulvo_gui::px;
 TEST(AppShellTest, AnEmptyShellFillsTheWindowWithItsContentColumn) {
   WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) {
     return AnyElement(AppShell().id("shell").child(div().id("main").flex_1()));
-  }, {400, 300});
+  }, WidgetWindow::centered({400, 300}));
   EXPECT_EQ(w.bounds("shell"), (Bounds{{0, 0}, {400, 300}}));
   EXPECT_EQ(w.bounds("main"), (Bounds{{0, 0}, {400, 300}}));
 }
@@ -33,7 +33,7 @@ TEST(AppShellTest, BarsSpanTheWidthAndTheSideKeepsItsNaturalWidth) {
                           .bottom(div().id("bottom").h(px(20)))
                           .child(div().id("first").h(px(50)).child(div().w(px(1000)).h(px(10))))
                           .child(div().id("second").flex_1()));
-  }, {400, 300});
+  }, WidgetWindow::centered({400, 300}));
   EXPECT_EQ(w.bounds("top"), (Bounds{{0, 0}, {400, 30}}));
   EXPECT_EQ(w.bounds("bottom"), (Bounds{{0, 280}, {400, 20}}));
   EXPECT_EQ(w.bounds("side"), (Bounds{{0, 30}, {100, 250}}));
@@ -49,7 +49,7 @@ TEST(AppShellTest, RendersItsRegions) {
                           .side(box("side", {0.33f, 0.4f, 0.6f, 1}).w(px(90)))
                           .bottom(box("bottom", {0.08f, 0.6f, 0.6f, 1}).h(px(20)))
                           .child(div().p(px(12)).child("Content column")));
-  }, {400, 300});
+  }, WidgetWindow::centered({400, 300}));
   QImage image = w.save("page-layout");
   EXPECT_TRUE(near(pixel(image, {300, 200}), rgb(w.theme().palette.bg)));
   EXPECT_TRUE(near(pixel(image, {45, 150}), rgb({0.33f, 0.4f, 0.6f, 1})));

@@ -58,7 +58,7 @@ TEST(ListItem, RowsTheirMarksAndDividersInAWindow) {
                           .p(rems(1))
                           .child(div().flex().flex_col().w(rems(14)).child(std::move(rows)))
                           .child(div().id("divided").flex().flex_col().w(rems(10)).child(std::move(divided))));
-  });
+  }, WidgetWindow::centered({480, 360}));
   const auto& palette = w.theme().palette;
   QImage image = w.save("list_items");
 

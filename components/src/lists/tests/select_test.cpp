@@ -38,7 +38,7 @@ const std::vector<std::string> kLabels{"Alpha", "Beta", "Bravo", "Cedar", "Delta
 class SelectableListTest : public ::testing::Test {
  protected:
   SelectableListTest()
-      : w([this](Window& window, App& app) { return build(window, app); }, {360, 420}) {}
+      : w([this](Window& window, App& app) { return build(window, app); }, WidgetWindow::centered({360, 420})) {}
 
   AnyElement build(Window& window, App& app) {
     if (!owner) owner = app.new_entity<Owner>(Owner{});

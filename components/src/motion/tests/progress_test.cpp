@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "components/src/motion/timing.h"
-#include "components/src/primitives/tests/widget_window.h"
+#include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
 
 namespace ulvo_components::motion::progress {

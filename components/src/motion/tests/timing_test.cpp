@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "components/src/primitives/tests/widget_window.h"
+#include "components/src/tests/widget_window.h"
 
 namespace ulvo_components::motion {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "components/src/primitives/layer.h"
-#include "components/src/primitives/tests/widget_window.h"
+#include "components/src/tests/widget_window.h"
 #include "components/src/primitives/tooltip.h"
 
 namespace ulvo_components::primitives::backdrop {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "components/src/primitives/tests/widget_window.h"
+#include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/interaction.h"
 #include "tests/support/log_capture.h"
 

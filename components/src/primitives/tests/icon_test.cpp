@@ -4,7 +4,7 @@
 
 #include <numbers>
 
-#include "components/src/primitives/tests/widget_window.h"
+#include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
 #include "tests/support/log_capture.h"
 

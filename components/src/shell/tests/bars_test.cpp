@@ -24,7 +24,7 @@ WidgetWindow::Build at_the_bottom(std::function<StatusBar()> build) {
 }
 
 TEST(StatusBarTest, AnEmptyBarKeepsItsDensityHeightAndTopBorder) {
-  WidgetWindow w(at_the_bottom([] { return status_bar_new(); }), {400, 100});
+  WidgetWindow w(at_the_bottom([] { return status_bar_new(); }), WidgetWindow::centered({400, 100}));
   for (auto [density, height] : {std::pair{0, 20.0f}, {1, 24.0f}, {2, 28.0f}}) {
     w.set_theme([density = density](theme::Theme& theme) { theme.density = density; });
     Bounds bar = w.bounds("bar");
@@ -45,7 +45,7 @@ TEST(StatusBarTest, ItemsFillTheBarsHeightAndFiveChildrenKeepTheirOrder) {
                                             status_bar_item_text(StatusBarItem(ElementId("item", i)), words[i]));
                    return status_bar_end(std::move(bar), AnyElement(StatusBarItem("end").label("end")));
                  }),
-                 {400, 100});
+                 WidgetWindow::centered({400, 100}));
   Bounds bar = w.bounds("bar");
   for (int i = 0; i < 5; ++i) {
     Bounds item = w.bounds(ElementId("item", i));
@@ -72,7 +72,7 @@ TEST(StatusBarTest, GroupsClipWhatDoesNotFitInsteadOfWideningTheWindow) {
                    }
                    return status_bar_end(std::move(bar), AnyElement(StatusBarItem("end").label("Synced")));
                  }),
-                 {200, 100});
+                 WidgetWindow::centered({200, 100}));
   EXPECT_EQ(w.bounds("bar").size.width, 200);
   EXPECT_LE(w.bounds("end").right(), 200);
   float end_left = w.bounds("end").left();
@@ -95,7 +95,7 @@ TEST(StatusBarTest, AClickableItemHoversAndClicksAndAnInertOneDoesNot) {
                    auto dot = div().id("dot").w(px(8)).h(px(8)).bg(ulvo_gui::Hsla{0.33f, 0.6f, 0.4f, 1});
                    return status_bar_child(std::move(bar), StatusBarItem("only-leading").leading(std::move(dot)));
                  }),
-                 {400, 100});
+                 WidgetWindow::centered({400, 100}));
   w.input.click("sync");
   w.input.click("inert");
   EXPECT_EQ(clicks, 1);
@@ -120,7 +120,7 @@ TEST(StatusBarTest, AClickableItemHoversAndClicksAndAnInertOneDoesNot) {
 }
 
 TEST(StatusBarTest, TheCallersStyleStaysUnderTheBarsOwn) {
-  WidgetWindow w(at_the_bottom([] { return status_bar_new().w(px(300)).h(px(60)); }), {400, 100});
+  WidgetWindow w(at_the_bottom([] { return status_bar_new().w(px(300)).h(px(60)); }), WidgetWindow::centered({400, 100}));
   EXPECT_EQ(w.bounds("bar").size.width, 300);
   EXPECT_EQ(w.bounds("bar").size.height, 24);  // the bar's own height is set over the caller's
 }

@@ -41,7 +41,7 @@ struct Bar {
               if (spec.with_on_close) bar = std::move(bar).on_close([this](ulvo_gui::Window&, ulvo_gui::App&) { ++closes; });
               return AnyElement(div().size_full().flex().flex_col().child(std::move(bar)));
             },
-            {520, 120}),
+            WidgetWindow::centered({520, 120})),
         controls(record_window_system(w)) {
     w.set_theme([theme_style](theme::Theme& theme) { theme.window_controls = theme_style; });
   }

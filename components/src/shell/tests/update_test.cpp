@@ -27,13 +27,13 @@ struct Banner {
               if (dismissible) banner = update_banner_handler(std::move(banner), count(dismissals));
               return AnyElement(ulvo_gui::div().size_full().flex().flex_col().child(std::move(banner)));
             },
-            {560, 80}) {}
+            WidgetWindow::centered({560, 80})) {}
   int downloads = 0, restarts = 0, dismissals = 0;
   WidgetWindow w;
 };
 
 TEST(UpdateBannerTest, ThePercentIsRoundedToAWholeNumber) {
-  WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) { return AnyElement(ulvo_gui::div()); });
+  WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) { return AnyElement(ulvo_gui::div()); }, WidgetWindow::centered({480, 360}));
   struct Case {
     float fraction;
     const char* text;

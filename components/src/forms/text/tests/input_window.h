@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "components/src/forms/text.h"
-#include "components/src/primitives/tests/widget_window.h"
+#include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/fake_desktop.h"
 #include "libs/ulvo-gui/view.h"
