@@ -108,5 +108,30 @@ TEST(ResizeBorderTest, ThePanelIsRoundedBorderedAndShadowedAndBareDropsFillAndSh
   EXPECT_GT(plain.pixelColor(200, 10).alpha(), 0);  // the border stays
 }
 
+TEST(ResizeBorderTest, ATiledLeftEdgeLosesItsBandAndThePanelItsCornersBorderAndShadow) {
+  Framed f(true);
+  f.controls->tiled.left = true;
+  f.w.redraw();
+  EXPECT_EQ(ulvo_gui::client_inset(f.w.window()), 10);
+  // No band on the left; the other edges keep theirs, and the panel draws no border.
+  EXPECT_EQ(f.w.bounds("content"), (Bounds{{0, 10}, {390, 280}}));
+  QImage image = f.w.save("resize-border-tiled-left");
+  const auto& palette = f.w.theme().palette;
+  EXPECT_TRUE(near(pixel(image, {0, 150}), rgb(palette.bg)));  // the panel reaches the window's left edge
+  EXPECT_TRUE(near(pixel(image, {200, 10}), rgb(palette.bg)));  // no border along the top
+  // Square corners: the panel's corners are as opaque as its middle.
+  EXPECT_EQ(image.pixelColor(0, 10).alpha(), 255);
+  EXPECT_EQ(image.pixelColor(389, 10).alpha(), 255);
+  EXPECT_EQ(image.pixelColor(389, 289).alpha(), 255);
+  // No shadow in the bands that stay.
+  EXPECT_EQ(image.pixelColor(200, 293).alpha(), 0);
+  EXPECT_EQ(image.pixelColor(395, 150).alpha(), 0);
+
+  // The tiling is asked again on every frame: untiled, the band and the border come back.
+  f.controls->tiled.left = false;
+  f.w.redraw();
+  EXPECT_EQ(f.w.bounds("content"), (Bounds{{11, 11}, {378, 278}}));
+}
+
 }  // namespace
 }  // namespace ulvo_components::shell::frame
