@@ -37,8 +37,9 @@ TEST_F(EditTest, TypingPairsBracketsAndStepsOverClosers) {
     std::size_t steps = read().history.undo.size();
     type(c.typed);
     EXPECT_EQ(shown(), c.after) << c.before << " + " << c.typed;
-    if (std::string_view(c.typed) == ")" && std::string_view(c.after) == "()|")
+    if (std::string_view(c.typed) == ")" && std::string_view(c.after) == "()|") {
       EXPECT_EQ(read().history.undo.size(), steps) << "stepping over records no undo step";
+    }
   }
 }
 
