@@ -124,6 +124,7 @@ TEST_F(MenuBarTest, WithAMenuOpenThePointerOnAnotherTitleSwitchesToIt) {
   w.harness.advance_ms(200);
   EXPECT_FALSE(panel_under(1));
   EXPECT_FALSE(panel_under(2));
+  EXPECT_EQ(w.input.focused(), editor);  // kept through the switches, handed back once at the end
 }
 
 TEST_F(MenuBarTest, ThePointerOverATitleOpensNothingWhileNoMenuIsOpen) {
