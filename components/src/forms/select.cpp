@@ -131,10 +131,8 @@ Div picker_list(ElementId id, Options options, std::optional<std::string> value,
   list.scroll = scroll;
   if (shown != cursor) {
     std::size_t row = cursor;
-    // Done once, so that the wheel moves the list freely afterwards; but only once the row was
-    // measured: on the frame the list opens its rows are not known yet, and the next one retries.
-    list.scroll_to = std::pair(row, options::dismiss_callback([weak, row, scroll](Window&, App& cx) {
-                                 if (!scroll.child_bounds(row)) return;
+    // Done once, so that the wheel moves the list freely afterwards.
+    list.scroll_to = std::pair(row, options::dismiss_callback([weak, row](Window&, App& cx) {
                                  weak.update(cx, [&](Picker& p, ulvo_gui::Context<Picker>&) { p.shown = row; });
                                }));
   }
