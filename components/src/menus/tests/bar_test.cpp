@@ -197,6 +197,10 @@ TEST_F(FocusedBarTest, RightOnASubmenuRowOpensItBeforeSwitchingTitles) {
   EXPECT_TRUE(panel_under(0));
   EXPECT_TRUE(w.harness.bounds("panel-1").has_value());
   w.save("menu-bar-submenu");
+  // Once settled, an open menu draws no more frames.
+  auto frames = w.window().frame_count();
+  w.harness.advance_ms(1000);
+  EXPECT_EQ(w.window().frame_count(), frames);
   w.input.keystrokes("left");  // closes the submenu, still on File
   EXPECT_TRUE(panel_under(0));
 }
