@@ -180,15 +180,14 @@ TEST(CommandPalette, MatchesAreListedAndAPressPicksAfterDismissing) {
   EXPECT_EQ(p.focused(), p.field);
 }
 
-TEST(CommandPalette, AHeldEnterPicksOnceWhileTheOwnerStillDrawsIt) {
+TEST(CommandPalette, ASecondPressPicksNothingWhileTheOwnerStillDrawsIt) {
   PaletteWindow p;
   p.keep_drawing = true;
   p.w.input.type_text("op");
-  p.w.input.key_down("enter");
-  p.w.input.key_repeat("enter", 2);
-  p.w.input.key_up("enter");
-  p.w.input.key_down("escape");
-  EXPECT_EQ(p.events, (Lines{"dismissed", "picked office::Open"}));
+  p.w.input.click(ElementId("row", 1));
+  p.w.redraw();
+  p.w.input.click(ElementId("row", 1));
+  EXPECT_EQ(p.events, (Lines{"dismissed", "picked tree::OpenFolder"}));
 }
 
 TEST(CommandPalette, WithNoMatchEscapeStillDismisses) {
