@@ -8,6 +8,7 @@
 //   div().on_key_down(step_options_on_key(current, options, on_pick, /*vertical=*/false))
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +88,9 @@ ulvo_gui::Div popup_surface(ulvo_gui::ElementId id, const ulvo_gui::App& app);
 // above), fades it in from 8 px to 4 px away from the control, and raises it at priority 1.
 ulvo_gui::AnyElement options_popup(ulvo_gui::ElementId id, ulvo_gui::Bounds anchor, float estimated_height,
                                    ulvo_gui::AnyElement panel, ulvo_gui::Window& window, ulvo_gui::App& app);
+
+// The height of one row of a popup list or a menu, in rem, for the size class 0, 1 or 2.
+float row_height_rems(std::uint8_t size_class);
 
 // The height in pixels a popup of `rows` rows is assumed to take before it is measured: one row
 // more than it has, at most 17.5 rem.
