@@ -46,22 +46,14 @@ constexpr float kStripBorder = 1;
 // width the labels need does: without them a strip exactly as wide as its labels would collapse
 // to icons although they fit.
 ulvo_gui::Canvas<int> width_probe(ulvo_gui::Entity<float> stored) {
-  return ulvo_gui::canvas(
-             [stored](Bounds bounds, Window&, App& app) {
-               float width = bounds.size.width + 2 * kStripBorder;
-               if (stored.read(app) != width) {
-                 stored.update(app, [&](float& w, ulvo_gui::Context<float>& cx) {
-                   w = width;
-                   cx.notify();
-                 });
-               }
-               return 0;
-             },
-             [](Bounds, int&, Window&, App&) {})
-      .absolute()
-      .top(px(0))
-      .left(px(0))
-      .size_full();
+  return ulvo_gui::probe([stored](Bounds bounds, Window&, App& app) {
+    float width = bounds.size.width + 2 * kStripBorder;
+    if (stored.read(app) == width) return;
+    stored.update(app, [&](float& w, ulvo_gui::Context<float>& cx) {
+      w = width;
+      cx.notify();
+    });
+  });
 }
 
 }  // namespace

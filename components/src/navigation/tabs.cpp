@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "components/src/layout/scroll.h"
 #include "components/src/motion/changes.h"
 #include "components/src/motion/slide.h"
 #include "components/src/motion/timing.h"
@@ -42,24 +43,9 @@ using SelectTab = std::shared_ptr<const std::function<void(std::size_t, Window&,
 // The tab value and strip width that the strip last scrolled to.
 using Followed = std::optional<std::pair<std::string, float>>;
 
-// A layer covering the strip that draws nothing and runs `measure` at every prepaint.
-template <class F>
-ulvo_gui::Canvas<int> probe(F measure) {
-  return ulvo_gui::canvas(
-             [measure = std::move(measure)](Bounds bounds, Window& window, App& app) mutable {
-               measure(bounds, window, app);
-               return 0;
-             },
-             [](Bounds, int&, Window&, App&) {})
-      .absolute()
-      .top(px(0))
-      .left(px(0))
-      .size_full();
-}
-
 // Stores the strip's width when it changed; the next frame decides `compact` with it.
 ulvo_gui::Canvas<int> strip_width_probe(ulvo_gui::Entity<float> stored) {
-  return probe([stored](Bounds bounds, Window&, App& app) {
+  return ulvo_gui::probe([stored](Bounds bounds, Window&, App& app) {
     if (stored.read(app) == bounds.size.width) return;
     stored.update(app, [&](float& w, ulvo_gui::Context<float>& cx) {
       w = bounds.size.width;
@@ -69,24 +55,13 @@ ulvo_gui::Canvas<int> strip_width_probe(ulvo_gui::Entity<float> stored) {
 }
 
 // Brings the selected tab into view once after each change of the selection or of the strip's
-// width. A pair is stored only once the strip has a width and knows where the tab lies, so that
-// a first frame, which has laid out no tab yet, tries again on the next one.
+// width.
 ulvo_gui::Canvas<int> follow_selected_tab(ulvo_gui::Entity<Followed> followed, ulvo_gui::ScrollHandle scroll,
                                           std::string selected, std::optional<std::size_t> index) {
-  return probe([=](Bounds, Window& window, App& app) {
-    float width = scroll.bounds().size.width;
-    if (width <= 0) return;
-    Followed now = std::pair(selected, width);
-    if (followed.read(app) == now) return;
-    if (index && !scroll.child_bounds(*index)) {
-      window.refresh();
-      return;
-    }
+  return ulvo_gui::probe([=](Bounds, Window& window, App& app) {
+    Followed now = std::pair(selected, scroll.bounds().size.width);
+    if (followed.read(app) == now || !layout::scroll::follow_into_view(scroll, index, window)) return;
     followed.update(app, [&](Followed& f, ulvo_gui::Context<Followed>&) { f = now; });
-    if (index) {
-      scroll.scroll_to_child(*index);
-      window.refresh();
-    }
   });
 }
 
