@@ -266,6 +266,7 @@ void move_pointer(WindowInteraction& s, Window& window, std::optional<Point> pos
 }  // namespace
 
 bool WindowInput::key_down(Window& window, const KeyDownEvent& event) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   cancel_chord_timer(s, window);
   return window.app().update([&](App& app) {
@@ -284,11 +285,13 @@ bool WindowInput::key_down(Window& window, const KeyDownEvent& event) {
 }
 
 bool WindowInput::key_up(Window& window, const KeyUpEvent& event) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   return window.app().update([&](App&) { return s.keys.key_up(s.rendered, focused_id(s), event); });
 }
 
 void WindowInput::mouse_down(Window& window, MouseButton button, Point position, Modifiers modifiers) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   move_pointer(s, window, position);
   s.last_click_count = s.clicks.press(button, position, window.app().now());
@@ -303,6 +306,7 @@ void WindowInput::mouse_down(Window& window, MouseButton button, Point position,
 }
 
 void WindowInput::mouse_up(Window& window, MouseButton button, Point position, Modifiers modifiers) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   move_pointer(s, window, position);
   if (button == MouseButton::Left) release_window_chrome(window);
@@ -315,6 +319,7 @@ void WindowInput::mouse_up(Window& window, MouseButton button, Point position, M
 }
 
 void WindowInput::mouse_move(Window& window, Point position, std::optional<MouseButton> pressed, Modifiers modifiers) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   move_pointer(s, window, position);
   if (move_drag(window.app(), position)) window.refresh();
@@ -326,11 +331,15 @@ void WindowInput::mouse_move(Window& window, Point position, std::optional<Mouse
 }
 
 void WindowInput::scroll_wheel(Window& window, const ScrollWheelEvent& event) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   move_pointer(s, window, event.position);
   route(s, window, event);
 }
 
-void WindowInput::mouse_left(Window& window) { move_pointer(interaction(window), window, std::nullopt); }
+void WindowInput::mouse_left(Window& window) {
+  HandlingInput input(window.app());
+  move_pointer(interaction(window), window, std::nullopt);
+}
 
 }  // namespace ulvo_gui

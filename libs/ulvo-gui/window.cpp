@@ -30,6 +30,7 @@ struct WindowRegistry {
   struct State {
     std::vector<std::unique_ptr<Window>> windows;
     WindowId next_id = 1;
+    int handling_input = 0;
   };
   std::shared_ptr<State> state = std::make_shared<State>();
 };
@@ -221,6 +222,26 @@ Window* find_window(App& app, WindowId id) {
   return nullptr;
 }
 
+ulvo_base::Status activate_window(App& app, WindowId id) {
+  Window* window = find_window(app, id);
+  if (!window) return ulvo_base::Error(ulvo_base::ErrorKind::NotFound, "window not found");
+  ++window->activations_;
+  if (QWindow* platform = window->surface().platform_window()) {
+    platform->raise();
+    platform->requestActivate();
+  }
+  return {};
+}
+
+std::uint64_t window_activations(App& app, WindowId id) {
+  Window* window = find_window(app, id);
+  return window ? window->activations_ : 0;
+}
+
+HandlingInput::HandlingInput(App& app) : app_(app) { ++registry(app_).handling_input; }
+HandlingInput::~HandlingInput() { --registry(app_).handling_input; }
+bool handling_input(App& app) { return registry(app).handling_input > 0; }
+
 // ---- Window
 
 Window::Window(App& app, WindowId id, WindowOptions options, std::unique_ptr<WindowSurface> surface)
@@ -267,7 +288,7 @@ void Window::close() {
 void Window::refresh() {
   if (closed_) return;
   dirty_ = true;
-  schedule(options_.frame_interval);
+  schedule(handling_input(app_) ? std::chrono::milliseconds(0) : options_.frame_interval);
 }
 
 void Window::request_animation_frame() {

@@ -629,3 +629,36 @@ TEST(InteractionTest, FocusInAndOutListenersRunAfterTheUpdateThatMovedFocus) {
 
 }  // namespace
 }  // namespace ulvo_gui
+
+namespace ulvo_gui {
+namespace {
+
+// An idle window waits out its frame interval; a frame asked for by a click or a key draws as
+// soon as the input is handled, so typing never lags behind the interval.
+TEST(FrameIntervalTest, InputDrawsAtOnceWhileOtherRequestsWaitTheInterval) {
+  testing::WindowHarness harness;
+  WindowOptions options;
+  options.frame_interval = std::chrono::milliseconds(250);
+  options.bounds = WindowBounds::centered({200, 100});
+  auto& window = harness.open(options, [](Window&, App& app) {
+    return AnyView(app.new_entity<testing::FnView>(testing::FnView{[](Window&, App&) {
+      return AnyElement(div().id("target").size(px(100)).on_click([](const ClickEvent&, Window& w, App&) { w.refresh(); }));
+    }}));
+  });
+  harness.advance_ms(300);
+  const auto idle = window.frame_count();
+
+  window.refresh();
+  harness.run_until_idle();
+  EXPECT_EQ(window.frame_count(), idle);
+  harness.advance_ms(250);
+  EXPECT_EQ(window.frame_count(), idle + 1);
+
+  testing::SimulatedInput input(harness);
+  input.click(ElementId("target"));
+  harness.run_until_idle();  // the clock stands still
+  EXPECT_GT(window.frame_count(), idle + 1);
+}
+
+}  // namespace
+}  // namespace ulvo_gui
