@@ -360,6 +360,32 @@ TEST(InteractionTest, ADraggedPayloadIsTakenOnlyByATargetOfItsType) {
   EXPECT_FALSE(harness.bounds("ghost"));
 }
 
+TEST(InteractionTest, DragMovesReachTheirListenerWhereverThePointerIs) {
+  WindowHarness harness;
+  Log moves;
+  testing::open_fn(harness, [&](Window&, App&) {
+    auto follow = [&](const TabPayload& t, const MouseMoveEvent& move, Window&, App&) {
+      moves.push_back("tab " + std::to_string(t.tab) + " at " + std::to_string(static_cast<int>(move.position.x)));
+    };
+    return AnyElement(div().flex_row()
+                          .child(div().id("strip").w(px(40)).h(px(40)).on_drag_move<TabPayload>(follow)
+                                     .child(div().id("tab").size(px(20)).on_drag<TabPayload>(TabPayload{3}, nullptr)))
+                          .child(div().id("files").size(px(40)).on_drag_move<FilePayload>(
+                              [&](const FilePayload&, const MouseMoveEvent&, Window&, App&) { moves.push_back("file"); })));
+  }, {200, 100});
+  SimulatedInput input(harness);
+  input.mouse_move({150, 10});
+  EXPECT_TRUE(moves.empty());  // no drag, no call
+  input.mouse_down({10, 10});
+  input.mouse_move({11, 10});  // under the threshold: no drag yet
+  EXPECT_TRUE(moves.empty());
+  input.mouse_move({20, 10});  // starts the drag, and is seen
+  input.mouse_move({150, 60});  // far outside the strip
+  input.mouse_up({150, 60});
+  input.mouse_move({160, 60});
+  EXPECT_EQ(moves, (Log{"tab 3 at 20", "tab 3 at 150"}));
+}
+
 TEST(InteractionTest, GroupHoverAndActiveStylesPaintWhileTheyHold) {
   WindowHarness harness;
   const Hsla white{0, 0, 1, 1}, red{0, 1, 0.5f, 1}, blue{2.0f / 3, 1, 0.5f, 1};
