@@ -7,6 +7,7 @@
 #include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/testing/test_app.h"
+#include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
@@ -88,6 +89,20 @@ TEST_F(CommandsTest, QuitGoesThroughTheHookWhenOneIsInstalled) {
   ulvo_gui::dispatch_global_action(hooked.app(), office::Quit{});
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(hooked.quit_requests(), 0u);
+}
+
+TEST_F(CommandsTest, SecondaryQQuitsFromAnyWindowWhileFileKeysNeedTheOfficeContext) {
+  ulvo_gui::testing::WindowHarness harness;
+  i18n::install_catalogs("en-US", harness.app());
+  bind_office_keys(harness.app());
+  on_quit_action(harness.app());
+  // A window like the settings window: no `office` context anywhere in it.
+  harness.open([](ulvo_gui::Window&, ulvo_gui::App& cx) { return ulvo_gui::AnyView(cx.new_entity<Blank>(Blank{})); });
+  ulvo_gui::testing::SimulatedInput input(harness);
+  input.keystrokes("secondary-s");
+  EXPECT_FALSE(input.last_key_handled());
+  input.keystrokes("secondary-q");
+  EXPECT_EQ(harness.test_app().quit_requests(), 1u);
 }
 
 TEST_F(CommandsTest, AnUnknownCommandIsLoggedAndNotDispatched) {
