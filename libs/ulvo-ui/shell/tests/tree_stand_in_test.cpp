@@ -17,7 +17,7 @@ using ulvo_gui::Window;
 
 // The main window as `build_tree` makes it, with a hold on the view of the asked paths.
 struct MainWindow {
-  MainWindow()
+  explicit MainWindow(std::string_view locale = "en-US")
       : w(
             [this](Window& window, ulvo_gui::App& app) {
               if (!root) {
@@ -26,7 +26,7 @@ struct MainWindow {
               }
               return AnyElement(ulvo_gui::view(root));
             },
-            {1100, 720}, [](ulvo_gui::App& app) { i18n::install_catalogs("en-US", app); }) {}
+            {1100, 720}, [locale](ulvo_gui::App& app) { i18n::install_catalogs(locale, app); }) {}
 
   void ask(std::string path) {
     paths.update(w.app(), [&](AskedPaths& view, ulvo_gui::Context<AskedPaths>& cx) { add_asked_path(view, path, cx); });
@@ -61,6 +61,20 @@ TEST(MainWindowTest, RendersInLightAndDark) {
   QImage dark = m.w.save("main-window-dark");
   EXPECT_TRUE(near(pixel(dark, {600, 400}), rgb(m.w.palette().surface)));
   EXPECT_GT(ulvo_gui::testing::image_difference(light, dark, 16), 0.5);
+}
+
+TEST(MainWindowTest, TheAppMenuOpensInChinese) {
+  MainWindow m("zh-CN");
+  m.w.input.click(ulvo_gui::ElementId("title", 0));
+  m.w.harness.advance_ms(300);  // past the menu's entrance
+  m.w.save("app-menu-zh-cn");
+  // The menu opens under its title, named for the app in every locale; its rows are the
+  // translated settings and quit items.
+  auto title = m.w.bounds(ulvo_gui::ElementId("title", 0));
+  auto row = m.w.bounds(ulvo_gui::ElementId("row", 0));
+  EXPECT_GT(row.origin.y, title.origin.y + title.size.height);
+  EXPECT_EQ(m.w.app().menus()[0].name, "UlvoTree");
+  EXPECT_EQ(std::get<ulvo_gui::MenuAction>(m.w.app().menus()[0].items.back().kind).label, "退出 UlvoTree");
 }
 
 }  // namespace
