@@ -4,6 +4,7 @@
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window.h"
+#include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/shell.h"
 #include "libs/ulvo-ui/shell/root.h"
 
@@ -31,7 +32,10 @@ void add_asked_path(AskedPaths& view, std::string path, ulvo_gui::Context<AskedP
 }
 
 ulvo_gui::AnyView build_tree(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx) {
-  auto content = cx.new_entity<AskedPaths>(AskedPaths{});
+  auto content = cx.new_entity<AskedPaths>(AskedPaths{{}, opening::launch_files(cx)});
+  opening::on_open(cx, content, [](AskedPaths& view, std::string path, ulvo_gui::Context<AskedPaths>& context) {
+    add_asked_path(view, std::move(path), context);
+  });
   return ulvo_gui::AnyView(root::tree_root(app, ulvo_gui::AnyView(content), {}, window, cx));
 }
 
