@@ -1,6 +1,7 @@
 #include "libs/ulvo-ui/shell.h"
 
 #include "components/src/layout/page.h"
+#include "components/src/menus/bar.h"
 #include "components/src/motion/timing.h"
 #include "components/src/primitives/focus.h"
 #include "components/src/shell/chrome.h"
@@ -57,11 +58,15 @@ ulvo_gui::AnyElement Shell::render(ulvo_gui::Window& window, ulvo_gui::App& app)
       .child(ulvo_components::shell::frame::ResizeBorder().child(std::move(layout)));
 }
 
-ulvo_gui::AnyElement Shell::header(ulvo_gui::App&) {
+ulvo_gui::AnyElement Shell::header(ulvo_gui::App& app) {
   using ulvo_components::shell::chrome::TitleBar;
   using ulvo_components::shell::chrome::WindowControlsStyle;
   auto top = div().flex().flex_col().child(
       div().flex().flex_col().child(TitleBar("titlebar").title(title_).controls(WindowControlsStyle::Theme)));
+  // The application's menus are set when its root view is made; a window before that, or one
+  // without a menu bar, has none to show.
+  if (menu_bar_ && !app.menus().empty())
+    top = std::move(top).child(ulvo_components::menus::bar::MenuBar("menu-bar", app.menus()));
   return top;
 }
 

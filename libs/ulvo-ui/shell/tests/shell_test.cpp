@@ -6,6 +6,7 @@
 
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/settings/panels.h"
 
 namespace ulvo_ui::shell {
@@ -33,6 +34,7 @@ struct ShellWindow {
     if (has_left) shell = std::move(shell).left(content(app, left_view, "left-content"));
     if (has_right) shell = std::move(shell).right(content(app, right_view, "right-content"));
     if (page) shell = std::move(shell).page(*page);
+    shell = std::move(shell).menu_bar(menu_bar);
     return std::move(shell).child(div().id("page").size_full().bg(page_color).child("The page"));
   }
 
@@ -57,7 +59,7 @@ struct ShellWindow {
   }
 
   ulvo_gui::FocusHandle focus;
-  bool has_left = true, has_right = true;
+  bool has_left = true, has_right = true, menu_bar = true;
   std::optional<ElementId> page;
   ulvo_gui::Hsla page_color{0.6f, 0.8f, 0.5f, 1};
   AnyView left_view, right_view;
@@ -191,6 +193,20 @@ TEST(ShellPageTest, WithoutAPageIdThePageNeverFades) {
   s.page_color = {0, 0, 0, 1};
   s.w.redraw();
   EXPECT_NEAR(s.w.pixel({500, 300}).redF(), 0.0f, 0.01f);
+}
+
+TEST(ShellHeaderTest, TheMenuBarShowsTheApplicationsMenusUnlessTurnedOff) {
+  ShellWindow s({1000, 500});
+  EXPECT_FALSE(s.w.harness.bounds("menu-bar"));  // no menus yet
+  s.w.app().set_menus({ulvo_gui::Menu{"File", {ulvo_gui::MenuItem::action("New", ulvo_ui::office::New{})}}});
+  s.w.redraw();
+  auto title = s.w.bounds("titlebar");
+  auto bar = s.w.bounds("menu-bar");
+  EXPECT_EQ(bar.origin.y, title.origin.y + title.size.height);
+  EXPECT_EQ(bar.size.width, 1000);
+  s.menu_bar = false;
+  s.w.redraw();
+  EXPECT_FALSE(s.w.harness.bounds("menu-bar"));
 }
 
 TEST(ShellRenderTest, RendersTheChromePanelsAndPage) {
