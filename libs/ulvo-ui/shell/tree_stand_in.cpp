@@ -5,7 +5,6 @@
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-ui/opening.h"
-#include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/shell.h"
 #include "libs/ulvo-ui/shell/root.h"
 
