@@ -286,9 +286,14 @@ void Window::close() {
 }
 
 void Window::refresh() {
+  // The first frame, and frames that input asks for, never wait out the interval.
+  request_frame(frame_ == 0 || handling_input(app_));
+}
+
+void Window::request_frame(bool at_once) {
   if (closed_) return;
   dirty_ = true;
-  schedule(handling_input(app_) ? std::chrono::milliseconds(0) : options_.frame_interval);
+  schedule(at_once ? std::chrono::milliseconds(0) : options_.frame_interval);
 }
 
 void Window::request_animation_frame() {
@@ -328,13 +333,13 @@ void Window::resized(Size viewport, float scale_factor) {
   if (viewport == viewport_ && scale_factor == scale_) return;
   viewport_ = viewport;
   scale_ = scale_factor > 0 ? scale_factor : 1;
-  refresh();
+  request_frame(true);  // the window system waits for it
 }
 
 void Window::set_active(bool active) {
   if (active == active_) return;
   active_ = active;
-  refresh();
+  request_frame(true);
 }
 
 void Window::set_rem_size(float size) {

@@ -54,9 +54,9 @@ struct WindowOptions {
   bool focus = true;
   bool show = true;
   // How long the window may wait before drawing a frame that was asked for (a hint for idle
-  // windows that coalesces bursts of notifications). Frames asked for while input is handled
-  // draw at once, and animation frames never wait longer than `animation_frame_interval`,
-  // whatever this says.
+  // windows that coalesces bursts of notifications). The first frame, frames of a resize or an
+  // activation, and frames asked for while input is handled draw at once, and animation frames
+  // never wait longer than `animation_frame_interval`, whatever this says.
   std::chrono::milliseconds frame_interval{0};
   float rem_size = 16;
 };
@@ -221,6 +221,7 @@ class Window {
   };
 
   void schedule(std::chrono::milliseconds delay);
+  void request_frame(bool at_once);
   void prepaint_deferred();
   void push_primitive(Primitive primitive);
   Hsla faded(Hsla color) const { return fade(color, opacity()); }

@@ -645,6 +645,9 @@ TEST(FrameIntervalTest, InputDrawsAtOnceWhileOtherRequestsWaitTheInterval) {
       return AnyElement(div().id("target").size(px(100)).on_click([](const ClickEvent&, Window& w, App&) { w.refresh(); }));
     }}));
   });
+  // The first frame does not wait.
+  harness.run_until_idle();
+  EXPECT_EQ(window.frame_count(), 1u);
   harness.advance_ms(300);
   const auto idle = window.frame_count();
 
