@@ -35,7 +35,8 @@ struct PaletteRow {
   std::string id;     // what a pick reports
   std::string label;  // the plain text, and the row's accessible name
   ulvo_gui::AnyElement label_element;
-  std::optional<ulvo_gui::AnyElement> detail;  // muted, after the label
+  // Muted, after the label, in a box that gives it what is left: a `text(…).truncate()` ends in "…".
+  std::optional<ulvo_gui::AnyElement> detail;
   std::optional<ulvo_gui::AnyElement> keys;    // at the row's end
   IconName icon = IconName::None;
 };

@@ -29,10 +29,12 @@ ElementId title(int i) { return ElementId("title", i); }
 struct ViewWindow {
   std::vector<std::pair<std::string, int>> sections{{"Alpha", 12}, {"Beta", 12}};
   std::size_t initial_index = 0;
+  bool shown = true;
   Lines events;
   std::optional<Entity<TextInput>> query;
   WidgetWindow w{[this](Window& window, App& app) {
                    if (!query) query = forms::text::text_input_with_placeholder("Type a command", window, app);
+                   if (!shown) return AnyElement(ulvo_gui::div());
                    PaletteView view;
                    view.id = "palette";
                    view.empty_text = "No matching commands";
@@ -148,6 +150,18 @@ TEST(PaletteView, HoverMovesTheCursorWithoutScrolling) {
   v.w.input.mouse_move(row(9));
   EXPECT_EQ(v.selected(), "A9");
   EXPECT_EQ(v.w.bounds(title(0)).top(), before);
+}
+
+TEST(PaletteView, UnderReducedMotionThePanelIsWholeByTheNextFrame) {
+  ViewWindow v;
+  float settled = v.list().top();
+  v.shown = false;  // closed: its entrance starts again when it is drawn next
+  v.w.redraw();
+  v.w.set_theme([](theme::Theme& t) { t.reduced_motion = true; });
+  v.shown = true;
+  v.w.redraw();
+  v.w.harness.advance_ms(ulvo_gui::animation_frame_interval.count());
+  EXPECT_EQ(v.list().top(), settled);
 }
 
 }  // namespace

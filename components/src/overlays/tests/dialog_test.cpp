@@ -211,6 +211,17 @@ TEST(Dialog, WithoutBodyOrFooterTheCardHoldsOnlyItsHeader) {
   EXPECT_LT(w.bounds("bare").size.height, 48 + 2 + 30);  // padding, border and one title line
 }
 
+TEST(Dialog, AnEmptyFullWindowSheetStillFillsTheRoomBetweenItsBars) {
+  WidgetWindow w([](Window&, App&) {
+    return AnyElement(dialog_new("sheet", "Settings", [](Window&, App&) {}).description("Everything here is saved at once").full_window(true));
+  }, {600, 400});
+  w.harness.advance_ms(250);
+  Bounds body = w.bounds(ElementId(ElementId("sheet"), "body"));
+  EXPECT_EQ(body.bottom(), 400);  // no footer bar
+  EXPECT_GT(body.size.height, 250);
+  EXPECT_TRUE(w.accessible_named("Settings"));
+}
+
 TEST(Dialog, UnderReducedMotionTheCardIsWholeByTheNextFrame) {
   DialogWindow d;
   d.open = false;
