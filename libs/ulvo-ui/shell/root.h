@@ -1,7 +1,8 @@
 #pragma once
 // The root view of a suite application's main window: it places the application's content
-// view, owns the window's toasts, answers the actions that open the sibling applications, and
-// installs the application's menus when it is made. Its element carries the key context
+// view, owns the window's toasts, shows the command palette on demand, answers the suite's file
+// commands and the actions that open the sibling applications, and installs the application's
+// menus when it is made. Its element carries the key context
 // "office", so the suite's keys reach it from anywhere in the window.
 //
 //   auto root = tree_root(App::UlvoTree, AnyView(ruvo), {repository_menu(app)}, window, app);
@@ -59,6 +60,15 @@ ulvo_gui::Entity<Root> tree_root(App running, ulvo_gui::AnyView content, std::ve
 // Shows `message` as a toast of the root's window; nothing when the root is gone.
 void push_root_toast(const ulvo_gui::WeakEntity<Root>& root, std::string message, ToastKind kind,
                      ulvo_gui::App& app);
+
+// The listener of `office::ToggleCommandPalette`: opens the palette, or has the open one close on
+// the Escape sent on the next frame.
+void toggle_palette(Root& root, ulvo_gui::Window& window, ulvo_gui::Context<Root>& cx);
+// The palette's dismiss callback.
+void close_palette(Root& root, ulvo_gui::Context<Root>& cx);
+// The palette's pick: a command that is not refused is dispatched in the window as its key would.
+void pick_palette_command(const ulvo_gui::WeakEntity<Root>& root, std::string_view id, ulvo_gui::Window& window,
+                          ulvo_gui::App& app);
 
 // Starts the sibling application `target` in the background; a failure is logged and, while the
 // root lives, shown as a toast.

@@ -72,5 +72,48 @@ TEST(RootTest, AToastForARootThatIsGoneIsDropped) {
   EXPECT_EQ(r.toasts().size(), 1u);
 }
 
+TEST(RootTest, ThePaletteOpensAndTheSecondToggleClosesItThroughEscape) {
+  RootWindow r;
+  ulvo_gui::dispatch_action(r.w.window(), office::ToggleCommandPalette{});
+  r.w.harness.run_until_idle();
+  EXPECT_TRUE(r.state().palette_open);
+  r.w.harness.advance_ms(300);  // past its entrance
+  EXPECT_TRUE(r.w.harness.bounds("command-palette"));
+  r.w.save("root-palette");
+  ulvo_gui::dispatch_action(r.w.window(), office::ToggleCommandPalette{});
+  // Still open until the Escape of the next frame reaches the palette.
+  EXPECT_TRUE(r.state().palette_open);
+  r.w.harness.run_until_idle();
+  EXPECT_FALSE(r.state().palette_open);
+  r.w.harness.advance_ms(300);
+  EXPECT_FALSE(r.w.harness.bounds("command-palette"));
+}
+
+TEST(RootTest, APickedCommandRunsThroughItsActionAndIsListedFirstNextTime) {
+  ulvo_test::LogCapture log;
+  RootWindow r;
+  ulvo_gui::dispatch_action(r.w.window(), office::ToggleCommandPalette{});
+  r.w.harness.run_until_idle();
+  r.w.input.type_text("open");
+  r.w.input.keystrokes("enter");
+  r.w.harness.run_until_idle();
+  EXPECT_FALSE(r.state().palette_open);
+  EXPECT_THAT(r.state().recent, ElementsAre("file.open"));
+  EXPECT_THAT(log.messages(kLogTarget), ::testing::Contains("command: file.open ran in UlvoTree"));
+  std::vector<std::string> dispatched;
+  for (const auto& action : r.w.input.dispatched_actions()) dispatched.emplace_back(action->name());
+  EXPECT_THAT(dispatched, ::testing::Contains("office::Open"));
+}
+
+TEST(RootTest, DocumentCommandsReachNoListenerOfTheGitClientsRoot) {
+  ulvo_test::LogCapture log;
+  RootWindow r;
+  ulvo_gui::dispatch_action(r.w.window(), office::Save{});
+  r.w.harness.run_until_idle();
+  EXPECT_TRUE(log.messages(kLogTarget).empty());
+  EXPECT_TRUE(r.toasts().empty());
+  EXPECT_FALSE(r.state().last_command);
+}
+
 }  // namespace
 }  // namespace ulvo_ui::shell::root

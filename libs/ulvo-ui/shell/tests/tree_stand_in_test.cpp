@@ -1,5 +1,6 @@
 #include "libs/ulvo-ui/shell/tree_stand_in.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "components/src/tests/widget_window.h"
@@ -7,6 +8,7 @@
 #include "libs/ulvo-ui/i18n.h"
 #include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/shell/root.h"
+#include "tests/support/log_capture.h"
 
 namespace ulvo_ui::shell {
 namespace {
@@ -52,6 +54,18 @@ TEST(MainWindowTest, ThePageListsThePathsAskedToOpenInOrder) {
   EXPECT_LT(first.origin.y, second.origin.y);
   EXPECT_TRUE(m.w.harness.bounds("titlebar"));
   EXPECT_TRUE(m.w.harness.bounds("toast-viewport"));
+}
+
+TEST(MainWindowTest, TheSuiteKeysReachTheRootFromTheShell) {
+  ulvo_test::LogCapture log;
+  MainWindow m;
+  commands::bind_office_keys(m.w.app());
+  m.w.input.keystrokes("secondary-o");
+  EXPECT_THAT(log.messages(root::kLogTarget), ::testing::ElementsAre("command: file.open ran in UlvoTree"));
+  m.w.input.keystrokes("secondary-shift-p");
+  m.w.harness.advance_ms(300);
+  EXPECT_TRUE(m.w.harness.bounds("command-palette"));
+  m.w.save("main-window-palette");
 }
 
 TEST(MainWindowTest, RendersInLightAndDark) {
