@@ -306,6 +306,23 @@ class Interactive {
                                     [accepts = std::move(accepts)](const AnyDrag& drag) { return accepts(*drag.payload<T>()); }});
     });
   }
+  // `fn(payload, move, window, app)` on every pointer move while a drag of a T is under way,
+  // wherever the pointer is: what follows a drag (a resize edge) loses the pointer at once. The
+  // move that starts the drag is seen too.
+  template <class T>
+  Self on_drag_move(std::function<void(const T&, const MouseMoveEvent&, Window&, App&)> fn) && {
+    return set([&](Interactivity& i) {
+      i.pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId, Window& w,
+                                               App& app) {
+        auto* move = std::get_if<MouseMoveEvent>(&e);
+        if (!move || cx.phase() != DispatchPhase::Bubble) return;
+        // Asked now, not of the dispatch: a source inside this element may have started the
+        // drag earlier in this same move.
+        const AnyDrag* drag = active_drag(app);
+        if (drag_carries<T>(drag)) fn(*drag->payload<T>(), *move, w, app);
+      });
+    });
+  }
   template <class T>
   Self on_drop(std::function<void(const T&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {

@@ -231,3 +231,38 @@ TEST(WindowTest, AnUnchangedFrameOfUnkeyedElementsReusesItsLayout) {
 
 }  // namespace
 }  // namespace ulvo_gui
+
+namespace ulvo_gui {
+namespace {
+
+// Under reduced motion an animation finishes within a millisecond; setting the flag redraws.
+TEST(WindowTest, ReducedMotionShortensAnimationsAndRedraws) {
+  testing::WindowHarness harness;
+  std::vector<float> progress;
+  auto& window = testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(with_animation("slow", Animation{std::chrono::milliseconds(1000)}, [&](float t) {
+      progress.push_back(t);
+      return div().size(px(10)).opacity(t);
+    }));
+  }, {100, 100});
+  harness.advance_ms(16);
+  ASSERT_LT(progress.back(), 1);
+  EXPECT_FALSE(reduced_motion(harness.app()));
+
+  const auto frames = window.frame_count();
+  set_reduced_motion(harness.app(), true);
+  harness.run_until_idle();
+  EXPECT_TRUE(reduced_motion(harness.app()));
+  EXPECT_GT(window.frame_count(), frames);
+  EXPECT_EQ(progress.back(), 1);
+
+  // Setting the same value again draws nothing.
+  harness.advance_ms(100);
+  const auto idle = window.frame_count();
+  set_reduced_motion(harness.app(), true);
+  harness.run_until_idle();
+  EXPECT_EQ(window.frame_count(), idle);
+}
+
+}  // namespace
+}  // namespace ulvo_gui
