@@ -193,8 +193,11 @@ AnyElement options_list(OptionsList list, Window& window, App& app) {
 
 AnyElement scroll_into_view_marker(ulvo_gui::ScrollHandle scroll, std::size_t index, DoneCallback done) {
   return AnyElement(div().absolute().on_prepaint([scroll, index, done](Bounds, Window& window, App& app) {
-    scroll.scroll_to_child(index);
     window.refresh();
+    // The handle knows the rows of the previous frame only: a list drawn for the first time
+    // has none yet, and the request waits for the next frame rather than being dropped.
+    if (!scroll.child_bounds(0)) return;
+    scroll.scroll_to_child(index);
     if (done) (*done)(window, app);
   }));
 }

@@ -97,7 +97,8 @@ float row_height_rems(std::uint8_t size_class);
 float estimate_popup_height(std::size_t rows, const ulvo_gui::Window& window, const ulvo_gui::App& app);
 
 // An element taking no room that, once prepared, scrolls row `index` of `scroll` into view,
-// refreshes the window and runs `done`.
+// refreshes the window and runs `done`; before the handle has seen the rows of a frame it only
+// asks for the next frame.
 ulvo_gui::AnyElement scroll_into_view_marker(ulvo_gui::ScrollHandle scroll, std::size_t index, DoneCallback done);
 
 // The new cursor for a key-down ("down", "up", "home", "end"), wrapping around and skipping

@@ -7,6 +7,7 @@
 #include "components/src/theme.h"
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_components::menus::bar {
@@ -62,8 +63,11 @@ AnyElement MenuBar::render(Window& window, App& app) {
   std::size_t n = menus_.size();
   if (titles.read(app).bounds.size() != n)
     titles.update(app, [&](Titles& t, Context<Titles>&) { t.bounds.assign(n, Bounds{}); });
-  AllRows rows = std::make_shared<const std::vector<Rows>>(model::rows_for_titles(menus_, window));
   bool is_open = menu.read(app).state == MenuState::Open;
+  // While open, the menu holds the focus; its commands run where the focus goes back to.
+  std::optional<ulvo_gui::FocusHandle> shortcuts_at = ulvo_gui::focused_handle(window);
+  if (is_open && menu.read(app).takeover) shortcuts_at = menu.read(app).takeover->read(app).previous;
+  AllRows rows = std::make_shared<const std::vector<Rows>>(model::rows_for_titles(menus_, window, shortcuts_at));
   std::size_t current = std::min(titles.read(app).current, n - 1);
 
   const theme::Theme& theme = app.global<theme::Theme>();

@@ -27,14 +27,16 @@ std::optional<std::size_t> step_over(std::size_t count, std::ptrdiff_t start, in
   return std::nullopt;
 }
 
-MenuRow row_from_item(const ulvo_gui::MenuItem& menu_item, Window& window) {
+using ShortcutsAt = std::optional<ulvo_gui::FocusHandle>;
+
+MenuRow row_from_item(const ulvo_gui::MenuItem& menu_item, Window& window, const ShortcutsAt& at) {
   return std::visit(
       [&](const auto& kind) -> MenuRow {
         using T = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<T, ulvo_gui::MenuSeparator>) {
           return Separator{};
         } else if constexpr (std::is_same_v<T, ulvo_gui::Menu>) {
-          return Item{kind.name, Submenu{rows_from_menu(kind.items, window)}};
+          return Item{kind.name, Submenu{rows_from_menu(kind.items, window, at)}};
         } else if constexpr (std::is_same_v<T, ulvo_gui::SystemMenu>) {
           // Only a platform's own menu bar could fill it.
           Item item{kind.name};
@@ -44,7 +46,7 @@ MenuRow row_from_item(const ulvo_gui::MenuItem& menu_item, Window& window) {
           Item item{kind.label};
           item.disabled = kind.unavailable;
           if (kind.action) {
-            item.shortcut = ulvo_gui::keystroke_text_for_action(window, *kind.action);
+            item.shortcut = ulvo_gui::keystroke_text_for_action(window, *kind.action, at);
             item = on_select(std::move(item), [action = kind.action](Window& w, App&) {
               ulvo_gui::BoxedAction fresh = action;
               ulvo_gui::dispatch_action(w, *fresh);
@@ -115,16 +117,25 @@ const Item* target_of(std::span<const MenuRow> rows, std::size_t row, std::size_
 }
 
 Rows rows_from_menu(const std::vector<ulvo_gui::MenuItem>& items, Window& window) {
+  return rows_from_menu(items, window, ulvo_gui::focused_handle(window));
+}
+
+Rows rows_from_menu(const std::vector<ulvo_gui::MenuItem>& items, Window& window, const ShortcutsAt& shortcuts_at) {
   Rows rows;
   rows.reserve(items.size());
-  for (const auto& item : items) rows.push_back(row_from_item(item, window));
+  for (const auto& item : items) rows.push_back(row_from_item(item, window, shortcuts_at));
   return rows;
 }
 
 std::vector<Rows> rows_for_titles(const std::vector<ulvo_gui::Menu>& menus, Window& window) {
+  return rows_for_titles(menus, window, ulvo_gui::focused_handle(window));
+}
+
+std::vector<Rows> rows_for_titles(const std::vector<ulvo_gui::Menu>& menus, Window& window,
+                                  const ShortcutsAt& shortcuts_at) {
   std::vector<Rows> titles;
   titles.reserve(menus.size());
-  for (const auto& menu : menus) titles.push_back(rows_from_menu(menu.items, window));
+  for (const auto& menu : menus) titles.push_back(rows_from_menu(menu.items, window, shortcuts_at));
   return titles;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "components/src/primitives/icon.h"
+#include "libs/ulvo-gui/focus.h"
 #include "libs/ulvo-gui/menu.h"
 
 namespace ulvo_gui {
@@ -113,9 +114,14 @@ std::optional<std::size_t> step_spot(std::span<const MenuRow> rows, std::size_t 
 const Item* target_of(std::span<const MenuRow> rows, std::size_t row, std::size_t spot);
 
 // The rows of one menu of the application's description, shortcuts from the window's key map
-// at its focused element.
+// at its focused element, or at `shortcuts_at` (the root element when none): an open menu holds
+// the focus itself and shows the shortcuts of the element its commands will run at.
 Rows rows_from_menu(const std::vector<ulvo_gui::MenuItem>& items, ulvo_gui::Window& window);
+Rows rows_from_menu(const std::vector<ulvo_gui::MenuItem>& items, ulvo_gui::Window& window,
+                    const std::optional<ulvo_gui::FocusHandle>& shortcuts_at);
 // One list of rows per menu, in order.
 std::vector<Rows> rows_for_titles(const std::vector<ulvo_gui::Menu>& menus, ulvo_gui::Window& window);
+std::vector<Rows> rows_for_titles(const std::vector<ulvo_gui::Menu>& menus, ulvo_gui::Window& window,
+                                  const std::optional<ulvo_gui::FocusHandle>& shortcuts_at);
 
 }  // namespace ulvo_components::menus::model

@@ -43,7 +43,8 @@ class MenuBarTest : public ::testing::Test {
   MenuBarTest()
       : w([this](Window& window, App& app) { return build(window, app); }, ulvo_gui::Size{640, 360}, [](App& app) {
           app.set_menus(app_menus());
-          app.bind_keys({ulvo_gui::KeyBinding("ctrl-k ctrl-f", menus_bar_test::Fetch{})});
+          app.bind_keys({ulvo_gui::KeyBinding("ctrl-k ctrl-f", menus_bar_test::Fetch{}),
+                         ulvo_gui::KeyBinding("ctrl-z", menus_bar_test::Undo{}, "Editor")});
         }) {
     w.app().update([&](App&) { editor.focus(w.window()); });
     w.harness.run_until_idle();
@@ -56,7 +57,7 @@ class MenuBarTest : public ::testing::Test {
                           .flex_col()
                           .child(ulvo_gui::div().w_full().flex().child(MenuBar("menu-bar", app.menus())).child(
                               ulvo_gui::div().id("bar-rest").flex_1().h(ulvo_gui::px(24))))
-                          .child(ulvo_gui::div().id("editor").track_focus(editor).size(ulvo_gui::px(200))));
+                          .child(ulvo_gui::div().id("editor").key_context("Editor").track_focus(editor).size(ulvo_gui::px(200))));
   }
 
   Bounds title(std::int64_t i) { return w.bounds(ElementId("title", i)); }
@@ -95,6 +96,20 @@ TEST_F(MenuBarTest, APressOpensTheTitlesMenuWithNothingHighlightedAndASecondPres
   EXPECT_EQ(w.input.focused(), editor);
 }
 
+TEST_F(MenuBarTest, AnOpenMenuShowsTheShortcutsOfTheElementItTookTheFocusFrom) {
+  auto shortcut_runs = [&] {
+    std::size_t n = 0;
+    for (const auto& glyphs : testing::painted<ulvo_gui::GlyphsPrimitive>(w.window()))
+      n += !glyphs.runs.empty() && glyphs.runs[0].color == w.palette().fg_subtle;
+    return n;
+  };
+  w.input.click(ElementId("title", 1));
+  w.harness.advance_ms(200);
+  w.redraw();
+  EXPECT_NE(w.input.focused(), editor);
+  EXPECT_EQ(shortcut_runs(), 1u);  // Undo's binding, given in the editor's context
+}
+
 TEST_F(MenuBarTest, WithAMenuOpenThePointerOnAnotherTitleSwitchesToIt) {
   w.input.click(ElementId("title", 0));
   w.harness.advance_ms(200);
@@ -109,6 +124,7 @@ TEST_F(MenuBarTest, WithAMenuOpenThePointerOnAnotherTitleSwitchesToIt) {
   w.harness.advance_ms(200);
   EXPECT_FALSE(panel_under(1));
   EXPECT_FALSE(panel_under(2));
+  EXPECT_EQ(w.input.focused(), editor);  // kept through the switches, handed back once at the end
 }
 
 TEST_F(MenuBarTest, ThePointerOverATitleOpensNothingWhileNoMenuIsOpen) {
@@ -181,6 +197,10 @@ TEST_F(FocusedBarTest, RightOnASubmenuRowOpensItBeforeSwitchingTitles) {
   EXPECT_TRUE(panel_under(0));
   EXPECT_TRUE(w.harness.bounds("panel-1").has_value());
   w.save("menu-bar-submenu");
+  // Once settled, an open menu draws no more frames.
+  auto frames = w.window().frame_count();
+  w.harness.advance_ms(1000);
+  EXPECT_EQ(w.window().frame_count(), frames);
   w.input.keystrokes("left");  // closes the submenu, still on File
   EXPECT_TRUE(panel_under(0));
 }
