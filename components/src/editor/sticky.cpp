@@ -44,6 +44,8 @@ std::optional<ulvo_gui::AnyElement> sticky_header(const state::CodeEditor& edito
   const auto& palette = frame.palette;
   std::size_t columns = editor.line_numbers == state::LineNumbers::Hidden ? 6 : gutter::number_columns(editor) + 7;
   auto header = ulvo_gui::div()
+                    .flex()
+                    .flex_col()
                     .absolute()
                     .top(px(0))
                     .left(px(0))

@@ -27,14 +27,9 @@ using testing::show_marks;
 using ulvo_gui::ElementId;
 using ulvo_gui::Point;
 
-ElementId indexed(const char* name, std::size_t index) {
-  if (std::string_view(name) == "code") return ElementId("code", static_cast<std::int64_t>(index));
-  if (std::string_view(name) == "gutter") return ElementId("gutter", static_cast<std::int64_t>(index));
-  if (std::string_view(name) == "breakpoint") return ElementId("breakpoint", static_cast<std::int64_t>(index));
-  if (std::string_view(name) == "chevron") return ElementId("chevron", static_cast<std::int64_t>(index));
-  if (std::string_view(name) == "unfold") return ElementId("unfold", static_cast<std::int64_t>(index));
-  if (std::string_view(name) == "sticky") return ElementId("sticky", static_cast<std::int64_t>(index));
-  return ElementId("editor-row", static_cast<std::int64_t>(index));
+template <std::size_t N>
+ElementId indexed(const char (&name)[N], std::size_t index) {
+  return ElementId(name, static_cast<std::int64_t>(index));
 }
 
 // An editor 300 px tall at the top of a window, with room below it to release a drag outside.
