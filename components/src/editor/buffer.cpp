@@ -264,14 +264,19 @@ std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_vi
     whole_words = class_at(needle, at) == CharClass::Word;
   }
   std::size_t bound = std::min(end_line, buffer.line_count());
-  for (std::size_t line = first_line; line < bound; ++line) {
-    std::string_view text = buffer.line_text(line);
-    std::size_t base = buffer.line_starts()[line];
-    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size())) {
-      std::size_t end = at + needle.size();
-      if (whole_words && (is_word_char_before(text, at) || is_word_char_at(text, end))) continue;
-      found.push_back({base + at, base + end});
-    }
+  if (first_line >= bound) return found;
+  // One scan over the lines' bytes: a needle without a line break never spans two lines, and a
+  // line break is no word char, so the whole-word test at a line's ends is the same as within it.
+  std::size_t from = buffer.line_starts()[first_line];
+  std::string_view text = std::string_view(buffer.text()).substr(from, buffer.line_end(bound - 1) - from);
+  for (std::size_t at = 0; at + needle.size() <= text.size();) {
+    const void* hit = memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
+    if (hit == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    std::size_t end = at + needle.size();
+    if (!whole_words || (!is_word_char_before(text, at) && !is_word_char_at(text, end)))
+      found.push_back({from + at, from + end});
+    at = end;
   }
   return found;
 }
