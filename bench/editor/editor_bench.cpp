@@ -115,16 +115,24 @@ void typing(bool frame) {
   });
   w.harness.run_until_idle();
   std::size_t runs = 0;
+  // What the view draws when the file is shown, before anything is typed.
+  auto screen = [&](state::CodeEditor& e) {
+    layout::rebuild_display_rows(e.display_rows, e.text, layout::editor_hidden_lines(e), e);
+    std::size_t last = e.text.line_count();
+    for (std::size_t line = last - std::min(last, SCREEN_ROWS); line < last; ++line)
+      runs += layout::line_styles(e, line, app).size();
+  };
+  if (!frame) {
+    auto shown_at = Clock::now();
+    editor.update(app, [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>&) { screen(e); });
+    std::printf("the first screen, before typing: %.3f ms\n", ms_since(shown_at));
+  }
   auto type_one = [&](std::size_t i) {
     char typed[2] = {static_cast<char>('a' + i % 26), 0};
     auto start = Clock::now();
     editor.update(app, [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
       edit::input_replace_text(e, std::nullopt, typed, cx);
-      if (frame) return;
-      e.display_rows = layout::build_display_rows(e.text, layout::editor_hidden_lines(e), e);
-      std::size_t last = e.text.line_count();
-      for (std::size_t line = last - std::min(last, SCREEN_ROWS); line < last; ++line)
-        runs += layout::line_styles(e, line, app).size();
+      if (!frame) screen(e);
     });
     if (frame) w.window->draw();
     return ms_since(start);

@@ -163,6 +163,23 @@ std::optional<ChangedSpan> TextBuffer::changes_since(std::uint64_t revision) con
   return merged;
 }
 
+std::vector<TextEdit> inverse_edits(const TextBuffer& buffer, const std::vector<TextEdit>& edits) {
+  std::vector<TextEdit> inverse;
+  inverse.reserve(edits.size());
+  // Signed on purpose: deletions before an edit shift it left.
+  std::int64_t shift = 0;
+  for (const TextEdit& edit : edits) {
+    auto start = static_cast<std::size_t>(static_cast<std::int64_t>(edit.start) + shift);
+    inverse.push_back({start, start + edit.text.size(), buffer.text().substr(edit.start, edit.end - edit.start)});
+    shift += static_cast<std::int64_t>(edit.text.size()) - static_cast<std::int64_t>(edit.end - edit.start);
+  }
+  return inverse;
+}
+
+void apply_sorted_edits(TextBuffer& buffer, const std::vector<TextEdit>& edits) {
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) replace_range(buffer, it->start, it->end, it->text);
+}
+
 std::size_t line_start_at(const TextBuffer& buffer, std::size_t offset) {
   check_offset(buffer, offset);
   return buffer.line_starts()[buffer.line_of(offset)];

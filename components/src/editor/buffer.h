@@ -106,6 +106,13 @@ struct FoldRange {
   bool operator==(const FoldRange&) const = default;
 };
 
+// The edits that take the text after `edits` back to `buffer`'s current text: `edits` are sorted
+// by start and do not overlap; the answer is in the coordinates of the edited text, in the same
+// order. Read it before applying them.
+std::vector<TextEdit> inverse_edits(const TextBuffer& buffer, const std::vector<TextEdit>& edits);
+// Applies sorted, non-overlapping edits, the last first so that the earlier offsets still hold.
+void apply_sorted_edits(TextBuffer& buffer, const std::vector<TextEdit>& edits);
+
 // 0, then the offset after each '\n'.
 std::vector<std::size_t> compute_line_starts(std::string_view text);
 

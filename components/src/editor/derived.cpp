@@ -155,7 +155,7 @@ void refresh_display_rows(CodeEditor& editor) {
   }
   std::vector<bool> hidden = editor.folds.empty() ? std::vector<bool>(count, false)
                                                   : layout::hidden_lines(count, editor.fold_ranges, editor.folds);
-  editor.display_rows = layout::build_display_rows(editor.text, hidden, editor);
+  layout::rebuild_display_rows(editor.display_rows, editor.text, hidden, editor);
   cache.rows_are_lines = plain;
 }
 

@@ -111,14 +111,17 @@ void apply_edits(CodeEditor& editor, std::vector<TextEdit> edits, bool coalescin
   std::vector<EditRange> ranges;
   ranges.reserve(merged.size());
   std::size_t newest_index = 0;
-  bool changed = false;
+  std::size_t changing = 0;
+  std::int64_t growth = 0;
   std::string_view text = editor.text.text();
   for (std::size_t i = 0; i < merged.size(); ++i) {
     const TextEdit& edit = merged[i];
     ranges.push_back({edit.start, edit.end, edit.text.size()});
     if (edit.start <= newest_start) newest_index = i;
-    changed = changed || text.substr(edit.start, edit.end - edit.start) != edit.text;
+    if (text.substr(edit.start, edit.end - edit.start) != edit.text) ++changing;
+    growth += static_cast<std::int64_t>(edit.text.size()) - static_cast<std::int64_t>(edit.end - edit.start);
   }
+  prose::EditBatch inverse = buffer::inverse_edits(editor.text, merged);
 
   std::vector<EditorCursor> cursors = cursor::apply_text_edits(editor.text, std::move(merged));
   std::rotate(cursors.begin() + static_cast<std::ptrdiff_t>(newest_index),
@@ -126,9 +129,14 @@ void apply_edits(CodeEditor& editor, std::vector<TextEdit> edits, bool coalescin
   editor.cursors = cursor::normalize_cursors(std::move(cursors));
   editor.marked_range.reset();
   state::shift_stored_positions(editor, ranges);
-  // A recorded step compares the whole text, as a later undo would see it.
-  if (before) changed = before->text != editor.text.text();
-  prose::finish_edit_known(editor, std::move(before), changed, coalescing, cx);
+  // A recorded step compares the whole text, as a later undo would see it. One changing edit, or
+  // a change of length, always leaves another text; only several edits that keep the length can
+  // cancel out, and only then is the old text rebuilt to compare.
+  bool changed = changing > 0;
+  if (before && changing > 1 && growth == 0) {
+    changed = prose::snapshot_text(editor.text, prose::EditorSnapshot{.back = {inverse}}) != editor.text.text();
+  }
+  prose::finish_edit(editor, std::move(before), std::move(inverse), changed, coalescing, cx);
   moves::reveal_newest_cursor(editor, ulvo_gui::ScrollStrategy::Bottom);
   cx.notify();
 }

@@ -52,13 +52,20 @@ bool rows_are_lines(const state::CodeEditor& editor) {
 
 std::vector<DisplayRow> build_display_rows(const buffer::TextBuffer& text, const std::vector<bool>& hidden,
                                            const state::CodeEditor& editor) {
+  std::vector<DisplayRow> rows;
+  rebuild_display_rows(rows, text, hidden, editor);
+  return rows;
+}
+
+void rebuild_display_rows(std::vector<DisplayRow>& rows, const buffer::TextBuffer& text, const std::vector<bool>& hidden,
+                          const state::CodeEditor& editor) {
   std::size_t ghost_rows = 0;
   std::size_t ghost_line = 0;
   if (editor.ghost_text) {
     ghost_rows = static_cast<std::size_t>(std::count(editor.ghost_text->text.begin(), editor.ghost_text->text.end(), '\n'));
     ghost_line = text.line_of(editor.ghost_text->offset);
   }
-  std::vector<DisplayRow> rows;
+  rows.clear();
   rows.reserve(text.line_count());
   for (std::size_t line = 0; line < text.line_count(); ++line) {
     if (line < hidden.size() && hidden[line]) continue;
@@ -74,7 +81,6 @@ std::vector<DisplayRow> build_display_rows(const buffer::TextBuffer& text, const
     if (editor.chat && editor.chat->line == line)
       for (std::size_t k = 0; k < 3; ++k) rows.push_back({DisplayRowKind::Chat, k, 0});
   }
-  return rows;
 }
 
 std::vector<std::vector<SyntaxSpan>> row_syntax_runs(const std::vector<DisplayRow>& rows,

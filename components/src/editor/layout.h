@@ -100,6 +100,10 @@ bool rows_are_lines(const state::CodeEditor& editor);
 // with it (no spacer).
 std::vector<DisplayRow> build_display_rows(const buffer::TextBuffer& text, const std::vector<bool>& hidden,
                                            const state::CodeEditor& editor);
+// The same into `rows`, keeping its storage: a long file's rows are megabytes, and fresh pages at
+// every keystroke cost more than filling them.
+void rebuild_display_rows(std::vector<DisplayRow>& rows, const buffer::TextBuffer& text, const std::vector<bool>& hidden,
+                          const state::CodeEditor& editor);
 
 // Per row, the spans of the syntax runs that set a text colour; empty for rows that are not lines.
 std::vector<std::vector<SyntaxSpan>> row_syntax_runs(const std::vector<DisplayRow>& rows,

@@ -110,14 +110,17 @@ ulvo_gui::Entity<CodeEditor> code_editor_new(std::string text, ulvo_gui::Window&
 }
 
 void code_editor_set_text(CodeEditor& editor, std::string text, Context<CodeEditor>& cx) {
+  prose::end_composition_unrecorded(editor);
   EditorSnapshot before = prose::take_snapshot(editor);
+  std::string old = editor.text.text();
   editor.text = TextBuffer(std::move(text));
   editor.cursors = {EditorCursor{}};
   editor.folds.clear();
   editor.marked_range.reset();
-  editor.composition_snapshot.reset();
   clear_layout_caches(editor);
-  prose::finish_edit(editor, std::move(before), false, cx);
+  bool changed = old != editor.text.text();
+  prose::EditBatch inverse{buffer::TextEdit{0, editor.text.text().size(), std::move(old)}};
+  prose::finish_edit(editor, std::move(before), std::move(inverse), changed, false, cx);
 }
 
 void set_cursors(CodeEditor& editor, std::vector<EditorCursor> cursors, Context<CodeEditor>& cx) {

@@ -1,5 +1,8 @@
 #include "components/src/editor/prose.h"
 
+#include <map>
+#include <random>
+
 #include "components/src/editor/edit.h"
 #include "components/src/editor/tests/editor_fixture.h"
 #include "tests/support/log_capture.h"
@@ -122,6 +125,83 @@ TEST_F(UndoTest, ReadOnlyUndoChangesNothing) {
   EXPECT_EQ(shown(), "ab|");
   EXPECT_EQ(steps(), 1u);
   EXPECT_TRUE(read().history.redo.empty());
+}
+
+// Steps keep edits, not texts: whatever mix of changes came before, every undo and redo must give
+// back exactly the text the editor showed when the history was last at that depth.
+TEST_F(UndoTest, RandomChangesUndoAndRedoToTheTextsSeenAtEachDepth) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 4; ++round) {
+    open("fn main() {\n  let a = 1;|\n  let b = 2;\n}\n");
+    std::map<std::size_t, std::string> seen{{0, text()}};
+    // A change that opens a new branch leaves the depths above it unknown until they are reached
+    // again (one change can open two steps: a composition's, then the typing that ended it).
+    auto note = [&](std::size_t depth_before) {
+      if (read().history.redo.empty()) seen.erase(seen.upper_bound(std::min(depth_before, steps())), seen.end());
+      seen[steps()] = text();
+    };
+    for (int op = 0; op < 120; ++op) {
+      const std::size_t depth_before = steps();
+      std::size_t size = text().size();
+      std::size_t a = random() % (size + 1), b = random() % (size + 1);
+      switch (random() % 9) {
+        case 0: type("x"); break;
+        case 1: type("(ab"); break;
+        case 2: update([](CodeEditor& e, Context<CodeEditor>& cx) { edit::delete_backward(e, cx); }); break;
+        case 3: update([](CodeEditor& e, Context<CodeEditor>& cx) { edit::insert_newline(e, cx); }); break;
+        case 4:  // two cursors, one of them a selection
+          update([&](CodeEditor& e, Context<CodeEditor>& cx) {
+            auto fit = [&](std::size_t at) {
+              at = std::min(at, e.text.text().size());
+              while (!chars::is_char_boundary(e.text.text(), at)) --at;
+              return at;
+            };
+            state::set_cursors(e, {EditorCursor{std::nullopt, fit(std::min(a, b)), fit(std::max(a, b))}, cursor::cursor_at(fit(b))}, cx);
+          });
+          break;
+        case 5:
+          update([](CodeEditor& e, Context<CodeEditor>& cx) { edit::paste_text(e, "p\nq", cx); });
+          break;
+        case 6:  // a composition, committed or left open for the next change to end
+          for (std::string_view composing : {"n", "ni"})
+            update([&](CodeEditor& e, Context<CodeEditor>& cx) { edit::input_replace_and_mark(e, std::nullopt, composing, std::nullopt, cx); });
+          if (random() % 2) update([](CodeEditor& e, Context<CodeEditor>& cx) { edit::input_replace_text(e, std::nullopt, "你", cx); });
+          break;
+        case 7:
+          if (random() % 4 == 0) {
+            // A replacement keeps an open composition's text in the state it steps back to.
+            if (read().composition_snapshot) note(depth_before);
+            update([](CodeEditor& e, Context<CodeEditor>& cx) { state::code_editor_set_text(e, "whole\nnew", cx); });
+          } else {
+            undo();
+          }
+          break;
+        case 8: redo(); break;
+      }
+      if (random() % 3 == 0) harness_.advance_ms(1000);
+      if (!read().composition_snapshot) note(depth_before);
+    }
+    const std::size_t open_depth = steps();
+    update([](CodeEditor& e, Context<CodeEditor>& cx) { prose::commit_composition(e, cx); });
+    note(open_depth);
+    while (!read().history.redo.empty()) {
+      redo();
+      note(steps());
+    }
+    const std::string last = text();
+    const std::size_t depth = steps();
+    std::size_t checked = 0;
+    while (steps() > 0) {
+      undo();
+      if (!seen.count(steps())) continue;
+      ASSERT_EQ(text(), seen[steps()]) << "round " << round << ", undone to depth " << steps();
+      ++checked;
+    }
+    EXPECT_GT(checked, depth / 2) << "round " << round;
+    while (!read().history.redo.empty()) redo();
+    EXPECT_EQ(steps(), depth);
+    EXPECT_EQ(text(), last) << "round " << round;
+  }
 }
 
 }  // namespace
