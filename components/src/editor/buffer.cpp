@@ -143,9 +143,17 @@ void replace_range(TextBuffer& buffer, std::size_t start, std::size_t end, std::
   text.replace(start, end - start, replacement);
   update_line_starts(buffer.line_starts_, start, end, replacement);
   std::uint64_t before = std::exchange(buffer.revision_, take_revision());
-  constexpr std::size_t kKeptChanges = 64;
-  if (buffer.changes_.size() == kKeptChanges) buffer.changes_.erase(buffer.changes_.begin());
   buffer.changes_.push_back({before, buffer.revision_, {start, text.size() - (start + replacement.size())}});
+  // A full journal folds its two oldest changes into one, so that an edit at many cursors still
+  // reads as one span and not as a lost history.
+  constexpr std::size_t kKeptChanges = 64;
+  if (buffer.changes_.size() > kKeptChanges) {
+    const auto& first = buffer.changes_[0];
+    auto& second = buffer.changes_[1];
+    second.before = first.before;
+    second.span = {std::min(first.span.start, second.span.start), std::min(first.span.kept_suffix, second.span.kept_suffix)};
+    buffer.changes_.erase(buffer.changes_.begin());
+  }
 }
 
 std::optional<ChangedSpan> TextBuffer::changes_since(std::uint64_t revision) const {

@@ -51,9 +51,10 @@ class TextBuffer {
   // The line's text without its '\n'.
   std::string_view line_text(std::size_t line) const;
 
-  // What changed since `revision`, when it is one of this buffer's recent revisions (the last 64
-  // edits); none otherwise, and then a reader must start again from the whole text. The view's
-  // derived data (brackets, folds) redoes only the lines an edit touched.
+  // What changed since `revision`, when it is one this buffer went through since it was made (of
+  // the oldest of many edits it keeps only their merged span); none otherwise, and then a reader
+  // must start again from the whole text. The view's derived data (brackets, folds) redoes only
+  // the lines an edit touched.
   std::optional<ChangedSpan> changes_since(std::uint64_t revision) const;
 
  private:
@@ -68,7 +69,7 @@ class TextBuffer {
   std::string text_;
   std::vector<std::size_t> line_starts_;
   std::uint64_t revision_;
-  std::vector<Change> changes_;  // oldest first
+  std::vector<Change> changes_;  // oldest first, at most 64
 };
 
 // One change of a buffer: the bytes start..end replaced by `text` (start == end inserts, an

@@ -71,6 +71,21 @@ TEST(DerivedData, KeptResultsMatchTheWholeTextAfterRandomEdits) {
   expect_whole_text_results(editor, true, "after a whole new text");
 }
 
+TEST(DerivedData, ManyEditsBetweenTwoFramesStillReadAsOneSpan) {
+  CodeEditor editor = editor_over("fn f() {\n  g(1);\n}\n|");
+  refresh_derived(editor, true);
+  std::uint64_t before = editor.text.revision();
+  // An edit at 100 cursors: more changes than the buffer keeps one by one.
+  for (int i = 0; i < 100; ++i) buffer::replace_range(editor.text, 12, 12, i % 2 ? "(" : "]");
+  auto span = editor.text.changes_since(before);
+  ASSERT_TRUE(span);
+  EXPECT_EQ(span->start, 12u);
+  EXPECT_EQ(span->kept_suffix, editor.text.text().size() - 112);
+  EXPECT_FALSE(editor.text.changes_since(12345678));  // a revision it never had
+  refresh_derived(editor, true);
+  expect_whole_text_results(editor, true, "after 100 edits");
+}
+
 TEST(DerivedData, TheBracketPairAtTheCursor) {
   struct Case {
     std::string marked;
