@@ -187,6 +187,13 @@ std::optional<std::string> keystroke_text_for_action(Window& window, const Actio
   return keystroke_text_at_focus(window.app(), current_tree(s), focused_id(s), action);
 }
 
+std::optional<std::string> keystroke_text_for_action(Window& window, const Action& action,
+                                                     const std::optional<FocusHandle>& at) {
+  auto& s = interaction(window);
+  std::optional<FocusId> target = at ? std::optional<FocusId>(at->id()) : std::nullopt;
+  return keystroke_text_at_focus(window.app(), current_tree(s), target, action);
+}
+
 // ---- Pointer
 
 std::optional<Point> mouse_position(Window& window) { return interaction(window).mouse; }

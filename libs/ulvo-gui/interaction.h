@@ -56,6 +56,10 @@ const std::vector<BoxedAction>& dispatched_actions(Window& window);
 // root element) of the rendered frame, in the key map's syntax ("ctrl-shift-z", "ctrl-k
 // ctrl-c"), for menus that show shortcuts; none when no binding would.
 std::optional<std::string> keystroke_text_for_action(Window& window, const Action& action);
+// The same at the element tracking `at` (the root element when `at` is none or not rendered): a
+// menu that holds the focus shows the shortcuts of the element it will hand the focus back to.
+std::optional<std::string> keystroke_text_for_action(Window& window, const Action& action,
+                                                     const std::optional<FocusHandle>& at);
 
 // ---- Pointer
 

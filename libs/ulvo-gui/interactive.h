@@ -39,10 +39,17 @@ namespace ulvo_gui {
 class StyleRefinement : public Styled<StyleRefinement> {
  public:
   Style& style() { return style_; }
+  // Applies whatever it names, full opacity included: a state may bring back an element that
+  // rests faded out (a close button shown while its row is hovered).
+  StyleRefinement opacity(float factor) && {
+    opacity_ = std::clamp(factor, 0.0f, 1.0f);
+    return std::move(*this);
+  }
   void apply_to(Style& target) const;
 
  private:
   Style style_;
+  std::optional<float> opacity_;
 };
 
 using Refine = std::function<StyleRefinement(StyleRefinement)>;
@@ -86,6 +93,7 @@ class Interactivity {
   struct DragOverStyle {
     std::type_index type;
     StyleRefinement style;
+    std::function<bool(const AnyDrag&)> accepts;  // empty: every payload of the type
   };
   std::vector<DragOverStyle> drag_over_styles;
   struct DropHook {
@@ -288,7 +296,15 @@ class Interactive {
   }
   template <class T>
   Self drag_over(const Refine& refine) && {
-    return set([&](Interactivity& i) { i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{})}); });
+    return set([&](Interactivity& i) { i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{}), {}}); });
+  }
+  // Only while the T over the element passes `accepts` (a payload from the same list, say).
+  template <class T>
+  Self drag_over_when(std::function<bool(const T&)> accepts, const Refine& refine) && {
+    return set([&](Interactivity& i) {
+      i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{}),
+                                    [accepts = std::move(accepts)](const AnyDrag& drag) { return accepts(*drag.payload<T>()); }});
+    });
   }
   template <class T>
   Self on_drop(std::function<void(const T&, Window&, App&)> fn) && {

@@ -37,24 +37,23 @@ std::size_t size_index(ButtonSize size) { return static_cast<std::size_t>(size);
 float segment_text_px(ButtonSize size) { return std::array<float, 3>{12, 13, 14}[size_index(size)]; }
 float icon_px(ButtonSize size) { return std::array<float, 3>{12, 14, 16}[size_index(size)]; }
 
+constexpr float kPixelSnap = 1;
+// The strip's 1 px border: the width probe fills the box inside it.
+constexpr float kStripBorder = 1;
+
 // A layer over the strip that stores the strip's width whenever it changes, so that the next
-// frame decides between labels and icons with it.
+// frame decides between labels and icons with it. The width counts the strip's borders, as the
+// width the labels need does: without them a strip exactly as wide as its labels would collapse
+// to icons although they fit.
 ulvo_gui::Canvas<int> width_probe(ulvo_gui::Entity<float> stored) {
-  return ulvo_gui::canvas(
-             [stored](Bounds bounds, Window&, App& app) {
-               if (stored.read(app) != bounds.size.width) {
-                 stored.update(app, [&](float& w, ulvo_gui::Context<float>& cx) {
-                   w = bounds.size.width;
-                   cx.notify();
-                 });
-               }
-               return 0;
-             },
-             [](Bounds, int&, Window&, App&) {})
-      .absolute()
-      .top(px(0))
-      .left(px(0))
-      .size_full();
+  return ulvo_gui::probe([stored](Bounds bounds, Window&, App& app) {
+    float width = bounds.size.width + 2 * kStripBorder;
+    if (stored.read(app) == width) return;
+    stored.update(app, [&](float& w, ulvo_gui::Context<float>& cx) {
+      w = width;
+      cx.notify();
+    });
+  });
 }
 
 }  // namespace
@@ -72,7 +71,9 @@ bool SegmentedControl::icon_only(float strip_width, Window& window, App& app) co
     needed += navigation::tabs::measure_tab_label(option.label, text_class, window, app, 600);
     if (option.icon) needed += icon_px(size_) * theme.text_scale / 16 * r + 0.375f * r;
   }
-  return strip_width < needed;
+  // Boxes are laid out on whole pixels: a strip exactly as wide as its labels can measure a
+  // fraction of a pixel less than their sum, and must keep them.
+  return strip_width + kPixelSnap < needed;
 }
 
 AnyElement SegmentedControl::render(Window& window, App& app) {
@@ -153,7 +154,7 @@ AnyElement SegmentedControl::render(Window& window, App& app) {
   }
 
   auto strip = div().id(ElementId(id_, "strip")).flex().overflow_x_scroll().track_scroll(scroll_handle)
-                   .p(rems(0.125f)).rounded(px(8 * theme.radius_scale)).bg(palette.sunken).border(px(1))
+                   .p(rems(0.125f)).rounded(px(8 * theme.radius_scale)).bg(palette.sunken).border(px(kStripBorder))
                    .border_color(palette.border)
                    .child(width_probe(strip_width))
                    .child(std::move(row));

@@ -33,14 +33,6 @@ ulvo_gui::BoxShadow shadow(ulvo_gui::Hsla color, float offset, float blur, float
   return ulvo_gui::BoxShadow{color, {0, offset}, blur, 0};
 }
 
-float row_height_rems(std::uint8_t size_class) {
-  switch (size_class) {
-    case 0: return 1.5f;
-    case 2: return 2.0f;
-    default: return 1.75f;
-  }
-}
-
 // From `start`, the first option `step` after it (wrapping) that is available; none after a
 // whole round without one.
 std::optional<std::size_t> next_available(std::span<const SelectOption> options, std::size_t start, int step) {
@@ -63,6 +55,14 @@ std::size_t first_available_or(std::span<const SelectOption> options, bool from_
 }
 
 }  // namespace
+
+float row_height_rems(std::uint8_t size_class) {
+  switch (size_class) {
+    case 0: return 1.5f;
+    case 2: return 2.0f;
+    default: return 1.75f;
+  }
+}
 
 Div popup_surface(ElementId id, const App& app) {
   const theme::Theme& theme = app.global<theme::Theme>();
@@ -152,7 +152,10 @@ AnyElement options_list(OptionsList list, Window& window, App& app) {
                    .overflow_y_scroll()
                    .p(rems(0.25f))
                    .flex()
-                   .flex_col();
+                   .flex_col()
+                   // What lies under the popup is not hit: a press on an unavailable row or on the
+                   // padding must not reach the page beneath (nor move focus to it).
+                   .occlude();
   if (list.scroll) panel = std::move(panel).track_scroll(*list.scroll);
   if (list.on_dismiss) {
     panel = std::move(panel).on_mouse_down_out(
@@ -190,8 +193,11 @@ AnyElement options_list(OptionsList list, Window& window, App& app) {
 
 AnyElement scroll_into_view_marker(ulvo_gui::ScrollHandle scroll, std::size_t index, DoneCallback done) {
   return AnyElement(div().absolute().on_prepaint([scroll, index, done](Bounds, Window& window, App& app) {
-    scroll.scroll_to_child(index);
     window.refresh();
+    // The handle knows the rows of the previous frame only: a list drawn for the first time
+    // has none yet, and the request waits for the next frame rather than being dropped.
+    if (!scroll.child_bounds(0)) return;
+    scroll.scroll_to_child(index);
     if (done) (*done)(window, app);
   }));
 }

@@ -8,6 +8,7 @@
 //   div().on_key_down(step_options_on_key(current, options, on_pick, /*vertical=*/false))
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,12 +89,16 @@ ulvo_gui::Div popup_surface(ulvo_gui::ElementId id, const ulvo_gui::App& app);
 ulvo_gui::AnyElement options_popup(ulvo_gui::ElementId id, ulvo_gui::Bounds anchor, float estimated_height,
                                    ulvo_gui::AnyElement panel, ulvo_gui::Window& window, ulvo_gui::App& app);
 
+// The height of one row of a popup list or a menu, in rem, for the size class 0, 1 or 2.
+float row_height_rems(std::uint8_t size_class);
+
 // The height in pixels a popup of `rows` rows is assumed to take before it is measured: one row
 // more than it has, at most 17.5 rem.
 float estimate_popup_height(std::size_t rows, const ulvo_gui::Window& window, const ulvo_gui::App& app);
 
 // An element taking no room that, once prepared, scrolls row `index` of `scroll` into view,
-// refreshes the window and runs `done`.
+// refreshes the window and runs `done`; before the handle has seen the rows of a frame it only
+// asks for the next frame.
 ulvo_gui::AnyElement scroll_into_view_marker(ulvo_gui::ScrollHandle scroll, std::size_t index, DoneCallback done);
 
 // The new cursor for a key-down ("down", "up", "home", "end"), wrapping around and skipping

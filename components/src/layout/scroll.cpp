@@ -39,30 +39,30 @@ float reveal_move(float view_start, float view_length, float start, float length
   return std::max(view_start - start, (view_start + view_length) - (start + length));
 }
 
+bool follow_into_view(const ulvo_gui::ScrollHandle& scroll, std::optional<std::size_t> index, Window& window) {
+  if (scroll.bounds().size.width <= 0) return false;
+  if (index && !scroll.child_bounds(*index)) {
+    window.refresh();
+    return false;
+  }
+  if (index && scroll.scroll_to_child(*index)) window.refresh();
+  return true;
+}
+
 ulvo_gui::Canvas<int> reveal(ulvo_gui::ElementId id, ulvo_gui::ScrollHandle scroll, ulvo_gui::FocusHandle focus,
                              bool horizontal, Window& window, App&) {
   auto was_focused = window.use_keyed_state<bool>(id, false);
-  return ulvo_gui::canvas(
-             [was_focused, scroll = std::move(scroll), focus = std::move(focus), horizontal](Bounds bounds,
-                                                                                          Window& window, App& app) {
-               bool focused = focus.is_focused(window);
-               bool before = was_focused.read(app);
-               if (focused && !before) {
-                 was_focused.update(app, [](bool& b, ulvo_gui::Context<bool>&) { b = true; });
-                 if (scroll_into_view(scroll, bounds, horizontal)) {
-                   ulvo_base::log::info(kTarget, "scroll: a focused stop came into view");
-                   window.refresh();
-                 }
-               } else if (!focused && before) {
-                 was_focused.update(app, [](bool& b, ulvo_gui::Context<bool>&) { b = false; });
-               }
-               return 0;
-             },
-             [](Bounds, int&, Window&, App&) {})
-      .absolute()
-      .top(ulvo_gui::px(0))
-      .left(ulvo_gui::px(0))
-      .size_full();
+  return ulvo_gui::probe([was_focused, scroll = std::move(scroll), focus = std::move(focus), horizontal](
+                             Bounds bounds, Window& window, App& app) {
+    bool focused = focus.is_focused(window);
+    bool before = was_focused.read(app);
+    if (focused == before) return;
+    was_focused.update(app, [&](bool& b, ulvo_gui::Context<bool>&) { b = focused; });
+    if (focused && scroll_into_view(scroll, bounds, horizontal)) {
+      ulvo_base::log::info(kTarget, "scroll: a focused stop came into view");
+      window.refresh();
+    }
+  });
 }
 
 }  // namespace ulvo_components::layout::scroll

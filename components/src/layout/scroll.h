@@ -6,6 +6,9 @@
 //
 //   cell.child(reveal(element_id("reveal-{}", i), strip_scroll, segment_focus, true, window, app))
 
+#include <cstddef>
+#include <optional>
+
 #include "libs/ulvo-gui/canvas.h"
 #include "libs/ulvo-gui/element_id.h"
 #include "libs/ulvo-gui/focus.h"
@@ -17,6 +20,12 @@ namespace ulvo_components::layout::scroll {
 // x (`horizontal`) or y; its state (was the handle focused at the last prepaint) lives under `id`.
 ulvo_gui::Canvas<int> reveal(ulvo_gui::ElementId id, ulvo_gui::ScrollHandle scroll, ulvo_gui::FocusHandle focus,
                              bool horizontal, ulvo_gui::Window& window, ulvo_gui::App& app);
+
+// For a strip that follows its selected child once per change: false while the strip has no
+// width yet, or does not know yet where child `index` lies (the strip's children are placed
+// after the probe that asks; the window is asked for another frame then); otherwise brings the
+// child (when there is one) into view, asks for a frame when that moved it, and answers true.
+bool follow_into_view(const ulvo_gui::ScrollHandle& scroll, std::optional<std::size_t> index, ulvo_gui::Window& window);
 
 // How far to move the content on one axis so that the item [start, start + length) shows in the
 // viewport [view_start, view_start + view_length): its start edge first where it does not fit.

@@ -21,19 +21,6 @@ namespace {
 
 constexpr std::string_view kTarget = "ulvo_components::motion::slide";
 
-ulvo_gui::Canvas<int> invisible_canvas(std::function<void(Bounds, App&)> measure) {
-  return ulvo_gui::canvas(
-             [measure = std::move(measure)](Bounds bounds, Window&, App& app) {
-               measure(bounds, app);
-               return 0;
-             },
-             [](Bounds, int&, Window&, App&) {})
-      .absolute()
-      .top(ulvo_gui::px(0))
-      .left(ulvo_gui::px(0))
-      .size_full();
-}
-
 }  // namespace
 
 SlideMark slide_element(ulvo_gui::ElementId id, const std::vector<std::string>& keys, const std::string& selected,
@@ -67,7 +54,7 @@ SlideMark slide_element(ulvo_gui::ElementId id, const std::vector<std::string>& 
 }
 
 ulvo_gui::Canvas<int> slide_measure(Entity<Slide> slide, std::size_t index, bool vertical) {
-  return invisible_canvas([slide = std::move(slide), index, vertical](Bounds bounds, App& app) {
+  return ulvo_gui::probe([slide = std::move(slide), index, vertical](Bounds bounds, Window&, App& app) {
     slide.update(app, [&](Slide& s, Context<Slide>& cx) {
       // The strip sizes the list before its items are prepared; an index past it is a measure
       // of an item the strip no longer has, and there is nothing to keep.
@@ -82,7 +69,7 @@ ulvo_gui::Canvas<int> slide_measure(Entity<Slide> slide, std::size_t index, bool
 }
 
 ulvo_gui::Canvas<int> slide_origin(Entity<Slide> slide, int axis) {
-  return invisible_canvas([slide = std::move(slide), axis](Bounds bounds, App& app) {
+  return ulvo_gui::probe([slide = std::move(slide), axis](Bounds bounds, Window&, App& app) {
     slide.update(app, [&](Slide& s, Context<Slide>& cx) {
       float position = axis == 0 ? bounds.origin.x : bounds.origin.y;
       if (position == s.origin) return;  // a NaN on either side never compares equal

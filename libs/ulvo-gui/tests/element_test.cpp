@@ -179,6 +179,18 @@ TEST(WindowTest, CanvasSeesItsBoundsInPrepaint) {
   EXPECT_EQ(seen, (Bounds{{10, 10}, {20, 30}}));
 }
 
+TEST(WindowTest, AProbeCoversItsParentWithoutTakingRoom) {
+  WindowHarness harness;
+  Bounds seen;
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().p(px(10)).child(div().id("box").relative().p(px(4)).w(px(50)).h(px(40))
+                                                .child(probe([&](Bounds b, Window&, App&) { seen = b; }))
+                                                .child(div().id("content").w(px(8)).h(px(8)))));
+  });
+  EXPECT_EQ(seen, (Bounds{{10, 10}, {50, 40}}));
+  EXPECT_EQ(harness.bounds("content"), (Bounds{{14, 14}, {8, 8}}));
+}
+
 TEST(WindowTest, PathsFailToBuildWithoutSegments) {
   EXPECT_FALSE(PathBuilder::stroke(1).build());
   EXPECT_FALSE(PathBuilder::stroke(0).move_to({0, 0}).line_to({1, 1}).build());

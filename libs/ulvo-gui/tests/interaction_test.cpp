@@ -360,6 +360,30 @@ TEST(InteractionTest, ADraggedPayloadIsTakenOnlyByATargetOfItsType) {
   EXPECT_FALSE(harness.bounds("ghost"));
 }
 
+TEST(InteractionTest, ADragOverStyleWithATestShowsOnlyForPayloadsThatPassIt) {
+  WindowHarness harness;
+  const Hsla white{0, 0, 1, 1}, red{0, 1, 0.5f, 1};
+  testing::open_fn(harness, [&](Window&, App&) {
+    auto source = [](const char* id, int tab) {
+      return div().id(id).size(px(40)).on_drag<TabPayload>(TabPayload{tab}, {});
+    };
+    return AnyElement(div().flex_row().child(source("near", 1)).child(source("far", 2))
+                          .child(div().id("bar").size(px(40)).bg(white)
+                                     .drag_over_when<TabPayload>([](const TabPayload& t) { return t.tab == 1; },
+                                                                 [&](StyleRefinement s) { return std::move(s).bg(red); })));
+  }, {200, 100});
+  SimulatedInput input(harness);
+  auto bar_colour = [&] { return harness.render().pixelColor(100, 20); };
+  for (auto [from, lit] : {std::pair{Point{10, 10}, true}, std::pair{Point{50, 10}, false}}) {
+    input.mouse_move(from);
+    input.mouse_down(from);
+    input.mouse_move({100, 20});
+    ASSERT_TRUE(active_drag(harness.app()));
+    EXPECT_EQ(bar_colour(), lit ? QColor(255, 0, 0) : QColor(255, 255, 255)) << from.x;
+    input.mouse_up({100, 20});
+  }
+}
+
 TEST(InteractionTest, GroupHoverAndActiveStylesPaintWhileTheyHold) {
   WindowHarness harness;
   const Hsla white{0, 0, 1, 1}, red{0, 1, 0.5f, 1}, blue{2.0f / 3, 1, 0.5f, 1};

@@ -92,6 +92,28 @@ TEST(InteractiveTest, TheBindingTextOfAnActionFollowsTheFocusedElementsContexts)
   EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}), "ctrl-shift-v");
 }
 
+TEST(InteractiveTest, TheBindingTextOfAnActionAtAnElementThatIsNotFocused) {
+  namespace actions = test_actions;
+  testing::WindowHarness harness;
+  harness.app().bind_keys({
+      KeyBinding("ctrl-v", actions::input::Paste{}, "Input"),
+      KeyBinding("ctrl-shift-v", actions::input::Paste{}, "Input > Plain"),
+  });
+  FocusHandle field, plain, elsewhere;
+  auto& window = testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().size_full().child(div().key_context("Input").track_focus(field)
+                                                  .child(div().id("plain").key_context("Plain").track_focus(plain).size(px(20))))
+                          .child(div().id("elsewhere").track_focus(elsewhere).size(px(20))));
+  });
+  elsewhere.focus(window);
+  harness.run_until_idle();
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}), std::nullopt);
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}, field), "ctrl-v");
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}, plain), "ctrl-shift-v");
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}, std::nullopt), std::nullopt);  // the root
+  EXPECT_EQ(keystroke_text_for_action(window, actions::input::Paste{}, FocusHandle()), std::nullopt);  // not rendered
+}
+
 TEST(InteractiveTest, AHorizontalStripScrollsSidewaysOnly) {
   testing::WindowHarness harness;
   ScrollHandle handle;

@@ -101,6 +101,9 @@ struct Popup {
   std::vector<std::size_t> picks;
   int dismissed = 0;
   bool shown = true;
+  std::optional<ulvo_gui::ScrollHandle> scroll;
+  std::optional<std::size_t> scroll_to;
+  int scrolled = 0;
   int outer_presses = 0;
   ulvo_gui::FocusHandle outer_focus;
 };
@@ -119,6 +122,14 @@ class OptionsPopupTest : public ::testing::Test {
     list.highlight = p.highlight;
     list.on_pick = pick_callback([this](std::size_t i, Window&, App&) { p.picks.push_back(i); });
     list.on_dismiss = dismiss_callback([this](Window&, App&) { ++p.dismissed; });
+    list.scroll = p.scroll;
+    if (p.scroll_to) {
+      // The owner clears its one-shot request once it has been done.
+      list.scroll_to = std::pair(*p.scroll_to, dismiss_callback([this](Window&, App&) {
+                                   ++p.scrolled;
+                                   p.scroll_to.reset();
+                                 }));
+    }
     // A focusable page under the popup that counts the presses reaching it.
     auto page = ulvo_gui::div()
                           .id("page")
@@ -197,6 +208,27 @@ TEST_F(OptionsPopupTest, APressOutsideDismissesAndStillReachesWhatIsUnderThePoin
   EXPECT_EQ(p.dismissed, 1);
   EXPECT_EQ(p.outer_presses, 1);
   EXPECT_TRUE(p.picks.empty());
+}
+
+TEST_F(OptionsPopupTest, AListOpenedWithARequestScrollsThatRowIntoViewOnce) {
+  p.shown = false;
+  w.redraw();
+  p.options = options_with(std::vector<bool>(30, false));
+  p.scroll = ulvo_gui::ScrollHandle();
+  p.scroll_to = 25;
+  p.shown = true;
+  w.redraw();
+  w.harness.advance_ms(200);
+  EXPECT_EQ(p.scrolled, 1);
+  EXPECT_LT(p.scroll->offset().y, 0);
+  Bounds panel_now = panel();
+  EXPECT_GE(row(25).top(), panel_now.top());
+  EXPECT_LE(row(25).bottom(), panel_now.bottom());
+  // The wheel moves it afterwards: the list is not scrolled back.
+  w.input.wheel(panel_now.center(), {0, -400});
+  EXPECT_EQ(p.scroll->offset().y, 0);
+  w.redraw();
+  EXPECT_EQ(p.scroll->offset().y, 0);
 }
 
 TEST_F(OptionsPopupTest, SelectionColumnsAppearOnlyWhenASelectionIsGiven) {
