@@ -49,6 +49,11 @@ using ulvo_components::settings::section::SettingsSection;
 using ulvo_gui::AnyElement;
 using ulvo_gui::into_any;
 
+// Text fields take the room a path or a name needs; left alone they would shrink to nothing.
+AnyElement field(const ulvo_gui::Entity<TextInput>& input, bool invalid) {
+  return into_any(ulvo_gui::div().w(ulvo_gui::rems(18)).flex().flex_col().child(Input(input).invalid(invalid)));
+}
+
 bool is_document_app(App app) { return static_cast<std::uint8_t>(app) <= static_cast<std::uint8_t>(App::UlvoPDF); }
 
 std::uint64_t next_ticket(const Counter& counter) { return counter->fetch_add(1) + 1; }
@@ -149,7 +154,7 @@ AnyElement general_page(const ulvo_gui::App& app) {
 
 AnyElement documents_page(const SettingsView& view, ulvo_gui::App& app) {
   std::vector<AnyElement> rows;
-  rows.push_back(row(app, "settings.author", "settings.author.hint", into_any(Input(view.author_input))));
+  rows.push_back(row(app, "settings.author", "settings.author.hint", field(view.author_input, false)));
   const bool autosave = app.has_global<autosave::Autosave>() && app.global<autosave::Autosave>().enabled;
   rows.push_back(row(app, "settings.autosave", "settings.autosave.hint",
                      into_any(Switch("settings-autosave", autosave)
@@ -165,7 +170,7 @@ AnyElement git_page(const SettingsView& view, const ulvo_gui::App& app) {
   if (!view.git_input) ulvo_base::fatal("the git section is UlvoTree's");
   std::vector<AnyElement> rows;
   rows.push_back(row(app, "settings.git.path", "settings.git.hint",
-                     into_any(Input(*view.git_input).invalid(view.git_error.has_value()))));
+                     field(*view.git_input, view.git_error.has_value())));
   if (view.git_error) rows.push_back(into_any(Banner("settings-git-error", ToastKind::Danger, *view.git_error)));
   return into_any(SettingsSection(std::move(rows), i18n::tr(app, "settings.git"), std::nullopt));
 }

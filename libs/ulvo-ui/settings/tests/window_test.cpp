@@ -27,8 +27,9 @@ class SettingsWindowTest : public ::testing::Test, protected testing::SettingsWi
     w->input.keystrokes("enter");
   }
   void enter(const ulvo_gui::Entity<TextInput>& field) {
-    field.read(app()).focus_handle.focus(w->window());
+    w->input.click(field.read(app()).element_id);
     settle();
+    ASSERT_TRUE(field.read(app()).focused);
   }
   std::string git_field() { return state().git_input->read(app()).text; }
 };
