@@ -62,9 +62,7 @@ AnyElement SearchInput::render(Window& window, App& app) {
                                                      .color(palette.fg_subtle))))
                   // The list is placed by the field's bounds of the previous frame.
                   .on_prepaint([measured](Bounds bounds, Window&, App& cx) {
-                    measured.update(cx, [&](Bounds& stored, ulvo_gui::Context<Bounds>&) {
-                      if (!(stored == bounds)) stored = bounds;
-                    });
+                    measured.update(cx, [&](Bounds& stored, ulvo_gui::Context<Bounds>&) { stored = bounds; });
                   });
   if (!shown) return AnyElement(std::move(root));
 

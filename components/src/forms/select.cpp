@@ -113,9 +113,7 @@ Div picker_list(ElementId id, Options options, std::optional<std::string> value,
                 // The list is placed by the trigger's bounds of the previous frame (its border box:
                 // an absolutely placed child would measure only inside the border).
                 .on_prepaint([weak](ulvo_gui::Bounds bounds, Window&, App& cx) {
-                  weak.update(cx, [&](Picker& p, ulvo_gui::Context<Picker>&) {
-                    if (!(p.anchor == bounds)) p.anchor = bounds;
-                  });
+                  weak.update(cx, [&](Picker& p, ulvo_gui::Context<Picker>&) { p.anchor = bounds; });
                 });
   if (!open) return trigger;
 
@@ -133,7 +131,7 @@ Div picker_list(ElementId id, Options options, std::optional<std::string> value,
   list.scroll = scroll;
   if (shown != cursor) {
     std::size_t row = cursor;
-    // Done once: the wheel moves the list freely afterwards.
+    // Done once, so that the wheel moves the list freely afterwards.
     list.scroll_to = std::pair(row, options::dismiss_callback([weak, row](Window&, App& cx) {
                                  weak.update(cx, [&](Picker& p, ulvo_gui::Context<Picker>&) { p.shown = row; });
                                }));

@@ -167,6 +167,29 @@ TEST(Select, TabAwayOrAnOutsidePressClosesTheList) {
   EXPECT_TRUE(s.changes.empty());
 }
 
+TEST(Select, ALongListOpensWithTheChosenRowInViewOnce) {
+  SelectWindow s;
+  s.options.clear();
+  for (int i = 0; i < 20; ++i) s.options.push_back(option(fmt::format("v{}", i), fmt::format("Option {}", i)));
+  s.value = "v18";
+  s.w.redraw();
+  s.click("tree-find");
+  auto list = [&] { return s.w.bounds(ElementId(ElementId("tree-find"), "list")); };
+  auto row = [&] { return s.w.bounds(ElementId("option", 18)); };
+  ASSERT_TRUE(s.open());
+  EXPECT_LE(row().bottom(), list().bottom());
+  EXPECT_GE(row().top(), list().top());
+  EXPECT_FALSE(s.w.window().dirty());  // the request is done: no frame keeps asking for it
+  // Scrolled back by the wheel, it stays where the user put it.
+  s.w.input.wheel(list().center(), {0, -1000});
+  s.w.harness.advance_ms(50);
+  EXPECT_GT(row().top(), list().bottom());
+  // Closed and opened again: the chosen row is brought into view again.
+  s.keys("escape");
+  s.keys("down");
+  EXPECT_LE(row().bottom(), list().bottom());
+}
+
 TEST(Select, HeightAndPaddingFollowTheSizeAndTheSizeClass) {
   struct Case {
     SelectSize size;

@@ -82,6 +82,12 @@ TEST(Switch, AChangeSpringsTheThumbAndBlendsTheFillAndASecondChangeRestartsFromI
   EXPECT_NEAR(s.travel("settings-autosave"), 0, 0.01);
   EXPECT_TRUE(near(s.thumb_pixel("settings-autosave"), rgb(palette.fg_muted)));
   EXPECT_FALSE(s.w.window().dirty());
+  {
+    ulvo_test::LogCapture log;
+    s.w.input.click("settings-autosave");
+    EXPECT_EQ(log.messages(kTarget), std::vector<std::string>{"switch settings-autosave: on"});
+    EXPECT_EQ(s.requested, std::vector<bool>{true});
+  }
 
   // On again, then off again before the first glide ends: the second starts over from on.
   s.set(true);
