@@ -264,6 +264,16 @@ Result<Child> spawn(const Command& command) {
     return Error::from_errno(saved);
   }
 
+  int err_file = -1;
+  if (!command.err_append.empty()) {
+    err_file = ::open(command.err_append.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (err_file < 0) {
+      int saved = errno;
+      close_all();
+      return Error::from_errno(saved, fmt::format("cannot append to {}", command.err_append));
+    }
+  }
+
   std::vector<std::string> env = child_environment(command);
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());
@@ -303,7 +313,8 @@ Result<Child> spawn(const Command& command) {
   };
   place(command.in, in_pipe[0], 0);
   place(command.out, out_pipe[1], 1);
-  place(command.err, err_pipe[1], 2);
+  if (err_file >= 0) posix_spawn_file_actions_adddup2(&actions, err_file, 2);
+  else place(command.err, err_pipe[1], 2);
   if (!command.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.cwd.c_str());
   // Signals ignored or blocked here would be inherited by git; give it the defaults.
   sigset_t none;
@@ -323,6 +334,7 @@ Result<Child> spawn(const Command& command) {
   close_fd(in_pipe[0]);
   close_fd(out_pipe[1]);
   close_fd(err_pipe[1]);
+  close_fd(err_file);
   if (failed != 0) {
     close_all();
     return Error::from_errno(failed);

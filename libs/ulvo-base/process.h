@@ -27,6 +27,9 @@ struct Command {
   Stdio in = Stdio::Null;
   Stdio out = Stdio::Piped;
   Stdio err = Stdio::Piped;
+  // When set, standard error goes to the end of this file instead (`err` is not used): the file
+  // must exist, since it is opened for appending and never created.
+  std::string err_append;
 };
 
 struct ExitStatus {

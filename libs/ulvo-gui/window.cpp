@@ -6,6 +6,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -19,6 +20,7 @@
 #include "libs/ulvo-gui/platform_input.h"
 #include "libs/ulvo-gui/renderer.h"
 #include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-gui/window_bounds.h"
 #include "libs/ulvo-gui/window_services.h"
 #include "libs/ulvo-gui/window_surface.h"
 
@@ -58,7 +60,9 @@ class PlatformWindow final : public QWindow {
   void resizeEvent(QResizeEvent* event) override {
     window_.resized({static_cast<float>(event->size().width()), static_cast<float>(event->size().height())},
                     static_cast<float>(devicePixelRatio()));
+    report_platform_window_bounds(window_, *this);
   }
+  void moveEvent(QMoveEvent*) override { report_platform_window_bounds(window_, *this); }
   bool event(QEvent* event) override {
     if (handle_window_service_event(window_, event)) return true;
     if (deliver_platform_input(window_, *this, event)) return true;
@@ -66,6 +70,7 @@ class PlatformWindow final : public QWindow {
       window_.close();
       return true;
     }
+    if (event->type() == QEvent::WindowStateChange) report_platform_window_bounds(window_, *this);
     if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::ScreenChangeInternal) {
       window_.resized(window_.viewport_size(), static_cast<float>(devicePixelRatio()));
     }
@@ -111,6 +116,10 @@ class QtSurface final : public WindowSurface {
     }
     window.resized({static_cast<float>(size.width()), static_cast<float>(size.height())},
                    static_cast<float>(qwindow_->devicePixelRatio()));
+    // The place it opens at, with the rectangle a maximised or full-screen window returns to.
+    const QRect placed = qwindow_->geometry();
+    report_window_bounds(window, WindowBounds{b.state, Point{static_cast<float>(placed.x()), static_cast<float>(placed.y())},
+                                              Size{static_cast<float>(placed.width()), static_cast<float>(placed.height())}});
     if (!options_.show) return;
     if (!options_.focus) qwindow_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     switch (b.state) {

@@ -24,4 +24,8 @@ class WindowSurface {
   virtual QWindow* platform_window() const = 0;
 };
 
+// Reports the platform window's state and rectangle to the window's bounds observers
+// (window_bounds.cpp).
+void report_platform_window_bounds(Window& window, const QWindow& platform);
+
 }  // namespace ulvo_gui

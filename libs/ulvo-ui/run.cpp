@@ -12,6 +12,7 @@
 #include "components/src/init.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/application.h"
+#include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-platform/env.h"
 #include "libs/ulvo-platform/graphics.h"
 #include "libs/ulvo-platform/instance.h"
@@ -23,9 +24,11 @@
 #include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/settings.h"
 #include "libs/ulvo-ui/settings/autosave.h"
+#include "libs/ulvo-ui/settings/frame.h"
 #include "libs/ulvo-ui/settings/window.h"
 #include "libs/ulvo-ui/shell/tree_stand_in.h"
 #include "libs/ulvo-ui/theme.h"
+#include "libs/ulvo-ui/updates.h"
 
 namespace ulvo_ui::run {
 
@@ -96,16 +99,24 @@ void start_app(LaunchState launch, ulvo_gui::App& cx) {
   }
   theme::init_theme(cx);
   i18n::init_locale(cx);
+  updates::init_updates(app, cx);
+  ulvo_gui::on_global_action<office::CheckForUpdates>(
+      cx, [](const office::CheckForUpdates&, ulvo_gui::App& owner, ulvo_gui::Propagation&) {
+        updates::check_for_updates(owner);
+      })
+      .detach();
   commands::bind_office_keys(cx);
   commands::on_quit_action(cx);
   settings::window::install_settings_listener(app, cx);
 
   ulvo_gui::WindowOptions options = window_options(app, cx, 1100.0f, 720.0f);
+  if (auto place = settings::frame::saved_window_place(app, cx)) options.bounds = settings::frame::place_bounds(*place);
   if (launch.smoke == SmokeMode::Hold) options.frame_interval = std::chrono::milliseconds(0);
   options.focus = launch.smoke == SmokeMode::Off;
   const SmokeMode smoke = launch.smoke;
   ulvo_gui::Window& main = ulvo_gui::open_window(cx, options, [app, smoke](ulvo_gui::Window& window, ulvo_gui::App& owner) {
     first_frame_hook(window, smoke, app);
+    settings::frame::track_window_place(app, window, owner);
     theme::follow_window_appearance(window);
     return shell::build_tree(app, window, owner);
   });
@@ -178,6 +189,7 @@ void start_stall_watch(ulvo_gui::App& cx) {
 
 int run_app(App app, int argc, char** argv) {
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (auto [installer, code] = updates::run_update_installer(app, arguments); installer) return code;
   auto paths = launch_paths(arguments);
   if (!paths) report_startup_failure(app, fmt::format("a launch argument has no place: {}", paths.error().text()));
   auto lock = ulvo_platform::instance::take_instance_lock(app, *paths);

@@ -7,6 +7,7 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-platform/watch.h"
+#include "libs/ulvo-ui/settings/panels.h"
 #include "libs/ulvo-ui/theme.h"
 
 namespace ulvo_ui::settings {
@@ -112,9 +113,10 @@ LoadedSettings load_current_settings() {
   return {SuiteSettings{}, read.error().chain()};
 }
 
-void init_settings(ulvo_platform::apps::App, ulvo_gui::App& app) {
+void init_settings(ulvo_platform::apps::App app_id, ulvo_gui::App& app) {
   LoadedSettings loaded = load_current_settings();
   app.set_global(Current{std::move(loaded.settings), std::move(loaded.unreadable), {}, {}});
+  panels::init_panels(app_id, app);
   auto file = platform::suite_settings_file();
   ulvo_base::Status followed = file ? follow_folder(*file, app) : ulvo_base::Status(file.error());
   if (!followed) {

@@ -13,6 +13,8 @@
 #include "libs/ulvo-ui/settings/panels.h"
 #include "libs/ulvo-ui/shell/page.h"
 #include "libs/ulvo-ui/shell/panel.h"
+#include "libs/ulvo-ui/updates.h"
+#include "libs/ulvo-gui/view.h"
 
 namespace ulvo_ui::shell {
 
@@ -63,6 +65,10 @@ ulvo_gui::AnyElement Shell::header(ulvo_gui::App& app) {
   using ulvo_components::shell::chrome::WindowControlsStyle;
   auto top = div().flex().flex_col().child(
       div().flex().flex_col().child(TitleBar("titlebar").title(title_).controls(WindowControlsStyle::Theme)));
+  // The offer of a newer release, where this installation gets updates at all.
+  if (menu_bar_) {
+    if (auto offer = updates::updates_entity(app)) top = std::move(top).child(ulvo_gui::view(std::move(offer)));
+  }
   // The application's menus are set when its root view is made; a window before that, or one
   // without a menu bar, has none to show.
   if (menu_bar_ && !app.menus().empty())

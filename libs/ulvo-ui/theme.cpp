@@ -11,6 +11,7 @@
 #include "libs/ulvo-platform/apps.h"
 #include "libs/ulvo-platform/env.h"
 #include "libs/ulvo-ui/settings.h"
+#include "libs/ulvo-ui/theme/watch.h"
 
 namespace ulvo_ui::theme {
 
@@ -60,10 +61,8 @@ void init_theme(ulvo_gui::App& app) {
   auto [sync, appearance] = appearance_from_env(app.global<settings::Current>().settings);
   app.set_global(ThemeSettings{sync, appearance});
   app.set_global(OmarchyState{});
-  // The desktop theme's follower starts from the folder found here.
-  if (!ulvo_platform::apps::omarchy_dir()) {
-    ulvo_base::log::info(kLogTarget, "theme: no Omarchy on this machine");
-  }
+  if (auto folder = ulvo_platform::apps::omarchy_dir()) watch::watch_omarchy(*folder, app);
+  else ulvo_base::log::info(kLogTarget, "theme: no Omarchy on this machine");
   apply_theme(app, true);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/subscription.h"
@@ -39,6 +40,8 @@ struct OmarchyState {
   std::optional<std::string> name;
   ulvo_components::theme::Palette palette;
   bool dark = false;
+  // The colours the theme lacks, in the order red, green, yellow, blue, magenta, cyan, accent.
+  std::vector<std::string_view> missing_colors;
 };
 
 void init_theme(ulvo_gui::App& app);

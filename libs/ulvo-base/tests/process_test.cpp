@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include "libs/ulvo-base/files.h"
+
 namespace ulvo_base {
 namespace {
 
@@ -104,6 +109,31 @@ TEST(Process, ATimeLimitKillsTheWholeSession) {
   auto output = run(command, std::nullopt, std::chrono::milliseconds(100));
   ASSERT_FALSE(output.ok());
   EXPECT_EQ(output.error().kind(), ErrorKind::TimedOut);
+}
+
+TEST(Process, StandardErrorAppendsToAnExistingFileAndNeverCreatesOne) {
+  auto folder = TempFolder::create("process-test");
+  ASSERT_TRUE(folder);
+  const auto log = folder->path() / "app.log";
+  {
+    std::FILE* file = std::fopen(log.c_str(), "w");
+    std::fputs("before\n", file);
+    std::fclose(file);
+  }
+  Command command = shell("echo out; echo err >&2");
+  command.out = Stdio::Null;
+  command.err_append = log.string();
+  auto child = spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  auto status = child->wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*read_file(log), "before\nerr\n");
+
+  command.err_append = (folder->path() / "missing.log").string();
+  auto refused = spawn(command);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind(), ErrorKind::NotFound);
+  EXPECT_FALSE(std::filesystem::exists(folder->path() / "missing.log"));
 }
 
 }  // namespace

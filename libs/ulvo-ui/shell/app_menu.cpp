@@ -4,6 +4,7 @@
 
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-ui/i18n.h"
+#include "libs/ulvo-ui/updates.h"
 
 namespace ulvo_ui::shell::root {
 
@@ -54,6 +55,8 @@ std::vector<Menu> app_menus(App running, std::span<const commands::FileCommand* 
     app_menu.items.push_back(MenuItem::separator());
   }
   app_menu.items.push_back(MenuItem::action(i18n::tr(app, "menu.app.settings"), office::OpenSettings{}));
+  if (updates::updates_entity(app))
+    app_menu.items.push_back(MenuItem::action(i18n::tr(app, "menu.app.updates"), office::CheckForUpdates{}));
   app_menu.items.push_back(MenuItem::separator());
   app_menu.items.push_back(MenuItem::action(i18n::tr(app, "menu.app.quit", {{"app", name}}), office::Quit{}));
 

@@ -15,6 +15,7 @@
 #include "libs/ulvo-ui/i18n.h"
 #include "libs/ulvo-ui/shell/app_menu.h"
 #include "libs/ulvo-ui/shell/command_running.h"
+#include "libs/ulvo-ui/updates.h"
 
 namespace ulvo_ui::shell::root {
 
@@ -78,7 +79,44 @@ ulvo_gui::Task<> launch_and_report(App target, ulvo_gui::WeakEntity<Root> root, 
   push_root_toast(root, std::move(message), ToastKind::Danger, cx.app());
 }
 
+// The update entity's notices become toasts of this window, and a failure note left by the last
+// installer is shown once, after the update that makes the root.
+void follow_update_notices(const ulvo_gui::Entity<Root>& root, const ulvo_gui::Entity<updates::Updates>& offer,
+                           ulvo_gui::App& app) {
+  auto weak = root.downgrade();
+  root.update(app, [&](Root&, ulvo_gui::Context<Root>& cx) {
+    cx.subscribe<updates::UpdateNotice>(offer, [](Root& state, ulvo_gui::Entity<updates::Updates>, const updates::UpdateNotice& notice,
+                           ulvo_gui::Context<Root>& rcx) { show_update_notice(state, notice, rcx); })
+        .detach();
+  });
+  std::optional<std::string> note;
+  offer.update(app, [&](updates::Updates& state, ulvo_gui::Context<updates::Updates>&) {
+    note = std::exchange(state.failure_note, std::nullopt);
+  });
+  if (!note) return;
+  std::string message = i18n::tr(app, "updates.failed", {{"error", *note}});
+  app.foreground().post([weak, message = std::move(message), &app]() mutable {
+    push_root_toast(weak, std::move(message), ToastKind::Danger, app);
+  });
+}
+
 }  // namespace
+
+void show_update_notice(Root& root, const updates::UpdateNotice& notice, ulvo_gui::Context<Root>& cx) {
+  std::string message;
+  ToastKind kind = ToastKind::Danger;
+  if (notice.failure) {
+    message = i18n::tr(cx.app(), "updates.failed", {{"error", *notice.failure}});
+  } else {
+    std::string name(ulvo_platform::apps::display_name(root.app));
+    message = i18n::tr(cx.app(), "updates.latest", {{"app", name}, {"version", std::string(updates::kVersion)}});
+    kind = ToastKind::Success;
+  }
+  Toast toast{kToastDuration, std::move(message), std::nullopt, std::nullopt, nullptr, kind};
+  root.toaster.update(cx.app(), [&](Toaster& toaster, ulvo_gui::Context<Toaster>& tcx) {
+    ulvo_components::feedback::toast::push_toast(toaster, std::move(toast), tcx);
+  });
+}
 
 ulvo_gui::Entity<Root> root_new(App running, ulvo_gui::AnyView content, bool has_document,
                                 std::vector<const commands::FileCommand*> commands, std::vector<ulvo_gui::Menu> own,
@@ -87,8 +125,10 @@ ulvo_gui::Entity<Root> root_new(App running, ulvo_gui::AnyView content, bool has
   ulvo_gui::FocusHandle focus;
   if (!has_document) focus.focus(window);
   auto toaster = app.new_entity<Toaster>(Toaster{});
-  return app.new_entity<Root>(Root{running, std::move(content), has_document, std::move(commands), std::move(focus),
-                                   std::move(toaster), false, {}, std::nullopt});
+  auto root = app.new_entity<Root>(Root{running, std::move(content), has_document, std::move(commands),
+                                        std::move(focus), std::move(toaster), false, {}, std::nullopt});
+  if (auto offer = updates::updates_entity(app)) follow_update_notices(root, offer, app);
+  return root;
 }
 
 ulvo_gui::Entity<Root> tree_root(App running, ulvo_gui::AnyView content, std::vector<ulvo_gui::Menu> own,

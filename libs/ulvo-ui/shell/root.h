@@ -21,6 +21,7 @@
 #include "libs/ulvo-gui/menu.h"
 #include "libs/ulvo-platform/apps.h"
 #include "libs/ulvo-ui/commands.h"
+#include "libs/ulvo-ui/updates.h"
 
 namespace ulvo_ui::shell::root {
 
@@ -69,6 +70,10 @@ void close_palette(Root& root, ulvo_gui::Context<Root>& cx);
 // The palette's pick: a command that is not refused is dispatched in the window as its key would.
 void pick_palette_command(const ulvo_gui::WeakEntity<Root>& root, std::string_view id, ulvo_gui::Window& window,
                           ulvo_gui::App& app);
+
+// The handler of the update entity's notices: "updates.latest" (kind 1) or "updates.failed"
+// (kind 3) as a toast of the root's window.
+void show_update_notice(Root& root, const updates::UpdateNotice& notice, ulvo_gui::Context<Root>& cx);
 
 // Starts the sibling application `target` in the background; a failure is logged and, while the
 // root lives, shown as a toast.
