@@ -20,6 +20,13 @@ struct Animation {
   std::function<float(float)> easing;
 };
 
+inline constexpr std::chrono::milliseconds reduced_motion_duration{1};
+
+// The app's reduced-motion flag: while it is set every animation runs for
+// `reduced_motion_duration`. Changing it redraws every window.
+void set_reduced_motion(App& app, bool reduced);
+bool reduced_motion(const App& app);
+
 class AnimationElement : public Element {
  public:
   AnimationElement(ElementId id, Animation animation, std::function<AnyElement(float)> build)

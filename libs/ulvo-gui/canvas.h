@@ -4,6 +4,7 @@
 //
 //   canvas([](Bounds b, Window& w, App& app) { return b.size.width; },
 //          [](Bounds b, float& width, Window& w, App& app) { w.paint_quad(…); }).size_full()
+//   probe([](Bounds b, Window& w, App& app) { … })   // measures its parent, paints nothing
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,22 @@ template <class P, class F>
 auto canvas(P prepaint, F paint) {
   using State = std::invoke_result_t<P&, Bounds, Window&, App&>;
   return Canvas<State>(std::move(prepaint), std::move(paint));
+}
+
+// A canvas that paints nothing and covers its parent (placed absolutely at its top left, at its
+// full size), so that `measure(bounds, window, app)` learns the parent's bounds at every prepaint.
+template <class F>
+Canvas<int> probe(F measure) {
+  return Canvas<int>(
+             [measure = std::move(measure)](Bounds bounds, Window& window, App& app) mutable {
+               measure(bounds, window, app);
+               return 0;
+             },
+             [](Bounds, int&, Window&, App&) {})
+      .absolute()
+      .top(px(0))
+      .left(px(0))
+      .size_full();
 }
 
 }  // namespace ulvo_gui

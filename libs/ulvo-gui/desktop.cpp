@@ -148,8 +148,9 @@ class OpenRequestFilter final : public QObject {
   explicit OpenRequestFilter(App& app) : app_(app) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::FileOpen) return QObject::eventFilter(watched, event);
+    // The URL as text, percent escapes kept: the app decides what a file URL names.
     QUrl url = static_cast<QFileOpenEvent*>(event)->url();
-    deliver_open_urls(app_, {url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString()});
+    deliver_open_urls(app_, {url.toString(QUrl::FullyEncoded).toStdString()});
     return true;
   }
 

@@ -65,7 +65,8 @@ void open_url(App& app, std::string url);
 void open_folder(App& app, std::string path);
 
 // `handler(urls, app)` for each request of the desktop to open URLs (files handed to the
-// running program); the latest handler set gets them.
+// running program, as "file://" URLs with their percent escapes); the latest handler set gets
+// them.
 void on_open_urls(App& app, std::function<void(std::vector<std::string>, App&)> handler);
 // Delivers a request to the handler (the platform calls this; requests before there is a handler
 // are kept for it).

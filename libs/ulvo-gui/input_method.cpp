@@ -249,6 +249,7 @@ bool handle_input_method_event(Window& window, QEvent* event) {
   if (event->type() != QEvent::InputMethod) return false;
   if (auto handler = input_handler(window)) {
     // The handler's entities change in one update; what they notify redraws the window after it.
+    HandlingInput input(window.app());
     window.app().update([&](App& app) {
       apply_input_method_event(*handler, *static_cast<QInputMethodEvent*>(event), app);
     });

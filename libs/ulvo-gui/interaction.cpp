@@ -273,6 +273,7 @@ void move_pointer(WindowInteraction& s, Window& window, std::optional<Point> pos
 }  // namespace
 
 bool WindowInput::key_down(Window& window, const KeyDownEvent& event) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   cancel_chord_timer(s, window);
   return window.app().update([&](App& app) {
@@ -291,11 +292,13 @@ bool WindowInput::key_down(Window& window, const KeyDownEvent& event) {
 }
 
 bool WindowInput::key_up(Window& window, const KeyUpEvent& event) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   return window.app().update([&](App&) { return s.keys.key_up(s.rendered, focused_id(s), event); });
 }
 
 void WindowInput::mouse_down(Window& window, MouseButton button, Point position, Modifiers modifiers) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   move_pointer(s, window, position);
   s.last_click_count = s.clicks.press(button, position, window.app().now());
@@ -310,6 +313,7 @@ void WindowInput::mouse_down(Window& window, MouseButton button, Point position,
 }
 
 void WindowInput::mouse_up(Window& window, MouseButton button, Point position, Modifiers modifiers) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   move_pointer(s, window, position);
   if (button == MouseButton::Left) release_window_chrome(window);
@@ -322,6 +326,7 @@ void WindowInput::mouse_up(Window& window, MouseButton button, Point position, M
 }
 
 void WindowInput::mouse_move(Window& window, Point position, std::optional<MouseButton> pressed, Modifiers modifiers) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   move_pointer(s, window, position);
   if (move_drag(window.app(), position)) window.refresh();
@@ -333,11 +338,15 @@ void WindowInput::mouse_move(Window& window, Point position, std::optional<Mouse
 }
 
 void WindowInput::scroll_wheel(Window& window, const ScrollWheelEvent& event) {
+  HandlingInput input(window.app());
   auto& s = interaction(window);
   move_pointer(s, window, event.position);
   route(s, window, event);
 }
 
-void WindowInput::mouse_left(Window& window) { move_pointer(interaction(window), window, std::nullopt); }
+void WindowInput::mouse_left(Window& window) {
+  HandlingInput input(window.app());
+  move_pointer(interaction(window), window, std::nullopt);
+}
 
 }  // namespace ulvo_gui

@@ -23,7 +23,7 @@ void StyleRefinement::apply_to(Style& target) const {
   if (style_.border_color != defaults.border_color) target.border_color = style_.border_color;
   if (style_.corner_radii != defaults.corner_radii) target.corner_radii = style_.corner_radii;
   if (style_.shadows != defaults.shadows) target.shadows = style_.shadows;
-  if (style_.opacity != defaults.opacity) target.opacity = style_.opacity;
+  if (opacity_) target.opacity = *opacity_;
   const auto& text = style_.text;
   auto& into = target.text;
   auto take = [](auto& to, const auto& from) {
@@ -321,7 +321,7 @@ void Interactivity::refine(Style& style, Window& window, App& app) {
   if (!drag_over_styles.empty() && hovered) {
     if (const AnyDrag* drag = active_drag(app)) {
       for (auto& over : drag_over_styles)
-        if (over.type == drag->type()) over.style.apply_to(style);
+        if (over.type == drag->type() && (!over.accepts || over.accepts(*drag))) over.style.apply_to(style);
     }
   }
   if (hover_listener && shared_ && shared_->hovered != hovered) {

@@ -39,10 +39,17 @@ namespace ulvo_gui {
 class StyleRefinement : public Styled<StyleRefinement> {
  public:
   Style& style() { return style_; }
+  // Applies whatever it names, full opacity included: a state may bring back an element that
+  // rests faded out (a close button shown while its row is hovered).
+  StyleRefinement opacity(float factor) && {
+    opacity_ = std::clamp(factor, 0.0f, 1.0f);
+    return std::move(*this);
+  }
   void apply_to(Style& target) const;
 
  private:
   Style style_;
+  std::optional<float> opacity_;
 };
 
 using Refine = std::function<StyleRefinement(StyleRefinement)>;
@@ -86,6 +93,7 @@ class Interactivity {
   struct DragOverStyle {
     std::type_index type;
     StyleRefinement style;
+    std::function<bool(const AnyDrag&)> accepts;  // empty: every payload of the type
   };
   std::vector<DragOverStyle> drag_over_styles;
   struct DropHook {
@@ -288,7 +296,32 @@ class Interactive {
   }
   template <class T>
   Self drag_over(const Refine& refine) && {
-    return set([&](Interactivity& i) { i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{})}); });
+    return set([&](Interactivity& i) { i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{}), {}}); });
+  }
+  // Only while the T over the element passes `accepts` (a payload from the same list, say).
+  template <class T>
+  Self drag_over_when(std::function<bool(const T&)> accepts, const Refine& refine) && {
+    return set([&](Interactivity& i) {
+      i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{}),
+                                    [accepts = std::move(accepts)](const AnyDrag& drag) { return accepts(*drag.payload<T>()); }});
+    });
+  }
+  // `fn(payload, move, window, app)` on every pointer move while a drag of a T is under way,
+  // wherever the pointer is: what follows a drag (a resize edge) loses the pointer at once. The
+  // move that starts the drag is seen too.
+  template <class T>
+  Self on_drag_move(std::function<void(const T&, const MouseMoveEvent&, Window&, App&)> fn) && {
+    return set([&](Interactivity& i) {
+      i.pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId, Window& w,
+                                               App& app) {
+        auto* move = std::get_if<MouseMoveEvent>(&e);
+        if (!move || cx.phase() != DispatchPhase::Bubble) return;
+        // Asked now, not of the dispatch: a source inside this element may have started the
+        // drag earlier in this same move.
+        const AnyDrag* drag = active_drag(app);
+        if (drag_carries<T>(drag)) fn(*drag->payload<T>(), *move, w, app);
+      });
+    });
   }
   template <class T>
   Self on_drop(std::function<void(const T&, Window&, App&)> fn) && {

@@ -30,6 +30,7 @@ struct WindowRegistry {
   struct State {
     std::vector<std::unique_ptr<Window>> windows;
     WindowId next_id = 1;
+    int handling_input = 0;
   };
   std::shared_ptr<State> state = std::make_shared<State>();
 };
@@ -221,6 +222,26 @@ Window* find_window(App& app, WindowId id) {
   return nullptr;
 }
 
+ulvo_base::Status activate_window(App& app, WindowId id) {
+  Window* window = find_window(app, id);
+  if (!window) return ulvo_base::Error(ulvo_base::ErrorKind::NotFound, "window not found");
+  ++window->activations_;
+  if (QWindow* platform = window->surface().platform_window()) {
+    platform->raise();
+    platform->requestActivate();
+  }
+  return {};
+}
+
+std::uint64_t window_activations(App& app, WindowId id) {
+  Window* window = find_window(app, id);
+  return window ? window->activations_ : 0;
+}
+
+HandlingInput::HandlingInput(App& app) : app_(app) { ++registry(app_).handling_input; }
+HandlingInput::~HandlingInput() { --registry(app_).handling_input; }
+bool handling_input(App& app) { return registry(app).handling_input > 0; }
+
 // ---- Window
 
 Window::Window(App& app, WindowId id, WindowOptions options, std::unique_ptr<WindowSurface> surface)
@@ -265,9 +286,14 @@ void Window::close() {
 }
 
 void Window::refresh() {
+  // The first frame, and frames that input asks for, never wait out the interval.
+  request_frame(frame_ == 0 || handling_input(app_));
+}
+
+void Window::request_frame(bool at_once) {
   if (closed_) return;
   dirty_ = true;
-  schedule(options_.frame_interval);
+  schedule(at_once ? std::chrono::milliseconds(0) : options_.frame_interval);
 }
 
 void Window::request_animation_frame() {
@@ -307,13 +333,13 @@ void Window::resized(Size viewport, float scale_factor) {
   if (viewport == viewport_ && scale_factor == scale_) return;
   viewport_ = viewport;
   scale_ = scale_factor > 0 ? scale_factor : 1;
-  refresh();
+  request_frame(true);  // the window system waits for it
 }
 
 void Window::set_active(bool active) {
   if (active == active_) return;
   active_ = active;
-  refresh();
+  request_frame(true);
 }
 
 void Window::set_rem_size(float size) {

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "libs/ulvo-base/error.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/asset_source.h"
 #include "libs/ulvo-gui/element.h"
@@ -53,8 +54,9 @@ struct WindowOptions {
   bool focus = true;
   bool show = true;
   // How long the window may wait before drawing a frame that was asked for (a hint for idle
-  // windows that coalesces bursts of notifications). Animation frames never wait longer than
-  // `animation_frame_interval`, whatever this says.
+  // windows that coalesces bursts of notifications). The first frame, frames of a resize or an
+  // activation, and frames asked for while input is handled draw at once, and animation frames
+  // never wait longer than `animation_frame_interval`, whatever this says.
   std::chrono::milliseconds frame_interval{0};
   float rem_size = 16;
 };
@@ -219,6 +221,7 @@ class Window {
   };
 
   void schedule(std::chrono::milliseconds delay);
+  void request_frame(bool at_once);
   void prepaint_deferred();
   void push_primitive(Primitive primitive);
   Hsla faded(Hsla color) const { return fade(color, opacity()); }
@@ -236,6 +239,9 @@ class Window {
   bool active_ = false;
 
   std::uint64_t frame_ = 0;
+  std::uint64_t activations_ = 0;
+  friend ulvo_base::Status activate_window(App& app, WindowId id);
+  friend std::uint64_t window_activations(App& app, WindowId id);
   bool dirty_ = false;
   bool drawing_ = false;
   bool closed_ = false;
@@ -282,6 +288,25 @@ Window& open_window(App& app, WindowOptions options, std::function<AnyView(Windo
 // The open windows (in the order they were opened) and one by id.
 std::vector<Window*> windows(App& app);
 Window* find_window(App& app, WindowId id);
+// Brings the window to the front and asks the window system to make it active; the error
+// "window not found" once it has closed.
+ulvo_base::Status activate_window(App& app, WindowId id);
+// How many times `activate_window` reached an open window (tests).
+std::uint64_t window_activations(App& app, WindowId id);
+
+// While one lives, a frame that any window asks for draws as soon as the handler returns instead
+// of waiting out the window's frame interval, so typing and clicks never lag behind it.
+class HandlingInput {
+ public:
+  explicit HandlingInput(App& app);
+  ~HandlingInput();
+  HandlingInput(const HandlingInput&) = delete;
+  HandlingInput& operator=(const HandlingInput&) = delete;
+
+ private:
+  App& app_;
+};
+bool handling_input(App& app);
 
 // The app's text system and asset source (app-wide, made on first use).
 TextSystem& text_system(App& app);

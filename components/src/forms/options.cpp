@@ -152,7 +152,10 @@ AnyElement options_list(OptionsList list, Window& window, App& app) {
                    .overflow_y_scroll()
                    .p(rems(0.25f))
                    .flex()
-                   .flex_col();
+                   .flex_col()
+                   // What lies under the popup is not hit: a press on an unavailable row or on the
+                   // padding must not reach the page beneath (nor move focus to it).
+                   .occlude();
   if (list.scroll) panel = std::move(panel).track_scroll(*list.scroll);
   if (list.on_dismiss) {
     panel = std::move(panel).on_mouse_down_out(

@@ -91,6 +91,10 @@ class SelectableList : public component::Component<SelectableList>, public ulvo_
   ActivateCallback on_activate_;
 };
 
+// The list's selection becomes exactly `key` (the keys held before are dropped).
+inline SelectableList selectable_list_selected(SelectableList list, std::string key) {
+  return std::move(list).selected(Keys{std::move(key)});
+}
 // Shares the callback and replaces an earlier one.
 template <class F>
 SelectableList selectable_list_on_select(SelectableList list, F callback) {

@@ -197,6 +197,9 @@ Div draw_level(std::size_t level, const std::shared_ptr<const Rows>& rows, const
                    .flex_col()
                    .min_w(rems(12.5f))
                    .p(rems(0.25f))
+                   // What lies under a menu is not hit: a press on a separator, a header or an
+                   // unavailable row must not reach the page beneath.
+                   .occlude()
                    .on_mouse_down(ulvo_gui::MouseButton::Left,
                                   [](const ulvo_gui::MouseDownEvent&, ulvo_gui::PointerDispatch& dispatch, Window&,
                                      App&) { dispatch.prevent_default(); })

@@ -1,6 +1,8 @@
 #include "components/src/navigation/kinds.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "components/src/i18n.h"
 #include "components/src/primitives/backdrop.h"
@@ -35,6 +37,11 @@ const PaletteCommand* find_command(const std::vector<PaletteGroup>& groups, std:
       if (command.id == id) return &command;
   return nullptr;
 }
+
+// Whether the palette drawn under an id has picked a row.
+struct Picked {
+  bool done = false;
+};
 
 }  // namespace
 
@@ -100,11 +107,23 @@ AnyElement focus_takeover_layer(PaletteView view, Window& window, App& app) {
   // Whenever the overlay's own handle holds focus (first of all when it has just taken it), the
   // query field gets it.
   if (own.is_focused(window)) view.query.read(app).focus_handle.focus(window);
+  // A second press on a row can reach the palette again before the frame that drops it: it
+  // dismisses once, and a pick runs its command once while the palette is drawn.
   Callback dismiss = overlays::dialog::shared_callback([takeover, close = view.on_dismiss](Window& w, App& cx) {
+    if (takeover.read(cx).handed_back) return;
     primitives::focus::hand_back_focus(takeover, w, cx);
     if (close) (*close)(w, cx);
   });
   view.on_dismiss = dismiss;
+  if (view.on_pick) {
+    auto picked = window.use_keyed_state<Picked>(ElementId(view.id, "picked"), Picked{});
+    view.on_pick = std::make_shared<const PickHandler::element_type>(
+        [picked, pick = view.on_pick](const std::string& row, Window& w, App& cx) {
+          if (picked.read(cx).done) return;
+          picked.update(cx, [](Picked& once, ulvo_gui::Context<Picked>&) { once.done = true; });
+          (*pick)(row, w, cx);
+        });
+  }
   ElementId id = view.id;
 
   auto scope = primitives::focus::FocusScope(own).trap().child(render_palette(std::move(view), window, app));

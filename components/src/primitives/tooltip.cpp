@@ -28,13 +28,19 @@ ulvo_gui::BoxShadow shadow(ulvo_gui::Hsla color, float offset, float blur, float
 
 }  // namespace
 
+std::array<ulvo_gui::BoxShadow, 2> tooltip_shadows(const App& app) {
+  const theme::Theme& theme = app.global<theme::Theme>();
+  ulvo_gui::Hsla shade = theme.palette.shadow;
+  if (theme.mode != theme::ThemeMode::Light) return {shadow(shade, 2, 4, 0.3f), shadow(shade, 8, 24, 0.45f)};
+  return {shadow(shade, 1, 2, 0.04f), shadow(shade, 6, 16, 0.08f)};
+}
+
 AnyElement Tooltip::render(Window&, App& app) {
   const theme::Theme& theme = app.global<theme::Theme>();
-  bool dark = theme.mode != theme::ThemeMode::Light;
-  ulvo_gui::Hsla fill = theme.palette.tooltip_bg, ink = theme.palette.tooltip_fg, shade = theme.palette.shadow;
+  ulvo_gui::Hsla fill = theme.palette.tooltip_bg, ink = theme.palette.tooltip_fg;
   float radius = 6 * theme.radius_scale / 16, size = 12 * theme.text_scale / 16;
-  ulvo_gui::BoxShadow near = dark ? shadow(shade, 2, 4, 0.3f) : shadow(shade, 1, 2, 0.04f);
-  ulvo_gui::BoxShadow far = dark ? shadow(shade, 8, 24, 0.45f) : shadow(shade, 6, 16, 0.08f);
+  std::array<ulvo_gui::BoxShadow, 2> shadows = tooltip_shadows(app);
+  ulvo_gui::BoxShadow near = shadows[0], far = shadows[1];
   ulvo_gui::Animation entrance{motion::motion_duration(std::chrono::milliseconds(120), app), false,
                                motion::ease_out_cubic};
   // Fades in while rising the last 4 px.

@@ -4,11 +4,13 @@
 //
 //   div().id("save").tooltip(tooltip_view("Save the file"))
 
+#include <array>
 #include <functional>
 #include <string>
 
 #include "components/src/component.h"
 #include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/style.h"
 
 namespace ulvo_components::primitives::tooltip {
 
@@ -22,6 +24,9 @@ class Tooltip : public component::Component<Tooltip> {
  private:
   std::string text_;
 };
+
+// The two shadows of a tooltip card in the Theme's mode (the drag ghost floats with them too).
+std::array<ulvo_gui::BoxShadow, 2> tooltip_shadows(const ulvo_gui::App& app);
 
 // What an element's `tooltip(…)` takes: a view showing `text` as a `Tooltip`.
 std::function<ulvo_gui::AnyView(ulvo_gui::Window&, ulvo_gui::App&)> tooltip_view(std::string text);

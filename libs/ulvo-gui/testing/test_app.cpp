@@ -84,6 +84,8 @@ void TestApp::advance(Duration duration) {
   run_until_idle();
 }
 
+void TestApp::stall(Duration duration) { state_->now += duration; }
+
 Instant TestApp::now() const { return state_->now; }
 std::size_t TestApp::quit_requests() const { return state_->quit_requests; }
 std::size_t TestApp::activations() const { return state_->activations; }

@@ -34,6 +34,11 @@ class TestApp {
   void advance(Duration duration);
   void advance_ms(std::int64_t ms) { advance(std::chrono::milliseconds(ms)); }
 
+  // The UI thread is busy for `duration`: the clock moves on without firing anything, so the
+  // timers that fell due meanwhile fire late, at the next `advance`.
+  void stall(Duration duration);
+  void stall_ms(std::int64_t ms) { stall(std::chrono::milliseconds(ms)); }
+
   Instant now() const;
 
   // What the app asked of the platform.

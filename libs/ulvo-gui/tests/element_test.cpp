@@ -179,6 +179,18 @@ TEST(WindowTest, CanvasSeesItsBoundsInPrepaint) {
   EXPECT_EQ(seen, (Bounds{{10, 10}, {20, 30}}));
 }
 
+TEST(WindowTest, AProbeCoversItsParentWithoutTakingRoom) {
+  WindowHarness harness;
+  Bounds seen;
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().p(px(10)).child(div().id("box").relative().p(px(4)).w(px(50)).h(px(40))
+                                                .child(probe([&](Bounds b, Window&, App&) { seen = b; }))
+                                                .child(div().id("content").w(px(8)).h(px(8)))));
+  });
+  EXPECT_EQ(seen, (Bounds{{10, 10}, {50, 40}}));
+  EXPECT_EQ(harness.bounds("content"), (Bounds{{14, 14}, {8, 8}}));
+}
+
 TEST(WindowTest, PathsFailToBuildWithoutSegments) {
   EXPECT_FALSE(PathBuilder::stroke(1).build());
   EXPECT_FALSE(PathBuilder::stroke(0).move_to({0, 0}).line_to({1, 1}).build());
@@ -215,6 +227,41 @@ TEST(WindowTest, AnUnchangedFrameOfUnkeyedElementsReusesItsLayout) {
   window.draw();
   window.draw();
   EXPECT_EQ(measured, first);
+}
+
+}  // namespace
+}  // namespace ulvo_gui
+
+namespace ulvo_gui {
+namespace {
+
+// Under reduced motion an animation finishes within a millisecond; setting the flag redraws.
+TEST(WindowTest, ReducedMotionShortensAnimationsAndRedraws) {
+  testing::WindowHarness harness;
+  std::vector<float> progress;
+  auto& window = testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(with_animation("slow", Animation{std::chrono::milliseconds(1000)}, [&](float t) {
+      progress.push_back(t);
+      return div().size(px(10)).opacity(t);
+    }));
+  }, {100, 100});
+  harness.advance_ms(16);
+  ASSERT_LT(progress.back(), 1);
+  EXPECT_FALSE(reduced_motion(harness.app()));
+
+  const auto frames = window.frame_count();
+  set_reduced_motion(harness.app(), true);
+  harness.run_until_idle();
+  EXPECT_TRUE(reduced_motion(harness.app()));
+  EXPECT_GT(window.frame_count(), frames);
+  EXPECT_EQ(progress.back(), 1);
+
+  // Setting the same value again draws nothing.
+  harness.advance_ms(100);
+  const auto idle = window.frame_count();
+  set_reduced_motion(harness.app(), true);
+  harness.run_until_idle();
+  EXPECT_EQ(window.frame_count(), idle);
 }
 
 }  // namespace

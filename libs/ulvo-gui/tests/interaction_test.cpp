@@ -360,6 +360,56 @@ TEST(InteractionTest, ADraggedPayloadIsTakenOnlyByATargetOfItsType) {
   EXPECT_FALSE(harness.bounds("ghost"));
 }
 
+TEST(InteractionTest, DragMovesReachTheirListenerWhereverThePointerIs) {
+  WindowHarness harness;
+  Log moves;
+  testing::open_fn(harness, [&](Window&, App&) {
+    auto follow = [&](const TabPayload& t, const MouseMoveEvent& move, Window&, App&) {
+      moves.push_back("tab " + std::to_string(t.tab) + " at " + std::to_string(static_cast<int>(move.position.x)));
+    };
+    return AnyElement(div().flex_row()
+                          .child(div().id("strip").w(px(40)).h(px(40)).on_drag_move<TabPayload>(follow)
+                                     .child(div().id("tab").size(px(20)).on_drag<TabPayload>(TabPayload{3}, nullptr)))
+                          .child(div().id("files").size(px(40)).on_drag_move<FilePayload>(
+                              [&](const FilePayload&, const MouseMoveEvent&, Window&, App&) { moves.push_back("file"); })));
+  }, {200, 100});
+  SimulatedInput input(harness);
+  input.mouse_move({150, 10});
+  EXPECT_TRUE(moves.empty());  // no drag, no call
+  input.mouse_down({10, 10});
+  input.mouse_move({11, 10});  // under the threshold: no drag yet
+  EXPECT_TRUE(moves.empty());
+  input.mouse_move({20, 10});  // starts the drag, and is seen
+  input.mouse_move({150, 60});  // far outside the strip
+  input.mouse_up({150, 60});
+  input.mouse_move({160, 60});
+  EXPECT_EQ(moves, (Log{"tab 3 at 20", "tab 3 at 150"}));
+}
+
+TEST(InteractionTest, ADragOverStyleWithATestShowsOnlyForPayloadsThatPassIt) {
+  WindowHarness harness;
+  const Hsla white{0, 0, 1, 1}, red{0, 1, 0.5f, 1};
+  testing::open_fn(harness, [&](Window&, App&) {
+    auto source = [](const char* id, int tab) {
+      return div().id(id).size(px(40)).on_drag<TabPayload>(TabPayload{tab}, {});
+    };
+    return AnyElement(div().flex_row().child(source("near", 1)).child(source("far", 2))
+                          .child(div().id("bar").size(px(40)).bg(white)
+                                     .drag_over_when<TabPayload>([](const TabPayload& t) { return t.tab == 1; },
+                                                                 [&](StyleRefinement s) { return std::move(s).bg(red); })));
+  }, {200, 100});
+  SimulatedInput input(harness);
+  auto bar_colour = [&] { return harness.render().pixelColor(100, 20); };
+  for (auto [from, lit] : {std::pair{Point{10, 10}, true}, std::pair{Point{50, 10}, false}}) {
+    input.mouse_move(from);
+    input.mouse_down(from);
+    input.mouse_move({100, 20});
+    ASSERT_TRUE(active_drag(harness.app()));
+    EXPECT_EQ(bar_colour(), lit ? QColor(255, 0, 0) : QColor(255, 255, 255)) << from.x;
+    input.mouse_up({100, 20});
+  }
+}
+
 TEST(InteractionTest, GroupHoverAndActiveStylesPaintWhileTheyHold) {
   WindowHarness harness;
   const Hsla white{0, 0, 1, 1}, red{0, 1, 0.5f, 1}, blue{2.0f / 3, 1, 0.5f, 1};
@@ -600,6 +650,42 @@ TEST(InteractionTest, FocusInAndOutListenersRunAfterTheUpdateThatMovedFocus) {
   EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in", "out", "in", "out"}));
 }
 
+
+}  // namespace
+}  // namespace ulvo_gui
+
+namespace ulvo_gui {
+namespace {
+
+// An idle window waits out its frame interval; a frame asked for by a click or a key draws as
+// soon as the input is handled, so typing never lags behind the interval.
+TEST(FrameIntervalTest, InputDrawsAtOnceWhileOtherRequestsWaitTheInterval) {
+  testing::WindowHarness harness;
+  WindowOptions options;
+  options.frame_interval = std::chrono::milliseconds(250);
+  options.bounds = WindowBounds::centered({200, 100});
+  auto& window = harness.open(options, [](Window&, App& app) {
+    return AnyView(app.new_entity<testing::FnView>(testing::FnView{[](Window&, App&) {
+      return AnyElement(div().id("target").size(px(100)).on_click([](const ClickEvent&, Window& w, App&) { w.refresh(); }));
+    }}));
+  });
+  // The first frame does not wait.
+  harness.run_until_idle();
+  EXPECT_EQ(window.frame_count(), 1u);
+  harness.advance_ms(300);
+  const auto idle = window.frame_count();
+
+  window.refresh();
+  harness.run_until_idle();
+  EXPECT_EQ(window.frame_count(), idle);
+  harness.advance_ms(250);
+  EXPECT_EQ(window.frame_count(), idle + 1);
+
+  testing::SimulatedInput input(harness);
+  input.click(ElementId("target"));
+  harness.run_until_idle();  // the clock stands still
+  EXPECT_GT(window.frame_count(), idle + 1);
+}
 
 }  // namespace
 }  // namespace ulvo_gui

@@ -31,6 +31,20 @@ TEST(PaintedStyleTest, AnUntintedSvgTakesTheTextColourAsPainted) {
   EXPECT_EQ(painted<SvgPrimitive>(harness.window()).at(0).color, hovered);
 }
 
+TEST(PaintedStyleTest, AGroupHoverBringsBackAnElementThatRestsFadedOut) {
+  testing::WindowHarness harness;
+  Hsla red{0, 1, 0.5f, 1};
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().id("row").group("row").w(px(100)).h(px(40))
+                          .child(div().id("close").w(px(20)).h(px(20)).bg(red).opacity(0)
+                                     .group_hover("row", [](StyleRefinement s) { return std::move(s).opacity(1); })));
+  });
+  EXPECT_NE(harness.render().pixelColor(10, 10), QColor(255, 0, 0));
+  testing::SimulatedInput input(harness);
+  input.mouse_move(Point{80, 30});
+  EXPECT_EQ(harness.render().pixelColor(10, 10), QColor(255, 0, 0));
+}
+
 TEST(PaintedStyleTest, TextTakesItsParentsHoverColourAndUnderlineUnlessARunSetsItsOwn) {
   testing::WindowHarness harness;
   auto families = text_system(harness.app()).register_font(testing::test_font_bytes());

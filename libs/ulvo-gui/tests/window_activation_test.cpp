@@ -51,3 +51,23 @@ TEST(WindowActivationTest, AnInactiveWindowAndAnActiveOneAgainRedrawWithTheState
 
 }  // namespace
 }  // namespace ulvo_gui
+
+namespace ulvo_gui {
+namespace {
+
+TEST(WindowActivationTest, ActivatingByIdReachesOpenWindowsOnly) {
+  testing::WindowHarness harness;
+  auto& window = testing::open_fn(harness, [](Window&, App&) { return AnyElement(div().size(px(10))); }, {100, 100});
+  const WindowId id = window.id();
+  ASSERT_TRUE(activate_window(harness.app(), id).ok());
+  EXPECT_EQ(window_activations(harness.app(), id), 1u);
+
+  window.close();
+  harness.run_until_idle();
+  auto closed = activate_window(harness.app(), id);
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error().text(), "window not found");
+}
+
+}  // namespace
+}  // namespace ulvo_gui

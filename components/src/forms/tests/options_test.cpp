@@ -199,7 +199,10 @@ TEST_F(OptionsPopupTest, ADisabledRowIsInertAndKeepsThePopupOpen) {
   w.input.mouse_down(row(1).center());
   EXPECT_TRUE(p.picks.empty());
   EXPECT_EQ(p.dismissed, 0);
-  EXPECT_EQ(p.outer_presses, 1);  // nothing on the row took it
+  // The popup covers the page: the press reaches nothing under it, so no button there fires
+  // and focus stays where it was (a select's list would close on the blur).
+  EXPECT_EQ(p.outer_presses, 0);
+  EXPECT_NE(w.input.focused(), p.outer_focus);
 }
 
 TEST_F(OptionsPopupTest, APressOutsideDismissesAndStillReachesWhatIsUnderThePointer) {

@@ -96,6 +96,19 @@ TEST_F(MenuFixture, APressOnARowRunsItAndADisabledRowDoesNothing) {
   EXPECT_EQ(w.input.focused(), editor);
 }
 
+TEST_F(MenuFixture, APressOnASubmenusUnavailableRowReachesNothingUnderIt) {
+  open_menu(false);
+  w.input.click(row_center(0, 1));
+  ASSERT_EQ(levels(), 2u);
+  w.harness.advance_ms(200);
+  ulvo_gui::Point under = w.bounds(ulvo_gui::ElementId("outside-button")).center();
+  ASSERT_TRUE(w.bounds(ulvo_gui::element_id("panel-{}", 1)).contains(under)) << "the submenu covers the button";
+  w.input.click(under);
+  EXPECT_EQ(outside_clicks, 0);
+  EXPECT_TRUE(is_open());
+  EXPECT_TRUE(ran.empty());
+}
+
 TEST_F(MenuFixture, APressOnASubmenuRowOpensItWithItsFirstRowHighlighted) {
   open_menu(false);
   w.input.click(row_center(0, 1));

@@ -92,6 +92,7 @@ struct PaletteWindow {
       {"Repository", {command("tree::Fetch", "Fetch"), command("tree::Pull", "Pull"), command("tree::Push", "Push"),
                       command("tree::Stash", "Stash Changes"), command("tree::OpenFolder", "Open in File Manager")}},
   };
+  bool keep_drawing = false;  // the owner drops the palette only on a later frame
   WidgetWindow w;
 
   explicit PaletteWindow(ulvo_gui::Size size = {800, 560})
@@ -113,6 +114,7 @@ struct PaletteWindow {
     std::vector<PaletteGroup> copy = groups;
     CommandPalette made("command-palette", [this](Window&, App& app) {
       events.push_back("dismissed");
+      if (keep_drawing) return;
       open = false;
       w.view.update(app, [](ulvo_gui::testing::FnView& v, ulvo_gui::Context<ulvo_gui::testing::FnView>& cx) {
         ++v.version;
@@ -176,6 +178,16 @@ TEST(CommandPalette, MatchesAreListedAndAPressPicksAfterDismissing) {
   p.w.input.click(ElementId("row", 1));
   EXPECT_EQ(p.events, (Lines{"dismissed", "picked tree::OpenFolder"}));
   EXPECT_EQ(p.focused(), p.field);
+}
+
+TEST(CommandPalette, ASecondPressPicksNothingWhileTheOwnerStillDrawsIt) {
+  PaletteWindow p;
+  p.keep_drawing = true;
+  p.w.input.type_text("op");
+  p.w.input.click(ElementId("row", 1));
+  p.w.redraw();
+  p.w.input.click(ElementId("row", 1));
+  EXPECT_EQ(p.events, (Lines{"dismissed", "picked tree::OpenFolder"}));
 }
 
 TEST(CommandPalette, WithNoMatchEscapeStillDismisses) {

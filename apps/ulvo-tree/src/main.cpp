@@ -1,0 +1,5 @@
+// UlvoTree: the suite's start-up runs the whole program.
+#include "libs/ulvo-platform/apps.h"
+#include "libs/ulvo-ui/run.h"
+
+int main(int argc, char** argv) { return ulvo_ui::run::run_app(ulvo_platform::apps::App::UlvoTree, argc, argv); }

@@ -1,0 +1,119 @@
+#include "libs/ulvo-ui/shell/root.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "components/src/tests/widget_window.h"
+#include "libs/ulvo-gui/interaction.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/i18n.h"
+#include "tests/support/log_capture.h"
+
+namespace ulvo_ui::shell::root {
+namespace {
+
+using namespace ulvo_components::testing;
+using ::testing::ElementsAre;
+using ulvo_gui::AnyElement;
+using ulvo_gui::Window;
+
+// A window whose root view is a Root made on its first frame, without a content view unless the
+// test gives one.
+struct RootWindow {
+  explicit RootWindow(ulvo_gui::AnyView content = {})
+      : w(
+            [this, content](Window& window, ulvo_gui::App& app) {
+              if (!root) root = tree_root(App::UlvoTree, content, {ulvo_gui::Menu{"Repository", {}}}, window, app);
+              return AnyElement(ulvo_gui::view(root));
+            },
+            {800, 500}, [](ulvo_gui::App& app) { i18n::install_catalogs("en-US", app); }) {}
+
+  const Root& state() { return root.read(w.app()); }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& entry : state().toaster.read(w.app()).entries)
+      out.push_back(entry.toast.message + " (" + std::to_string(static_cast<int>(*entry.toast.kind)) + ")");
+    return out;
+  }
+
+  ulvo_gui::Entity<Root> root;
+  WidgetWindow w;
+};
+
+TEST(RootTest, ARootWithoutContentShowsTheAppNameAndHoldsFocus) {
+  RootWindow r;
+  EXPECT_TRUE(r.w.harness.bounds("office-root-name"));
+  EXPECT_EQ(r.w.input.focused(), r.state().focus);
+  EXPECT_TRUE(r.state().recent.empty());
+  EXPECT_FALSE(r.state().palette_open);
+  // Its menus are the application's: the app menu, File, then its own.
+  std::vector<std::string> names;
+  for (const auto& menu : r.w.app().menus()) names.push_back(menu.name);
+  EXPECT_THAT(names, ElementsAre("UlvoTree", "File", "Repository"));
+  QImage image = r.w.save("root-placeholder");
+  EXPECT_FALSE(image.isNull());
+}
+
+TEST(RootTest, ASiblingThatCannotStartIsLoggedAndShownAsAFailure) {
+  ulvo_test::LogCapture log;
+  RootWindow r;
+  ulvo_gui::dispatch_action(r.w.window(), apps::OpenUlvoMail{});
+  r.w.harness.run_until_idle();
+  EXPECT_THAT(log.messages(kLogTarget), ElementsAre("apps: UlvoMail did not open: UlvoMail is not installed"));
+  EXPECT_THAT(r.toasts(), ElementsAre("UlvoMail did not open: UlvoMail is not installed (3)"));
+}
+
+TEST(RootTest, AToastForARootThatIsGoneIsDropped) {
+  RootWindow r;
+  push_root_toast(r.root.downgrade(), "Pushed", ToastKind::Info, r.w.app());
+  EXPECT_THAT(r.toasts(), ElementsAre("Pushed (0)"));
+  ulvo_gui::WeakEntity<Root> gone;
+  push_root_toast(gone, "Lost", ToastKind::Info, r.w.app());
+  EXPECT_EQ(r.toasts().size(), 1u);
+}
+
+TEST(RootTest, ThePaletteOpensAndTheSecondToggleClosesItThroughEscape) {
+  RootWindow r;
+  ulvo_gui::dispatch_action(r.w.window(), office::ToggleCommandPalette{});
+  r.w.harness.run_until_idle();
+  EXPECT_TRUE(r.state().palette_open);
+  r.w.harness.advance_ms(300);  // past its entrance
+  EXPECT_TRUE(r.w.harness.bounds("command-palette"));
+  r.w.save("root-palette");
+  ulvo_gui::dispatch_action(r.w.window(), office::ToggleCommandPalette{});
+  // Still open until the Escape of the next frame reaches the palette.
+  EXPECT_TRUE(r.state().palette_open);
+  r.w.harness.run_until_idle();
+  EXPECT_FALSE(r.state().palette_open);
+  r.w.harness.advance_ms(300);
+  EXPECT_FALSE(r.w.harness.bounds("command-palette"));
+}
+
+TEST(RootTest, APickedCommandRunsThroughItsActionAndIsListedFirstNextTime) {
+  ulvo_test::LogCapture log;
+  RootWindow r;
+  ulvo_gui::dispatch_action(r.w.window(), office::ToggleCommandPalette{});
+  r.w.harness.run_until_idle();
+  r.w.input.type_text("open");
+  r.w.input.keystrokes("enter");
+  r.w.harness.run_until_idle();
+  EXPECT_FALSE(r.state().palette_open);
+  EXPECT_THAT(r.state().recent, ElementsAre("file.open"));
+  EXPECT_THAT(log.messages(kLogTarget), ::testing::Contains("command: file.open ran in UlvoTree"));
+  std::vector<std::string> dispatched;
+  for (const auto& action : r.w.input.dispatched_actions()) dispatched.emplace_back(action->name());
+  EXPECT_THAT(dispatched, ::testing::Contains("office::Open"));
+}
+
+TEST(RootTest, DocumentCommandsReachNoListenerOfTheGitClientsRoot) {
+  ulvo_test::LogCapture log;
+  RootWindow r;
+  ulvo_gui::dispatch_action(r.w.window(), office::Save{});
+  r.w.harness.run_until_idle();
+  EXPECT_TRUE(log.messages(kLogTarget).empty());
+  EXPECT_TRUE(r.toasts().empty());
+  EXPECT_FALSE(r.state().last_command);
+}
+
+}  // namespace
+}  // namespace ulvo_ui::shell::root
