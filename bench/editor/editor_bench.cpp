@@ -2,7 +2,8 @@
 // tokenizing and colouring every line, and bracket matching over the whole file. Then the
 // editor's typing path: characters typed one by one at the end of a 100,000-line file, each
 // through the edit, its undo record, the cursors and line table, and the display rows and style
-// runs of one screen.
+// runs of one screen; the same with the focused editor's whole frame drawn after each character;
+// and frames of the editor showing the middle of a 100,000-line file.
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "components/src/editor/layout.h"
 #include "components/src/editor/state.h"
 #include "components/src/editor/syntax.h"
+#include "components/src/editor/view.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
@@ -59,21 +61,59 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Blank {
-  ulvo_gui::Div render(ulvo_gui::Window&, ulvo_gui::Context<Blank>&) { return ulvo_gui::div(); }
+// The window's root: the editor once there is one.
+struct Host {
+  ulvo_gui::Entity<state::CodeEditor> editor;
+  ulvo_gui::AnyElement render(ulvo_gui::Window&, ulvo_gui::Context<Host>&) {
+    if (!editor) return ulvo_gui::AnyElement(ulvo_gui::div());
+    return ulvo_gui::AnyElement(ulvo_gui::div().size_full().child(ulvo_gui::view(editor)));
+  }
+};
+
+void report(const char* what, std::vector<double> times, const char* goal) {
+  std::sort(times.begin(), times.end());
+  std::printf("%s: %zu, median %.3f ms, worst %.3f ms (goal: %s)\n", what, times.size(), times[times.size() / 2],
+              times.back(), goal);
+}
+
+// A window of 1200 × 900 showing a focused editor over `text`, its first frame drawn.
+struct EditorWindow {
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::Window* window = nullptr;
+  ulvo_gui::Entity<Host> host;
+  ulvo_gui::Entity<state::CodeEditor> editor;
+
+  explicit EditorWindow(std::string text) {
+    ulvo_gui::App& app = harness.app();
+    ulvo_components::theme::theme_init(app);
+    window = &harness.open(
+        [this](ulvo_gui::Window&, ulvo_gui::App& a) {
+          host = a.new_entity<Host>(Host{});
+          return ulvo_gui::AnyView(host);
+        },
+        {1200, 900});
+    editor = state::code_editor_new(std::move(text), *window, app);
+    host.update(app, [this](Host& h, ulvo_gui::Context<Host>& cx) {
+      h.editor = editor;
+      cx.notify();
+    });
+    harness.run_until_idle();
+    editor.read(app).focus_handle.focus(*window);
+    harness.run_until_idle();
+  }
 };
 
 // Types TYPED characters at the end of the file, timing each one from the input method's call
-// to the rows and style runs of the last screen.
-void typing() {
-  ulvo_gui::testing::WindowHarness harness;
-  ulvo_gui::App& app = harness.app();
-  ulvo_components::theme::theme_init(app);
-  auto& window = harness.open([](ulvo_gui::Window&, ulvo_gui::App& a) { return ulvo_gui::AnyView(a.new_entity<Blank>(Blank{})); });
-  auto editor = state::code_editor_new(make_text(TYPING_LINES), window, app);
+// to the rows and style runs of the last screen, or with `frame` to the end of the focused
+// editor's frame (its render, layout and paint).
+void typing(bool frame) {
+  EditorWindow w(make_text(TYPING_LINES));
+  ulvo_gui::App& app = w.harness.app();
+  auto& editor = w.editor;
   editor.update(app, [](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
     state::set_cursors(e, {cursor::cursor_at(e.text.text().size())}, cx);
   });
+  w.harness.run_until_idle();
   std::size_t runs = 0;
   // What the view draws when the file is shown, before anything is typed.
   auto screen = [&](state::CodeEditor& e) {
@@ -82,43 +122,67 @@ void typing() {
     for (std::size_t line = last - std::min(last, SCREEN_ROWS); line < last; ++line)
       runs += layout::line_styles(e, line, app).size();
   };
-  auto shown_at = Clock::now();
-  editor.update(app, [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>&) { screen(e); });
-  std::printf("the first screen, before typing: %.3f ms\n", ms_since(shown_at));
+  if (!frame) {
+    auto shown_at = Clock::now();
+    editor.update(app, [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>&) { screen(e); });
+    std::printf("the first screen, before typing: %.3f ms\n", ms_since(shown_at));
+  }
   auto type_one = [&](std::size_t i) {
     char typed[2] = {static_cast<char>('a' + i % 26), 0};
     auto start = Clock::now();
     editor.update(app, [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
       edit::input_replace_text(e, std::nullopt, typed, cx);
-      screen(e);
+      if (!frame) screen(e);
     });
+    if (frame) w.window->draw();
     return ms_since(start);
   };
-  auto report = [](const char* what, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    std::printf("%s: %zu chars, median %.3f ms, worst %.3f ms (goal: each under 2 ms)\n", what, times.size(),
-                times[times.size() / 2], times.back());
-  };
+  const char* kind = frame ? "typing with a frame" : "typing";
   // One burst of typing: the first key copies the whole text into a new undo step, the others
   // join that step.
   std::vector<double> burst;
   for (std::size_t i = 0; i < TYPED; ++i) burst.push_back(type_one(i));
-  std::printf("typing at the end of %zu lines (%zu bytes), %zu style runs of one screen; the burst's first key %.3f ms\n",
-              editor.read(app).text.line_count(), editor.read(app).text.text().size(), runs, burst.front());
-  report("typing, one burst", burst);
+  std::printf("%s at the end of %zu lines (%zu bytes); the burst's first key %.3f ms\n", kind,
+              editor.read(app).text.line_count(), editor.read(app).text.text().size(), burst.front());
+  report(fmt::format("{}, one burst (chars)", kind).c_str(), burst, "each under 2 ms");
   // Keys after a pause: each starts a new undo step with its copy of the text.
   std::vector<double> steps;
   for (std::size_t i = 0; i < 20; ++i) {
-    harness.advance_ms(1000);
+    w.harness.advance_ms(1000);
     steps.push_back(type_one(i));
   }
-  report("typing, each key after a 1 s pause", steps);
+  report(fmt::format("{}, each key after a 1 s pause", kind).c_str(), steps, "each under 2 ms");
+  if (!frame) std::printf("(%zu style runs of one screen)\n", runs);
+}
+
+// Frames of the focused editor scrolled to the middle of a 100,000-line file, each built, laid
+// out and painted again from a notify of the editor.
+void middle_frames() {
+  EditorWindow w(make_text(TYPING_LINES));
+  ulvo_gui::App& app = w.harness.app();
+  w.editor.update(app, [](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
+    std::size_t middle = e.text.line_start(TYPING_LINES / 2) + 8;
+    state::set_cursors(e, {cursor::cursor_at(middle)}, cx);
+    e.scroll_handle.scroll_to_item(TYPING_LINES / 2, ulvo_gui::ScrollStrategy::Center);
+    cx.notify();
+  });
+  w.harness.run_until_idle();
+  std::vector<double> frames;
+  for (int i = 0; i < 100; ++i) {
+    auto start = Clock::now();
+    w.editor.update(app, [](state::CodeEditor&, ulvo_gui::Context<state::CodeEditor>& cx) { cx.notify(); });
+    w.window->draw();
+    frames.push_back(ms_since(start));
+  }
+  report("a frame of a 100,000-line file at its middle (frames)", frames, "under 4 ms");
 }
 
 }  // namespace
 
 int main() {
-  typing();
+  typing(false);
+  typing(true);
+  middle_frames();
   buffer::TextBuffer text(make_text(LINES));
   std::printf("buffer: %zu lines, %zu bytes\n", text.line_count(), text.text().size());
 

@@ -29,7 +29,7 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.line_height_px(rem) * 64));
   }
   TextSystem* system = &text_system(app);
-  stamp = element_id_detail::mix(stamp, truncate_ ? 3 : 2);
+  stamp = element_id_detail::mix(stamp, truncate_ ? 3 : no_wrap_ ? 4 : 2);
   if (truncate_) {
     // Min-content 0 and max-content the whole line, one line high.
     auto measure = [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
@@ -39,6 +39,14 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
       else if (request.available_width.is_definite()) width = std::min(natural, request.available_width.value);
       else if (request.available_width.kind == layout::AvailableSpace::Kind::MinContent) width = 0;
       return layout::Size{width, runs.front().style.line_height_px(rem)};
+    };
+    Style style;
+    return window.request_measured_layout(style, std::move(measure), stamp);
+  }
+  if (no_wrap_) {
+    auto measure = [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
+      auto natural = system->wrap(*text, runs, rem, std::nullopt);
+      return layout::Size{request.known_width ? *request.known_width : natural->width, natural->height()};
     };
     Style style;
     return window.request_measured_layout(style, std::move(measure), stamp);
@@ -96,7 +104,8 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
     return;
   }
   auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
-  if (wrapped->width > bounds.size.width + snapped_away) wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
+  if (!no_wrap_ && wrapped->width > bounds.size.width + snapped_away)
+    wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
   TextAlign align = runs_.empty() ? TextAlign::Left : runs_.front().style.align;
   float y = bounds.origin.y;
   for (const ShapedLine& row : wrapped->rows) {

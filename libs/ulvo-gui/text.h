@@ -40,6 +40,13 @@ class Text : public Element {
     return std::move(*this);
   }
 
+  // Never wraps: one row per hard line break, as wide as its longest line even in a narrower box
+  // (a code line, a line number); what lies past the box shows unless a parent clips it.
+  Text no_wrap() && {
+    no_wrap_ = true;
+    return std::move(*this);
+  }
+
   std::optional<ElementId> id() const override { return id_; }
   layout::NodeId request_layout(Window& window, App& app) override;
   void paint(Bounds bounds, Window& window, App& app) override;
@@ -49,6 +56,7 @@ class Text : public Element {
   std::vector<StyledRun> styled_;
   std::optional<ElementId> id_;
   bool truncate_ = false;
+  bool no_wrap_ = false;
   std::vector<TextRun> runs_;  // resolved at layout
   TextStyle inherited_;        // the style the text inherited at layout
 };

@@ -22,6 +22,8 @@
 #include "libs/ulvo-ui/i18n.h"
 #include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/settings.h"
+#include "libs/ulvo-ui/settings/autosave.h"
+#include "libs/ulvo-ui/settings/window.h"
 #include "libs/ulvo-ui/shell/tree_stand_in.h"
 #include "libs/ulvo-ui/theme.h"
 
@@ -86,6 +88,7 @@ void start_app(LaunchState launch, ulvo_gui::App& cx) {
     report_startup_failure(app, fmt::format("the components did not start: {}", ready.error().chain()));
   }
   settings::init_settings(app, cx);
+  settings::autosave::init_autosave(app, cx);
   if (auto cleared = ulvo_platform::storage::clear_marked_storage(app); !cleared) {
     report_startup_failure(app, fmt::format("the data you asked to clear could not be deleted, so it is not opened; "
                                             "the next start tries again: {}",
@@ -95,6 +98,7 @@ void start_app(LaunchState launch, ulvo_gui::App& cx) {
   i18n::init_locale(cx);
   commands::bind_office_keys(cx);
   commands::on_quit_action(cx);
+  settings::window::install_settings_listener(app, cx);
 
   ulvo_gui::WindowOptions options = window_options(app, cx, 1100.0f, 720.0f);
   if (launch.smoke == SmokeMode::Hold) options.frame_interval = std::chrono::milliseconds(0);

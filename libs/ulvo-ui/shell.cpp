@@ -67,6 +67,7 @@ ulvo_gui::AnyElement Shell::header(ulvo_gui::App& app) {
   // without a menu bar, has none to show.
   if (menu_bar_ && !app.menus().empty())
     top = std::move(top).child(ulvo_components::menus::bar::MenuBar("menu-bar", app.menus()));
+  if (tabs_) top = std::move(top).child(std::move(*tabs_));
   return top;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "components/src/component.h"
+#include "components/src/navigation/editor_tabs.h"
 #include "components/src/shell/bars.h"
 #include "libs/ulvo-gui/focus.h"
 
@@ -22,6 +23,7 @@ namespace ulvo_ui::shell {
 class Shell : public ulvo_components::component::Component<Shell> {
  public:
   using StatusBar = ulvo_components::shell::bars::StatusBar;
+  using EditorTabs = ulvo_components::navigation::editor_tabs::EditorTabs;
 
   // `title`: the title bar's text; `focus`: the window's root focus handle.
   Shell(std::string title, ulvo_gui::FocusHandle focus) : focus_(std::move(focus)), title_(std::move(title)) {}
@@ -32,6 +34,11 @@ class Shell : public ulvo_components::component::Component<Shell> {
   }
   Shell right(ulvo_gui::AnyView view) && {
     right_ = std::move(view);
+    return std::move(*this);
+  }
+  // The tab strip, as the header's last row.
+  Shell tabs(EditorTabs strip) && {
+    tabs_.emplace(std::move(strip));
     return std::move(*this);
   }
   Shell status_bar(StatusBar bar) && {
@@ -67,6 +74,7 @@ class Shell : public ulvo_components::component::Component<Shell> {
 
   std::optional<StatusBar> status_bar_;
   std::vector<ulvo_gui::AnyElement> page_children_;
+  std::optional<EditorTabs> tabs_;
   ulvo_gui::FocusHandle focus_;
   std::optional<ulvo_gui::ElementId> page_id_;
   std::string title_;

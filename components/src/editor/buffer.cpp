@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "components/src/editor/chars.h"
 #include "libs/ulvo-base/panic.h"
@@ -141,7 +142,33 @@ void replace_range(TextBuffer& buffer, std::size_t start, std::size_t end, std::
   if (!ulvo_base::is_valid_utf8(replacement)) ulvo_base::fatal("an edit inserts valid utf-8");
   text.replace(start, end - start, replacement);
   update_line_starts(buffer.line_starts_, start, end, replacement);
-  buffer.revision_ = take_revision();
+  std::uint64_t before = std::exchange(buffer.revision_, take_revision());
+  buffer.changes_.push_back({before, buffer.revision_, {start, text.size() - (start + replacement.size())}});
+  // A full journal folds its two oldest changes into one, so that an edit at many cursors still
+  // reads as one span and not as a lost history.
+  constexpr std::size_t kKeptChanges = 64;
+  if (buffer.changes_.size() > kKeptChanges) {
+    const auto& first = buffer.changes_[0];
+    auto& second = buffer.changes_[1];
+    second.before = first.before;
+    second.span = {std::min(first.span.start, second.span.start), std::min(first.span.kept_suffix, second.span.kept_suffix)};
+    buffer.changes_.erase(buffer.changes_.begin());
+  }
+}
+
+std::optional<ChangedSpan> TextBuffer::changes_since(std::uint64_t revision) const {
+  if (revision == revision_) return ChangedSpan{text_.size(), 0};
+  auto first = std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.before == revision; });
+  if (first == changes_.end()) return std::nullopt;
+  // A byte survives every change when it lies before each one's start, or within each one's kept
+  // suffix (its distance from the end does not change while it survives).
+  ChangedSpan merged = first->span;
+  for (auto it = first + 1; it != changes_.end(); ++it) {
+    merged.start = std::min(merged.start, it->span.start);
+    merged.kept_suffix = std::min(merged.kept_suffix, it->span.kept_suffix);
+  }
+  merged.kept_suffix = std::min(merged.kept_suffix, text_.size() - merged.start);
+  return merged;
 }
 
 std::vector<TextEdit> inverse_edits(const TextBuffer& buffer, const std::vector<TextEdit>& edits) {
@@ -262,35 +289,42 @@ std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_vi
     whole_words = class_at(needle, at) == CharClass::Word;
   }
   std::size_t bound = std::min(end_line, buffer.line_count());
-  for (std::size_t line = first_line; line < bound; ++line) {
-    std::string_view text = buffer.line_text(line);
-    std::size_t base = buffer.line_starts()[line];
-    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size())) {
-      std::size_t end = at + needle.size();
-      if (whole_words && (is_word_char_before(text, at) || is_word_char_at(text, end))) continue;
-      found.push_back({base + at, base + end});
-    }
+  if (first_line >= bound) return found;
+  // One scan over the lines' bytes: a needle without a line break never spans two lines, and a
+  // line break is no word char, so the whole-word test at a line's ends is the same as within it.
+  std::size_t from = buffer.line_starts()[first_line];
+  std::string_view text = std::string_view(buffer.text()).substr(from, buffer.line_end(bound - 1) - from);
+  for (std::size_t at = 0; at + needle.size() <= text.size();) {
+    const void* hit = memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
+    if (hit == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    std::size_t end = at + needle.size();
+    if (!whole_words || (!is_word_char_before(text, at) && !is_word_char_at(text, end)))
+      found.push_back({from + at, from + end});
+    at = end;
   }
   return found;
 }
 
 std::vector<FoldRange> indent_fold_ranges(const TextBuffer& buffer) {
-  std::size_t count = buffer.line_count();
   // Blankness and indentation of each line once, so the nested scans below only compare numbers.
-  std::vector<bool> blank(count);
-  std::vector<std::size_t> indent(count);
-  for (std::size_t line = 0; line < count; ++line) {
-    std::string_view text = buffer.line_text(line);
-    blank[line] = is_blank(text);
-    indent[line] = leading_blanks(text);
-  }
+  std::vector<LineShape> lines;
+  lines.reserve(buffer.line_count());
+  for (std::size_t line = 0; line < buffer.line_count(); ++line) lines.push_back(line_shape(buffer.line_text(line)));
+  return fold_ranges_of(lines);
+}
+
+LineShape line_shape(std::string_view line) { return {is_blank(line), leading_blanks(line)}; }
+
+std::vector<FoldRange> fold_ranges_of(const std::vector<LineShape>& lines) {
+  std::size_t count = lines.size();
   std::vector<FoldRange> ranges;
   for (std::size_t line = 0; line < count; ++line) {
-    if (blank[line]) continue;
+    if (lines[line].blank) continue;
     std::size_t last = line;
     for (std::size_t next = line + 1; next < count; ++next) {
-      if (blank[next]) continue;
-      if (indent[next] <= indent[line]) break;
+      if (lines[next].blank) continue;
+      if (lines[next].indent <= lines[line].indent) break;
       last = next;
     }
     if (last > line) ranges.push_back({line, last});

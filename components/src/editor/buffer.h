@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,16 @@ namespace ulvo_components::editor::buffer {
 std::uint64_t take_revision();
 
 class TextBuffer;
+
+// Where a text differs from one of its earlier revisions: the bytes before `start` and the last
+// `kept_suffix` bytes are the same in both.
+struct ChangedSpan {
+  std::size_t start = 0;
+  std::size_t kept_suffix = 0;
+
+  bool operator==(const ChangedSpan&) const = default;
+};
+
 // Replaces the bytes start..end (char boundaries, start <= end <= length) by `replacement` (valid
 // UTF-8), keeps the line table exact and takes a new revision; anything else stops the program.
 void replace_range(TextBuffer& buffer, std::size_t start, std::size_t end, std::string_view replacement);
@@ -40,12 +51,25 @@ class TextBuffer {
   // The line's text without its '\n'.
   std::string_view line_text(std::size_t line) const;
 
+  // What changed since `revision`, when it is one this buffer went through since it was made (of
+  // the oldest of many edits it keeps only their merged span); none otherwise, and then a reader
+  // must start again from the whole text. The view's derived data (brackets, folds) redoes only
+  // the lines an edit touched.
+  std::optional<ChangedSpan> changes_since(std::uint64_t revision) const;
+
  private:
+  struct Change {
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    ChangedSpan span;
+  };
+
   friend void replace_range(TextBuffer&, std::size_t, std::size_t, std::string_view);
 
   std::string text_;
   std::vector<std::size_t> line_starts_;
   std::uint64_t revision_;
+  std::vector<Change> changes_;  // oldest first, at most 64
 };
 
 // One change of a buffer: the bytes start..end replaced by `text` (start == end inserts, an
@@ -116,5 +140,16 @@ std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_vi
 // Every block of lines indented deeper than the line before it, nested blocks included, ordered by
 // start line.
 std::vector<FoldRange> indent_fold_ranges(const TextBuffer& buffer);
+
+// What the folds see of one line: whether it is only white space, and its leading spaces and tabs.
+struct LineShape {
+  bool blank = false;
+  std::size_t indent = 0;
+
+  bool operator==(const LineShape&) const = default;
+};
+LineShape line_shape(std::string_view line);
+// `indent_fold_ranges` over the shapes of the lines.
+std::vector<FoldRange> fold_ranges_of(const std::vector<LineShape>& lines);
 
 }  // namespace ulvo_components::editor::buffer

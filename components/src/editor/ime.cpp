@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "components/src/editor/chars.h"
+#include "components/src/editor/edit.h"
 #include "components/src/editor/measure.h"
+#include "components/src/editor/prose.h"
 
 namespace ulvo_components::editor::ime {
 
@@ -31,7 +33,61 @@ float x_of(const measure::LaidOutLine& laid, std::size_t local) {
   return laid.shaped->x_for_index(static_cast<std::uint32_t>(composed));
 }
 
+class EditorInputHandler final : public ulvo_gui::InputHandler {
+ public:
+  EditorInputHandler(ulvo_gui::WeakEntity<CodeEditor> editor, ulvo_gui::Window& window)
+      : editor_(std::move(editor)), window_(window) {}
+
+  std::optional<ulvo_gui::Utf16Selection> selected_text_range(ulvo_gui::App& app) override {
+    return read<ulvo_gui::Utf16Selection>(app, [](const CodeEditor& e) { return input_selected_range(e); });
+  }
+  std::optional<ulvo_gui::Utf16Range> marked_text_range(ulvo_gui::App& app) override {
+    auto editor = editor_.upgrade();
+    return editor ? input_marked_range(editor.read(app)) : std::nullopt;
+  }
+  std::optional<TextForRange> text_for_range(ulvo_gui::Utf16Range range, ulvo_gui::App& app) override {
+    return read<TextForRange>(app, [&](const CodeEditor& e) { return input_text_for_range(e, range); });
+  }
+  void replace_text_in_range(std::optional<ulvo_gui::Utf16Range> range, std::string_view text,
+                             ulvo_gui::App& app) override {
+    editor_.update(app, [&](CodeEditor& e, state::Context<CodeEditor>& cx) { edit::input_replace_text(e, range, text, cx); });
+  }
+  void replace_and_mark_text_in_range(std::optional<ulvo_gui::Utf16Range> range, std::string_view text,
+                                      std::optional<ulvo_gui::Utf16Range> selected, ulvo_gui::App& app) override {
+    editor_.update(app, [&](CodeEditor& e, state::Context<CodeEditor>& cx) {
+      edit::input_replace_and_mark(e, range, text, selected, cx);
+    });
+  }
+  void unmark_text(ulvo_gui::App& app) override {
+    editor_.update(app, [](CodeEditor& e, state::Context<CodeEditor>& cx) { prose::commit_composition(e, cx); });
+  }
+  std::optional<ulvo_gui::Bounds> bounds_for_range(ulvo_gui::Utf16Range range, ulvo_gui::App& app) override {
+    auto editor = editor_.upgrade();
+    return editor ? input_bounds_for_range(editor.read(app), range.start, range.end, window_, app) : std::nullopt;
+  }
+  std::optional<std::size_t> character_index_for_point(ulvo_gui::Point point, ulvo_gui::App& app) override {
+    auto editor = editor_.upgrade();
+    return editor ? input_index_for_point(editor.read(app), point, window_, app) : std::nullopt;
+  }
+
+ private:
+  template <class R, class F>
+  std::optional<R> read(ulvo_gui::App& app, F&& fn) {
+    auto editor = editor_.upgrade();
+    if (!editor) return std::nullopt;
+    return fn(editor.read(app));
+  }
+
+  ulvo_gui::WeakEntity<CodeEditor> editor_;
+  ulvo_gui::Window& window_;
+};
+
 }  // namespace
+
+std::shared_ptr<ulvo_gui::InputHandler> editor_input_handler(ulvo_gui::WeakEntity<CodeEditor> editor,
+                                                             ulvo_gui::Window& window) {
+  return std::make_shared<EditorInputHandler>(std::move(editor), window);
+}
 
 ulvo_gui::Utf16Selection input_selected_range(const CodeEditor& editor) {
   const auto& c = state::newest(editor);

@@ -5,6 +5,7 @@
 // `input_replace_text` and `input_replace_and_mark` (edit.h) and `commit_composition` (prose.h).
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,5 +29,10 @@ std::optional<ulvo_gui::Bounds> input_bounds_for_range(const CodeEditor& editor,
 // The UTF-16 offset under a window point on a code line's row.
 std::optional<std::size_t> input_index_for_point(const CodeEditor& editor, ulvo_gui::Point point,
                                                  ulvo_gui::Window& window, ulvo_gui::App& app);
+
+// The window's input handler while the editor has focus: the queries above, typing and composing
+// through edit.h, and the end of a composition through prose.h.
+std::shared_ptr<ulvo_gui::InputHandler> editor_input_handler(ulvo_gui::WeakEntity<CodeEditor> editor,
+                                                             ulvo_gui::Window& window);
 
 }  // namespace ulvo_components::editor::ime

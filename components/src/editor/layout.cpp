@@ -45,6 +45,11 @@ std::vector<bool> editor_hidden_lines(const state::CodeEditor& editor) {
   return hidden_lines(editor.text.line_count(), buffer::indent_fold_ranges(editor.text), editor.folds);
 }
 
+bool rows_are_lines(const state::CodeEditor& editor) {
+  bool multi_line_ghost = editor.ghost_text && editor.ghost_text->text.find('\n') != std::string::npos;
+  return editor.folds.empty() && editor.lenses.empty() && editor.blocks.empty() && !editor.chat && !multi_line_ghost;
+}
+
 std::vector<DisplayRow> build_display_rows(const buffer::TextBuffer& text, const std::vector<bool>& hidden,
                                            const state::CodeEditor& editor) {
   std::vector<DisplayRow> rows;

@@ -92,6 +92,10 @@ std::vector<bool> hidden_lines(std::size_t line_count, const std::vector<buffer:
 // The same from the editor's own folds, computing the fold ranges only when something is folded.
 std::vector<bool> editor_hidden_lines(const state::CodeEditor& editor);
 
+// Whether every display row is a line row, one per buffer line (nothing folded, no lens, block,
+// chat or multi-line ghost rows): then a line's row is its index.
+bool rows_are_lines(const state::CodeEditor& editor);
+
 // The rows of every line that is not hidden, with the lens, block, ghost and chat rows that go
 // with it (no spacer).
 std::vector<DisplayRow> build_display_rows(const buffer::TextBuffer& text, const std::vector<bool>& hidden,

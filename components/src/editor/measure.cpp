@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "components/src/editor/chars.h"
+#include "components/src/editor/lines.h"
 #include "components/src/editor/state.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/window.h"
@@ -16,32 +17,11 @@ float code_font_size(const state::CodeEditor& editor, ulvo_gui::Window& window, 
 
 LaidOutLine layout_code_line(const state::CodeEditor& editor, std::size_t line, ulvo_gui::Window& window,
                              ulvo_gui::App& app) {
-  const auto& theme = app.global<theme::Theme>();
-  LaidOutLine out;
-  out.composed = layout::compose_line(layout::line_visible_text(editor, line), layout::line_inserts(editor, line, app),
-                                      layout::line_styles(editor, line, app));
-  ulvo_gui::TextStyle base;
-  base.font = ulvo_gui::Font{theme.mono_font, ulvo_gui::weight_normal, false};
-  base.font_size = ulvo_gui::px(code_font_size(editor, window, app));
-  base.color = theme.palette.fg;
-  // Runs must cover the text from its start: gaps between styled runs take the base style.
-  std::vector<ulvo_gui::TextRun> runs;
-  std::size_t at = 0;
-  auto plain_until = [&](std::size_t end) {
-    if (end > at) runs.push_back({static_cast<std::uint32_t>(end - at), base});
-    at = std::max(at, end);
-  };
-  for (const auto& run : out.composed.runs) {
-    plain_until(run.start);
-    ulvo_gui::TextStyle style = base;
-    run.style.apply_to(style);
-    runs.push_back({static_cast<std::uint32_t>(run.end - run.start), std::move(style)});
-    at = run.end;
-  }
-  plain_until(out.composed.text->size());
-  if (runs.empty()) runs.push_back({0, base});
-  out.shaped = ulvo_gui::text_system(app).shape_line(*out.composed.text, runs, window.rem_size());
-  return out;
+  layout::ComposedLine composed = layout::compose_line(
+      layout::line_visible_text(editor, line), layout::line_inserts(editor, line, app), layout::line_styles(editor, line, app));
+  // Shaped exactly as the line is drawn, so that a press finds the char it was made on.
+  return lines::shape_composed_line(std::move(composed), app.global<theme::Theme>().mono_font,
+                                    code_font_size(editor, window, app), editor.char_advance, window, app);
 }
 
 std::size_t column_for_x(const LaidOutLine& line, float x) {

@@ -20,9 +20,11 @@ class Window;
 
 namespace ulvo_components::editor::measure {
 
+// A composed line shaped in the code font, with the advance it was measured with.
 struct LaidOutLine {
   layout::ComposedLine composed;
   std::shared_ptr<const ulvo_gui::ShapedLine> shaped;
+  float char_advance = 0;
 };
 
 // The code font's size in pixels: the theme's text scale × 12/16 rem × the editor's font scale.

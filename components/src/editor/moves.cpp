@@ -32,12 +32,6 @@ bool reveals_at_top(CursorMotion motion, std::int64_t count) {
   }
 }
 
-// Whether every display row is a line row, one per buffer line: then a line's row is its index.
-bool rows_are_lines(const CodeEditor& editor) {
-  bool multi_line_ghost = editor.ghost_text && editor.ghost_text->text.find('\n') != std::string::npos;
-  return editor.folds.empty() && editor.lenses.empty() && editor.blocks.empty() && !editor.chat && !multi_line_ghost;
-}
-
 }  // namespace
 
 void run_cursor_motion(CodeEditor& editor, CursorMotion motion, std::int64_t count, bool extend,
@@ -137,7 +131,7 @@ std::size_t newest_cursor_row(const CodeEditor& editor) {
   std::size_t above = editor.paint_metrics.rows_above;
   // Typing in a large file asks for this at every key: skip building the rows when they are
   // exactly the lines.
-  if (rows_are_lines(editor)) return line + above;
+  if (layout::rows_are_lines(editor)) return line + above;
   std::vector<layout::DisplayRow> rows = layout::build_display_rows(editor.text, layout::editor_hidden_lines(editor), editor);
   for (std::size_t i = rows.size(); i-- > 0;) {
     if (rows[i].kind == layout::DisplayRowKind::Line && rows[i].a <= line) return i + above;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,11 +26,17 @@
 #include "components/src/editor/syntax.h"
 #include "components/src/forms/text.h"
 #include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/geometry.h"
 #include "libs/ulvo-gui/focus.h"
 #include "libs/ulvo-gui/uniform_list.h"
 
 namespace ulvo_gui {
 class Window;
+}
+
+namespace ulvo_components::editor::derived {
+struct DerivedCache;
 }
 
 namespace ulvo_components::editor::state {
@@ -112,6 +119,15 @@ struct PaintMetrics {
   std::size_t rows_above = 0;  // rows above the first text row
 };
 
+// The situation the centred cursor row last scrolled for.
+struct Centring {
+  std::size_t row = 0;
+  float viewport_height = 0;
+  float row_height = 0;
+
+  bool operator==(const Centring&) const = default;
+};
+
 // Line text and app in, style runs out: an owner's syntax colouring in place of the built-in one.
 using LineHighlighter = std::function<std::vector<StyleRun>(std::string_view line, ulvo_gui::App& app)>;
 
@@ -165,6 +181,7 @@ struct CodeEditor {
   std::vector<DisplayRow> display_rows;
   std::vector<buffer::FoldRange> fold_ranges;
   BracketCache bracket_cache;
+  std::shared_ptr<derived::DerivedCache> derived_cache;  // what the view keeps to redo the above per edit
   float text_origin_x = 0;
   float char_advance = 0;
   float row_height = 0;
@@ -176,6 +193,16 @@ struct CodeEditor {
   bool dim_other_lines = false;
   CaretShape caret_shape = CaretShape::Bar;
   LineNumbers line_numbers = LineNumbers::Absolute;
+
+  // Display features an owner may switch on (none does in this program).
+  bool show_minimap = false;
+  bool sticky_header = false;
+  bool centre_cursor_row = false;
+  ulvo_gui::Bounds minimap_bounds;  // window coordinates, stored by the minimap's prepaint
+  std::optional<Centring> last_centring;
+
+  // The view: the editor renders itself (view.cpp).
+  ulvo_gui::AnyElement render(ulvo_gui::Window& window, Context<CodeEditor>& cx);
 };
 
 // Makes the editor entity over `text` for `window`: its focus listeners and a fresh revision, no

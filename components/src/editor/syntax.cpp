@@ -252,39 +252,48 @@ std::vector<StyleRun> highlight_code_line(std::string_view line, const SyntaxRul
   return color_tokens(forms::code::tokenize_line(line, rules), line, rules);
 }
 
-std::vector<BracketMark> match_brackets(const buffer::TextBuffer& buffer) {
-  struct Open {
-    std::size_t mark;
-    char bracket;
-  };
-  std::vector<BracketMark> marks;
-  std::vector<Open> stack;
-  std::vector<CodeToken> tokens;
-  for (std::size_t line = 0; line < buffer.line_count(); ++line) {
-    std::string_view text = buffer.line_text(line);
-    std::size_t line_start = buffer.line_starts()[line];
-    forms::code::tokenize_line_into(text, CODE_RULES, tokens);
-    for (const CodeToken& token : tokens) {
-      if (token.kind != CodeTokenKind::Punct || token.end - token.start != 1) continue;
-      char bracket = text[token.start];
-      std::size_t offset = line_start + token.start;
-      if (bracket == '(' || bracket == '[' || bracket == '{') {
-        stack.push_back({marks.size(), bracket});
-        marks.push_back({std::nullopt, offset, stack.size() - 1});
-      } else if (bracket == ')' || bracket == ']' || bracket == '}') {
-        if (!stack.empty() && stack.back().bracket == opener_of(bracket)) {
-          BracketMark& opener = marks[stack.back().mark];
-          stack.pop_back();
-          opener.partner = offset;
-          std::size_t opener_offset = opener.offset;
-          marks.push_back({opener_offset, offset, stack.size()});
-        } else {
-          marks.push_back({std::nullopt, offset, stack.size()});
-        }
-      }
-    }
+void line_brackets(std::string_view line, std::vector<CodeToken>& tokens, std::vector<LineBracket>& out) {
+  out.clear();
+  forms::code::tokenize_line_into(line, CODE_RULES, tokens);
+  for (const CodeToken& token : tokens) {
+    if (token.kind != CodeTokenKind::Punct || token.end - token.start != 1) continue;
+    char bracket = line[token.start];
+    if (std::string_view("([{)]}").find(bracket) != std::string_view::npos)
+      out.push_back({static_cast<std::uint32_t>(token.start), bracket});
   }
-  return marks;
+}
+
+BracketMatcher::BracketMatcher(std::vector<BracketMark> marks, const std::vector<std::size_t>& open,
+                               std::string_view text)
+    : marks_(std::move(marks)) {
+  for (std::size_t mark : open) stack_.push_back({mark, text[marks_[mark].offset]});
+}
+
+void BracketMatcher::add(std::size_t offset, char bracket) {
+  if (bracket == '(' || bracket == '[' || bracket == '{') {
+    stack_.push_back({marks_.size(), bracket});
+    marks_.push_back({std::nullopt, offset, stack_.size() - 1});
+  } else if (!stack_.empty() && stack_.back().bracket == opener_of(bracket)) {
+    BracketMark& opener = marks_[stack_.back().mark];
+    stack_.pop_back();
+    opener.partner = offset;
+    std::size_t opener_offset = opener.offset;
+    marks_.push_back({opener_offset, offset, stack_.size()});
+  } else {
+    marks_.push_back({std::nullopt, offset, stack_.size()});
+  }
+}
+
+std::vector<BracketMark> match_brackets(const buffer::TextBuffer& buffer) {
+  BracketMatcher matcher;
+  std::vector<CodeToken> tokens;
+  std::vector<LineBracket> brackets;
+  for (std::size_t line = 0; line < buffer.line_count(); ++line) {
+    line_brackets(buffer.line_text(line), tokens, brackets);
+    std::size_t line_start = buffer.line_starts()[line];
+    for (const LineBracket& b : brackets) matcher.add(line_start + b.at, b.bracket);
+  }
+  return std::move(matcher).take();
 }
 
 }  // namespace ulvo_components::editor::syntax

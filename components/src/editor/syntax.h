@@ -72,4 +72,36 @@ struct BracketMark {
 // Every bracket outside strings and "//" comments, in text order, paired across lines.
 std::vector<BracketMark> match_brackets(const buffer::TextBuffer& buffer);
 
+// One bracket char of a line, outside strings and comments, at a byte of the line.
+struct LineBracket {
+  std::uint32_t at = 0;
+  char bracket = 0;
+
+  bool operator==(const LineBracket&) const = default;
+};
+
+// The brackets of one line (without its break) as `match_brackets` sees them; `tokens` is scratch.
+void line_brackets(std::string_view line, std::vector<CodeToken>& tokens, std::vector<LineBracket>& out);
+
+// The pairing of `match_brackets`, fed one bracket at a time in text order. It can resume from the
+// marks before some point and the openers among them still open there (mark indices, outermost
+// first), so that an edit redoes only the brackets from its line on.
+class BracketMatcher {
+ public:
+  BracketMatcher() = default;
+  BracketMatcher(std::vector<BracketMark> marks, const std::vector<std::size_t>& open, std::string_view text);
+
+  void add(std::size_t offset, char bracket);
+  std::size_t depth() const { return stack_.size(); }
+  std::vector<BracketMark> take() && { return std::move(marks_); }
+
+ private:
+  struct Open {
+    std::size_t mark;
+    char bracket;
+  };
+  std::vector<BracketMark> marks_;
+  std::vector<Open> stack_;
+};
+
 }  // namespace ulvo_components::editor::syntax

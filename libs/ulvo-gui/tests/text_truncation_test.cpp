@@ -98,5 +98,19 @@ TEST_F(TextTruncationTest, ALongLabelInANarrowBoxIsOneCutLineAndAnUnchangedFrame
   EXPECT_EQ(system.shaped_count(), before);
 }
 
+TEST_F(TextTruncationTest, AnUnwrappedTextKeepsOneRowInANarrowBox) {
+  std::string family_name = family;
+  testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().size_full().font_family(family_name).text_size(px(14)).flex_col()
+                          .child(div().w(px(60)).flex_row().child(text("let value = compute(input);").no_wrap().id("code")))
+                          .child(div().w(px(60)).flex_row().child(text("let value = compute(input);").id("wrapped"))));
+  }, {320, 120});
+  auto code = harness.bounds("code");
+  auto wrapped = harness.bounds("wrapped");
+  ASSERT_TRUE(code && wrapped);
+  EXPECT_GT(code->size.width, 60);  // its whole line, past the box
+  EXPECT_LT(code->size.height, wrapped->size.height);  // one row where the other wraps
+}
+
 }  // namespace
 }  // namespace ulvo_gui

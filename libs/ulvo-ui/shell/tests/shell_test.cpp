@@ -35,6 +35,10 @@ struct ShellWindow {
     if (has_right) shell = std::move(shell).right(content(app, right_view, "right-content"));
     if (page) shell = std::move(shell).page(*page);
     shell = std::move(shell).menu_bar(menu_bar);
+    if (with_tabs) {
+      using ulvo_components::navigation::editor_tabs::EditorTabs;
+      shell = std::move(shell).tabs(EditorTabs("editor-tabs").items({{"a", "main.cpp"}, {"b", "README.md"}}).selected("a"));
+    }
     return std::move(shell).child(div().id("page").size_full().bg(page_color).child("The page"));
   }
 
@@ -59,7 +63,7 @@ struct ShellWindow {
   }
 
   ulvo_gui::FocusHandle focus;
-  bool has_left = true, has_right = true, menu_bar = true;
+  bool has_left = true, has_right = true, menu_bar = true, with_tabs = false;
   std::optional<ElementId> page;
   ulvo_gui::Hsla page_color{0.6f, 0.8f, 0.5f, 1};
   AnyView left_view, right_view;
@@ -204,6 +208,14 @@ TEST(ShellHeaderTest, TheMenuBarShowsTheApplicationsMenusUnlessTurnedOff) {
   auto bar = s.w.bounds("menu-bar");
   EXPECT_EQ(bar.origin.y, title.origin.y + title.size.height);
   EXPECT_EQ(bar.size.width, 1000);
+  // The tab strip is the header's last row, across the window.
+  s.with_tabs = true;
+  s.w.redraw();
+  auto tabs = s.w.bounds("editor-tabs");
+  EXPECT_EQ(tabs.origin.y, bar.origin.y + bar.size.height);
+  EXPECT_EQ(tabs.size.width, 1000);
+  EXPECT_EQ(s.w.bounds("left-panel").origin.y, tabs.origin.y + tabs.size.height);
+  s.w.save("shell-header");
   s.menu_bar = false;
   s.w.redraw();
   EXPECT_FALSE(s.w.harness.bounds("menu-bar"));
