@@ -5,6 +5,7 @@
 // row count alone: a selection is looked up through a set, never scanned per row.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ double time_frames(int frames, F&& frame) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
-void measure(std::size_t rows) {
+void measure(std::size_t rows, int frames) {
   testing::WindowHarness harness;
   set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
   if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
@@ -81,7 +82,6 @@ void measure(std::size_t rows) {
     select(selection.keys);
     for (int i = 0; i < 5; ++i) window.draw();
 
-    int frames = rows > 5000 ? 10 : 40;
     double unchanged = time_frames(frames, [&](int) { window.draw(); });
     double changed = time_frames(frames, [&](int i) {
       select(i % 2 ? selection.keys : flipped);
@@ -99,8 +99,20 @@ void measure(std::size_t rows) {
 
 }  // namespace
 
-int main() {
-  measure(2'000);
-  measure(20'000);
+// `bench_selectable_list [ROWS [FRAMES]]` measures one list size with FRAMES frames per figure
+// (for an instruction count under callgrind); with no argument, 2,000 and 20,000 rows.
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    std::size_t rows = std::strtoul(argv[1], nullptr, 10);
+    int frames = argc > 2 ? std::atoi(argv[2]) : 10;
+    if (rows == 0 || frames <= 0) {
+      std::fprintf(stderr, "usage: bench_selectable_list [ROWS [FRAMES]], both above 0\n");
+      return 2;
+    }
+    measure(rows, frames);
+    return 0;
+  }
+  measure(2'000, 40);
+  measure(20'000, 10);
   return 0;
 }

@@ -32,6 +32,8 @@ struct Frame {
   std::size_t first_row_child = 0;
   SelectCallback on_select;
   ActivateCallback on_activate;
+  // The rows' click callbacks, handed to the rows through pointers that keep the frame alive.
+  std::vector<std::function<void(const ulvo_gui::ClickEvent&, Window&, App&)>> row_clicks;
 };
 
 void move_cursor(const Frame& frame, std::size_t target, SelectMode mode, Window& window, App& app) {
@@ -169,6 +171,8 @@ ulvo_gui::AnyElement SelectableList::render(Window& window, App& app) {
                                      Window& window, App& app) { key_up(*frame, event, propagation, window, app); });
 
   auto count = static_cast<std::uint32_t>(items_.size());
+  // Reserved whole, so that the callbacks handed out never move.
+  frame->row_clicks.reserve(items_.size());
   for (std::size_t i = 0; i < items_.size(); ++i) {
     item::ListItem row = std::move(items_[i].row)
                              .selected(rows.is_selected(rows.keys[i]))
@@ -176,10 +180,12 @@ ulvo_gui::AnyElement SelectableList::render(Window& window, App& app) {
                              .set_position(static_cast<std::uint32_t>(i + 1), count);
     item::ClickCallback on_click;
     if (rows.available(i)) {
-      using Fn = std::function<void(const ulvo_gui::ClickEvent&, Window&, App&)>;
-      on_click = std::make_shared<const Fn>([frame, i](const ulvo_gui::ClickEvent& event, Window& window, App& app) {
-        row_clicked(*frame, i, event, window, app);
-      });
+      // The frame owns the callback, so the pointer it keeps cannot outlive it; a pointer and an
+      // index fit the function's inline storage, so no row allocates for it.
+      const Frame* owner = frame.get();
+      auto& fn = frame->row_clicks.emplace_back([owner, i](const ulvo_gui::ClickEvent& event, Window& window,
+                                                           App& app) { row_clicked(*owner, i, event, window, app); });
+      on_click = item::ClickCallback(frame, &fn);
     }
     root = std::move(root).child(std::move(row).on_click(std::move(on_click)));
   }
