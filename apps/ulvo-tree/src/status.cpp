@@ -145,34 +145,21 @@ Result<std::map<std::string, LineCounts>> numstat_of(const git::GitProgram& prog
   return parse_numstat(*out);
 }
 
-// Pathspecs longer than this go to git as the whole tree instead, well inside the system's limit
-// on the length of a command line.
-constexpr std::size_t kLongestPathspecs = 256 * 1024;
+// The paths whose work-tree counts the changes list shows: changed in the work tree, or unmerged.
+bool counts_in_work_tree(const StatusEntry& entry) {
+  const auto* changed = std::get_if<Changed>(&entry.kind);
+  return (changed != nullptr && changed->worktree != '.') || std::holds_alternative<Conflicted>(entry.kind);
+}
 
-// The counts of the work tree against the index. A work-tree diff looks at every tracked file to
-// find the changed ones, as the status run just did, so it is asked only about the paths the
-// status named as changed in the work tree or unmerged: git pairs renames among those alone in
-// any case, so the counts are the same as the whole tree's.
-Result<std::map<std::string, LineCounts>> unstaged_counts(const git::GitProgram& program,
-                                                          const std::filesystem::path& folder,
-                                                          const WorkStatus& status) {
-  std::vector<std::string> args{"diff", "--numstat", "-z", "--"};
-  std::size_t pathspec_bytes = 0;
+// Keeps the work-tree counts of the paths the status listed: the diff ran beside the status, so
+// a file changed between the two runs must not show counts without its entry.
+std::map<std::string, LineCounts> listed_counts(const WorkStatus& status, std::map<std::string, LineCounts> counts) {
+  std::map<std::string, LineCounts> kept;
   for (const auto& entry : status.entries) {
-    const auto* changed = std::get_if<Changed>(&entry.kind);
-    if ((changed != nullptr && changed->worktree != '.') || std::holds_alternative<Conflicted>(entry.kind)) {
-      pathspec_bytes += entry.path.size() + 1;
-      args.push_back(entry.path);
-      // A rename found in the work tree (of a file added with intent) needs its old side too.
-      if (entry.old_path) {
-        pathspec_bytes += entry.old_path->size() + 1;
-        args.push_back(*entry.old_path);
-      }
-    }
+    if (!counts_in_work_tree(entry)) continue;
+    if (auto found = counts.find(entry.path); found != counts.end()) kept.insert(counts.extract(found));
   }
-  if (args.size() == 4) return std::map<std::string, LineCounts>();
-  if (pathspec_bytes > kLongestPathspecs) args.resize(3);
-  return numstat_of(program, folder, args);
+  return kept;
 }
 
 }  // namespace
@@ -271,29 +258,32 @@ Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) 
 }
 
 Result<WorkStatus> read_status(const git::GitProgram& program, const std::filesystem::path& folder) {
-  // The status and the staged counts read the same index and neither writes it, so they run at
-  // once; the staged diff never looks at the work tree, so it costs less than the status.
+  // The status and both diffs read the index and none writes it, so they run at once and the
+  // read costs about its slowest run: the status, or the work-tree diff when many files changed.
+  // The work-tree diff looks at every tracked file, as the status does; git pairs renames among
+  // the changed files alone, so its counts are the ones of the paths the status lists.
   Result<std::string> listed = std::string();
   Result<std::map<std::string, LineCounts>> staged = std::map<std::string, LineCounts>();
+  Result<std::map<std::string, LineCounts>> unstaged = std::map<std::string, LineCounts>();
   const std::function<void()> runs[] = {
       [&] {
         listed = git::run_git(program, folder,
                               {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
       },
       [&] { staged = numstat_of(program, folder, {"diff", "--cached", "--numstat", "-z"}); },
+      [&] { unstaged = numstat_of(program, folder, {"diff", "--numstat", "-z"}); },
   };
   git::run_together(runs);
   if (!listed) return listed.error();
   auto status = parse_status(*listed);
   if (!status) return status;
   // Counts only matter for tracked changes; a tree with nothing but untracked files keeps both
-  // maps empty, whatever its staged diff said.
+  // maps empty, whatever its diffs said.
   if (!any_changed(*status)) return status;
   if (!staged) return staged.error();
-  auto unstaged = unstaged_counts(program, folder, *status);
   if (!unstaged) return unstaged.error();
   status->staged_counts = std::move(*staged);
-  status->unstaged_counts = std::move(*unstaged);
+  status->unstaged_counts = listed_counts(*status, std::move(*unstaged));
   return status;
 }
 
