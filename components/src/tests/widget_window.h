@@ -35,6 +35,12 @@ namespace ulvo_components::testing {
 using Build = std::function<ulvo_gui::AnyElement(ulvo_gui::Window&, ulvo_gui::App&)>;
 
 class WidgetWindow {
+  // The component actions are declared before the harness makes the app, which takes the
+  // declared list when it is made.
+  struct DeclaredActions {
+    DeclaredActions() { actions::declare_actions(); }
+  } declared_;
+
  public:
   using Build = testing::Build;
 
@@ -42,7 +48,6 @@ class WidgetWindow {
   // library is ready and before the window opens.
   explicit WidgetWindow(Build build, ulvo_gui::Size size = {400, 300}, std::function<void(ulvo_gui::App&)> before = {})
       : input(harness) {
-    actions::declare_actions();
     init();
     if (before) before(harness.app());
     ulvo_gui::testing::open_fn(harness, std::move(build), size, &view);
