@@ -280,20 +280,19 @@ ByteRange word_range_at(const TextBuffer& buffer, std::size_t offset) {
   return {start, end};
 }
 
-std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_view needle, std::size_t first_line,
-                                        std::size_t end_line) {
-  std::vector<ByteRange> found;
-  if (needle.empty() || needle.find('\n') != std::string_view::npos) return found;
-  bool whole_words = true;
-  for (std::size_t at = 0; at < needle.size() && whole_words; at = step_right(needle, at)) {
-    whole_words = class_at(needle, at) == CharClass::Word;
-  }
-  std::size_t bound = std::min(end_line, buffer.line_count());
-  if (first_line >= bound) return found;
-  // One scan over the lines' bytes: a needle without a line break never spans two lines, and a
-  // line break is no word char, so the whole-word test at a line's ends is the same as within it.
-  std::size_t from = buffer.line_starts()[first_line];
-  std::string_view text = std::string_view(buffer.text()).substr(from, buffer.line_end(bound - 1) - from);
+namespace {
+
+bool is_whole_word_needle(std::string_view needle) {
+  for (std::size_t at = 0; at < needle.size(); at = step_right(needle, at))
+    if (class_at(needle, at) != CharClass::Word) return false;
+  return true;
+}
+
+// The matches of `needle` in `text` (which starts at byte `from` of the buffer), appended to
+// `found`. A needle without a line break never spans two lines, and a line break is no word char,
+// so the whole-word test at a line's ends is the same as within it.
+void scan_occurrences(std::string_view text, std::size_t from, std::string_view needle, bool whole_words,
+                      std::vector<ByteRange>& found) {
   for (std::size_t at = 0; at + needle.size() <= text.size();) {
     const void* hit = memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
     if (hit == nullptr) break;
@@ -302,6 +301,79 @@ std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_vi
     if (!whole_words || (!is_word_char_before(text, at) && !is_word_char_at(text, end)))
       found.push_back({from + at, from + end});
     at = end;
+  }
+}
+
+bool searchable_needle(std::string_view needle) {
+  return !needle.empty() && needle.find('\n') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_view needle, std::size_t first_line,
+                                        std::size_t end_line) {
+  std::vector<ByteRange> found;
+  if (!searchable_needle(needle)) return found;
+  std::size_t bound = std::min(end_line, buffer.line_count());
+  if (first_line >= bound) return found;
+  std::size_t from = buffer.line_starts()[first_line];
+  std::string_view text = std::string_view(buffer.text()).substr(from, buffer.line_end(bound - 1) - from);
+  scan_occurrences(text, from, needle, is_whole_word_needle(needle), found);
+  return found;
+}
+
+WordFilter word_filter_of(std::string_view word) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  // Three of 128 bits per word keep false hits rare on lines of a few dozen words.
+  WordFilter filter;
+  for (int k = 0; k < 3; ++k) {
+    unsigned bit = static_cast<unsigned>(hash >> (k * 7)) & 127;
+    filter.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+  return filter;
+}
+
+WordFilter line_word_filter(std::string_view line) {
+  WordFilter filter;
+  auto add = [&](std::string_view word) {
+    WordFilter bits = word_filter_of(word);
+    filter.bits[0] |= bits.bits[0];
+    filter.bits[1] |= bits.bits[1];
+  };
+  std::size_t word_start = 0;
+  bool in_word = false;
+  for (std::size_t at = 0; at < line.size();) {
+    // ASCII needs no decoding, and is almost all of source code.
+    auto c = static_cast<unsigned char>(line[at]);
+    auto decoded = c < 0x80 ? chars::DecodedChar{c, 1} : chars::char_at(line, at);
+    bool word = char_class(decoded.code) == CharClass::Word;
+    if (word && !in_word) word_start = at;
+    if (!word && in_word) add(line.substr(word_start, at - word_start));
+    in_word = word;
+    at += decoded.length;
+  }
+  if (in_word) add(line.substr(word_start));
+  return filter;
+}
+
+std::vector<ByteRange> find_occurrences_filtered(const TextBuffer& buffer, std::string_view needle,
+                                                 const std::vector<WordFilter>& line_filters) {
+  if (line_filters.size() != buffer.line_count())
+    ulvo_base::fatal(fmt::format("{} line filters for a text of {} lines", line_filters.size(), buffer.line_count()));
+  if (!searchable_needle(needle) || !is_whole_word_needle(needle))
+    return find_occurrences(buffer, needle, 0, buffer.line_count());
+  // A whole-word match is a maximal run of word chars equal to the needle, so it lies on a line
+  // whose filter has the needle's bits.
+  std::vector<ByteRange> found;
+  WordFilter word = word_filter_of(needle);
+  for (std::size_t line = 0; line < line_filters.size(); ++line) {
+    if (!line_filters[line].holds(word)) continue;
+    std::size_t from = buffer.line_starts()[line];
+    scan_occurrences(buffer.line_text(line), from, needle, true, found);
   }
   return found;
 }
