@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -304,6 +305,23 @@ void scan_occurrences(std::string_view text, std::size_t from, std::string_view 
   }
 }
 
+constexpr std::size_t FILTER_BLOCK = 64;
+
+// The bits of `word` that each of `count` filters lacks (0: the line can hold the word); whether
+// any can. Built for AVX2 too, picked at load time where the processor has it: a file of 100,000
+// lines is scanned at every keystroke that changes the word under the caret.
+[[gnu::target_clones("avx2", "default")]] bool missing_bits(const WordFilter* filters, std::size_t count,
+                                                            WordFilter word, std::uint64_t* missing) {
+  // (m - 1) & ~m has its top bit set exactly when m is 0.
+  std::uint64_t held = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::uint64_t m = (word.bits[0] & ~filters[k].bits[0]) | (word.bits[1] & ~filters[k].bits[1]);
+    missing[k] = m;
+    held |= (m - 1) & ~m;
+  }
+  return (held >> 63) != 0;
+}
+
 bool searchable_needle(std::string_view needle) {
   return !needle.empty() && needle.find('\n') == std::string_view::npos;
 }
@@ -370,10 +388,17 @@ std::vector<ByteRange> find_occurrences_filtered(const TextBuffer& buffer, std::
   // whose filter has the needle's bits.
   std::vector<ByteRange> found;
   WordFilter word = word_filter_of(needle);
-  for (std::size_t line = 0; line < line_filters.size(); ++line) {
-    if (!line_filters[line].holds(word)) continue;
-    std::size_t from = buffer.line_starts()[line];
-    scan_occurrences(buffer.line_text(line), from, needle, true, found);
+  // The filters are tested a block of lines at a time in a loop without branches, which the
+  // compiler vectorises; only a block with a line that can hold the word is looked at line by line.
+  std::array<std::uint64_t, FILTER_BLOCK> missing;
+  for (std::size_t base = 0; base < line_filters.size(); base += FILTER_BLOCK) {
+    std::size_t count = std::min(FILTER_BLOCK, line_filters.size() - base);
+    if (!missing_bits(line_filters.data() + base, count, word, missing.data())) continue;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (missing[k] != 0) continue;
+      std::size_t line = base + k;
+      scan_occurrences(buffer.line_text(line), buffer.line_starts()[line], needle, true, found);
+    }
   }
   return found;
 }

@@ -227,6 +227,18 @@ TEST(Buffer, OccurrencesDoNotOverlapAndWordNeedlesMatchWholeWords) {
     for (std::size_t line = 0; line < buffer.line_count(); ++line) filters.push_back(line_word_filter(buffer.line_text(line)));
     EXPECT_EQ(find_occurrences_filtered(buffer, c.needle, filters), c.found) << c.text << " / " << c.needle;
   }
+  // Over several blocks of 64 lines, the last one short.
+  std::string many;
+  for (int line = 0; line < 150; ++line) {
+    bool has = line == 0 || line == 63 || line == 64 || line == 149;
+    many += (has ? "x needle y" : "x needles y") + std::string(line + 1 < 150 ? "\n" : "");
+  }
+  TextBuffer blocks(many);
+  std::vector<WordFilter> block_filters;
+  for (std::size_t line = 0; line < blocks.line_count(); ++line) block_filters.push_back(line_word_filter(blocks.line_text(line)));
+  auto found = find_occurrences_filtered(blocks, "needle", block_filters);
+  EXPECT_EQ(found, find_occurrences(blocks, "needle", 0, 150));
+  EXPECT_EQ(found.size(), 4u);
   // A line whose filter lacks the needle's bits is not read.
   TextBuffer two("ab\nab");
   std::vector<WordFilter> first_only{line_word_filter("ab"), WordFilter{}};
