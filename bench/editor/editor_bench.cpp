@@ -6,6 +6,7 @@
 // and frames of the editor showing the middle of a 100,000-line file.
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -240,6 +241,16 @@ int main(int argc, char** argv) {
   auto brackets_start = Clock::now();
   std::vector<syntax::BracketMark> marks = syntax::match_brackets(text);
   std::printf("match_brackets: %zu marks in %.1f ms\n", marks.size(), ms_since(brackets_start));
+
+  // What opening a file adds for the occurrence search: the word filter of every line.
+  auto filters_start = Clock::now();
+  std::size_t filter_bits = 0;
+  for (std::size_t line = 0; line < text.line_count(); ++line) {
+    buffer::WordFilter filter = buffer::line_word_filter(text.line_text(line));
+    filter_bits += static_cast<std::size_t>(std::popcount(filter.bits[0]) + std::popcount(filter.bits[1]));
+  }
+  std::printf("line_word_filter: %zu lines, %zu bits set in %.1f ms\n", text.line_count(), filter_bits,
+              ms_since(filters_start));
 
   auto folds_start = Clock::now();
   std::size_t folds = buffer::indent_fold_ranges(text).size();

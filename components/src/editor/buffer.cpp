@@ -340,41 +340,65 @@ std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_vi
   return found;
 }
 
-WordFilter word_filter_of(std::string_view word) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+namespace {
+
+constexpr std::uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
+constexpr std::uint64_t FNV_PRIME = 0x100000001b3ull;
+
+// Sets the bits of a word whose bytes hashed (FNV-1a) to `hash`.
+void add_word(WordFilter& filter, std::uint64_t hash) {
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdull;
   hash ^= hash >> 33;
   // Three of 128 bits per word keep false hits rare on lines of a few dozen words.
-  WordFilter filter;
   for (int k = 0; k < 3; ++k) {
     unsigned bit = static_cast<unsigned>(hash >> (k * 7)) & 127;
     filter.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
+}
+
+bool is_ascii_word(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+WordFilter word_filter_of(std::string_view word) {
+  std::uint64_t hash = FNV_OFFSET;
+  for (char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * FNV_PRIME;
+  WordFilter filter;
+  add_word(filter, hash);
   return filter;
 }
 
 WordFilter line_word_filter(std::string_view line) {
+  // One pass that hashes each word's bytes as it goes; the filter is rebuilt for every line of a
+  // file that is opened.
   WordFilter filter;
-  auto add = [&](std::string_view word) {
-    WordFilter bits = word_filter_of(word);
-    filter.bits[0] |= bits.bits[0];
-    filter.bits[1] |= bits.bits[1];
-  };
-  std::size_t word_start = 0;
+  std::uint64_t hash = FNV_OFFSET;
   bool in_word = false;
   for (std::size_t at = 0; at < line.size();) {
-    // ASCII needs no decoding, and is almost all of source code.
+    // ASCII needs no decoding nor property lookups, and is almost all of source code.
     auto c = static_cast<unsigned char>(line[at]);
-    auto decoded = c < 0x80 ? chars::DecodedChar{c, 1} : chars::char_at(line, at);
-    bool word = char_class(decoded.code) == CharClass::Word;
-    if (word && !in_word) word_start = at;
-    if (!word && in_word) add(line.substr(word_start, at - word_start));
+    bool word = false;
+    std::size_t length = 1;
+    if (c < 0x80) {
+      word = is_ascii_word(c);
+    } else {
+      auto decoded = chars::char_at(line, at);
+      word = char_class(decoded.code) == CharClass::Word;
+      length = decoded.length;
+    }
+    if (word) {
+      if (!in_word) hash = FNV_OFFSET;
+      for (std::size_t k = 0; k < length; ++k) hash = (hash ^ static_cast<unsigned char>(line[at + k])) * FNV_PRIME;
+    } else if (in_word) {
+      add_word(filter, hash);
+    }
     in_word = word;
-    at += decoded.length;
+    at += length;
   }
-  if (in_word) add(line.substr(word_start));
+  if (in_word) add_word(filter, hash);
   return filter;
 }
 
