@@ -70,7 +70,8 @@ TEST(UpdatesTest, OfferDownloadAndReadyWithTheBannerInTheHeader) {
   u.w.save("update-banner-available");
 
   ulvo_test::LogCapture log;
-  u.step(start_download);
+  u.w.input.click("update-download");
+  u.w.harness.run_until_idle();
   for (int i = 0; i < 50 && u.state().phase.tag == Tag::Fetching; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     u.w.harness.run_until_idle();
@@ -89,6 +90,13 @@ TEST(UpdatesTest, OfferDownloadAndReadyWithTheBannerInTheHeader) {
   u.check(true);
   EXPECT_FALSE(u.state().dismissed);
   EXPECT_EQ(release.server.requests(), 2);
+
+  // Restart, chosen on the banner, keeps the verified package for the quit hook and quits.
+  u.w.redraw();
+  u.w.input.click("update-restart");
+  u.w.harness.run_until_idle();
+  EXPECT_EQ(u.state().install_package, u.state().phase.package);
+  EXPECT_EQ(u.w.harness.test_app().quit_requests(), 1u);
 }
 
 TEST(UpdatesTest, AChecksumMismatchGoesBackToTheOfferWithAToast) {
