@@ -51,6 +51,8 @@ Step step_at(std::string_view text, std::size_t at) {
 struct InputHandlerSlot {
   std::shared_ptr<InputHandler> current;
   std::shared_ptr<InputHandler> painting;
+  std::optional<Bounds> current_area;
+  std::optional<Bounds> painting_area;
   // What the platform was last told, so that it hears of changes only.
   std::optional<Bounds> told_caret;
   bool told_enabled = false;
@@ -80,9 +82,13 @@ InputHandlerSlot& slot_of(Window& window) {
   auto& slot = window.extension<InputHandlerSlot>();
   if (!slot.hooked) {
     slot.hooked = true;
-    slot.frame_start = window.on_frame_start([&slot](Window&) { slot.painting.reset(); });
+    slot.frame_start = window.on_frame_start([&slot](Window&) {
+      slot.painting.reset();
+      slot.painting_area.reset();
+    });
     slot.frame_end = window.on_frame_end([&slot](Window& painted) {
       slot.current = std::move(slot.painting);
+      slot.current_area = slot.painting_area;
       tell_platform(painted, slot);
     });
   }
@@ -141,15 +147,20 @@ Utf16Range bytes_to_utf16_range(std::string_view text, ByteRange range) {
   return {start, std::max(start, byte_to_utf16_offset(text, range.end))};
 }
 
-void set_input_handler(Window& window, std::shared_ptr<InputHandler> handler) {
-  slot_of(window).painting = std::move(handler);
+void set_input_handler(Window& window, std::shared_ptr<InputHandler> handler, std::optional<Bounds> area) {
+  auto& slot = slot_of(window);
+  slot.painting = std::move(handler);
+  slot.painting_area = area;
 }
 
-void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr<InputHandler> handler) {
-  if (focus.is_focused(window)) set_input_handler(window, std::move(handler));
+void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr<InputHandler> handler,
+                       std::optional<Bounds> area) {
+  if (focus.is_focused(window)) set_input_handler(window, std::move(handler), area);
 }
 
 std::shared_ptr<InputHandler> input_handler(Window& window) { return slot_of(window).current; }
+
+std::optional<Bounds> input_handler_area(Window& window) { return slot_of(window).current_area; }
 
 void show_character_palette(Window&) {}
 
@@ -189,10 +200,14 @@ void apply_input_method_event(InputHandler& handler, const QInputMethodEvent& ev
   handler.replace_and_mark_text_in_range(std::nullopt, preedit, selected, app);
 }
 
-void answer_input_method_query(InputHandler* handler, QInputMethodQueryEvent& event, App& app) {
+void answer_input_method_query(InputHandler* handler, std::optional<Bounds> area, QInputMethodQueryEvent& event,
+                               App& app) {
   Qt::InputMethodQueries queries = event.queries();
   if (queries & Qt::ImEnabled) event.setValue(Qt::ImEnabled, handler != nullptr);
   if (!handler) return;
+  if ((queries & Qt::ImInputItemClipRectangle) && area)
+    event.setValue(Qt::ImInputItemClipRectangle,
+                   QRectF(area->origin.x, area->origin.y, area->size.width, area->size.height));
   auto selection = handler->selected_text_range(app);
   if (!selection) return;
   std::size_t head = selection->head(), anchor = selection->anchor();
@@ -242,7 +257,8 @@ void answer_input_method_query(InputHandler* handler, QInputMethodQueryEvent& ev
 bool handle_input_method_event(Window& window, QEvent* event) {
   if (event->type() == QEvent::InputMethodQuery) {
     auto handler = input_handler(window);
-    answer_input_method_query(handler.get(), *static_cast<QInputMethodQueryEvent*>(event), window.app());
+    answer_input_method_query(handler.get(), input_handler_area(window), *static_cast<QInputMethodQueryEvent*>(event),
+                              window.app());
     event->accept();
     return true;
   }

@@ -95,12 +95,17 @@ class InputHandler {
 };
 
 // Registers `handler` as the window's input handler until the end of the next frame. An element
-// calls it while painting, only when it holds focus.
-void set_input_handler(Window& window, std::shared_ptr<InputHandler> handler);
+// calls it while painting, only when it holds focus. `area` is the element's box in window
+// coordinates: the platform keeps its candidate window clear of it.
+void set_input_handler(Window& window, std::shared_ptr<InputHandler> handler,
+                       std::optional<Bounds> area = std::nullopt);
 // The same, only while `focus` is the window's focused handle.
-void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr<InputHandler> handler);
+void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr<InputHandler> handler,
+                       std::optional<Bounds> area = std::nullopt);
 // The handler registered by the last frame, if any.
 std::shared_ptr<InputHandler> input_handler(Window& window);
+// The area the last frame's handler was registered with, if it gave one.
+std::optional<Bounds> input_handler_area(Window& window);
 
 // Asks the platform to open its character palette for the window. Qt 6.4 offers no way to ask
 // for it on Linux, so this is a no-op there; input fields still bind it.

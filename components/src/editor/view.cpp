@@ -63,9 +63,9 @@ ulvo_gui::AnyElement metrics_probe(WeakEntity<CodeEditor> weak) {
 ulvo_gui::AnyElement input_probe(WeakEntity<CodeEditor> weak, ulvo_gui::FocusHandle focus) {
   return ulvo_gui::AnyElement(
       ulvo_gui::canvas([](Bounds, ulvo_gui::Window&, ulvo_gui::App&) { return 0; },
-                       [weak, focus](Bounds, int&, ulvo_gui::Window& window, ulvo_gui::App&) {
+                       [weak, focus](Bounds bounds, int&, ulvo_gui::Window& window, ulvo_gui::App&) {
                          if (focus.is_focused(window))
-                           ulvo_gui::set_input_handler(window, focus, ime::editor_input_handler(weak, window));
+                           ulvo_gui::set_input_handler(window, focus, ime::editor_input_handler(weak, window), bounds);
                        })
           .absolute()
           .top(px(0))

@@ -88,8 +88,8 @@ AnyElement stand_in_input_element(std::shared_ptr<StandInInput> input, float wid
     input->laid_out_at(bounds.origin);
     return true;
   };
-  auto paint = [input, focused](Bounds, bool&, Window& window, App&) {
-    if (focused) set_input_handler(window, input);
+  auto paint = [input, focused](Bounds bounds, bool&, Window& window, App&) {
+    if (focused) set_input_handler(window, input, bounds);
   };
   return into_any(canvas(prepaint, paint).w(px(width)).h(px(StandInInput::line_height)));
 }
@@ -99,7 +99,9 @@ AnyElement stand_in_input_element(std::shared_ptr<StandInInput> input, FocusHand
     input->laid_out_at(bounds.origin);
     return true;
   };
-  auto paint = [input, focus](Bounds, bool&, Window& window, App&) { set_input_handler(window, focus, input); };
+  auto paint = [input, focus](Bounds bounds, bool&, Window& window, App&) {
+    set_input_handler(window, focus, input, bounds);
+  };
   return into_any(canvas(prepaint, paint).w(px(width)).h(px(StandInInput::line_height)));
 }
 

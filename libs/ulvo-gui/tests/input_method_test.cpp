@@ -66,6 +66,9 @@ TEST(InputMethodTest, ComposingThenCommittingGivesTextMarkedRangeAndCaret) {
   InputWindow w("ab");
   EXPECT_TRUE(testing::query_input_method(*w.window, Qt::ImEnabled).toBool());
   EXPECT_EQ(w.caret(), QRectF(20 + 2 * 8, 20, 0, 16));
+  // The candidate window is told the box of the element that takes the text.
+  EXPECT_EQ(testing::query_input_method(*w.window, Qt::ImInputItemClipRectangle).toRectF(),
+            QRectF(20, 20, 200, StandInInput::line_height));
 
   testing::compose(*w.window, "n");
   testing::compose(*w.window, "n\xC7\x90");  // "nǐ"

@@ -13,6 +13,7 @@
 #include "components/src/editor/tests/editor_fixture.h"
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/highlight_style.h"
+#include "libs/ulvo-gui/input_method.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/interaction.h"
 #include "tests/support/log_capture.h"
@@ -235,6 +236,16 @@ TEST_F(EditorView, ClicksPlaceCursorsByCountAndModifiers) {
   w.input.click(at(2, 2), ulvo_gui::MouseButton::Left, {.alt = true});
   EXPECT_EQ(shown(), "a[lpha beta\ngam]ma delta\nla|st");
   EXPECT_FALSE(read().selecting);
+}
+
+// While it has focus the editor takes the window's input method, with its whole area as the box
+// the candidate window keeps clear of; unfocused it takes none.
+TEST_F(EditorView, TheFocusedEditorIsTheInputHandlerOverItsArea) {
+  open("alpha");
+  EXPECT_EQ(ulvo_gui::input_handler(w.window()), nullptr);
+  focus();
+  EXPECT_NE(ulvo_gui::input_handler(w.window()), nullptr);
+  EXPECT_EQ(ulvo_gui::input_handler_area(w.window()), (ulvo_gui::Bounds{{0, 0}, {640, 300}}));
 }
 
 TEST_F(EditorView, ADragFromLineOneToLineThreeReleasedOutsideKeepsItsSelection) {

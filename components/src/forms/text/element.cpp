@@ -197,7 +197,7 @@ class TextInputElement final : public ulvo_gui::Element {
 
   void paint(Bounds bounds, Window& window, App& app) override {
     const TextInput& input = input_.read(app);
-    ulvo_gui::set_input_handler(window, input.focus_handle, ime::text_input_handler(input_.downgrade()));
+    ulvo_gui::set_input_handler(window, input.focus_handle, ime::text_input_handler(input_.downgrade()), bounds);
     window.with_content_mask(bounds, [&] {
       for (const Bounds& rect : selection_) window.paint_quad({rect, {}, selection_color_, {}, {}});
       float top = origin_.y;
