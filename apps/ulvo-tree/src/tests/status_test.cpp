@@ -1,5 +1,7 @@
 #include "apps/ulvo-tree/src/status.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/diff.h"
@@ -189,6 +191,64 @@ TEST_F(StatusRead, CountsAreThoseOfTheWholeTreesNumstats) {
   WorkStatus only = read(staged_only);
   EXPECT_EQ(only.staged_counts.at("a.txt"), LineCounts(std::pair(1, 1)));
   EXPECT_TRUE(only.unstaged_counts.empty());
+}
+
+// Reads after the first start their diffs limited to what the last read of the folder listed;
+// whatever changed in between, every read's counts must be those of the whole-tree numstats.
+TEST_F(StatusRead, RepeatedReadsKeepTheWholeTreesCounts) {
+  ulvo_test::TestRepo repo;
+  for (int i = 0; i < 30; ++i) repo.write("f" + std::to_string(i) + ".txt", std::to_string(i) + "\n1\n2\n3\n4\n5\n");
+  repo.write("c.txt", "base\n");
+  repo.commit_all("first");
+  repo.branch("side");
+  auto whole = [&](std::vector<std::string> args) {
+    auto out = git::run_git(program_, repo.dir(), args);
+    EXPECT_TRUE(out.ok());
+    auto counts = parse_numstat(out.ok() ? *out : "");
+    EXPECT_TRUE(counts.ok());
+    return counts.ok() ? *counts : std::map<std::string, LineCounts>{};
+  };
+  auto modify = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) repo.write("f" + std::to_string(i) + ".txt", "changed\n" + std::to_string(i) + "\n");
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"clean", [] {}},
+      {"clean again", [] {}},
+      {"one file modified", [&] { modify(0, 0); }},
+      {"a second one", [&] { modify(1, 1); }},
+      {"one staged, a staged rename, an intent paired with a deletion",
+       [&] {
+         repo.git({"add", "f0.txt"});
+         repo.git({"mv", "f2.txt", "moved.txt"});
+         repo.write("intent.txt", "3\n1\n2\n3\n4\n5\n");
+         repo.remove("f3.txt");
+         repo.git({"add", "-N", "intent.txt"});
+       }},
+      {"more files than a limited diff names", [&] { modify(4, 29); }},
+      {"the same again", [] {}},
+      {"all but two put back",
+       [&] {
+         repo.git({"reset", "-q", "--hard"});
+         repo.remove("intent.txt");
+         modify(5, 6);
+       }},
+      {"the same again", [] {}},
+      {"a conflict beside them",
+       [&] {
+         repo.commit_file("c.txt", "main\n", "main");
+         repo.checkout("side");
+         repo.commit_file("c.txt", "side\n", "side");
+         repo.checkout("main");
+         EXPECT_FALSE(repo.merge("side"));
+       }},
+      {"everything committed", [&] { repo.commit_all("resolved"); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    WorkStatus status = read(repo);
+    EXPECT_EQ(status.staged_counts, whole({"diff", "--cached", "--numstat", "-z"})) << what;
+    EXPECT_EQ(status.unstaged_counts, whole({"diff", "--numstat", "-z"})) << what;
+  }
 }
 
 TEST_F(StatusRead, UnbornDetachedAndUpstream) {
