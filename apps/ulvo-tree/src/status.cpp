@@ -235,6 +235,8 @@ Result<std::map<std::string, LineCounts>> numstat_of(const git::GitProgram& prog
                                                      std::vector<std::string> args, const DiffScope& scope) {
   if (!runs_git(scope)) return std::map<std::string, LineCounts>();
   if (scope) {
+    // Looking at a few files ahead on threads sized for the whole index costs more than it saves.
+    args.insert(args.begin(), {"-c", "core.preloadIndex=false"});
     args.push_back("--");
     args.insert(args.end(), scope->begin(), scope->end());
   }
