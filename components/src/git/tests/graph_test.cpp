@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,68 @@ TEST(Graph, EdgesOfAGeneratedHistoryJoinEachCommitToItsParents) {
   const std::vector<GraphRow> rows = h.layout();
   expect_edges_follow_parents(h, rows);
   EXPECT_EQ(rows, h.layout()) << "the layout must be stable";
+}
+
+// A made-up history, newest first, of side lines that fork and merge back, octopus merges, tips
+// whose parents lie beyond the run and roots: the same for every seed on every platform, since
+// only the generator's raw output is used.
+History tangled_history(std::size_t count, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  History h;
+  auto id = [](std::size_t n) { return "c" + std::to_string(n); };
+  for (std::size_t n = 0; n < count; ++n) {
+    std::vector<std::string> parents;
+    const std::uint32_t roll = random() % 100;
+    const std::size_t reach = 1 + random() % 40;
+    if (roll < 3) {
+      // a root
+    } else if (roll < 6) {
+      parents.push_back("beyond-" + std::to_string(n));
+    } else {
+      parents.push_back(id(n + 1 + random() % 3));
+      const std::size_t extra = roll < 20 ? 1 : roll < 23 ? 2 + random() % 4 : 0;
+      for (std::size_t k = 0; k < extra; ++k) parents.push_back(id(n + 1 + random() % reach));
+    }
+    h.add(id(n), std::move(parents));
+  }
+  return h;
+}
+
+// The rows of a layout folded into one number, field by field.
+std::uint64_t digest(const std::vector<GraphRow>& rows) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
+  for (const GraphRow& row : rows) {
+    mix(row.lane);
+    mix(row.width);
+    for (const GraphEdge& edge : row.edges) {
+      mix(edge.from);
+      mix(edge.to);
+      mix(static_cast<std::uint64_t>(edge.kind));
+    }
+    mix(0xffff);
+  }
+  return hash;
+}
+
+// The rows of the first layout of these histories, kept as digests: a faster layout must give
+// exactly the same rows.
+TEST(Graph, TangledHistoriesKeepTheirFirstLayout) {
+  const std::pair<std::uint32_t, std::uint64_t> cases[] = {{1, 10407230589534580984ull}, {2, 1845101470112147193ull}, {3, 8340534961193152517ull}};
+  for (const auto& [seed, expected] : cases) {
+    const History h = tangled_history(5000, seed);
+    const std::vector<GraphRow> rows = h.layout();
+    expect_edges_follow_parents(h, rows);
+    EXPECT_EQ(digest(rows), expected) << "seed " << seed;
+    std::size_t octopus = 0;
+    std::size_t widest = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      octopus += h.parents[r].size() > 2;
+      widest = std::max(widest, rows[r].width);
+    }
+    EXPECT_GT(octopus, 50u);
+    EXPECT_GT(widest, 12u);
+  }
 }
 
 }  // namespace
