@@ -179,6 +179,43 @@ TEST(Graph, EdgesOfAGeneratedHistoryJoinEachCommitToItsParents) {
   EXPECT_EQ(rows, h.layout()) << "the layout must be stable";
 }
 
+// The edge list holds runs of lanes passing through as one; it must read back every list exactly
+// as it was written, whether its runs sit inside the row or on the heap, copied or moved.
+TEST(GraphEdges, ReadBackAsWritten) {
+  std::vector<GraphEdge> long_run;
+  for (std::uint32_t lane = 0; lane < 70000; ++lane) long_run.push_back({lane, lane, K::Through});
+  long_run.push_back({70000, 3, K::Into});
+  std::vector<GraphEdge> mixed;
+  for (std::uint32_t lane = 0; lane < 40; ++lane) {
+    mixed.push_back({lane, lane % 7 == 3 ? 2 : lane, lane % 7 == 3 ? K::Into : K::Through});
+  }
+  mixed.push_back({5, 9, K::Through});  // not a lane passing by: kept as it is
+  mixed.push_back({2, 2, K::Parent});
+  mixed.push_back({2, 41, K::Parent});
+  const std::vector<std::vector<GraphEdge>> lists = {
+      {},
+      {{0, 0, K::Parent}},
+      {{0, 0, K::Through}, {1, 1, K::Through}, {3, 3, K::Through}, {4, 2, K::Into}, {2, 2, K::Parent}},
+      long_run,
+      mixed,
+  };
+  for (const auto& list : lists) {
+    const GraphEdges edges = list;
+    EXPECT_EQ(edges.size(), list.size());
+    EXPECT_EQ(std::vector<GraphEdge>(edges.begin(), edges.end()), list);
+    GraphEdges copied = edges;
+    EXPECT_EQ(copied, edges);
+    GraphEdges moved = std::move(copied);
+    EXPECT_EQ(std::vector<GraphEdge>(moved.begin(), moved.end()), list);
+    EXPECT_TRUE(copied.empty());
+    copied = moved;
+    EXPECT_EQ(copied, edges);
+  }
+  EXPECT_NE(GraphEdges(lists[3]), GraphEdges(lists[4]));
+  EXPECT_EQ(GraphEdges(lists[2]).held_bytes(), 0u);
+  EXPECT_GT(GraphEdges(lists[4]).held_bytes(), 0u);
+}
+
 // A made-up history, newest first, of side lines that fork and merge back, octopus merges, tips
 // whose parents lie beyond the run and roots: the same for every seed on every platform, since
 // only the generator's raw output is used.
