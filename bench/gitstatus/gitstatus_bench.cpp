@@ -5,10 +5,12 @@
 // folder; and the diff of a 50,000-line file with 1 % of its lines changed against `git diff` of it.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,7 +86,9 @@ std::function<void()> git_status_of(const ulvo_tree::git::GitProgram& program, c
 
 // One 20,000-file tree in three states: clean, with the few changes of everyday work, and with
 // 250 changes of every kind. Each read follows an untimed one, as the watcher's reads follow the
-// first read of a repository.
+// first read of a repository. The index is refreshed a second after the last write, as it stands
+// in a repository used for a while: files written in the second the index was, git checks again
+// byte for byte on every run, and no read here writes the index.
 void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
   ulvo_test::TestRepo repo;
   constexpr int kFolders = 200;
@@ -96,6 +100,8 @@ void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
   }
   repo.commit_all("tree");
   auto measure = [&](const char* state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    repo.git({"update-index", "-q", "--refresh"});
     std::size_t entries = 0;
     const auto ours = read_status_of(program, repo, &entries);
     ours();

@@ -164,7 +164,7 @@ std::map<std::string, LineCounts> listed_counts(const WorkStatus& status, std::m
 
 // What one side's numstat looks at: the whole tree (none), or only these paths, sorted, and no
 // run at all when there are none. A diff limited to a few paths skips looking at every other
-// tracked file, which is most of what it costs on a big tree; past a few dozen paths git's
+// tracked file, which is most of what it costs on a big tree; past a dozen or so paths git's
 // matching of every index entry against every path costs more than that look.
 using DiffScope = std::optional<std::vector<std::string>>;
 constexpr std::size_t kMostScopedPaths = 16;
