@@ -24,6 +24,14 @@ class StatusRead : public ::testing::Test {
     EXPECT_TRUE(status.ok()) << status.error().text();
     return status.ok() ? std::move(*status) : WorkStatus{};
   }
+  // What a numstat run of git's over the whole tree says.
+  std::map<std::string, LineCounts> whole_numstat(const ulvo_test::TestRepo& repo, const std::vector<std::string>& args) {
+    auto out = git::run_git(program_, repo.dir(), args);
+    EXPECT_TRUE(out.ok());
+    auto counts = parse_numstat(out.ok() ? *out : "");
+    EXPECT_TRUE(counts.ok());
+    return counts.ok() ? *counts : std::map<std::string, LineCounts>{};
+  }
 
   ulvo_test::IsolatedGitEnv env_;
   git::GitProgram program_{ulvo_test::test_git()};
@@ -171,13 +179,7 @@ TEST_F(StatusRead, CountsAreThoseOfTheWholeTreesNumstats) {
   repo.write("untracked.txt", "x\n");
 
   WorkStatus status = read(repo);
-  auto whole = [&](std::vector<std::string> args) {
-    auto out = git::run_git(program_, repo.dir(), args);
-    EXPECT_TRUE(out.ok());
-    auto counts = parse_numstat(out.ok() ? *out : "");
-    EXPECT_TRUE(counts.ok());
-    return counts.ok() ? *counts : std::map<std::string, LineCounts>{};
-  };
+  auto whole = [&](const std::vector<std::string>& args) { return whole_numstat(repo, args); };
   EXPECT_EQ(status.staged_counts, whole({"diff", "--cached", "--numstat", "-z"}));
   EXPECT_EQ(status.unstaged_counts, whole({"diff", "--numstat", "-z"}));
   EXPECT_GE(status.unstaged_counts.size(), 6u);
@@ -201,13 +203,7 @@ TEST_F(StatusRead, RepeatedReadsKeepTheWholeTreesCounts) {
   repo.write("c.txt", "base\n");
   repo.commit_all("first");
   repo.branch("side");
-  auto whole = [&](std::vector<std::string> args) {
-    auto out = git::run_git(program_, repo.dir(), args);
-    EXPECT_TRUE(out.ok());
-    auto counts = parse_numstat(out.ok() ? *out : "");
-    EXPECT_TRUE(counts.ok());
-    return counts.ok() ? *counts : std::map<std::string, LineCounts>{};
-  };
+  auto whole = [&](const std::vector<std::string>& args) { return whole_numstat(repo, args); };
   auto modify = [&](int first, int last) {
     for (int i = first; i <= last; ++i) repo.write("f" + std::to_string(i) + ".txt", "changed\n" + std::to_string(i) + "\n");
   };
