@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <mutex>
 
@@ -193,10 +194,53 @@ bool covers(const DiffScope& ran, const DiffScope& needed) {
 
 bool runs_git(const DiffScope& scope) { return !scope || !scope->empty(); }
 
+// Whether every entry with counts changed in place on one side only: a modification, staged and
+// not edited since, or edited and not staged. HEAD then equals the index on the unstaged ones and
+// the index equals the work tree on the staged ones, so one diff of HEAD against the work tree
+// gives each path the counts of the side it changed on, and one run does for two.
+bool one_sided(const WorkStatus& status) {
+  bool any = false;
+  for (const auto& entry : status.entries) {
+    if (!counts_in_index(entry) && !counts_in_work_tree(entry)) continue;
+    const auto* changed = std::get_if<Changed>(&entry.kind);
+    if (changed == nullptr || entry.old_path) return false;
+    const bool staged_only = changed->index == 'M' && changed->worktree == '.';
+    const bool unstaged_only = changed->index == '.' && changed->worktree == 'M';
+    if (!staged_only && !unstaged_only) return false;
+    any = true;
+  }
+  return any;
+}
+
 struct Scopes {
   DiffScope staged;
   DiffScope work_tree;
+  bool one_sided = false;  // both sides are asked by one run over both scopes
 };
+
+Scopes scopes_of(const WorkStatus& status) {
+  Scopes scopes{scope_of(status, counts_in_index), scope_of(status, counts_in_work_tree)};
+  scopes.one_sided = scopes.staged && scopes.work_tree && one_sided(status);
+  return scopes;
+}
+
+// Both sides' paths, for the one run; only asked of limited scopes.
+DiffScope joined(const Scopes& scopes) {
+  std::vector<std::string> paths;
+  std::set_union(scopes.staged->begin(), scopes.staged->end(), scopes.work_tree->begin(), scopes.work_tree->end(),
+                 std::back_inserter(paths));
+  return paths;
+}
+
+// The counts of the one run, each path's to the side its entry changed on.
+void split_counts(WorkStatus& status, std::map<std::string, LineCounts> counts) {
+  for (const auto& entry : status.entries) {
+    if (!std::holds_alternative<Changed>(entry.kind)) continue;
+    auto found = counts.find(entry.path);
+    if (found == counts.end()) continue;
+    (counts_in_index(entry) ? status.staged_counts : status.unstaged_counts).insert(counts.extract(found));
+  }
+}
 
 // The scopes the last read of each folder needed. The watcher repeats the read of a repository
 // whose changes mostly stay the same, so the next read starts its diffs with those scopes beside
@@ -247,6 +291,7 @@ Result<std::map<std::string, LineCounts>> numstat_of(const git::GitProgram& prog
 
 const std::vector<std::string> kStagedNumstat{"diff", "--cached", "--numstat", "-z"};
 const std::vector<std::string> kWorkTreeNumstat{"diff", "--numstat", "-z"};
+const std::vector<std::string> kHeadNumstat{"diff", "HEAD", "--numstat", "-z"};
 
 }  // namespace
 
@@ -344,43 +389,64 @@ Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) 
 }
 
 Result<WorkStatus> read_status(const git::GitProgram& program, const std::filesystem::path& folder) {
-  // The status and both diffs read the index and none writes it, so they run at once and the
-  // read costs about its slowest run. Each diff is limited to the paths the last read of this
-  // folder needed (none at all on a clean tree), so that on a big tree it does not look at every
-  // tracked file a second time beside the status; git pairs renames among the changed files
-  // alone, so counts over the listed paths are those of the whole-tree diffs.
+  // The status and the diffs read the index and none writes it, so they run at once and the read
+  // costs about its slowest run. Each diff is limited to the paths the last read of this folder
+  // needed (none at all on a clean tree), so that on a big tree it does not look at every tracked
+  // file a second time beside the status; git pairs renames among the changed files alone, so
+  // counts over the listed paths are those of the whole-tree diffs.
   const Scopes guessed = scope_memory().recall(folder);
   Result<std::string> listed = std::string();
   Result<std::map<std::string, LineCounts>> staged = std::map<std::string, LineCounts>();
   Result<std::map<std::string, LineCounts>> unstaged = std::map<std::string, LineCounts>();
+  Result<std::map<std::string, LineCounts>> both = std::map<std::string, LineCounts>();
   std::vector<std::function<void()>> runs{[&] {
     listed = git::run_git(program, folder,
                           {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
   }};
-  if (runs_git(guessed.staged)) {
-    runs.emplace_back([&] { staged = numstat_of(program, folder, kStagedNumstat, guessed.staged); });
-  }
-  if (runs_git(guessed.work_tree)) {
-    runs.emplace_back([&] { unstaged = numstat_of(program, folder, kWorkTreeNumstat, guessed.work_tree); });
+  if (guessed.one_sided) {
+    runs.emplace_back([&] { both = numstat_of(program, folder, kHeadNumstat, joined(guessed)); });
+  } else {
+    if (runs_git(guessed.staged)) {
+      runs.emplace_back([&] { staged = numstat_of(program, folder, kStagedNumstat, guessed.staged); });
+    }
+    if (runs_git(guessed.work_tree)) {
+      runs.emplace_back([&] { unstaged = numstat_of(program, folder, kWorkTreeNumstat, guessed.work_tree); });
+    }
   }
   git::run_together(runs);
   if (!listed) return listed.error();
   auto status = parse_status(*listed);
   if (!status) return status;
-  const Scopes needed{scope_of(*status, counts_in_index), scope_of(*status, counts_in_work_tree)};
+  const Scopes needed = scopes_of(*status);
   scope_memory().keep(folder, needed);
   // Counts only matter for tracked changes; a tree with nothing but untracked files keeps both
   // maps empty, whatever its diffs said.
   if (!any_changed(*status)) return status;
-  // A side whose diff left out a path the status lists runs again over exactly what it lists.
+  // Runs that left out a path the status lists, or asked both sides at once of changes that are
+  // no longer one-sided, are made again over exactly what it lists.
+  bool from_both = guessed.one_sided && needed.one_sided && covers(joined(guessed), joined(needed));
   std::vector<std::function<void()>> again;
-  if (!covers(guessed.staged, needed.staged)) {
-    again.emplace_back([&] { staged = numstat_of(program, folder, kStagedNumstat, needed.staged); });
-  }
-  if (!covers(guessed.work_tree, needed.work_tree)) {
-    again.emplace_back([&] { unstaged = numstat_of(program, folder, kWorkTreeNumstat, needed.work_tree); });
+  if (!from_both) {
+    const bool staged_short = guessed.one_sided || !covers(guessed.staged, needed.staged);
+    const bool unstaged_short = guessed.one_sided || !covers(guessed.work_tree, needed.work_tree);
+    if (staged_short && unstaged_short && needed.one_sided) {
+      from_both = true;
+      again.emplace_back([&] { both = numstat_of(program, folder, kHeadNumstat, joined(needed)); });
+    } else {
+      if (staged_short) {
+        again.emplace_back([&] { staged = numstat_of(program, folder, kStagedNumstat, needed.staged); });
+      }
+      if (unstaged_short) {
+        again.emplace_back([&] { unstaged = numstat_of(program, folder, kWorkTreeNumstat, needed.work_tree); });
+      }
+    }
   }
   git::run_together(again);
+  if (from_both) {
+    if (!both) return both.error();
+    split_counts(*status, std::move(*both));
+    return status;
+  }
   if (!staged) return staged.error();
   if (!unstaged) return unstaged.error();
   status->staged_counts = std::move(*staged);

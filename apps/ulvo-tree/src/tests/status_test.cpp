@@ -212,6 +212,8 @@ TEST_F(StatusRead, RepeatedReadsKeepTheWholeTreesCounts) {
       {"clean again", [] {}},
       {"one file modified", [&] { modify(0, 0); }},
       {"a second one", [&] { modify(1, 1); }},
+      {"one of them staged", [&] { repo.git({"add", "f0.txt"}); }},
+      {"the staged one edited again", [&] { repo.write("f0.txt", "again\n"); }},
       {"one staged, a staged rename, an intent paired with a deletion",
        [&] {
          repo.git({"add", "f0.txt"});
