@@ -220,7 +220,9 @@ struct Scopes {
 
 Scopes scopes_of(const WorkStatus& status) {
   Scopes scopes{scope_of(status, counts_in_index), scope_of(status, counts_in_work_tree)};
-  scopes.one_sided = scopes.staged && scopes.work_tree && one_sided(status);
+  // With one side empty, that side's own diff is already the one run, and cheaper than HEAD's.
+  scopes.one_sided = scopes.staged && scopes.work_tree && !scopes.staged->empty() && !scopes.work_tree->empty() &&
+                     one_sided(status);
   return scopes;
 }
 
