@@ -213,6 +213,8 @@ TEST_F(StatusRead, RepeatedReadsKeepTheWholeTreesCounts) {
       {"one file modified", [&] { modify(0, 0); }},
       {"a second one", [&] { modify(1, 1); }},
       {"one of them staged", [&] { repo.git({"add", "f0.txt"}); }},
+      {"the same, asked of both sides at once", [] {}},
+      {"another one edited", [&] { modify(7, 7); }},
       {"the staged one edited again", [&] { repo.write("f0.txt", "again\n"); }},
       {"one staged, a staged rename, an intent paired with a deletion",
        [&] {
