@@ -131,7 +131,6 @@ std::vector<graph::GraphRow> reference_layout(std::span<const graph::GraphCommit
     }
     graph::GraphRow row;
     row.lane = lane;
-    row.edges.reserve(lanes.size() + commit.parents.size());
     for (std::size_t i = 0; i < lanes_before; ++i) {
       Slot& slot = lanes[i];
       if (!slot.occupied) continue;
@@ -237,7 +236,7 @@ Commits generated_history(std::size_t count) {
 
 std::size_t rows_bytes(const std::vector<graph::GraphRow>& rows) {
   std::size_t held = rows.capacity() * sizeof(graph::GraphRow);
-  for (const auto& row : rows) held += row.edges.capacity() * sizeof(graph::GraphEdge);
+  for (const auto& row : rows) held += row.edges.held_bytes();
   return held;
 }
 

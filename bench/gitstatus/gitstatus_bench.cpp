@@ -1,14 +1,16 @@
 // Figures of the status read, each against the single git command a user would run for the same
-// answer: `git status` with the read's own flags on a 20,000-file tree, on a tree with 2,000
-// modified files (there also against the two numstat diffs run side by side, which is what the
-// line counts cost git itself) and on a tree with a 50,000-file ignored folder; and the diff of a
-// 50,000-line file with 1 % of its lines changed against `git diff` of it.
+// answer: `git status` with the read's own flags on a 20,000-file tree (clean, a few changes, 250
+// changes), on a tree with 2,000 modified files (there also against the two numstat diffs run side
+// by side, which is what the line counts cost git itself) and on a tree with a 50,000-file ignored
+// folder; and the diff of a 50,000-line file with 1 % of its lines changed against `git diff` of it.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,11 @@ std::function<void()> git_status_of(const ulvo_tree::git::GitProgram& program, c
   return [&program, &repo] { plain_git(program, repo.dir(), kStatusArgs); };
 }
 
+// One 20,000-file tree in three states: clean, with the few changes of everyday work, and with
+// 250 changes of every kind. Each read follows an untimed one, as the watcher's reads follow the
+// first read of a repository. The index is refreshed a second after the last write, as it stands
+// in a repository used for a while: files written in the second the index was, git checks again
+// byte for byte on every run, and no read here writes the index.
 void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
   ulvo_test::TestRepo repo;
   constexpr int kFolders = 200;
@@ -92,6 +99,23 @@ void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
     }
   }
   repo.commit_all("tree");
+  auto measure = [&](const char* state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    repo.git({"update-index", "-q", "--refresh"});
+    std::size_t entries = 0;
+    const auto ours = read_status_of(program, repo, &entries);
+    ours();
+    const Pair pair = best_pair(9, ours, git_status_of(program, repo));
+    std::printf("a tree of %d files, %s: %zu entries\n", kFolders * kFilesPerFolder, state, entries);
+    ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib, "ratio <= 1.10");
+  };
+  measure("clean");
+
+  for (int f = 0; f < 4; ++f) repo.write(fmt::format("src/part 7/file-{}.txt", f), "edited\nline two\n");
+  repo.git({"add", "src/part 7/file-0.txt"});
+  repo.write("notes.txt", "new\n");
+  measure("4 files edited, 1 of them staged, 1 new");
+
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
     repo.write(fmt::format("src/part {}/file-{}.txt", random() % kFolders, random() % kFilesPerFolder),
@@ -100,13 +124,7 @@ void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
   for (int i = 0; i < 50; ++i) repo.remove(fmt::format("src/part {}/file-{}.txt", i, 99));
   for (int i = 0; i < 100; ++i) repo.write(fmt::format("new/untracked {}.txt", i), "new\n");
   for (int i = 0; i < 50; ++i) repo.git({"add", fmt::format("src/part {}", i + 100)});
-
-  std::size_t entries = 0;
-  const auto ours = read_status_of(program, repo, &entries);
-  ours();  // refreshes the index's stat data once, so that every timed run does the same work
-  const Pair pair = best_pair(9, ours, git_status_of(program, repo));
-  std::printf("a tree of %d files, %zu entries\n", kFolders * kFilesPerFolder, entries);
-  ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib, "ratio <= 1.10");
+  measure("200 modified, 50 deleted, 100 new, some staged");
 
   auto out = ulvo_base::run(ulvo_platform::git::git_command(program.path, repo.dir(), kStatusArgs));
   double parse_ms = best_ms(20, [&] {

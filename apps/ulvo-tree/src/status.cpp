@@ -1,7 +1,10 @@
 #include "apps/ulvo-tree/src/status.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -137,12 +140,10 @@ bool any_changed(const WorkStatus& status) {
   return false;
 }
 
-Result<std::map<std::string, LineCounts>> numstat_of(const git::GitProgram& program,
-                                                     const std::filesystem::path& folder,
-                                                     const std::vector<std::string>& args) {
-  auto out = git::run_git(program, folder, args);
-  if (!out) return out.error();
-  return parse_numstat(*out);
+// The paths whose staged counts the changes list shows: changed in the index, or unmerged.
+bool counts_in_index(const StatusEntry& entry) {
+  const auto* changed = std::get_if<Changed>(&entry.kind);
+  return (changed != nullptr && changed->index != '.') || std::holds_alternative<Conflicted>(entry.kind);
 }
 
 // The paths whose work-tree counts the changes list shows: changed in the work tree, or unmerged.
@@ -161,6 +162,138 @@ std::map<std::string, LineCounts> listed_counts(const WorkStatus& status, std::m
   }
   return kept;
 }
+
+// What one side's numstat looks at: the whole tree (none), or only these paths, sorted, and no
+// run at all when there are none. A diff limited to a few paths skips looking at every other
+// tracked file, which is most of what it costs on a big tree; past a dozen or so paths git's
+// matching of every index entry against every path costs more than that look.
+using DiffScope = std::optional<std::vector<std::string>>;
+constexpr std::size_t kMostScopedPaths = 16;
+
+// The paths of the entries whose counts one side shows, a rename's old path too so that git pairs
+// the rename as the whole-tree diff does; the whole tree when there are too many.
+DiffScope scope_of(const WorkStatus& status, bool (*counted)(const StatusEntry&)) {
+  std::vector<std::string> paths;
+  for (const auto& entry : status.entries) {
+    if (!counted(entry)) continue;
+    paths.push_back(entry.path);
+    if (entry.old_path) paths.push_back(*entry.old_path);
+    if (paths.size() > kMostScopedPaths) return std::nullopt;
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
+}
+
+// Whether a diff run with the scope `ran` holds every count that one with `needed` holds.
+bool covers(const DiffScope& ran, const DiffScope& needed) {
+  if (!ran) return true;
+  if (!needed) return false;
+  return std::includes(ran->begin(), ran->end(), needed->begin(), needed->end());
+}
+
+bool runs_git(const DiffScope& scope) { return !scope || !scope->empty(); }
+
+// Whether every entry with counts changed in place on one side only: a modification, staged and
+// not edited since, or edited and not staged. HEAD then equals the index on the unstaged ones and
+// the index equals the work tree on the staged ones, so one diff of HEAD against the work tree
+// gives each path the counts of the side it changed on, and one run does for two.
+bool one_sided(const WorkStatus& status) {
+  bool any = false;
+  for (const auto& entry : status.entries) {
+    if (!counts_in_index(entry) && !counts_in_work_tree(entry)) continue;
+    const auto* changed = std::get_if<Changed>(&entry.kind);
+    if (changed == nullptr || entry.old_path) return false;
+    const bool staged_only = changed->index == 'M' && changed->worktree == '.';
+    const bool unstaged_only = changed->index == '.' && changed->worktree == 'M';
+    if (!staged_only && !unstaged_only) return false;
+    any = true;
+  }
+  return any;
+}
+
+struct Scopes {
+  DiffScope staged;
+  DiffScope work_tree;
+  bool one_sided = false;  // both sides are asked by one run over both scopes
+};
+
+Scopes scopes_of(const WorkStatus& status) {
+  Scopes scopes{scope_of(status, counts_in_index), scope_of(status, counts_in_work_tree)};
+  // With one side empty, that side's own diff is already the one run, and cheaper than HEAD's.
+  scopes.one_sided = scopes.staged && scopes.work_tree && !scopes.staged->empty() && !scopes.work_tree->empty() &&
+                     one_sided(status);
+  return scopes;
+}
+
+// Both sides' paths, for the one run; only asked of limited scopes.
+DiffScope joined(const Scopes& scopes) {
+  std::vector<std::string> paths;
+  std::set_union(scopes.staged->begin(), scopes.staged->end(), scopes.work_tree->begin(), scopes.work_tree->end(),
+                 std::back_inserter(paths));
+  return paths;
+}
+
+// The counts of the one run, each path's to the side its entry changed on.
+void split_counts(WorkStatus& status, std::map<std::string, LineCounts> counts) {
+  for (const auto& entry : status.entries) {
+    if (!std::holds_alternative<Changed>(entry.kind)) continue;
+    auto found = counts.find(entry.path);
+    if (found == counts.end()) continue;
+    (counts_in_index(entry) ? status.staged_counts : status.unstaged_counts).insert(counts.extract(found));
+  }
+}
+
+// The scopes the last read of each folder needed. The watcher repeats the read of a repository
+// whose changes mostly stay the same, so the next read starts its diffs with those scopes beside
+// the status, and runs a side again only when the status then lists paths its diff left out.
+// A folder not read before gets whole-tree diffs.
+class ScopeMemory {
+ public:
+  Scopes recall(const std::filesystem::path& folder) {
+    std::lock_guard lock(mutex_);
+    auto found = scopes_.find(folder.native());
+    return found == scopes_.end() ? Scopes{} : found->second;
+  }
+  void keep(const std::filesystem::path& folder, Scopes scopes) {
+    std::lock_guard lock(mutex_);
+    // A bound on folders read over a long session; forgetting only costs a whole-tree read.
+    if (scopes_.size() >= kMostFolders && !scopes_.contains(folder.native())) scopes_.clear();
+    scopes_.insert_or_assign(folder.native(), std::move(scopes));
+  }
+
+ private:
+  static constexpr std::size_t kMostFolders = 64;
+  std::mutex mutex_;
+  std::map<std::string, Scopes> scopes_;
+};
+
+ScopeMemory& scope_memory() {
+  static ScopeMemory memory;
+  return memory;
+}
+
+// The numstat of one side over `scope`; no run and no counts for an empty one. Paths are
+// pathspecs read literally (every run sets GIT_LITERAL_PATHSPECS), relative to the top of the
+// work tree that `folder` is, as the status prints them.
+Result<std::map<std::string, LineCounts>> numstat_of(const git::GitProgram& program,
+                                                     const std::filesystem::path& folder,
+                                                     std::vector<std::string> args, const DiffScope& scope) {
+  if (!runs_git(scope)) return std::map<std::string, LineCounts>();
+  if (scope) {
+    // Looking at a few files ahead on threads sized for the whole index costs more than it saves.
+    args.insert(args.begin(), {"-c", "core.preloadIndex=false"});
+    args.push_back("--");
+    args.insert(args.end(), scope->begin(), scope->end());
+  }
+  auto out = git::run_git(program, folder, args);
+  if (!out) return out.error();
+  return parse_numstat(*out);
+}
+
+const std::vector<std::string> kStagedNumstat{"diff", "--cached", "--numstat", "-z"};
+const std::vector<std::string> kWorkTreeNumstat{"diff", "--numstat", "-z"};
+const std::vector<std::string> kHeadNumstat{"diff", "HEAD", "--numstat", "-z"};
 
 }  // namespace
 
@@ -258,28 +391,64 @@ Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) 
 }
 
 Result<WorkStatus> read_status(const git::GitProgram& program, const std::filesystem::path& folder) {
-  // The status and both diffs read the index and none writes it, so they run at once and the
-  // read costs about its slowest run: the status, or the work-tree diff when many files changed.
-  // The work-tree diff looks at every tracked file, as the status does; git pairs renames among
-  // the changed files alone, so its counts are the ones of the paths the status lists.
+  // The status and the diffs read the index and none writes it, so they run at once and the read
+  // costs about its slowest run. Each diff is limited to the paths the last read of this folder
+  // needed (none at all on a clean tree), so that on a big tree it does not look at every tracked
+  // file a second time beside the status; git pairs renames among the changed files alone, so
+  // counts over the listed paths are those of the whole-tree diffs.
+  const Scopes guessed = scope_memory().recall(folder);
   Result<std::string> listed = std::string();
   Result<std::map<std::string, LineCounts>> staged = std::map<std::string, LineCounts>();
   Result<std::map<std::string, LineCounts>> unstaged = std::map<std::string, LineCounts>();
-  const std::function<void()> runs[] = {
-      [&] {
-        listed = git::run_git(program, folder,
-                              {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
-      },
-      [&] { staged = numstat_of(program, folder, {"diff", "--cached", "--numstat", "-z"}); },
-      [&] { unstaged = numstat_of(program, folder, {"diff", "--numstat", "-z"}); },
-  };
+  Result<std::map<std::string, LineCounts>> both = std::map<std::string, LineCounts>();
+  std::vector<std::function<void()>> runs{[&] {
+    listed = git::run_git(program, folder,
+                          {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal", "--ignored"});
+  }};
+  if (guessed.one_sided) {
+    runs.emplace_back([&] { both = numstat_of(program, folder, kHeadNumstat, joined(guessed)); });
+  } else {
+    if (runs_git(guessed.staged)) {
+      runs.emplace_back([&] { staged = numstat_of(program, folder, kStagedNumstat, guessed.staged); });
+    }
+    if (runs_git(guessed.work_tree)) {
+      runs.emplace_back([&] { unstaged = numstat_of(program, folder, kWorkTreeNumstat, guessed.work_tree); });
+    }
+  }
   git::run_together(runs);
   if (!listed) return listed.error();
   auto status = parse_status(*listed);
   if (!status) return status;
+  const Scopes needed = scopes_of(*status);
+  scope_memory().keep(folder, needed);
   // Counts only matter for tracked changes; a tree with nothing but untracked files keeps both
   // maps empty, whatever its diffs said.
   if (!any_changed(*status)) return status;
+  // Runs that left out a path the status lists, or asked both sides at once of changes that are
+  // no longer one-sided, are made again over exactly what it lists.
+  bool from_both = guessed.one_sided && needed.one_sided && covers(joined(guessed), joined(needed));
+  std::vector<std::function<void()>> again;
+  if (!from_both) {
+    const bool staged_short = guessed.one_sided || !covers(guessed.staged, needed.staged);
+    const bool unstaged_short = guessed.one_sided || !covers(guessed.work_tree, needed.work_tree);
+    if (staged_short && unstaged_short && needed.one_sided) {
+      from_both = true;
+      again.emplace_back([&] { both = numstat_of(program, folder, kHeadNumstat, joined(needed)); });
+    } else {
+      if (staged_short) {
+        again.emplace_back([&] { staged = numstat_of(program, folder, kStagedNumstat, needed.staged); });
+      }
+      if (unstaged_short) {
+        again.emplace_back([&] { unstaged = numstat_of(program, folder, kWorkTreeNumstat, needed.work_tree); });
+      }
+    }
+  }
+  git::run_together(again);
+  if (from_both) {
+    if (!both) return both.error();
+    split_counts(*status, std::move(*both));
+    return status;
+  }
   if (!staged) return staged.error();
   if (!unstaged) return unstaged.error();
   status->staged_counts = std::move(*staged);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace ulvo_components::git::graph {
 namespace {
@@ -34,7 +36,6 @@ class Lanes {
  public:
   std::size_t size() const { return keys_.size(); }
   bool occupied(std::size_t i) const { return keys_[i] != 0; }
-  std::size_t open() const { return open_; }
 
   // The lowest slot waiting for the id; kNone when none is.
   std::size_t find(std::uint64_t key, std::string_view id) const {
@@ -56,12 +57,10 @@ class Lanes {
     return keys_[i] == key && ids_[i] == id;
   }
   void hold(std::size_t i, std::uint64_t key, std::string_view id) {
-    open_ += keys_[i] == 0;
     keys_[i] = key;
     ids_[i] = id;
   }
   void release(std::size_t i) {
-    open_ -= keys_[i] != 0;
     keys_[i] = 0;
   }
   void trim() {
@@ -74,10 +73,72 @@ class Lanes {
  private:
   std::vector<std::uint64_t> keys_;
   std::vector<std::string_view> ids_;
-  std::size_t open_ = 0;
 };
 
 }  // namespace
+
+GraphEdges::GraphEdges(std::initializer_list<GraphEdge> edges) {
+  for (const GraphEdge& edge : edges) push_back(edge);
+}
+
+GraphEdges::GraphEdges(const std::vector<GraphEdge>& edges) {
+  for (const GraphEdge& edge : edges) push_back(edge);
+}
+
+GraphEdges::GraphEdges(const GraphEdges& other) : size_(other.size_), runs_(other.runs_) {
+  if (other.on_heap()) {
+    capacity_ = std::max(runs_, kInline + 1);
+    heap_ = new Run[capacity_];
+  }
+  std::copy_n(other.runs(), runs_, runs());
+}
+
+GraphEdges::GraphEdges(GraphEdges&& other) noexcept
+    : size_(other.size_), runs_(other.runs_), capacity_(other.capacity_) {
+  if (other.on_heap()) {
+    heap_ = other.heap_;
+    other.capacity_ = kInline;
+  } else {
+    std::copy_n(other.inline_, runs_, inline_);
+  }
+  other.size_ = 0;
+  other.runs_ = 0;
+}
+
+GraphEdges& GraphEdges::operator=(GraphEdges other) noexcept {
+  this->~GraphEdges();
+  new (this) GraphEdges(std::move(other));
+  return *this;
+}
+
+GraphEdges::~GraphEdges() {
+  if (on_heap()) delete[] heap_;
+}
+
+void GraphEdges::push_back(GraphEdge edge) {
+  ++size_;
+  if (runs_ > 0 && edge.kind == GraphEdgeKind::Through && edge.from == edge.to) {
+    Run& last = runs()[runs_ - 1];
+    if (last.kind == GraphEdgeKind::Through && last.from == last.to &&
+        last.more < std::numeric_limits<std::uint16_t>::max() && edge.from == last.from + last.more + 1u) {
+      ++last.more;
+      return;
+    }
+  }
+  if (runs_ == capacity_) {
+    const std::uint32_t grown = capacity_ * 2;
+    Run* moved = new Run[grown];
+    std::copy_n(runs(), runs_, moved);
+    if (on_heap()) delete[] heap_;
+    heap_ = moved;
+    capacity_ = grown;
+  }
+  runs()[runs_++] = Run{edge.from, edge.to, edge.kind, 0};
+}
+
+bool GraphEdges::operator==(const GraphEdges& other) const {
+  return size_ == other.size_ && std::equal(runs(), runs() + runs_, other.runs(), other.runs() + other.runs_);
+}
 
 std::vector<GraphRow> layout_commit_graph(std::span<const GraphCommit> commits) {
   std::vector<GraphRow> rows;
@@ -92,8 +153,6 @@ std::vector<GraphRow> layout_commit_graph(std::span<const GraphCommit> commits) 
     if (!awaited) lane = lanes.free_slot();
     GraphRow row;
     row.lane = lane;
-    // Exactly one edge per lane open above the row and one per parent.
-    row.edges.reserve(lanes.open() + commit.parents.size());
     // The lanes open above the row, read before this commit frees the ones waiting for it.
     for (std::size_t i = 0; i < lanes_before; ++i) {
       if (!lanes.occupied(i)) continue;

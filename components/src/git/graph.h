@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,10 +30,94 @@ struct GraphEdge {
   bool operator==(const GraphEdge&) const = default;
 };
 
+// The edges of one row, in order. Over a long history most rows repeat the same lanes passing
+// through, so consecutive Through edges are held as one run, and a row of a few runs keeps them
+// inside itself: most rows then need no allocation of their own, which is what the layout of a
+// long history spent most of its time on. Reads as a plain list of edges.
+class GraphEdges {
+  struct Run {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    GraphEdgeKind kind = GraphEdgeKind::Through;
+    std::uint16_t more = 0;  // further Through edges on the lanes just after `from`
+    bool operator==(const Run&) const = default;
+  };
+
+ public:
+  class Iterator {
+   public:
+    using value_type = GraphEdge;
+    using reference = GraphEdge;
+    using pointer = void;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+
+    Iterator() = default;
+    GraphEdge operator*() const {
+      const Run& run = runs_[index_];
+      return {run.from + step_, run.to + step_, run.kind};
+    }
+    Iterator& operator++() {
+      if (step_ < runs_[index_].more) {
+        ++step_;
+      } else {
+        ++index_;
+        step_ = 0;
+      }
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_ && step_ == other.step_; }
+
+   private:
+    friend class GraphEdges;
+    Iterator(const Run* runs, std::uint32_t index) : runs_(runs), index_(index) {}
+    const Run* runs_ = nullptr;
+    std::uint32_t index_ = 0;
+    std::uint32_t step_ = 0;
+  };
+
+  GraphEdges() = default;
+  GraphEdges(std::initializer_list<GraphEdge> edges);
+  GraphEdges(const std::vector<GraphEdge>& edges);  // implicit: rows are also written as plain lists
+  GraphEdges(const GraphEdges& other);
+  GraphEdges(GraphEdges&& other) noexcept;
+  GraphEdges& operator=(GraphEdges other) noexcept;
+  ~GraphEdges();
+
+  void push_back(GraphEdge edge);
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Iterator begin() const { return {runs(), 0}; }
+  Iterator end() const { return {runs(), runs_}; }
+  // Bytes held outside the row itself: none while its runs fit inside.
+  std::size_t held_bytes() const { return on_heap() ? capacity_ * sizeof(Run) : 0; }
+
+  bool operator==(const GraphEdges& other) const;
+
+ private:
+  static constexpr std::uint32_t kInline = 5;
+  bool on_heap() const { return capacity_ > kInline; }
+  const Run* runs() const { return on_heap() ? heap_ : inline_; }
+  Run* runs() { return on_heap() ? heap_ : inline_; }
+
+  std::uint32_t size_ = 0;  // edges
+  std::uint32_t runs_ = 0;
+  std::uint32_t capacity_ = kInline;
+  union {
+    Run inline_[kInline] = {};
+    Run* heap_;
+  };
+};
+
 struct GraphRow {
-  std::vector<GraphEdge> edges;  // lanes open above the row in lane order, then one per parent
-  std::size_t lane = 0;          // the commit's own lane
-  std::size_t width = 1;         // lane columns the row spans, at least lane + 1
+  GraphEdges edges;       // lanes open above the row in lane order, then one per parent
+  std::size_t lane = 0;   // the commit's own lane
+  std::size_t width = 1;  // lane columns the row spans, at least lane + 1
 
   bool operator==(const GraphRow&) const = default;
 };

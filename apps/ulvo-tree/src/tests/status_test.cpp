@@ -1,5 +1,7 @@
 #include "apps/ulvo-tree/src/status.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/diff.h"
@@ -21,6 +23,14 @@ class StatusRead : public ::testing::Test {
     auto status = read_status(program_, repo.dir());
     EXPECT_TRUE(status.ok()) << status.error().text();
     return status.ok() ? std::move(*status) : WorkStatus{};
+  }
+  // What a numstat run of git's over the whole tree says.
+  std::map<std::string, LineCounts> whole_numstat(const ulvo_test::TestRepo& repo, const std::vector<std::string>& args) {
+    auto out = git::run_git(program_, repo.dir(), args);
+    EXPECT_TRUE(out.ok());
+    auto counts = parse_numstat(out.ok() ? *out : "");
+    EXPECT_TRUE(counts.ok());
+    return counts.ok() ? *counts : std::map<std::string, LineCounts>{};
   }
 
   ulvo_test::IsolatedGitEnv env_;
@@ -169,13 +179,7 @@ TEST_F(StatusRead, CountsAreThoseOfTheWholeTreesNumstats) {
   repo.write("untracked.txt", "x\n");
 
   WorkStatus status = read(repo);
-  auto whole = [&](std::vector<std::string> args) {
-    auto out = git::run_git(program_, repo.dir(), args);
-    EXPECT_TRUE(out.ok());
-    auto counts = parse_numstat(out.ok() ? *out : "");
-    EXPECT_TRUE(counts.ok());
-    return counts.ok() ? *counts : std::map<std::string, LineCounts>{};
-  };
+  auto whole = [&](const std::vector<std::string>& args) { return whole_numstat(repo, args); };
   EXPECT_EQ(status.staged_counts, whole({"diff", "--cached", "--numstat", "-z"}));
   EXPECT_EQ(status.unstaged_counts, whole({"diff", "--numstat", "-z"}));
   EXPECT_GE(status.unstaged_counts.size(), 6u);
@@ -189,6 +193,62 @@ TEST_F(StatusRead, CountsAreThoseOfTheWholeTreesNumstats) {
   WorkStatus only = read(staged_only);
   EXPECT_EQ(only.staged_counts.at("a.txt"), LineCounts(std::pair(1, 1)));
   EXPECT_TRUE(only.unstaged_counts.empty());
+}
+
+// Reads after the first start their diffs limited to what the last read of the folder listed;
+// whatever changed in between, every read's counts must be those of the whole-tree numstats.
+TEST_F(StatusRead, RepeatedReadsKeepTheWholeTreesCounts) {
+  ulvo_test::TestRepo repo;
+  for (int i = 0; i < 30; ++i) repo.write("f" + std::to_string(i) + ".txt", std::to_string(i) + "\n1\n2\n3\n4\n5\n");
+  repo.write("c.txt", "base\n");
+  repo.commit_all("first");
+  repo.branch("side");
+  auto whole = [&](const std::vector<std::string>& args) { return whole_numstat(repo, args); };
+  auto modify = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) repo.write("f" + std::to_string(i) + ".txt", "changed\n" + std::to_string(i) + "\n");
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"clean", [] {}},
+      {"clean again", [] {}},
+      {"one file modified", [&] { modify(0, 0); }},
+      {"a second one", [&] { modify(1, 1); }},
+      {"one of them staged", [&] { repo.git({"add", "f0.txt"}); }},
+      {"the same, asked of both sides at once", [] {}},
+      {"another one edited", [&] { modify(7, 7); }},
+      {"the staged one edited again", [&] { repo.write("f0.txt", "again\n"); }},
+      {"one staged, a staged rename, an intent paired with a deletion",
+       [&] {
+         repo.git({"add", "f0.txt"});
+         repo.git({"mv", "f2.txt", "moved.txt"});
+         repo.write("intent.txt", "3\n1\n2\n3\n4\n5\n");
+         repo.remove("f3.txt");
+         repo.git({"add", "-N", "intent.txt"});
+       }},
+      {"more files than a limited diff names", [&] { modify(4, 29); }},
+      {"the same again", [] {}},
+      {"all but two put back",
+       [&] {
+         repo.git({"reset", "-q", "--hard"});
+         repo.remove("intent.txt");
+         modify(5, 6);
+       }},
+      {"the same again", [] {}},
+      {"a conflict beside them",
+       [&] {
+         repo.commit_file("c.txt", "main\n", "main");
+         repo.checkout("side");
+         repo.commit_file("c.txt", "side\n", "side");
+         repo.checkout("main");
+         EXPECT_FALSE(repo.merge("side"));
+       }},
+      {"everything committed", [&] { repo.commit_all("resolved"); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    WorkStatus status = read(repo);
+    EXPECT_EQ(status.staged_counts, whole({"diff", "--cached", "--numstat", "-z"})) << what;
+    EXPECT_EQ(status.unstaged_counts, whole({"diff", "--numstat", "-z"})) << what;
+  }
 }
 
 TEST_F(StatusRead, UnbornDetachedAndUpstream) {

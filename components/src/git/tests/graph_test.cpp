@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,105 @@ TEST(Graph, EdgesOfAGeneratedHistoryJoinEachCommitToItsParents) {
   const std::vector<GraphRow> rows = h.layout();
   expect_edges_follow_parents(h, rows);
   EXPECT_EQ(rows, h.layout()) << "the layout must be stable";
+}
+
+// The edge list holds runs of lanes passing through as one; it must read back every list exactly
+// as it was written, whether its runs sit inside the row or on the heap, copied or moved.
+TEST(GraphEdges, ReadBackAsWritten) {
+  std::vector<GraphEdge> long_run;
+  for (std::uint32_t lane = 0; lane < 70000; ++lane) long_run.push_back({lane, lane, K::Through});
+  long_run.push_back({70000, 3, K::Into});
+  std::vector<GraphEdge> mixed;
+  for (std::uint32_t lane = 0; lane < 40; ++lane) {
+    mixed.push_back({lane, lane % 7 == 3 ? 2 : lane, lane % 7 == 3 ? K::Into : K::Through});
+  }
+  mixed.push_back({5, 9, K::Through});  // not a lane passing by: kept as it is
+  mixed.push_back({2, 2, K::Parent});
+  mixed.push_back({2, 41, K::Parent});
+  const std::vector<std::vector<GraphEdge>> lists = {
+      {},
+      {{0, 0, K::Parent}},
+      {{0, 0, K::Through}, {1, 1, K::Through}, {3, 3, K::Through}, {4, 2, K::Into}, {2, 2, K::Parent}},
+      long_run,
+      mixed,
+  };
+  for (const auto& list : lists) {
+    const GraphEdges edges = list;
+    EXPECT_EQ(edges.size(), list.size());
+    EXPECT_EQ(std::vector<GraphEdge>(edges.begin(), edges.end()), list);
+    GraphEdges copied = edges;
+    EXPECT_EQ(copied, edges);
+    GraphEdges moved = std::move(copied);
+    EXPECT_EQ(std::vector<GraphEdge>(moved.begin(), moved.end()), list);
+    EXPECT_TRUE(copied.empty());
+    copied = moved;
+    EXPECT_EQ(copied, edges);
+  }
+  EXPECT_NE(GraphEdges(lists[3]), GraphEdges(lists[4]));
+  EXPECT_EQ(GraphEdges(lists[2]).held_bytes(), 0u);
+  EXPECT_GT(GraphEdges(lists[4]).held_bytes(), 0u);
+}
+
+// A made-up history, newest first, of side lines that fork and merge back, octopus merges, tips
+// whose parents lie beyond the run and roots: the same for every seed on every platform, since
+// only the generator's raw output is used.
+History tangled_history(std::size_t count, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  History h;
+  auto id = [](std::size_t n) { return "c" + std::to_string(n); };
+  for (std::size_t n = 0; n < count; ++n) {
+    std::vector<std::string> parents;
+    const std::uint32_t roll = random() % 100;
+    const std::size_t reach = 1 + random() % 40;
+    if (roll < 3) {
+      // a root
+    } else if (roll < 6) {
+      parents.push_back("beyond-" + std::to_string(n));
+    } else {
+      parents.push_back(id(n + 1 + random() % 3));
+      const std::size_t extra = roll < 20 ? 1 : roll < 23 ? 2 + random() % 4 : 0;
+      for (std::size_t k = 0; k < extra; ++k) parents.push_back(id(n + 1 + random() % reach));
+    }
+    h.add(id(n), std::move(parents));
+  }
+  return h;
+}
+
+// The rows of a layout folded into one number, field by field.
+std::uint64_t digest(const std::vector<GraphRow>& rows) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
+  for (const GraphRow& row : rows) {
+    mix(row.lane);
+    mix(row.width);
+    for (const GraphEdge& edge : row.edges) {
+      mix(edge.from);
+      mix(edge.to);
+      mix(static_cast<std::uint64_t>(edge.kind));
+    }
+    mix(0xffff);
+  }
+  return hash;
+}
+
+// The rows of the first layout of these histories, kept as digests: a faster layout must give
+// exactly the same rows.
+TEST(Graph, TangledHistoriesKeepTheirFirstLayout) {
+  const std::pair<std::uint32_t, std::uint64_t> cases[] = {{1, 10407230589534580984ull}, {2, 1845101470112147193ull}, {3, 8340534961193152517ull}};
+  for (const auto& [seed, expected] : cases) {
+    const History h = tangled_history(5000, seed);
+    const std::vector<GraphRow> rows = h.layout();
+    expect_edges_follow_parents(h, rows);
+    EXPECT_EQ(digest(rows), expected) << "seed " << seed;
+    std::size_t octopus = 0;
+    std::size_t widest = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      octopus += h.parents[r].size() > 2;
+      widest = std::max(widest, rows[r].width);
+    }
+    EXPECT_GT(octopus, 50u);
+    EXPECT_GT(widest, 12u);
+  }
 }
 
 }  // namespace
