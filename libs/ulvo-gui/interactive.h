@@ -25,6 +25,7 @@
 #include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-gui/drag.h"
 #include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/element_storage.h"
 #include "libs/ulvo-gui/focus.h"
 #include "libs/ulvo-gui/pointer.h"
 #include "libs/ulvo-gui/scroll.h"
@@ -54,7 +55,7 @@ class StyleRefinement : public Styled<StyleRefinement> {
 
 using Refine = std::function<StyleRefinement(StyleRefinement)>;
 
-class Interactivity {
+class Interactivity : public ElementStorage {
  public:
   using ActionFn = std::function<void(const Action&, Propagation&, Window&, App&)>;
   using KeyFn = std::function<void(const KeyDownEvent*, const KeyUpEvent*, Propagation&, Window&, App&)>;
