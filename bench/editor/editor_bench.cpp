@@ -6,6 +6,7 @@
 // and frames of the editor showing the middle of a 100,000-line file.
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #include "components/src/editor/cursor.h"
 #include "components/src/editor/edit.h"
 #include "components/src/editor/layout.h"
+#include "components/src/editor/moves.h"
 #include "components/src/editor/state.h"
 #include "components/src/editor/syntax.h"
 #include "components/src/editor/view.h"
@@ -103,6 +105,19 @@ struct EditorWindow {
   }
 };
 
+// One key typed through the input method, then the screen's rows and style runs worked out, or
+// with `frame` the window drawn. Out of line so that a profiler can count it alone (callgrind
+// --toggle-collect='*type_key*').
+template <class Screen>
+[[gnu::noinline]] void type_key(EditorWindow& w, char key, bool frame, Screen& screen) {
+  char typed[2] = {key, 0};
+  w.editor.update(w.harness.app(), [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
+    edit::input_replace_text(e, std::nullopt, typed, cx);
+    if (!frame) screen(e);
+  });
+  if (frame) w.window->draw();
+}
+
 // Types TYPED characters at the end of the file, timing each one from the input method's call
 // to the rows and style runs of the last screen, or with `frame` to the end of the focused
 // editor's frame (its render, layout and paint).
@@ -110,8 +125,11 @@ void typing(bool frame) {
   EditorWindow w(make_text(TYPING_LINES));
   ulvo_gui::App& app = w.harness.app();
   auto& editor = w.editor;
+  // The caret at the end, and the end shown, as typing there would show it.
   editor.update(app, [](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
     state::set_cursors(e, {cursor::cursor_at(e.text.text().size())}, cx);
+    moves::reveal_newest_cursor(e, ulvo_gui::ScrollStrategy::Bottom);
+    cx.notify();
   });
   w.harness.run_until_idle();
   std::size_t runs = 0;
@@ -128,13 +146,8 @@ void typing(bool frame) {
     std::printf("the first screen, before typing: %.3f ms\n", ms_since(shown_at));
   }
   auto type_one = [&](std::size_t i) {
-    char typed[2] = {static_cast<char>('a' + i % 26), 0};
     auto start = Clock::now();
-    editor.update(app, [&](state::CodeEditor& e, ulvo_gui::Context<state::CodeEditor>& cx) {
-      edit::input_replace_text(e, std::nullopt, typed, cx);
-      if (!frame) screen(e);
-    });
-    if (frame) w.window->draw();
+    type_key(w, static_cast<char>('a' + i % 26), frame, screen);
     return ms_since(start);
   };
   const char* kind = frame ? "typing with a frame" : "typing";
@@ -179,10 +192,15 @@ void middle_frames() {
 
 }  // namespace
 
-int main() {
-  typing(false);
-  typing(true);
-  middle_frames();
+// With a case name ("typing", "typing-frame", "middle" or "model") only that case runs, so that
+// a profiler sees one of them alone.
+int main(int argc, char** argv) {
+  std::string only = argc > 1 ? argv[1] : "";
+  auto runs_case = [&](const char* name) { return only.empty() || only == name; };
+  if (runs_case("typing")) typing(false);
+  if (runs_case("typing-frame")) typing(true);
+  if (runs_case("middle")) middle_frames();
+  if (!runs_case("model")) return 0;
   buffer::TextBuffer text(make_text(LINES));
   std::printf("buffer: %zu lines, %zu bytes\n", text.line_count(), text.text().size());
 
@@ -223,6 +241,16 @@ int main() {
   auto brackets_start = Clock::now();
   std::vector<syntax::BracketMark> marks = syntax::match_brackets(text);
   std::printf("match_brackets: %zu marks in %.1f ms\n", marks.size(), ms_since(brackets_start));
+
+  // What opening a file adds for the occurrence search: the word filter of every line.
+  auto filters_start = Clock::now();
+  std::size_t filter_bits = 0;
+  for (std::size_t line = 0; line < text.line_count(); ++line) {
+    buffer::WordFilter filter = buffer::line_word_filter(text.line_text(line));
+    filter_bits += static_cast<std::size_t>(std::popcount(filter.bits[0]) + std::popcount(filter.bits[1]));
+  }
+  std::printf("line_word_filter: %zu lines, %zu bits set in %.1f ms\n", text.line_count(), filter_bits,
+              ms_since(filters_start));
 
   auto folds_start = Clock::now();
   std::size_t folds = buffer::indent_fold_ranges(text).size();

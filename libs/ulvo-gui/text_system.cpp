@@ -92,6 +92,42 @@ Utf16Text to_utf16(std::string_view utf8) {
   return out;
 }
 
+// Characters that a font shapes as one glyph each, left to right, on its own: printable ASCII
+// but the tab (a tab is its own piece), Latin-1 and Latin Extended letters and signs, kana and the
+// common CJK ideographs. Anything else (combining marks, right-to-left scripts, surrogates for
+// emoji, joiners) leaves its piece to `cursorToX`.
+bool shapes_one_glyph_per_unit(char16_t unit) {
+  return (unit >= 0x20 && unit < 0x7F) || (unit >= 0xA0 && unit < 0x250) || (unit >= 0x3040 && unit < 0x3100) ||
+         (unit >= 0x4E00 && unit < 0xA000);
+}
+
+bool one_glyph_per_unit(const Utf16Text& text, int start, int end) {
+  for (int unit = start; unit < end; ++unit)
+    if (!shapes_one_glyph_per_unit(text.text[unit].unicode())) return false;
+  return true;
+}
+
+// Where a row's units from..last split into pieces that Qt's layout shapes apart: the bounds of
+// the text runs (each its own font) and both sides of every tab. Ascending, from `from` to `last`.
+std::vector<int> piece_bounds(const Utf16Text& text, std::span<const TextRun> runs, int from, int last) {
+  std::vector<int> bounds{from, last};
+  std::uint32_t byte = 0;
+  auto bytes = static_cast<std::uint32_t>(text.unit_of_byte.size() - 1);
+  for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+    byte = std::min(byte + runs[i].length, bytes);
+    bounds.push_back(text.unit_of_byte[byte]);
+  }
+  for (int unit = from; unit < last; ++unit) {
+    if (text.text[unit] != QChar('\t')) continue;
+    bounds.push_back(unit);
+    bounds.push_back(unit + 1);
+  }
+  std::erase_if(bounds, [&](int unit) { return unit < from || unit > last; });
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  return bounds;
+}
+
 int pixel_size_of(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
 
 std::uint64_t digest_runs(std::uint64_t seed, std::span<const TextRun> runs, float rem_size) {
@@ -193,6 +229,37 @@ struct TextSystem::Impl {
     layout.setFormats(formats);
   }
 
+  // The caret stops of units from..last of a row. `cursorToX` walks the row's glyphs from its
+  // start, so asking it for every stop is quadratic in the row's length (over a millisecond for a
+  // line of 1,000 chars). A piece of the row between text run bounds and tabs that is shaped one
+  // glyph per unit, left to right, in one font, has its glyphs where those carets stand: its stops
+  // are read from the glyph positions in one pass. Every other piece asks `cursorToX`.
+  std::vector<CaretStop> caret_stops(const QTextLayout& layout, const QTextLine& line, const Utf16Text& text,
+                                     std::span<const TextRun> runs, int from, int last) {
+    std::vector<CaretStop> stops;
+    stops.reserve(static_cast<std::size_t>(last - from + 1));
+    auto ask = [&](int unit) { stops.push_back({text.byte_of[unit], static_cast<float>(line.cursorToX(unit))}); };
+    auto is_stop = [&](int unit) { return unit == from || layout.isValidCursorPosition(unit); };
+    std::vector<int> bounds = piece_bounds(text, runs, from, last);
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      int start = bounds[k], end = bounds[k + 1];
+      QList<QGlyphRun> glyphs;
+      if (one_glyph_per_unit(text, start, end)) glyphs = line.glyphRuns(start, end - start);
+      bool direct = glyphs.size() == 1 && !glyphs.front().isRightToLeft() &&
+                    glyphs.front().glyphIndexes().size() == end - start;
+      if (!direct) {
+        for (int unit = start; unit < end; ++unit)
+          if (is_stop(unit)) ask(unit);
+        continue;
+      }
+      QList<QPointF> positions = glyphs.front().positions();
+      for (int unit = start; unit < end; ++unit)
+        if (is_stop(unit)) stops.push_back({text.byte_of[unit], static_cast<float>(positions[unit - start].x())});
+    }
+    ask(last);
+    return stops;
+  }
+
   // One row of a laid-out text: caret stops and glyph runs per text run, relative to the row.
   ShapedLine row(const QTextLayout& layout, const QTextLine& line, const Utf16Text& text,
                  std::span<const TextRun> runs) {
@@ -207,10 +274,7 @@ struct TextSystem::Impl {
     // A row that ends in a line break or a wrapped space does not take its caret past them.
     int last = to;
     while (last > from && (text.text[last - 1] == QChar('\n') || text.text[last - 1] == QChar('\r'))) --last;
-    for (int unit = from; unit <= last; ++unit) {
-      if (unit != last && unit != from && !layout.isValidCursorPosition(unit)) continue;
-      out.stops.push_back({text.byte_of[unit], static_cast<float>(line.cursorToX(unit))});
-    }
+    out.stops = caret_stops(layout, line, text, runs, from, last);
     std::sort(out.stops.begin(), out.stops.end(),
               [](const CaretStop& a, const CaretStop& b) { return a.byte < b.byte; });
     auto glyphs = std::make_shared<text_detail::Glyphs>();

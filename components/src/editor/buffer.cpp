@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -280,20 +281,19 @@ ByteRange word_range_at(const TextBuffer& buffer, std::size_t offset) {
   return {start, end};
 }
 
-std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_view needle, std::size_t first_line,
-                                        std::size_t end_line) {
-  std::vector<ByteRange> found;
-  if (needle.empty() || needle.find('\n') != std::string_view::npos) return found;
-  bool whole_words = true;
-  for (std::size_t at = 0; at < needle.size() && whole_words; at = step_right(needle, at)) {
-    whole_words = class_at(needle, at) == CharClass::Word;
-  }
-  std::size_t bound = std::min(end_line, buffer.line_count());
-  if (first_line >= bound) return found;
-  // One scan over the lines' bytes: a needle without a line break never spans two lines, and a
-  // line break is no word char, so the whole-word test at a line's ends is the same as within it.
-  std::size_t from = buffer.line_starts()[first_line];
-  std::string_view text = std::string_view(buffer.text()).substr(from, buffer.line_end(bound - 1) - from);
+namespace {
+
+bool is_whole_word_needle(std::string_view needle) {
+  for (std::size_t at = 0; at < needle.size(); at = step_right(needle, at))
+    if (class_at(needle, at) != CharClass::Word) return false;
+  return true;
+}
+
+// The matches of `needle` in `text` (which starts at byte `from` of the buffer), appended to
+// `found`. A needle without a line break never spans two lines, and a line break is no word char,
+// so the whole-word test at a line's ends is the same as within it.
+void scan_occurrences(std::string_view text, std::size_t from, std::string_view needle, bool whole_words,
+                      std::vector<ByteRange>& found) {
   for (std::size_t at = 0; at + needle.size() <= text.size();) {
     const void* hit = memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
     if (hit == nullptr) break;
@@ -302,6 +302,127 @@ std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_vi
     if (!whole_words || (!is_word_char_before(text, at) && !is_word_char_at(text, end)))
       found.push_back({from + at, from + end});
     at = end;
+  }
+}
+
+constexpr std::size_t FILTER_BLOCK = 64;
+
+// The bits of `word` that each of `count` filters lacks (0: the line can hold the word); whether
+// any can. Built for AVX2 too, picked at load time where the processor has it: a file of 100,000
+// lines is scanned at every keystroke that changes the word under the caret.
+[[gnu::target_clones("avx2", "default")]] bool missing_bits(const WordFilter* filters, std::size_t count,
+                                                            WordFilter word, std::uint64_t* missing) {
+  // (m - 1) & ~m has its top bit set exactly when m is 0.
+  std::uint64_t held = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::uint64_t m = (word.bits[0] & ~filters[k].bits[0]) | (word.bits[1] & ~filters[k].bits[1]);
+    missing[k] = m;
+    held |= (m - 1) & ~m;
+  }
+  return (held >> 63) != 0;
+}
+
+bool searchable_needle(std::string_view needle) {
+  return !needle.empty() && needle.find('\n') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_view needle, std::size_t first_line,
+                                        std::size_t end_line) {
+  std::vector<ByteRange> found;
+  if (!searchable_needle(needle)) return found;
+  std::size_t bound = std::min(end_line, buffer.line_count());
+  if (first_line >= bound) return found;
+  std::size_t from = buffer.line_starts()[first_line];
+  std::string_view text = std::string_view(buffer.text()).substr(from, buffer.line_end(bound - 1) - from);
+  scan_occurrences(text, from, needle, is_whole_word_needle(needle), found);
+  return found;
+}
+
+namespace {
+
+constexpr std::uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
+constexpr std::uint64_t FNV_PRIME = 0x100000001b3ull;
+
+// Sets the bits of a word whose bytes hashed (FNV-1a) to `hash`.
+void add_word(WordFilter& filter, std::uint64_t hash) {
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  // Three of 128 bits per word keep false hits rare on lines of a few dozen words.
+  for (int k = 0; k < 3; ++k) {
+    unsigned bit = static_cast<unsigned>(hash >> (k * 7)) & 127;
+    filter.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+}
+
+bool is_ascii_word(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+WordFilter word_filter_of(std::string_view word) {
+  std::uint64_t hash = FNV_OFFSET;
+  for (char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * FNV_PRIME;
+  WordFilter filter;
+  add_word(filter, hash);
+  return filter;
+}
+
+WordFilter line_word_filter(std::string_view line) {
+  // One pass that hashes each word's bytes as it goes; the filter is rebuilt for every line of a
+  // file that is opened.
+  WordFilter filter;
+  std::uint64_t hash = FNV_OFFSET;
+  bool in_word = false;
+  for (std::size_t at = 0; at < line.size();) {
+    // ASCII needs no decoding nor property lookups, and is almost all of source code.
+    auto c = static_cast<unsigned char>(line[at]);
+    bool word = false;
+    std::size_t length = 1;
+    if (c < 0x80) {
+      word = is_ascii_word(c);
+    } else {
+      auto decoded = chars::char_at(line, at);
+      word = char_class(decoded.code) == CharClass::Word;
+      length = decoded.length;
+    }
+    if (word) {
+      if (!in_word) hash = FNV_OFFSET;
+      for (std::size_t k = 0; k < length; ++k) hash = (hash ^ static_cast<unsigned char>(line[at + k])) * FNV_PRIME;
+    } else if (in_word) {
+      add_word(filter, hash);
+    }
+    in_word = word;
+    at += length;
+  }
+  if (in_word) add_word(filter, hash);
+  return filter;
+}
+
+std::vector<ByteRange> find_occurrences_filtered(const TextBuffer& buffer, std::string_view needle,
+                                                 const std::vector<WordFilter>& line_filters) {
+  if (line_filters.size() != buffer.line_count())
+    ulvo_base::fatal(fmt::format("{} line filters for a text of {} lines", line_filters.size(), buffer.line_count()));
+  if (!searchable_needle(needle) || !is_whole_word_needle(needle))
+    return find_occurrences(buffer, needle, 0, buffer.line_count());
+  // A whole-word match is a maximal run of word chars equal to the needle, so it lies on a line
+  // whose filter has the needle's bits.
+  std::vector<ByteRange> found;
+  WordFilter word = word_filter_of(needle);
+  // The filters are tested a block of lines at a time in a loop without branches, which the
+  // compiler vectorises; only a block with a line that can hold the word is looked at line by line.
+  std::array<std::uint64_t, FILTER_BLOCK> missing;
+  for (std::size_t base = 0; base < line_filters.size(); base += FILTER_BLOCK) {
+    std::size_t count = std::min(FILTER_BLOCK, line_filters.size() - base);
+    if (!missing_bits(line_filters.data() + base, count, word, missing.data())) continue;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (missing[k] != 0) continue;
+      std::size_t line = base + k;
+      scan_occurrences(buffer.line_text(line), buffer.line_starts()[line], needle, true, found);
+    }
   }
   return found;
 }

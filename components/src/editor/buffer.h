@@ -137,6 +137,25 @@ ByteRange word_range_at(const TextBuffer& buffer, std::size_t offset);
 std::vector<ByteRange> find_occurrences(const TextBuffer& buffer, std::string_view needle, std::size_t first_line,
                                         std::size_t end_line);
 
+// A filter of one line's whole words: every maximal run of word chars sets the bits of
+// `word_filter_of` its bytes. A line whose filter lacks a bit of a word's filter holds no whole-word
+// match of it, so the occurrence search may skip it.
+struct WordFilter {
+  std::uint64_t bits[2] = {0, 0};
+
+  bool holds(const WordFilter& word) const {
+    return (bits[0] & word.bits[0]) == word.bits[0] && (bits[1] & word.bits[1]) == word.bits[1];
+  }
+  bool operator==(const WordFilter&) const = default;
+};
+WordFilter word_filter_of(std::string_view word);
+WordFilter line_word_filter(std::string_view line);
+
+// `find_occurrences` over the whole text, reading only the lines whose filter (one per line, from
+// `line_word_filter`) can hold a whole-word match when the needle is made only of word chars.
+std::vector<ByteRange> find_occurrences_filtered(const TextBuffer& buffer, std::string_view needle,
+                                                 const std::vector<WordFilter>& line_filters);
+
 // Every block of lines indented deeper than the line before it, nested blocks included, ordered by
 // start line.
 std::vector<FoldRange> indent_fold_ranges(const TextBuffer& buffer);

@@ -13,6 +13,7 @@ struct DerivedCache {
   std::size_t text_length = 0;
   std::vector<buffer::LineShape> shapes;
   std::vector<std::vector<syntax::LineBracket>> brackets;
+  std::vector<buffer::WordFilter> word_filters;  // which whole words a line can hold
   std::vector<std::uint32_t> depth_at_start;  // brackets open at the start of each line
   std::uint64_t occurrence_revision = 0;
   std::optional<std::string> needle;
@@ -28,10 +29,11 @@ struct LineScratch {
 };
 
 void read_line(const TextBuffer& text, std::size_t line, LineScratch& scratch, buffer::LineShape& shape,
-               std::vector<syntax::LineBracket>& brackets) {
+               std::vector<syntax::LineBracket>& brackets, buffer::WordFilter& word_filter) {
   std::string_view line_text = text.line_text(line);
   shape = buffer::line_shape(line_text);
   syntax::line_brackets(line_text, scratch.tokens, brackets);
+  word_filter = buffer::line_word_filter(line_text);
 }
 
 // Pairs the brackets of lines `first` on, after the marks already in `matcher`.
@@ -51,8 +53,10 @@ void rebuild(CodeEditor& editor, DerivedCache& cache) {
   std::size_t count = text.line_count();
   cache.shapes.resize(count);
   cache.brackets.resize(count);
+  cache.word_filters.resize(count);
   LineScratch scratch;
-  for (std::size_t line = 0; line < count; ++line) read_line(text, line, scratch, cache.shapes[line], cache.brackets[line]);
+  for (std::size_t line = 0; line < count; ++line)
+    read_line(text, line, scratch, cache.shapes[line], cache.brackets[line], cache.word_filters[line]);
   editor.fold_ranges = buffer::fold_ranges_of(cache.shapes);
   match_from(text, cache, 0, {}, editor.bracket_cache.marks);
 }
@@ -70,9 +74,10 @@ void update(CodeEditor& editor, DerivedCache& cache, buffer::ChangedSpan span) {
 
   std::vector<buffer::LineShape> shapes(new_end - first);
   std::vector<std::vector<syntax::LineBracket>> brackets(new_end - first);
+  std::vector<buffer::WordFilter> word_filters(new_end - first);
   LineScratch scratch;
   for (std::size_t line = first; line < new_end; ++line)
-    read_line(text, line, scratch, shapes[line - first], brackets[line - first]);
+    read_line(text, line, scratch, shapes[line - first], brackets[line - first], word_filters[line - first]);
   auto shape_at = [&](std::size_t i) { return cache.shapes.begin() + static_cast<std::ptrdiff_t>(i); };
   bool shapes_changed = old_end != new_end || !std::equal(shapes.begin(), shapes.end(), shape_at(first));
   cache.shapes.erase(shape_at(first), shape_at(old_end));
@@ -81,6 +86,9 @@ void update(CodeEditor& editor, DerivedCache& cache, buffer::ChangedSpan span) {
   cache.brackets.erase(brackets_at(first), brackets_at(old_end));
   cache.brackets.insert(brackets_at(first), std::make_move_iterator(brackets.begin()),
                         std::make_move_iterator(brackets.end()));
+  auto filter_at = [&](std::size_t i) { return cache.word_filters.begin() + static_cast<std::ptrdiff_t>(i); };
+  cache.word_filters.erase(filter_at(first), filter_at(old_end));
+  cache.word_filters.insert(filter_at(first), word_filters.begin(), word_filters.end());
   if (shapes_changed) editor.fold_ranges = buffer::fold_ranges_of(cache.shapes);
 
   // The marks before the first changed line stay; of those, the openers still open at its start
@@ -174,7 +182,7 @@ void refresh_derived(CodeEditor& editor, bool focused) {
   out.pair = bracket_pair_at(out.marks, state::newest(editor).head);
   std::optional<std::string> needle = focused ? occurrence_needle(editor) : std::nullopt;
   if (cache.occurrence_revision != text.revision() || cache.needle != needle) {
-    out.occurrences = needle ? buffer::find_occurrences(text, *needle, 0, text.line_count())
+    out.occurrences = needle ? buffer::find_occurrences_filtered(text, *needle, cache.word_filters)
                              : std::vector<buffer::ByteRange>{};
     cache.occurrence_revision = text.revision();
     cache.needle = std::move(needle);

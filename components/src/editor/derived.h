@@ -3,8 +3,9 @@
 // marks, the bracket pair at the newest cursor and the occurrences of the word or selection under
 // it. They come out exactly as computing them from the whole text would, but each is computed once
 // per buffer revision (the occurrences once per needle too), and after an edit only from the lines
-// the edit touched: every line's brackets and indentation are kept, and the bracket depth is
-// carried on from the first changed line.
+// the edit touched: every line's brackets, indentation and word filter are kept, and the bracket
+// depth is carried on from the first changed line. A word needle is searched for only on the lines
+// whose word filter can hold it.
 //
 //   refresh_derived(editor, editor.focus_handle.is_focused(window));  // then read fold_ranges, bracket_cache
 

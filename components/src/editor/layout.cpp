@@ -150,7 +150,12 @@ std::vector<StyleRun> line_styles(const state::CodeEditor& editor, std::size_t l
       ulvo_gui::Hsla color = editor.rainbow_brackets ? palette.categorical[mark->depth % 3] : palette.syntax.punctuation;
       runs.push_back({at, one_char(mark->offset), {.color = color}});
     }
-    for (const auto& range : cache.occurrences) touch(range, {.background = ulvo_gui::fade(palette.selection, 0.45f)});
+    // Occurrences are in text order and do not overlap: only those from the first ending past
+    // the line's start can touch it.
+    auto occurrence = std::partition_point(cache.occurrences.begin(), cache.occurrences.end(),
+                                           [&](const buffer::ByteRange& range) { return range.end <= start; });
+    for (; occurrence != cache.occurrences.end() && occurrence->start < std::max(end, start + 1); ++occurrence)
+      touch(*occurrence, {.background = ulvo_gui::fade(palette.selection, 0.45f)});
   }
   for (const auto& highlight : editor.highlights) touch(highlight.range, {.background = highlight.color});
   for (const auto& diagnostic : editor.diagnostics)
@@ -173,16 +178,19 @@ std::vector<StyleRun> split_style_runs(std::vector<StyleRun> runs) {
   }
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-  std::vector<StyleRun> out;
-  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-    std::size_t a = bounds[i], b = bounds[i + 1];
-    std::optional<HighlightStyle> style;
-    for (const auto& run : runs) {
-      if (run.start > a || run.end < b) continue;
-      style = style ? ulvo_gui::combine(*style, run.style) : run.style;
-    }
-    if (style) out.push_back({a, b, std::move(*style)});
+  // Each run covers the segments between its own two bounds; laying the runs on them in list
+  // order combines each segment's styles in that order, without testing every run per segment.
+  std::vector<std::optional<HighlightStyle>> segments(bounds.empty() ? 0 : bounds.size() - 1);
+  auto index_of = [&](std::size_t bound) {
+    return static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), bound) - bounds.begin());
+  };
+  for (const auto& run : runs) {
+    for (std::size_t i = index_of(run.start), end = index_of(run.end); i < end; ++i)
+      segments[i] = segments[i] ? ulvo_gui::combine(*segments[i], run.style) : run.style;
   }
+  std::vector<StyleRun> out;
+  for (std::size_t i = 0; i < segments.size(); ++i)
+    if (segments[i]) out.push_back({bounds[i], bounds[i + 1], std::move(*segments[i])});
   return out;
 }
 

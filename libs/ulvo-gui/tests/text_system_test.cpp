@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QTextLayout>
+
 #include "libs/ulvo-gui/tests/window_fixture.h"
 #include "libs/ulvo-gui/text.h"
 
@@ -144,6 +147,118 @@ TEST_F(TextSystemTest, CentredAndRightAlignedRowsTakeTheirShareOfTheSlack) {
     EXPECT_NEAR(rows[i]->origin.x, centred.left() + slack / 2, 0.01) << i;
   }
   EXPECT_NEAR(rows.back()->origin.x + rows.back()->line->width, right.right(), 0.01);
+}
+
+// Where Qt puts the caret at each caret stop of a row of `text` (as one line, or wrapped at
+// `width`), asked unit by unit: the x values every stop must have.
+std::vector<std::vector<float>> qt_caret_xs(std::string_view text, std::span<const TextRun> runs,
+                                            std::optional<float> width) {
+  QString shaped = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  auto qfont = [](const TextStyle& style) {
+    QFont font(QString::fromStdString(style.font.family));
+    font.setPixelSize(static_cast<int>(std::lround(style.pixel_size(16))));
+    font.setWeight(static_cast<QFont::Weight>(style.font.weight));
+    font.setItalic(style.font.italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+  };
+  QTextLayout layout(shaped);
+  QList<QTextLayout::FormatRange> formats;
+  std::size_t byte = 0;
+  for (const TextRun& run : runs) {
+    QTextLayout::FormatRange range;
+    range.start = static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(byte)).size());
+    byte += run.length;
+    range.length = static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(byte)).size()) - range.start;
+    range.format.setFont(qfont(run.style));
+    formats.push_back(range);
+  }
+  layout.setFont(qfont(runs.front().style));
+  layout.setFormats(formats);
+  QTextOption option;
+  option.setWrapMode(width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+  option.setUseDesignMetrics(true);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width.value_or(1e9f));
+    line.setPosition(QPointF(0, 0));
+  }
+  layout.endLayout();
+  std::vector<std::vector<float>> rows;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    QTextLine line = layout.lineAt(i);
+    int from = line.textStart(), last = from + line.textLength();
+    std::vector<float> xs;
+    for (int unit = from; unit <= last; ++unit)
+      if (unit == from || unit == last || layout.isValidCursorPosition(unit))
+        xs.push_back(static_cast<float>(line.cursorToX(unit)));
+    rows.push_back(std::move(xs));
+  }
+  return rows;
+}
+
+TEST_F(TextSystemTest, CaretStopsStandWhereQtPutsTheCaret) {
+  // The stops of plain pieces are read from glyph positions, the rest asked of Qt: either way
+  // they must be Qt's own caret places, exactly.
+  auto code = text_system(harness.app()).register_font(testing::read_file(ULVO_GUI_TEST_CODE_FONT));
+  ASSERT_TRUE(code) << code.error().chain();
+  TextStyle sans;
+  sans.font.family = family;
+  sans.font_size = px(16);
+  TextStyle mono = sans;
+  mono.font.family = code->front();
+  mono.font_size = px(14);
+  TextStyle bold = mono;
+  bold.font.weight = weight_bold;
+  TextStyle italic = sans;
+  italic.font.italic = true;
+  struct Case {
+    std::string text;
+    std::vector<TextRun> runs;  // the last run's length is the rest of the text
+  };
+  std::string long_word(1000, 'x');
+  for (std::size_t i = 0; i < long_word.size(); ++i) long_word[i] = static_cast<char>('a' + i % 26);
+  std::vector<Case> cases{
+      {"fn compute_1(input: &[u8], limit: usize) -> Result<Vec<u8>, Error> {", {{0, mono}}},
+      // The code font's ligatures, drawn over the cells of the chars they join.
+      {"a->b => c != d === e <= f >= g :: h <!-- i --> www ||= &&", {{0, mono}}},
+      // Kerning pairs and true ligatures (one glyph for two or three chars).
+      {"AVATAR To Ty Wa office waffle fi fl", {{0, sans}}},
+      {"	x	y  z	", {{0, mono}}},
+      {"let value = compute(x);", {{6, mono}, {3, bold}, {0, mono}}},
+      {"plain italic text", {{6, sans}, {6, italic}, {0, sans}}},
+      // Fallback fonts, another direction, combining marks and surrogate pairs.
+      {"// note: caf\u00e9 na\u00efve \u65e5\u672c\u8a9e keep", {{0, mono}}},
+      {"\u05e9\u05dc\u05d5\u05dd abc \u0645\u0631\u062d\u0628\u0627", {{0, sans}}},
+      {"e\u0301x \U0001F44D! a\u200db", {{0, sans}}},
+      {long_word, {{0, mono}}},
+  };
+  auto& system = text_system(harness.app());
+  for (auto& c : cases) {
+    std::uint32_t used = 0;
+    for (std::size_t i = 0; i + 1 < c.runs.size(); ++i) used += c.runs[i].length;
+    c.runs.back().length = static_cast<std::uint32_t>(c.text.size()) - used;
+    auto line = system.shape_line(c.text, c.runs, 16);
+    auto expected = qt_caret_xs(c.text, c.runs, std::nullopt);
+    ASSERT_EQ(expected.size(), 1u) << c.text;
+    ASSERT_EQ(line->stops.size(), expected[0].size()) << c.text;
+    for (std::size_t i = 0; i < expected[0].size(); ++i)
+      EXPECT_EQ(line->stops[i].x, expected[0][i]) << c.text << ", stop " << i;
+  }
+  // Rows after the first of a wrapped text.
+  std::string prose = "The quick brown fox jumps over the lazy dog, twice; then \tonce more at the end.";
+  std::vector<TextRun> prose_runs{{static_cast<std::uint32_t>(prose.size()), sans}};
+  auto wrapped = system.wrap(prose, prose_runs, 16, 150.0f);
+  auto expected = qt_caret_xs(prose, prose_runs, 150.0f);
+  ASSERT_GE(wrapped->rows.size(), 3u);
+  ASSERT_EQ(wrapped->rows.size(), expected.size());
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    ASSERT_EQ(wrapped->rows[row].stops.size(), expected[row].size()) << "row " << row;
+    for (std::size_t i = 0; i < expected[row].size(); ++i)
+      EXPECT_EQ(wrapped->rows[row].stops[i].x, expected[row][i]) << "row " << row << ", stop " << i;
+  }
 }
 
 }  // namespace

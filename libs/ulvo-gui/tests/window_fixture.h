@@ -16,12 +16,14 @@
 
 namespace ulvo_gui::testing {
 
-// DejaVu Sans as bytes (from fonts-dejavu-core), so that no test depends on a family name that
-// the system may or may not resolve.
-inline std::vector<std::uint8_t> test_font_bytes() {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+inline std::vector<std::uint8_t> read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// DejaVu Sans as bytes (from fonts-dejavu-core), so that no test depends on a family name that
+// the system may or may not resolve.
+inline std::vector<std::uint8_t> test_font_bytes() { return read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); }
 
 class MemoryAssets final : public AssetSource {
  public:

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "components/src/tests/widget_window.h"
-#include "libs/ulvo-base/text.h"
-#include "libs/ulvo-platform/update/digest.h"
 #include "libs/ulvo-ui/shell/root.h"
 #include "libs/ulvo-ui/shell.h"
+#include "libs/ulvo-ui/tests/release_server.h"
 #include "libs/ulvo-ui/tests/shell_fixture.h"
-#include "tests/support/http_server.h"
 #include "tests/support/log_capture.h"
 
 namespace ulvo_ui::updates {
@@ -19,34 +17,8 @@ using namespace ulvo_components::testing;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Tag = UpdatePhase::Tag;
+using testing::Release;
 constexpr App kApp = App::UlvoTree;
-
-std::string sha256_hex(std::string_view bytes) {
-  ulvo_platform::update::digest::Sha256 state;
-  state.update(bytes);
-  auto digest = state.finish();
-  return ulvo_base::hex_lower(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
-}
-
-// A release server on 127.0.0.1: the manifest names `version` and a package whose digest is
-// `digest` (the package's own unless the test spoils it).
-struct Release {
-  explicit Release(std::string version, std::string digest_of = "")
-      : version(std::move(version)),
-        package(std::string(200'000, 'p')),
-        digest(sha256_hex(digest_of.empty() ? package : digest_of)),
-        server([this](const ulvo_test::HttpRequest& request, ulvo_test::HttpConnection& connection) {
-          if (request.target == "/manifest.json") {
-            connection.respond(200, {{"Content-Type", "application/json"}},
-                               fmt::format(R"({{"version": "{}", "assets": {{"linux-x86_64": {{"url": "{}", "sha256": "{}"}}}}}})",
-                                           this->version, server.url("/UlvoTree-0.2.0.tar.gz"), digest));
-          } else {
-            connection.respond(200, {}, package);
-          }
-        }) {}
-  std::string version, package, digest;
-  ulvo_test::HttpServer server;
-};
 
 // The main window's root with an `Updates` entity, as an installation inside "UlvoTree.app" has.
 struct UpdatesWindow : testing::ShellFixture {
@@ -59,7 +31,7 @@ struct UpdatesWindow : testing::ShellFixture {
             },
             {900, 500},
             [this, &release](ulvo_gui::App& app) {
-              env.set("ULVO_UPDATE_MANIFEST", release.server.url("/manifest.json"));
+              env.set("ULVO_UPDATE_MANIFEST", release.manifest_url());
               testing::ShellFixture::install_globals(app);
               updates = app.new_entity<Updates>(Updates{dir / "UlvoTree.app", {}, {}, {}, note, false, kApp});
               app.set_global(UpdatesHandle{updates.downgrade()});
@@ -98,7 +70,8 @@ TEST(UpdatesTest, OfferDownloadAndReadyWithTheBannerInTheHeader) {
   u.w.save("update-banner-available");
 
   ulvo_test::LogCapture log;
-  u.step(start_download);
+  u.w.input.click("update-download");
+  u.w.harness.run_until_idle();
   for (int i = 0; i < 50 && u.state().phase.tag == Tag::Fetching; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     u.w.harness.run_until_idle();
@@ -117,6 +90,13 @@ TEST(UpdatesTest, OfferDownloadAndReadyWithTheBannerInTheHeader) {
   u.check(true);
   EXPECT_FALSE(u.state().dismissed);
   EXPECT_EQ(release.server.requests(), 2);
+
+  // Restart, chosen on the banner, keeps the verified package for the quit hook and quits.
+  u.w.redraw();
+  u.w.input.click("update-restart");
+  u.w.harness.run_until_idle();
+  EXPECT_EQ(u.state().install_package, u.state().phase.package);
+  EXPECT_EQ(u.w.harness.test_app().quit_requests(), 1u);
 }
 
 TEST(UpdatesTest, AChecksumMismatchGoesBackToTheOfferWithAToast) {

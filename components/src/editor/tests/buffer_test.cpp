@@ -215,11 +215,34 @@ TEST(Buffer, OccurrencesDoNotOverlapAndWordNeedlesMatchWholeWords) {
       {"ab\nab", "b\na", {}},
       {"ab", "", {}},
       {"\xC3\xA9t\xC3\xA9 t\xC3\xA9", "t\xC3\xA9", {{6, 9}}},  // é is a word char
+      {"na\xC3\xAFve x\nna\xC3\xAFve\nna", "na\xC3\xAFve", {{0, 6}, {9, 15}}},
+      {"\xE6\x97\xA5\xE6\x9C\xAC x \xE6\x97\xA5\xE6\x9C\xACy", "\xE6\x97\xA5\xE6\x9C\xAC", {{0, 6}}},
+      {"f(a, b)\n\n  g(a,b)", "a, b", {{2, 6}}},
   };
   for (const auto& c : cases) {
     TextBuffer buffer(c.text);
     EXPECT_EQ(find_occurrences(buffer, c.needle, 0, 100), c.found) << c.text << " / " << c.needle;
+    // The search that skips lines by their word filters finds the same.
+    std::vector<WordFilter> filters;
+    for (std::size_t line = 0; line < buffer.line_count(); ++line) filters.push_back(line_word_filter(buffer.line_text(line)));
+    EXPECT_EQ(find_occurrences_filtered(buffer, c.needle, filters), c.found) << c.text << " / " << c.needle;
   }
+  // Over several blocks of 64 lines, the last one short.
+  std::string many;
+  for (int line = 0; line < 150; ++line) {
+    bool has = line == 0 || line == 63 || line == 64 || line == 149;
+    many += (has ? "x needle y" : "x needles y") + std::string(line + 1 < 150 ? "\n" : "");
+  }
+  TextBuffer blocks(many);
+  std::vector<WordFilter> block_filters;
+  for (std::size_t line = 0; line < blocks.line_count(); ++line) block_filters.push_back(line_word_filter(blocks.line_text(line)));
+  auto found = find_occurrences_filtered(blocks, "needle", block_filters);
+  EXPECT_EQ(found, find_occurrences(blocks, "needle", 0, 150));
+  EXPECT_EQ(found.size(), 4u);
+  // A line whose filter lacks the needle's bits is not read.
+  TextBuffer two("ab\nab");
+  std::vector<WordFilter> first_only{line_word_filter("ab"), WordFilter{}};
+  EXPECT_EQ(find_occurrences_filtered(two, "ab", first_only), (std::vector<ByteRange>{{0, 2}}));
   TextBuffer lines("x\nx\nx\nx");
   EXPECT_EQ(find_occurrences(lines, "x", 1, 3), (std::vector<ByteRange>{{2, 3}, {4, 5}}));
   EXPECT_TRUE(find_occurrences(lines, "x", 3, 2).empty());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "components/src/editor/state.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/testing/test_app.h"
@@ -39,6 +42,37 @@ TEST_F(LayoutTest, SplitStyleRunsCombinesOverlapsAndDropsGaps) {
   ASSERT_EQ(blended.size(), 2u);
   EXPECT_EQ(blended[0].style.color, ulvo_gui::blend_over(red, half_blue));
   EXPECT_EQ((std::pair{blended[1].start, blended[1].end}), (std::pair<std::size_t, std::size_t>{1, 3}));
+}
+
+TEST_F(LayoutTest, SplitStyleRunsCombinesEachSegmentInListOrder) {
+  // Held against the plain definition: every segment between two bounds takes, in list order,
+  // the styles of all runs that cover it.
+  auto by_definition = [](const std::vector<StyleRun>& runs) {
+    std::vector<std::size_t> bounds;
+    for (const auto& run : runs) bounds.insert(bounds.end(), {run.start, run.end});
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    std::vector<StyleRun> out;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+      std::optional<HighlightStyle> style;
+      for (const auto& run : runs)
+        if (run.start <= bounds[i] && run.end >= bounds[i + 1])
+          style = style ? ulvo_gui::combine(*style, run.style) : run.style;
+      if (style) out.push_back({bounds[i], bounds[i + 1], *style});
+    }
+    return out;
+  };
+  const std::vector<HighlightStyle> styles{{.color = red}, {.color = half_blue}, bold, {.italic = true},
+                                           {.background = red}, {.underline = ulvo_gui::Underline{}}};
+  std::mt19937 random(1216);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<StyleRun> runs;
+    for (std::size_t k = random() % 8; k > 0; --k) {
+      std::size_t start = random() % 12;
+      runs.push_back({start, start + random() % 6, styles[random() % styles.size()]});
+    }
+    ASSERT_EQ(split_style_runs(runs), by_definition(runs)) << "round " << round;
+  }
 }
 
 TEST_F(LayoutTest, ComposeLinePlacesInsertsAndMovesRunsAroundThem) {

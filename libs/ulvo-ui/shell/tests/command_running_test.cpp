@@ -3,46 +3,30 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "components/src/tests/widget_window.h"
-#include "libs/ulvo-gui/view.h"
-#include "libs/ulvo-ui/i18n.h"
+#include "libs/ulvo-ui/shell/tests/root_window.h"
 #include "tests/support/log_capture.h"
 
 namespace ulvo_ui::shell::root {
 namespace {
 
-using namespace ulvo_components::testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // A root offering every file command, with or without an open document.
-struct CommandWindow {
+struct CommandWindow : testing::RootTestWindow {
   explicit CommandWindow(bool has_document)
-      : w(
-            [this, has_document](ulvo_gui::Window& window, ulvo_gui::App& app) {
-              if (!root) {
-                std::vector<const commands::FileCommand*> rows;
-                for (const auto& command : commands::file_commands()) rows.push_back(&command);
-                root = root_new(App::UlvoTree, {}, has_document, rows, {}, window, app);
-              }
-              return ulvo_gui::AnyElement(ulvo_gui::view(root));
+      : RootTestWindow(
+            [has_document](ulvo_gui::Window& window, ulvo_gui::App& app) {
+              std::vector<const commands::FileCommand*> rows;
+              for (const auto& command : commands::file_commands()) rows.push_back(&command);
+              return root_new(App::UlvoTree, {}, has_document, rows, {}, window, app);
             },
-            {600, 400}, [](ulvo_gui::App& app) { i18n::install_catalogs("en-US", app); }) {}
+            {600, 400}) {}
 
   void run(std::string_view id) {
     root.update(w.app(), [&](Root& state, ulvo_gui::Context<Root>& cx) { run_command(state, id, cx); });
     w.harness.run_until_idle();
   }
-  const Root& state() { return root.read(w.app()); }
-  std::vector<std::string> toasts() {
-    std::vector<std::string> out;
-    for (const auto& entry : state().toaster.read(w.app()).entries)
-      out.push_back(entry.toast.message + " (" + std::to_string(static_cast<int>(*entry.toast.kind)) + ")");
-    return out;
-  }
-
-  ulvo_gui::Entity<Root> root;
-  WidgetWindow w;
 };
 
 TEST(CommandRunningTest, RecentCommandsKeepEachIdOnceNewestFirstAndFiveAtMost) {

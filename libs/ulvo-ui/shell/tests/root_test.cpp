@@ -3,41 +3,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/interaction.h"
-#include "libs/ulvo-gui/view.h"
-#include "libs/ulvo-ui/i18n.h"
+#include "libs/ulvo-ui/shell/tests/root_window.h"
 #include "tests/support/log_capture.h"
 
 namespace ulvo_ui::shell::root {
 namespace {
 
-using namespace ulvo_components::testing;
 using ::testing::ElementsAre;
-using ulvo_gui::AnyElement;
 using ulvo_gui::Window;
 
-// A window whose root view is a Root made on its first frame, without a content view unless the
-// test gives one.
-struct RootWindow {
+// A window whose root view is the Git client's Root, without a content view unless the test gives
+// one.
+struct RootWindow : testing::RootTestWindow {
   explicit RootWindow(ulvo_gui::AnyView content = {})
-      : w(
-            [this, content](Window& window, ulvo_gui::App& app) {
-              if (!root) root = tree_root(App::UlvoTree, content, {ulvo_gui::Menu{"Repository", {}}}, window, app);
-              return AnyElement(ulvo_gui::view(root));
+      : RootTestWindow(
+            [content](Window& window, ulvo_gui::App& app) {
+              return tree_root(App::UlvoTree, content, {ulvo_gui::Menu{"Repository", {}}}, window, app);
             },
-            {800, 500}, [](ulvo_gui::App& app) { i18n::install_catalogs("en-US", app); }) {}
-
-  const Root& state() { return root.read(w.app()); }
-  std::vector<std::string> toasts() {
-    std::vector<std::string> out;
-    for (const auto& entry : state().toaster.read(w.app()).entries)
-      out.push_back(entry.toast.message + " (" + std::to_string(static_cast<int>(*entry.toast.kind)) + ")");
-    return out;
-  }
-
-  ulvo_gui::Entity<Root> root;
-  WidgetWindow w;
+            {800, 500}) {}
 };
 
 TEST(RootTest, ARootWithoutContentShowsTheAppNameAndHoldsFocus) {

@@ -1,0 +1,316 @@
+// The built program run as a user runs it, on the offscreen platform in folders of its own: the
+// update check of an installation inside a ".app" folder against a release server on 127.0.0.1,
+// the installer mode and the note it leaves, and the side panel widths kept in the app settings
+// across runs. The one step a process cannot take, the user choosing restart on the banner, runs
+// in the harness; the quit it causes starts this very executable in the installer mode, which
+// answers as the program does (see main).
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "libs/ulvo-base/process.h"
+#include "libs/ulvo-gui/testing/test_app.h"
+#include "libs/ulvo-ui/tests/release_server.h"
+#include "libs/ulvo-ui/tests/shell_fixture.h"
+#include "libs/ulvo-ui/updates.h"
+#include "tests/support/fork_child.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace updates = ulvo_ui::updates;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ulvo_ui::testing::Release;
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartLimit = std::chrono::seconds(60);
+
+// A user's machine of the test's own: home, data, config, state, cache and runtime folders, no
+// session bus and no display but the offscreen one, no dialogs, no `ULVO_*` overrides. The environment is the test process's, so the programs it
+// starts (and the installer they start) inherit it.
+struct Machine : ulvo_ui::testing::ShellFixture {
+  Machine() {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) env.set(name, (dir / name).string());
+    for (const char* name : {"ULVO_UPDATE_MANIFEST", "ULVO_LOG", "ULVO_GIT", "DISPLAY", "WAYLAND_DISPLAY"}) env.unset(name);
+    env.set("QT_QPA_PLATFORM", "offscreen");
+    env.set("ULVO_NO_DIALOG", "1");
+  }
+
+  fs::path app_folder() const { return dir / "data" / "UlvoOffice" / "ulvo-tree"; }
+  fs::path failure_note() const { return app_folder() / "updates" / "failed.txt"; }
+  // The program's log so far; empty before it exists.
+  std::string log() const {
+    std::ifstream in(app_folder() / "ulvo.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+// The built program inside "UlvoTree.app", as an installation that updates itself has it: a hard
+// link beside the build's own file, so that the build's 400 MB are copied only where no link can
+// be made. Removed with its folder.
+class AppBundle {
+ public:
+  AppBundle() {
+    fs::create_directories(ULVO_TREE_RUNS);
+    std::string pattern = std::string(ULVO_TREE_RUNS) + "/run-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder in " ULVO_TREE_RUNS);
+    root_ = pattern;
+    fs::create_directories(folder());
+    std::error_code linked;
+    fs::create_hard_link(ULVO_TREE_PROGRAM, program(), linked);
+    if (linked) fs::copy_file(ULVO_TREE_PROGRAM, program());
+  }
+  ~AppBundle() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  AppBundle(const AppBundle&) = delete;
+  AppBundle& operator=(const AppBundle&) = delete;
+
+  fs::path folder() const { return root_ / "UlvoTree.app"; }
+  fs::path program() const { return folder() / "ulvo-tree"; }
+
+ private:
+  fs::path root_;
+};
+
+ulvo_base::Command program_command(const fs::path& program, std::vector<std::string> args,
+                                   std::vector<std::pair<std::string, std::string>> env) {
+  ulvo_base::Command command;
+  command.program = program.string();
+  command.args = std::move(args);
+  command.env_set = std::move(env);
+  return command;
+}
+
+// A run to its end (the smoke run, the installer mode), capped so that a hang fails the test.
+ulvo_base::Output run_program(const fs::path& program, std::vector<std::string> args,
+                              std::vector<std::pair<std::string, std::string>> env = {}) {
+  auto output = ulvo_base::run(program_command(program, std::move(args), std::move(env)), std::nullopt, kStartLimit);
+  if (!output) throw std::runtime_error("the program did not run: " + output.error().chain());
+  return std::move(*output);
+}
+
+bool wait_until(const std::function<bool()>& done) {
+  for (const auto deadline = Clock::now() + kStartLimit; Clock::now() < deadline;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+// A run that keeps going ("hold") until the log shows every line of `awaited`; then it is killed,
+// since nothing else ends it. Returns whether all the lines came.
+bool run_until_logged(const Machine& machine, const fs::path& program, std::vector<std::string> awaited,
+                      std::vector<std::pair<std::string, std::string>> env) {
+  env.emplace_back("ULVO_SMOKE", "hold");
+  ulvo_base::Command command = program_command(program, {}, std::move(env));
+  command.out = ulvo_base::Stdio::Null;
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  if (!child) throw std::runtime_error("the program did not start: " + child.error().chain());
+  const bool logged = wait_until([&] {
+    const std::string log = machine.log();
+    for (const auto& line : awaited) {
+      if (log.find(line) == std::string::npos) return false;
+    }
+    return true;
+  });
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
+  return logged;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+  return found;
+}
+
+TEST(ProgramUpdates, OnlyAnInstallationInsideAnAppFolderChecksAndTheLaunchCheckOnlyLogs) {
+  struct Case {
+    bool in_bundle;
+    bool check_updates;  // the suite setting
+    const char* logged;
+    int requests;
+  };
+  for (const Case& c : {Case{true, true, "update: nothing newer at launch", 1},
+                        Case{true, false, "update: no check at launch; it is off in settings", 0},
+                        Case{false, true, "update: a dev build; no check", 0}}) {
+    SCOPED_TRACE(c.logged);
+    Machine machine;
+    ulvo_test::write_file(machine.suite_file(), Json{{"check_updates", c.check_updates}}.dump());
+    Release release("0.1.8");
+    std::optional<AppBundle> bundle;
+    if (c.in_bundle) bundle.emplace();
+    const fs::path program = bundle ? bundle->program() : fs::path(ULVO_TREE_PROGRAM);
+    ASSERT_TRUE(run_until_logged(machine, program, {"UlvoTree window open", c.logged},
+                                 {{"ULVO_UPDATE_MANIFEST", release.manifest_url()}}))
+        << machine.log();
+    EXPECT_EQ(release.server.requests(), c.requests);
+    // Nothing newer found at launch is no toast: only a check the user asked for says so.
+    EXPECT_THAT(machine.log(), Not(HasSubstr("] toast ")));
+  }
+}
+
+TEST(ProgramUpdates, TheInstallerModeFailsHereAndTheNextStartShowsItsNoteOnce) {
+  Machine machine;
+  AppBundle bundle;
+  Release release("0.1.8");
+  const fs::path package = bundle.folder().parent_path() / "UlvoTree-0.2.0.tar.gz";
+  ulvo_test::write_file(package, release.package);
+  // The old program has ended already when the installer looks.
+  auto ended = ulvo_base::spawn(program_command("true", {}, {}));
+  ASSERT_TRUE(ended);
+  const pid_t old_program = ended->pid();
+  ASSERT_TRUE(ended->wait());
+
+  struct Case {
+    std::string pid;
+    int code;
+    const char* said;
+  };
+  for (const Case& c : {Case{"12a", 2, "update: 12a is not a process number"},
+                        Case{std::to_string(old_program), 1,
+                             "update: the install failed: installing updates is not built for this platform"}}) {
+    SCOPED_TRACE(c.pid);
+    auto out = run_program(bundle.program(), {"--ulvo-install-update", package.string(), bundle.folder().string(), c.pid});
+    EXPECT_TRUE(out.status.exited);
+    EXPECT_EQ(out.status.code, c.code) << out.err;
+    EXPECT_THAT(out.err, HasSubstr(c.said));
+    EXPECT_EQ(out.out, "");
+  }
+  ASSERT_TRUE(fs::exists(machine.failure_note()));
+  EXPECT_THAT(ulvo_test::read_file(machine.failure_note()), HasSubstr("installing updates is not built for this platform"));
+  // The installer mode is over before the program's own start-up: no log, no window.
+  EXPECT_EQ(machine.log(), "");
+
+  // The next start takes the note and shows it as a toast; the one after has none to show.
+  const std::vector<std::pair<std::string, std::string>> env{{"ULVO_SMOKE", "1"}, {"ULVO_UPDATE_MANIFEST", release.manifest_url()}};
+  for (std::size_t toasts : {1u, 0u}) {
+    SCOPED_TRACE(toasts);
+    fs::remove(machine.app_folder() / "ulvo.log");
+    auto out = run_program(bundle.program(), {}, env);
+    ASSERT_TRUE(out.status.success()) << out.status.describe() << ": " << out.err;
+    EXPECT_EQ(out.out, "ready UlvoTree\n");
+    EXPECT_EQ(count(machine.log(), "] toast "), toasts) << machine.log();
+    EXPECT_EQ(count(machine.log(), ": Some(Danger)"), toasts);
+    EXPECT_FALSE(fs::exists(machine.failure_note()));
+  }
+}
+
+// The user's choice on the banner is a click, which a process cannot make; the rest is real: the
+// offer and the verified download from the server, then the quit, whose hook starts the installer
+// mode of the running executable (this one) for the downloaded package once the old process ends.
+TEST(ProgramUpdates, RestartWhenReadyQuitsAndTheInstallerItStartsFailsWithItsNote) {
+  Machine machine;
+  // The installer outlives the program that started it: it becomes this process's child.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+
+  // The old program, in a process of its own so that it can end before the installer goes on.
+  // Its answer: 0, or the step that went wrong. It makes its threads (the server's among them)
+  // only after the fork, since a lock another thread held then would stay held in the child.
+  const pid_t old_program = ulvo_test::fork_child([&machine] {
+    Release release("0.2.0");
+    ulvo_test::ScopedEnv manifest("ULVO_UPDATE_MANIFEST", release.manifest_url());
+    ulvo_gui::testing::TestApp test;
+    ulvo_gui::App& app = test.app();
+    auto entity = app.new_entity<updates::Updates>(
+        updates::Updates{machine.dir / "UlvoTree.app", {}, {}, {}, std::nullopt, false, ulvo_platform::apps::App::UlvoTree});
+    updates::register_updates_quit_hook(app, entity.downgrade()).detach();
+    auto step = [&](void (*fn)(updates::Updates&, ulvo_gui::Context<updates::Updates>&)) {
+      entity.update(app, [fn](updates::Updates& state, ulvo_gui::Context<updates::Updates>& cx) { fn(state, cx); });
+      test.run_until_idle();
+    };
+    entity.update(app, [](updates::Updates& state, ulvo_gui::Context<updates::Updates>& cx) {
+      updates::start_check(state, false, cx);
+    });
+    test.run_until_idle();
+    if (!entity.read(app).offer) return 10;
+    step(updates::start_download);
+    for (int i = 0; i < 250 && entity.read(app).phase.tag == updates::UpdatePhase::Tag::Fetching; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      test.run_until_idle();
+    }
+    const updates::UpdatePhase& phase = entity.read(app).phase;
+    if (phase.tag != updates::UpdatePhase::Tag::Fetched || ulvo_test::read_file(phase.package) != release.package) return 11;
+    step(updates::restart_to_install);
+    return test.quit_requests() == 1 ? 0 : 12;
+  });
+  const int status = ulvo_test::wait_child(old_program);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the old program ended with " << status;
+
+  int installer = 0;
+  const pid_t started = ::waitpid(-1, &installer, 0);
+  ASSERT_GT(started, 0) << "no installer was started";
+  EXPECT_TRUE(WIFEXITED(installer) && WEXITSTATUS(installer) == 1) << "the installer ended with " << installer;
+  ASSERT_TRUE(fs::exists(machine.failure_note()));
+  EXPECT_THAT(ulvo_test::read_file(machine.failure_note()), HasSubstr("installing updates is not built for this platform"));
+  // The package it was given is the verified download, left in place.
+  EXPECT_TRUE(fs::exists(machine.app_folder() / "updates" / "UlvoTree-0.2.0.tar.gz"));
+}
+
+// The widths stored in the app settings: the program reads them at start (a refused one says so),
+// and a run that changed none leaves them as they were for the next.
+TEST(ProgramSettings, PanelWidthsAreReadAndKeptAcrossRuns) {
+  Machine machine;
+  const fs::path settings = machine.app_folder() / "settings.json";
+  struct Case {
+    const char* panels;
+    const char* logged;  // nothing: no error line at all
+  };
+  for (const Case& c : {Case{R"({"left":280.5,"right":330})", nullptr},
+                        Case{R"({"left":0,"right":400})", "settings: panel widths unreadable: settings: panels left cannot be 0"},
+                        Case{R"({"left":300})", nullptr}}) {
+    SCOPED_TRACE(c.panels);
+    Json stored = fs::exists(settings) ? Json::parse(ulvo_test::read_file(settings)) : Json::object();
+    stored["panels"] = Json::parse(c.panels);
+    stored["version"] = 1;
+    ulvo_test::write_file(settings, stored.dump());
+    fs::remove(machine.app_folder() / "ulvo.log");
+
+    auto out = run_program(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "1"}});
+    ASSERT_TRUE(out.status.success()) << out.status.describe() << ": " << out.err;
+    const std::string log = machine.log();
+    if (c.logged) {
+      EXPECT_EQ(count(log, c.logged), 1u) << log;
+    }
+    EXPECT_EQ(count(log, " ERROR "), c.logged ? 1u : 0u) << log;
+    EXPECT_EQ(Json::parse(ulvo_test::read_file(settings))["panels"], Json::parse(c.panels));
+  }
+}
+
+}  // namespace
+
+// The quit hook of the restart test starts the running executable in the installer mode, as it
+// starts the program: this executable answers those arguments as the program's start does.
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (auto [installer, code] = updates::run_update_installer(ulvo_platform::apps::App::UlvoTree, arguments); installer)
+    return code;
+  ::testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}
