@@ -33,6 +33,7 @@
 #include "libs/ulvo-gui/menu.h"
 #include "libs/ulvo-gui/subscription.h"
 #include "libs/ulvo-gui/task.h"
+#include "libs/ulvo-gui/type_key.h"
 
 namespace ulvo_gui {
 
@@ -300,7 +301,7 @@ class App {
   EntityId next_entity_id_ = 1;
   std::vector<EntityId> released_;
 
-  std::unordered_map<std::type_index, std::unique_ptr<AnyGlobal>> globals_;
+  std::unordered_map<TypeKey, std::unique_ptr<AnyGlobal>, TypeKeyHash> globals_;
 
   int update_depth_ = 0;
   bool flushing_ = false;
@@ -478,8 +479,8 @@ auto Context<T>::spawn(F make) {
 template <class G>
 void App::set_global(G value) {
   UpdateScope scope(*this);
-  auto type = std::type_index(typeid(G));
-  auto found = globals_.find(type);
+  auto key = TypeKey::of<G>();
+  auto found = globals_.find(key);
   if (found != globals_.end() && found->second->updating)
     ulvo_base::fatal("a global was set while it is being updated");
   std::unique_ptr<AnyGlobal> box = std::make_unique<GlobalBox<G>>(std::move(value));
@@ -487,19 +488,19 @@ void App::set_global(G value) {
     // The old value goes after the map holds the new one, in case its destructor looks.
     std::swap(found->second, box);
   } else {
-    globals_.emplace(type, std::move(box));
+    globals_.emplace(key, std::move(box));
   }
-  global_changed(type);
+  global_changed(key.type);
 }
 
 template <class G>
 bool App::has_global() const {
-  return globals_.contains(std::type_index(typeid(G)));
+  return globals_.contains(TypeKey::of<G>());
 }
 
 template <class G>
 const G& App::global() const {
-  auto found = globals_.find(std::type_index(typeid(G)));
+  auto found = globals_.find(TypeKey::of<G>());
   if (found == globals_.end()) ulvo_base::fatal("a global was read before it was set");
   if (found->second->updating) ulvo_base::fatal("a global was read while it is being updated");
   return static_cast<const GlobalBox<G>&>(*found->second).value;
@@ -507,14 +508,14 @@ const G& App::global() const {
 
 template <class G>
 const G& App::default_global() {
-  if (!has_global<G>()) globals_.emplace(std::type_index(typeid(G)), std::make_unique<GlobalBox<G>>(G{}));
+  if (!has_global<G>()) globals_.emplace(TypeKey::of<G>(), std::make_unique<GlobalBox<G>>(G{}));
   return global<G>();
 }
 
 template <class G, class F>
 decltype(auto) App::update_global(F&& fn) {
-  auto type = std::type_index(typeid(G));
-  auto found = globals_.find(type);
+  auto key = TypeKey::of<G>();
+  auto found = globals_.find(key);
   if (found == globals_.end()) ulvo_base::fatal("a global was updated before it was set");
   AnyGlobal& box = *found->second;
   if (box.updating) ulvo_base::fatal("a global was updated while it is being updated");
@@ -524,7 +525,7 @@ decltype(auto) App::update_global(F&& fn) {
     explicit Lease(AnyGlobal& leased) : box(leased) { box.updating = true; }
     ~Lease() { box.updating = false; }
   } lease(box);
-  global_changed(type);
+  global_changed(key.type);
   return std::forward<F>(fn)(static_cast<GlobalBox<G>&>(box).value, *this);
 }
 

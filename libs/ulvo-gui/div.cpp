@@ -4,58 +4,68 @@
 
 namespace ulvo_gui {
 
+const Style& Div::default_style() {
+  static const Style style;
+  return style;
+}
+
 layout::NodeId Div::request_layout(Window& window, App& app) {
-  return window.with_text_style(style_.text, [&] {
+  Body& b = body();
+  return window.with_text_style(b.style.text, [&] {
     // Small trees are the common case: no allocation for up to 16 children.
     layout::NodeId inline_ids[16];
     std::vector<layout::NodeId> heap_ids;
     std::span<layout::NodeId> ids;
-    if (children_.size() <= 16) {
-      for (std::size_t i = 0; i < children_.size(); ++i) inline_ids[i] = children_[i].request_layout(window, app);
-      ids = std::span(inline_ids, children_.size());
+    if (b.children.size() <= 16) {
+      for (std::size_t i = 0; i < b.children.size(); ++i) inline_ids[i] = b.children[i].request_layout(window, app);
+      ids = std::span(inline_ids, b.children.size());
     } else {
-      heap_ids.reserve(children_.size());
-      for (auto& child : children_) heap_ids.push_back(child.request_layout(window, app));
+      heap_ids.reserve(b.children.size());
+      for (auto& child : b.children) heap_ids.push_back(child.request_layout(window, app));
       ids = heap_ids;
     }
-    node_ = window.request_layout(style_, ids);
-    return node_;
+    b.node = window.request_layout(b.style, ids);
+    return b.node;
   });
 }
 
 void Div::prepaint(Bounds bounds, Window& window, App& app) {
-  for (auto& hook : prepaint_hooks_) hook(bounds, window, app);
+  Body& b = body();
+  for (auto& hook : b.prepaint_hooks) hook(bounds, window, app);
   // A scroll container scrolls by the wheel whether or not anything else was asked of it.
-  if (Interactivity::scrolls(style_)) interactivity();
-  Point scrolled = interactivity_ ? interactivity_->begin_prepaint(bounds, id_, style_, node_, window, app) : Point{};
+  if (Interactivity::scrolls(b.style)) interactivity();
+  Point scrolled =
+      b.interactivity ? b.interactivity->begin_prepaint(bounds, b.id, b.style, b.node, window, app) : Point{};
   auto children = [&] {
-    window.with_text_style(style_.text, [&] {
+    window.with_text_style(b.style.text, [&] {
       window.with_absolute_element_offset(bounds.origin + scrolled, [&] {
-        for (auto& child : children_) child.prepaint(window, app);
+        for (auto& child : b.children) child.prepaint(window, app);
       });
     });
   };
-  if (clips()) window.with_content_mask(bounds, children);
+  if (b.clips()) window.with_content_mask(bounds, children);
   else children();
-  if (interactivity_) interactivity_->end_prepaint(children_, window, app);
+  if (b.interactivity) b.interactivity->end_prepaint(b.children, window, app);
 }
 
 void Div::paint(Bounds bounds, Window& window, App& app) {
-  if (interactivity_) interactivity_->refine(style_, window, app);
-  window.with_opacity(style_.opacity, [&] {
-    Corners<float> radii = window.corner_radii(style_, bounds.size);
-    if (!style_.shadows.empty()) window.paint_shadows(bounds, radii, style_.shadows);
-    const auto& border = style_.layout.border;
+  Body& b = body();
+  Style& style = b.style;
+  if (b.interactivity) b.interactivity->refine(style, window, app);
+  window.with_opacity(style.opacity, [&] {
+    Corners<float> radii = window.corner_radii(style, bounds.size);
+    if (!style.shadows.empty()) window.paint_shadows(bounds, radii, style.shadows);
+    const auto& border = style.layout.border;
     Sides<float> widths{window.to_px(border.top), window.to_px(border.right), window.to_px(border.bottom),
                         window.to_px(border.left)};
-    if (style_.background || style_.border_color.a > 0)
-      window.paint_quad(Quad{bounds, radii, style_.background, widths, style_.border_color});
+    if (style.background || style.border_color.a > 0)
+      window.paint_quad(Quad{bounds, radii, style.background, widths, style.border_color});
     auto children = [&] {
-      window.with_text_style(style_.text, [&] {
-        for (auto& child : children_) child.paint(window, app);
+      window.with_text_style(style.text, [&] {
+        for (auto& child : b.children) child.paint(window, app);
       });
     };
-    if (clips()) window.with_content_mask(bounds, children);
+    if (b.clips()) window.with_content_mask(bounds, children);
     else children();
   });
 }

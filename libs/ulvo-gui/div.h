@@ -22,33 +22,35 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
  public:
   // Made on first use: a div that only lays out and paints carries none.
   Interactivity& interactivity() {
-    if (!interactivity_) interactivity_ = std::make_unique<Interactivity>();
-    return *interactivity_;
+    auto& b = body();
+    if (!b.interactivity) b.interactivity = std::make_unique<Interactivity>();
+    return *b.interactivity;
   }
-  Style& style() { return style_; }
-  const Style& style() const { return style_; }
+  Style& style() { return body().style; }
+  const Style& style() const { return body_ ? body_->style : default_style(); }
 
   Div id(ElementId id) && {
-    id_ = id;
+    body().id = id;
     return std::move(*this);
   }
   template <class C>
   Div child(C&& child) && {
-    children_.push_back(into_child(std::forward<C>(child)));
+    body().children.push_back(into_child(std::forward<C>(child)));
     return std::move(*this);
   }
   template <class Range>
   Div children(Range&& range) && {
-    for (auto&& child : range) children_.push_back(into_child(std::move(child)));
+    auto& b = body();
+    for (auto&& child : range) b.children.push_back(into_child(std::move(child)));
     return std::move(*this);
   }
   // `fn(Bounds, Window&, App&)` runs in prepaint with the div's bounds, before its children.
   Div on_prepaint(std::function<void(Bounds, Window&, App&)> fn) && {
-    prepaint_hooks_.push_back(std::move(fn));
+    body().prepaint_hooks.push_back(std::move(fn));
     return std::move(*this);
   }
 
-  std::optional<ElementId> id() const override { return id_; }
+  std::optional<ElementId> id() const override { return body_ ? body_->id : std::nullopt; }
   layout::NodeId request_layout(Window& window, App& app) override;
   void prepaint(Bounds bounds, Window& window, App& app) override;
   void paint(Bounds bounds, Window& window, App& app) override;
@@ -59,17 +61,30 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
     if constexpr (std::is_convertible_v<C, std::string_view>) return AnyElement(text(std::string(child)));
     else return into_any(std::forward<C>(child));
   }
-  bool clips() const {
-    return style_.layout.overflow.width != layout::Overflow::Visible ||
-           style_.layout.overflow.height != layout::Overflow::Visible;
+  static const Style& default_style();
+
+  // What the div holds lives behind one pointer: every chained setter hands the div on by value,
+  // and a div that moved a whole style and its vectors on each of them spent more on the moves
+  // than on laying out and painting.
+  struct Body : ElementStorage {
+    Style style;
+    std::unique_ptr<Interactivity> interactivity;
+    layout::NodeId node{};
+    std::optional<ElementId> id;
+    std::vector<AnyElement> children;
+    std::vector<std::function<void(Bounds, Window&, App&)>> prepaint_hooks;
+
+    bool clips() const {
+      return style.layout.overflow.width != layout::Overflow::Visible ||
+             style.layout.overflow.height != layout::Overflow::Visible;
+    }
+  };
+  Body& body() {
+    if (!body_) body_ = std::make_unique<Body>();
+    return *body_;
   }
 
-  Style style_;
-  std::unique_ptr<Interactivity> interactivity_;
-  layout::NodeId node_{};
-  std::optional<ElementId> id_;
-  std::vector<AnyElement> children_;
-  std::vector<std::function<void(Bounds, Window&, App&)>> prepaint_hooks_;
+  std::unique_ptr<Body> body_;
 };
 
 inline Div div() { return Div(); }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "libs/ulvo-gui/element_id.h"
+#include "libs/ulvo-gui/element_storage.h"
 #include "libs/ulvo-gui/entity.h"
 #include "libs/ulvo-gui/geometry.h"
 #include "libs/ulvo-gui/layout/tree.h"
@@ -26,7 +27,8 @@ namespace ulvo_gui {
 class App;
 class Window;
 
-class Element {
+// Elements live in the element storage: a frame's tree reuses the blocks of the last one.
+class Element : public ElementStorage {
  public:
   virtual ~Element() = default;
   // An element with an id keys its layout node and state by it, and is prepared and painted

@@ -75,17 +75,27 @@ bool clips(const Style& style) {
 }
 }  // namespace
 
+Interactivity::Parts& Interactivity::parts() {
+  if (!parts_) parts_ = std::allocate_shared<Parts>(element_storage::Allocator<Parts>());
+  return *parts_;
+}
+
 bool Interactivity::needs_node() const {
   return key_context || focus || !actions.empty() || !keys.empty();
 }
 
 bool Interactivity::needs_hitbox(const Style& style) const {
-  return !pointer.empty() || !presses_outside.empty() || !clicks.empty() || hover_listener || hover_style || active_style || cursor || tooltip ||
-         drag_source || !drops.empty() || !drag_over_styles.empty() || occlude || focus || group || scrolls(style);
+  if (cursor || occlude || focus || group || scrolls(style)) return true;
+  if (!parts_) return false;
+  const Parts& p = *parts_;
+  return !p.pointer.empty() || !p.presses_outside.empty() || !p.clicks.empty() || p.hover_listener || p.hover_style ||
+         p.active_style || p.tooltip || p.drag_source || !p.drops.empty() || !p.drag_over_styles.empty();
 }
 
 bool Interactivity::stateful() const {
-  return !clicks.empty() || active_style || tooltip || drag_source || hover_listener;
+  if (!parts_) return false;
+  const Parts& p = *parts_;
+  return !p.clicks.empty() || p.active_style || p.tooltip || p.drag_source || p.hover_listener;
 }
 
 Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, const Style& style, layout::NodeId node,
@@ -118,11 +128,12 @@ Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, 
       tree.on_key(hook.phase, [fn = hook.fn, &window, &app](const KeyDownEvent* down, const KeyUpEvent* up,
                                                            Propagation& p) { fn(down, up, p, window, app); });
     }
-    if (!clicks.empty() && focus) {
+    if (parts_ && !parts_->clicks.empty() && focus) {
       // Space and Enter on the focused element click it, once per press: a held key's
       // auto-repeats would otherwise run a "Commit" or "Delete" button again and again. The
       // repeats go on to the other key listeners.
-      tree.on_key(DispatchPhase::Bubble, [clicks = clicks, handle = *focus, bounds, &window, &app](
+      tree.on_key(DispatchPhase::Bubble, [parts = std::shared_ptr<const Parts>(parts_), handle = *focus, bounds,
+                                          &window, &app](
                                              const KeyDownEvent* down, const KeyUpEvent*, Propagation& p) {
         if (!down || down->repeat || down->keystroke.modifiers.any()) return;
         if (down->keystroke.key != "space" && down->keystroke.key != "enter") return;
@@ -130,14 +141,16 @@ Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, 
         ClickEvent click;
         click.down.position = click.up.position = bounds.center();
         click.keyboard = true;
-        for (auto& fn : clicks) fn(click, window, app);
+        for (auto& fn : parts->clicks) fn(click, window, app);
         p.stop_propagation();
       });
     }
   }
 
-  for (auto& style_of_group : group_hover_styles)
-    group_hitboxes_.push_back(frame_hover_groups(window).find(style_of_group.group));
+  if (parts_) {
+    for (auto& style_of_group : parts_->group_hover_styles)
+      group_hitboxes_.push_back(frame_hover_groups(window).find(style_of_group.group));
+  }
 
   if (needs_hitbox(style)) {
     hitbox_ = window.insert_hitbox(bounds, occlude).id;
@@ -145,7 +158,7 @@ Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, 
     if (cursor) request_cursor(window, hitbox_, *cursor);
     add_listeners(window, app);
   }
-  if (tooltip && shared_ && shared_->tooltip_at) add_tooltip(window, app);
+  if (parts_ && parts_->tooltip && shared_ && shared_->tooltip_at) add_tooltip(window, app);
 
   if (group) {
     frame_hover_groups(window).push(*group, hitbox_);
@@ -178,17 +191,23 @@ Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, 
 void Interactivity::add_listeners(Window& window, App& app) {
   HitboxId hitbox = hitbox_;
   auto shared = shared_;
-  for (auto& fn : pointer) {
-    add_pointer_listener(window, [fn, hitbox, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
-      fn(e, cx, hitbox, window, app);
-    });
-  }
-  for (auto& outside : presses_outside) {
-    add_pointer_listener(window, [outside, bounds = bounds_, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
-      auto* down = std::get_if<MouseDownEvent>(&e);
-      if (!down || down->button != outside.button || cx.phase() != DispatchPhase::Capture) return;
-      if (!bounds.contains(down->position)) outside.fn(*down, cx, window, app);
-    });
+  // The listeners share the element's parts instead of copying every function in them.
+  std::shared_ptr<const Parts> parts = parts_;
+  if (parts) {
+    for (std::size_t i = 0; i < parts->pointer.size(); ++i) {
+      add_pointer_listener(window, [parts, i, hitbox, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
+        parts->pointer[i](e, cx, hitbox, window, app);
+      });
+    }
+    for (std::size_t i = 0; i < parts->presses_outside.size(); ++i) {
+      add_pointer_listener(window, [parts, i, bounds = bounds_, &window, &app](const PointerEvent& e,
+                                                                                PointerDispatch& cx) {
+        const PressOutside& outside = parts->presses_outside[i];
+        auto* down = std::get_if<MouseDownEvent>(&e);
+        if (!down || down->button != outside.button || cx.phase() != DispatchPhase::Capture) return;
+        if (!bounds.contains(down->position)) outside.fn(*down, cx, window, app);
+      });
+    }
   }
   if (focus) {
     // The innermost element that tracks focus takes the press, unless something inside it
@@ -200,9 +219,9 @@ void Interactivity::add_listeners(Window& window, App& app) {
       cx.prevent_default();
     });
   }
-  if (!clicks.empty()) {
-    add_pointer_listener(window, [clicks = clicks, shared, hitbox, &window, &app](const PointerEvent& e,
-                                                                                PointerDispatch& cx) {
+  if (!parts) return;
+  if (!parts->clicks.empty()) {
+    add_pointer_listener(window, [parts, shared, hitbox, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
       if (auto* down = std::get_if<MouseDownEvent>(&e)) {
         // Every press starts afresh, so a release can only finish a press on this element.
         if (cx.phase() == DispatchPhase::Capture && down->button == MouseButton::Left)
@@ -214,11 +233,11 @@ void Interactivity::add_listeners(Window& window, App& app) {
       auto press = std::exchange(shared->pending_press, std::nullopt);
       if (!press || !cx.hovered(hitbox)) return;
       ClickEvent click{*press, *up, false};
-      for (auto& fn : clicks) fn(click, window, app);
+      for (auto& fn : parts->clicks) fn(click, window, app);
       cx.stop_propagation();
     });
   }
-  if (active_style) {
+  if (parts->active_style) {
     add_pointer_listener(window, [shared, hitbox, &window](const PointerEvent& e, PointerDispatch& cx) {
       if (cx.phase() != DispatchPhase::Capture) return;
       bool was = shared->pressed;
@@ -228,7 +247,7 @@ void Interactivity::add_listeners(Window& window, App& app) {
       if (shared->pressed != was) window.refresh();
     });
   }
-  if (tooltip) {
+  if (parts->tooltip) {
     add_pointer_listener(window, [shared, hitbox, &window](const PointerEvent& e, PointerDispatch& cx) {
       if (cx.phase() != DispatchPhase::Bubble) return;
       auto hide = [&] {
@@ -253,9 +272,9 @@ void Interactivity::add_listeners(Window& window, App& app) {
           });
     });
   }
-  if (drag_source) {
-    add_pointer_listener(window, [source = *drag_source, shared, hitbox, &window, &app](const PointerEvent& e,
-                                                                                      PointerDispatch& cx) {
+  if (parts->drag_source) {
+    add_pointer_listener(window, [parts, shared, hitbox, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
+      const DragSource& source = *parts->drag_source;
       if (auto* down = std::get_if<MouseDownEvent>(&e)) {
         if (cx.phase() == DispatchPhase::Capture && down->button == MouseButton::Left)
           shared->drag_start = cx.hovered(hitbox) ? std::optional(down->position) : std::nullopt;
@@ -279,8 +298,9 @@ void Interactivity::add_listeners(Window& window, App& app) {
       window.refresh();
     });
   }
-  for (auto& drop : drops) {
-    add_pointer_listener(window, [drop, hitbox, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
+  for (std::size_t i = 0; i < parts->drops.size(); ++i) {
+    add_pointer_listener(window, [parts, i, hitbox, &window, &app](const PointerEvent& e, PointerDispatch& cx) {
+      const DropHook& drop = parts->drops[i];
       if (!std::holds_alternative<MouseUpEvent>(e) || cx.phase() != DispatchPhase::Bubble) return;
       const AnyDrag* drag = cx.active_drag();
       if (!drag || drag->type() != drop.type || !cx.hovered(hitbox)) return;
@@ -291,7 +311,7 @@ void Interactivity::add_listeners(Window& window, App& app) {
 }
 
 void Interactivity::add_tooltip(Window& window, App& app) {
-  AnyView view = tooltip(window, app);
+  AnyView view = parts_->tooltip(window, app);
   if (!view) return;
   AnyElement tip(anchored().position(*shared_->tooltip_at).child(view.render(window, app)));
   tip.layout_as_root({}, window, app);
@@ -311,22 +331,24 @@ void Interactivity::end_prepaint(std::span<const AnyElement> children, Window& w
 }
 
 void Interactivity::refine(Style& style, Window& window, App& app) {
+  if (!parts_) return;
+  const Parts& p = *parts_;
   bool hovered = hitbox_ && is_hovered(window, hitbox_);
-  if (hover_style && hovered) hover_style->apply_to(style);
-  for (std::size_t i = 0; i < group_hover_styles.size(); ++i) {
-    if (group_hitboxes_[i] && is_hovered(window, *group_hitboxes_[i])) group_hover_styles[i].style.apply_to(style);
+  if (p.hover_style && hovered) p.hover_style->refinement.apply_to(style);
+  for (std::size_t i = 0; i < p.group_hover_styles.size(); ++i) {
+    if (group_hitboxes_[i] && is_hovered(window, *group_hitboxes_[i])) p.group_hover_styles[i].style.apply_to(style);
   }
-  if (focus_style && focus && focus->is_focused(window)) focus_style->apply_to(style);
-  if (active_style && shared_ && shared_->pressed) active_style->apply_to(style);
-  if (!drag_over_styles.empty() && hovered) {
+  if (p.focus_style && focus && focus->is_focused(window)) p.focus_style->refinement.apply_to(style);
+  if (p.active_style && shared_ && shared_->pressed) p.active_style->refinement.apply_to(style);
+  if (!p.drag_over_styles.empty() && hovered) {
     if (const AnyDrag* drag = active_drag(app)) {
-      for (auto& over : drag_over_styles)
+      for (auto& over : p.drag_over_styles)
         if (over.type == drag->type() && (!over.accepts || over.accepts(*drag))) over.style.apply_to(style);
     }
   }
-  if (hover_listener && shared_ && shared_->hovered != hovered) {
+  if (p.hover_listener && shared_ && shared_->hovered != hovered) {
     shared_->hovered = hovered;
-    hover_listener(hovered, window, app);
+    p.hover_listener(hovered, window, app);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-gui/drag.h"
 #include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/element_storage.h"
 #include "libs/ulvo-gui/focus.h"
 #include "libs/ulvo-gui/pointer.h"
 #include "libs/ulvo-gui/scroll.h"
@@ -54,7 +55,7 @@ class StyleRefinement : public Styled<StyleRefinement> {
 
 using Refine = std::function<StyleRefinement(StyleRefinement)>;
 
-class Interactivity {
+class Interactivity : public ElementStorage {
  public:
   using ActionFn = std::function<void(const Action&, Propagation&, Window&, App&)>;
   using KeyFn = std::function<void(const KeyDownEvent*, const KeyUpEvent*, Propagation&, Window&, App&)>;
@@ -75,41 +76,54 @@ class Interactivity {
     KeyFn fn;
   };
   std::vector<KeyHook> keys;
-  std::vector<PointerFn> pointer;
+  std::optional<std::string> group;
+  std::optional<ScrollHandle> scroll;
+  std::optional<CursorStyle> cursor;
+  bool occlude = false;
+
   struct PressOutside {
     MouseButton button;
     std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn;
   };
-  std::vector<PressOutside> presses_outside;
-  std::vector<ClickFn> clicks;
-  std::function<void(bool, Window&, App&)> hover_listener;
-  std::optional<StyleRefinement> hover_style, active_style, focus_style;
-  std::optional<std::string> group;
   struct GroupStyle {
     std::string group;
     StyleRefinement style;
   };
-  std::vector<GroupStyle> group_hover_styles;
   struct DragOverStyle {
     std::type_index type;
     StyleRefinement style;
     std::function<bool(const AnyDrag&)> accepts;  // empty: every payload of the type
   };
-  std::vector<DragOverStyle> drag_over_styles;
   struct DropHook {
     std::type_index type;
     std::function<void(const AnyDrag&, Window&, App&)> fn;
   };
-  std::vector<DropHook> drops;
   struct DragSource {
     std::function<AnyDrag()> make;
     std::function<AnyView(const AnyDrag&, Window&, App&)> ghost;
   };
-  std::optional<DragSource> drag_source;
-  std::optional<ScrollHandle> scroll;
-  std::optional<CursorStyle> cursor;
-  std::function<AnyView(Window&, App&)> tooltip;
-  bool occlude = false;
+  // A hover, press or focus style, kept apart: a refinement carries a whole style, and most
+  // elements that set one set only one.
+  struct StateStyle : ElementStorage {
+    explicit StateStyle(StyleRefinement style) : refinement(std::move(style)) {}
+    StyleRefinement refinement;
+  };
+  // The pointer listeners, state styles, tooltip and dragging: set on fewer elements than the
+  // rest, and shared (not copied) with the listeners a frame registers, which outlive the element.
+  struct Parts {
+    std::vector<PointerFn> pointer;
+    std::vector<PressOutside> presses_outside;
+    std::vector<ClickFn> clicks;
+    std::function<void(bool, Window&, App&)> hover_listener;
+    std::unique_ptr<StateStyle> hover_style, active_style, focus_style;
+    std::vector<GroupStyle> group_hover_styles;
+    std::vector<DragOverStyle> drag_over_styles;
+    std::vector<DropHook> drops;
+    std::optional<DragSource> drag_source;
+    std::function<AnyView(Window&, App&)> tooltip;
+  };
+  // Made on first use by the setters.
+  Parts& parts();
 
   // Around the prepaint of the element's children: registers the element's dispatch node,
   // hitbox and listeners, and answers the offset by which its children are scrolled. `style`
@@ -134,6 +148,7 @@ class Interactivity {
   void add_listeners(Window& window, App& app);
   void add_tooltip(Window& window, App& app);
 
+  std::shared_ptr<Parts> parts_;
   HitboxId hitbox_ = 0;
   bool pushed_node_ = false;
   bool pushed_group_ = false;
@@ -203,7 +218,7 @@ class Interactive {
   // A release anywhere but over the element.
   Self on_mouse_up_out(MouseButton button, std::function<void(const MouseUpEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
-      i.pointer.push_back([button, fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox,
+      i.parts().pointer.push_back([button, fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox,
                                                         Window& w, App& app) {
         auto* up = std::get_if<MouseUpEvent>(&e);
         if (up && up->button == button && cx.phase() == DispatchPhase::Bubble && !cx.hovered(hitbox)) fn(*up, cx, w, app);
@@ -214,11 +229,11 @@ class Interactive {
   // acts on it; the press goes on to what is under the pointer (closing a popup on an outside
   // press must not swallow that press).
   Self on_mouse_down_out(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
-    return set([&](Interactivity& i) { i.presses_outside.push_back({button, std::move(fn)}); });
+    return set([&](Interactivity& i) { i.parts().presses_outside.push_back({button, std::move(fn)}); });
   }
   Self on_mouse_move(std::function<void(const MouseMoveEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
-      i.pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox, Window& w,
+      i.parts().pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox, Window& w,
                                                App& app) {
         auto* move = std::get_if<MouseMoveEvent>(&e);
         if (move && cx.phase() == DispatchPhase::Bubble && cx.hovered(hitbox)) fn(*move, cx, w, app);
@@ -227,7 +242,7 @@ class Interactive {
   }
   Self on_scroll_wheel(std::function<void(const ScrollWheelEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
-      i.pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox, Window& w,
+      i.parts().pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId hitbox, Window& w,
                                                App& app) {
         auto* wheel = std::get_if<ScrollWheelEvent>(&e);
         if (wheel && cx.phase() == DispatchPhase::Bubble && cx.hovered(hitbox)) fn(*wheel, cx, w, app);
@@ -237,11 +252,11 @@ class Interactive {
   // A left press and release on the element, or Space or Enter while it is focused (once per
   // press: auto-repeats of a held key do not click again).
   Self on_click(std::function<void(const ClickEvent&, Window&, App&)> fn) && {
-    return set([&](Interactivity& i) { i.clicks.push_back(std::move(fn)); });
+    return set([&](Interactivity& i) { i.parts().clicks.push_back(std::move(fn)); });
   }
   // `fn(hovered, window, app)` when the pointer enters or leaves (also by layout moving it).
   Self on_hover(std::function<void(bool, Window&, App&)> fn) && {
-    return set([&](Interactivity& i) { i.hover_listener = std::move(fn); });
+    return set([&](Interactivity& i) { i.parts().hover_listener = std::move(fn); });
   }
   // Content under the element is not hit (overlays, menus, popovers).
   Self occlude() && {
@@ -254,25 +269,25 @@ class Interactive {
   Self cursor_text() && { return std::move(*this).cursor(CursorStyle::IBeam); }
   // Shows the view `build` makes beside the pointer after it rested on the element a while.
   Self tooltip(std::function<AnyView(Window&, App&)> build) && {
-    return set([&](Interactivity& i) { i.tooltip = std::move(build); });
+    return set([&](Interactivity& i) { i.parts().tooltip = std::move(build); });
   }
 
   // ---- State styles
   Self hover(const Refine& refine) && {
-    return set([&](Interactivity& i) { i.hover_style = refine(StyleRefinement{}); });
+    return set([&](Interactivity& i) { i.parts().hover_style = std::make_unique<Interactivity::StateStyle>(refine(StyleRefinement{})); });
   }
   Self active(const Refine& refine) && {
-    return set([&](Interactivity& i) { i.active_style = refine(StyleRefinement{}); });
+    return set([&](Interactivity& i) { i.parts().active_style = std::make_unique<Interactivity::StateStyle>(refine(StyleRefinement{})); });
   }
   Self focus_style(const Refine& refine) && {
-    return set([&](Interactivity& i) { i.focus_style = refine(StyleRefinement{}); });
+    return set([&](Interactivity& i) { i.parts().focus_style = std::make_unique<Interactivity::StateStyle>(refine(StyleRefinement{})); });
   }
   // Names this element as a hover group for the elements inside it.
   Self group(std::string name) && {
     return set([&](Interactivity& i) { i.group = std::move(name); });
   }
   Self group_hover(std::string group, const Refine& refine) && {
-    return set([&](Interactivity& i) { i.group_hover_styles.push_back({std::move(group), refine(StyleRefinement{})}); });
+    return set([&](Interactivity& i) { i.parts().group_hover_styles.push_back({std::move(group), refine(StyleRefinement{})}); });
   }
 
   // ---- Scrolling
@@ -287,7 +302,7 @@ class Interactive {
   template <class T>
   Self on_drag(T payload, std::function<AnyView(const T&, Window&, App&)> ghost) && {
     return set([&](Interactivity& i) {
-      i.drag_source = Interactivity::DragSource{
+      i.parts().drag_source = Interactivity::DragSource{
           [payload = std::move(payload)] { return AnyDrag::of(payload); },
           [ghost = std::move(ghost)](const AnyDrag& drag, Window& w, App& app) {
             return ghost ? ghost(*drag.payload<T>(), w, app) : AnyView();
@@ -296,13 +311,13 @@ class Interactive {
   }
   template <class T>
   Self drag_over(const Refine& refine) && {
-    return set([&](Interactivity& i) { i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{}), {}}); });
+    return set([&](Interactivity& i) { i.parts().drag_over_styles.push_back({typeid(T), refine(StyleRefinement{}), {}}); });
   }
   // Only while the T over the element passes `accepts` (a payload from the same list, say).
   template <class T>
   Self drag_over_when(std::function<bool(const T&)> accepts, const Refine& refine) && {
     return set([&](Interactivity& i) {
-      i.drag_over_styles.push_back({typeid(T), refine(StyleRefinement{}),
+      i.parts().drag_over_styles.push_back({typeid(T), refine(StyleRefinement{}),
                                     [accepts = std::move(accepts)](const AnyDrag& drag) { return accepts(*drag.payload<T>()); }});
     });
   }
@@ -312,7 +327,7 @@ class Interactive {
   template <class T>
   Self on_drag_move(std::function<void(const T&, const MouseMoveEvent&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
-      i.pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId, Window& w,
+      i.parts().pointer.push_back([fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx, HitboxId, Window& w,
                                                App& app) {
         auto* move = std::get_if<MouseMoveEvent>(&e);
         if (!move || cx.phase() != DispatchPhase::Bubble) return;
@@ -326,7 +341,7 @@ class Interactive {
   template <class T>
   Self on_drop(std::function<void(const T&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {
-      i.drops.push_back({typeid(T), [fn = std::move(fn)](const AnyDrag& drag, Window& w, App& app) {
+      i.parts().drops.push_back({typeid(T), [fn = std::move(fn)](const AnyDrag& drag, Window& w, App& app) {
                            fn(*drag.payload<T>(), w, app);
                          }});
     });
@@ -352,7 +367,7 @@ class Interactive {
   template <class E>
   Self mouse(MouseButton button, DispatchPhase phase, std::function<void(const E&, PointerDispatch&, Window&, App&)> fn) {
     return set([&](Interactivity& i) {
-      i.pointer.push_back([button, phase, fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx,
+      i.parts().pointer.push_back([button, phase, fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx,
                                                                HitboxId hitbox, Window& w, App& app) {
         auto* event = std::get_if<E>(&e);
         if (event && event->button == button && cx.phase() == phase && cx.hovered(hitbox)) fn(*event, cx, w, app);

@@ -375,7 +375,7 @@ void Window::draw() {
     frame_start_hooks_->call(0, *this);
     scene_.clear();
     hitboxes_.clear();
-    element_bounds_.clear();
+    bounds_frame_ = frame_;
     rendering_.clear();
     rendering_.push_back(root_.entity_id());
     masks_.assign(1, Bounds{{0, 0}, viewport_});
@@ -404,6 +404,7 @@ void Window::draw() {
     layout_->finish_frame();
     ulvo_gui::text_system(app).finish_frame();
     std::erase_if(states_, [&](const auto& entry) { return entry.second.frame != frame_; });
+    std::erase_if(element_bounds_, [&](const auto& entry) { return entry.second.frame != frame_; });
     std::sort(rendering_.begin(), rendering_.end());
     rendering_.erase(std::unique(rendering_.begin(), rendering_.end()), rendering_.end());
     std::swap(rendered_, rendering_);
@@ -545,10 +546,10 @@ Subscription Window::on_frame_prepainted(std::function<void(Window&)> hook) {
 
 std::optional<Bounds> Window::bounds_of(ElementId id) const {
   auto found = element_bounds_.find(id.digest());
-  if (found == element_bounds_.end()) return std::nullopt;
-  return found->second;
+  if (found == element_bounds_.end() || found->second.frame != bounds_frame_) return std::nullopt;
+  return found->second.bounds;
 }
 
-void Window::record_bounds(ElementId id, Bounds bounds) { element_bounds_[id.digest()] = bounds; }
+void Window::record_bounds(ElementId id, Bounds bounds) { element_bounds_[id.digest()] = {bounds, frame_}; }
 
 }  // namespace ulvo_gui

@@ -27,6 +27,7 @@
 #include "libs/ulvo-gui/paint.h"
 #include "libs/ulvo-gui/style.h"
 #include "libs/ulvo-gui/text_system.h"
+#include "libs/ulvo-gui/type_key.h"
 
 namespace ulvo_gui {
 
@@ -204,11 +205,11 @@ class Window {
   };
   struct StateKey {
     std::uint64_t id;
-    std::type_index type;
+    TypeKey type;
     bool operator==(const StateKey&) const = default;
   };
   struct StateKeyHash {
-    std::size_t operator()(const StateKey& key) const { return key.id ^ key.type.hash_code(); }
+    std::size_t operator()(const StateKey& key) const { return key.id ^ key.type.hash; }
   };
   struct Deferred {
     AnyElement element;
@@ -267,8 +268,15 @@ class Window {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::unordered_map<StateKey, StateSlot, StateKeyHash> states_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
-  std::unordered_map<std::uint64_t, Bounds> element_bounds_;
+  std::vector<std::shared_ptr<void>> extensions_;  // by `type_slot`
+  // Entries stay from frame to frame (an unchanged tree reuses them instead of making them
+  // anew); only those of `bounds_frame_`, the frame being drawn or the last one, count.
+  struct RecordedBounds {
+    Bounds bounds;
+    std::uint64_t frame = 0;
+  };
+  std::unordered_map<std::uint64_t, RecordedBounds> element_bounds_;
+  std::uint64_t bounds_frame_ = 0;
   std::vector<Hitbox> hitboxes_;
   HitboxId next_hitbox_ = 1;
   using FrameHooks = subscription_detail::SubscriberSet<int, std::function<void(Window&)>>;
@@ -375,7 +383,7 @@ decltype(auto) Window::with_text_style(const TextStyleRefinement& refinement, F&
 
 template <class T, class Init>
 Entity<T> Window::use_keyed_state(ElementId id, Init&& init) {
-  StateKey key{global_id(id).digest, std::type_index(typeid(Entity<T>))};
+  StateKey key{global_id(id).digest, TypeKey::of<Entity<T>>()};
   auto& slot = states_[key];
   if (!slot.value) slot.value = std::make_shared<Entity<T>>(app_.new_entity<T>(std::forward<Init>(init)));
   slot.frame = frame_;
@@ -386,7 +394,7 @@ Entity<T> Window::use_keyed_state(ElementId id, Init&& init) {
 
 template <class T, class Init>
 T& Window::element_state(GlobalElementId id, Init&& init) {
-  StateKey key{id.digest, std::type_index(typeid(T))};
+  StateKey key{id.digest, TypeKey::of<T>()};
   auto& slot = states_[key];
   if (!slot.value) {
     if constexpr (std::is_invocable_v<Init>) slot.value = std::make_shared<T>(std::forward<Init>(init)());
@@ -398,9 +406,13 @@ T& Window::element_state(GlobalElementId id, Init&& init) {
 
 template <class T>
 T& Window::extension() {
-  auto& slot = extensions_[std::type_index(typeid(T))];
-  if (!slot) slot = std::make_shared<T>();
-  return *static_cast<T*>(slot.get());
+  std::size_t index = type_slot<T>();
+  if (index < extensions_.size() && extensions_[index]) return *static_cast<T*>(extensions_[index].get());
+  // Made before the table is touched: making it may ask for other extensions and grow the table.
+  auto made = std::make_shared<T>();
+  if (index >= extensions_.size()) extensions_.resize(index + 1);
+  extensions_[index] = made;
+  return *made;
 }
 
 }  // namespace ulvo_gui

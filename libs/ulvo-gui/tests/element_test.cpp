@@ -55,6 +55,31 @@ TEST(WindowTest, LaysOutByFlexAndReportsBoundsById) {
   EXPECT_FALSE(harness.bounds("c"));
 }
 
+TEST(WindowTest, BoundsAreThoseOfTheLastFrameOnly) {
+  WindowHarness harness;
+  Entity<FnView> root;
+  bool shown = true;
+  auto& window = testing::open_fn(harness, [&](Window&, App&) {
+    auto column = div().flex_col().child(div().id("kept").h(px(10)));
+    if (shown) column = std::move(column).child(div().id("dropped").h(px(20)));
+    return AnyElement(std::move(column));
+  }, {100, 100}, &root);
+  EXPECT_EQ(window.bounds_of("dropped"), (Bounds{{0, 10}, {100, 20}}));
+  // Looked up while the next frame prepares, the last frame's bounds no longer count.
+  std::optional<Bounds> seen_in_frame{Bounds{}};
+  auto seen = window.on_frame_prepainted([&](Window& w) { seen_in_frame = w.bounds_of("dropped"); });
+  shown = false;
+  root.update(harness.app(), [](FnView&, Context<FnView>& cx) { cx.notify(); });
+  harness.run_until_idle();
+  EXPECT_FALSE(seen_in_frame);
+  EXPECT_FALSE(window.bounds_of("dropped"));
+  EXPECT_EQ(window.bounds_of("kept"), (Bounds{{0, 0}, {100, 10}}));
+  shown = true;
+  root.update(harness.app(), [](FnView&, Context<FnView>& cx) { cx.notify(); });
+  harness.run_until_idle();
+  EXPECT_EQ(window.bounds_of("dropped"), (Bounds{{0, 10}, {100, 20}}));
+}
+
 TEST(WindowTest, ChildrenAddedOneByOneInALoopAllStay) {
   WindowHarness harness;
   testing::open_fn(harness, [](Window&, App&) {
