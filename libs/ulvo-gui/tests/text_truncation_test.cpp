@@ -51,7 +51,9 @@ TEST_F(TextTruncationTest, TheCutFitsEndsInAnEllipsisAndNeverSplitsACluster) {
       EXPECT_TRUE(std::binary_search(clusters.begin(), clusters.end(), cut)) << "cut at " << cut;
       EXPECT_LT(cut, text.size());
       // Only "…" alone may overrun a box narrower than itself.
-      if (cut > 0) EXPECT_LE(line->width, width + 0.5f) << "width " << width;
+      if (cut > 0) {
+        EXPECT_LE(line->width, width + 0.5f) << "width " << width;
+      }
     }
     // In a box wide enough the line is the whole one, as shaped.
     EXPECT_EQ(system.truncate_line(text, runs(text), 16, whole->width + 1), whole);
