@@ -49,10 +49,13 @@ Step step_at(std::string_view text, std::size_t at) {
 
 // The input handler of a window, kept from one frame's paint to the end of the next frame.
 struct InputHandlerSlot {
-  std::shared_ptr<InputHandler> current;
-  std::shared_ptr<InputHandler> painting;
-  std::optional<Bounds> current_area;
-  std::optional<Bounds> painting_area;
+  // A handler with the area it was registered with: the last frame's, and the one being painted.
+  struct Registration {
+    std::shared_ptr<InputHandler> handler;
+    std::optional<Bounds> area;
+  };
+  Registration current;
+  Registration painting;
   // What the platform was last told, so that it hears of changes only.
   std::optional<Bounds> told_caret;
   bool told_enabled = false;
@@ -66,11 +69,12 @@ struct InputHandlerSlot {
 void tell_platform(Window& window, InputHandlerSlot& slot) {
   QWindow* qwindow = window.surface().platform_window();
   if (!qwindow || !qGuiApp || QGuiApplication::focusWindow() != qwindow) return;
-  bool enabled = slot.current != nullptr;
+  const auto& handler = slot.current.handler;
+  bool enabled = handler != nullptr;
   std::optional<Bounds> caret;
-  if (slot.current) {
-    if (auto selection = slot.current->selected_text_range(window.app()))
-      caret = slot.current->bounds_for_range({selection->head(), selection->head()}, window.app());
+  if (handler) {
+    if (auto selection = handler->selected_text_range(window.app()))
+      caret = handler->bounds_for_range({selection->head(), selection->head()}, window.app());
   }
   if (enabled != slot.told_enabled) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
   if (enabled && caret != slot.told_caret) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
@@ -82,13 +86,9 @@ InputHandlerSlot& slot_of(Window& window) {
   auto& slot = window.extension<InputHandlerSlot>();
   if (!slot.hooked) {
     slot.hooked = true;
-    slot.frame_start = window.on_frame_start([&slot](Window&) {
-      slot.painting.reset();
-      slot.painting_area.reset();
-    });
+    slot.frame_start = window.on_frame_start([&slot](Window&) { slot.painting = {}; });
     slot.frame_end = window.on_frame_end([&slot](Window& painted) {
       slot.current = std::move(slot.painting);
-      slot.current_area = slot.painting_area;
       tell_platform(painted, slot);
     });
   }
@@ -148,9 +148,7 @@ Utf16Range bytes_to_utf16_range(std::string_view text, ByteRange range) {
 }
 
 void set_input_handler(Window& window, std::shared_ptr<InputHandler> handler, std::optional<Bounds> area) {
-  auto& slot = slot_of(window);
-  slot.painting = std::move(handler);
-  slot.painting_area = area;
+  slot_of(window).painting = {std::move(handler), area};
 }
 
 void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr<InputHandler> handler,
@@ -158,9 +156,9 @@ void set_input_handler(Window& window, const FocusHandle& focus, std::shared_ptr
   if (focus.is_focused(window)) set_input_handler(window, std::move(handler), area);
 }
 
-std::shared_ptr<InputHandler> input_handler(Window& window) { return slot_of(window).current; }
+std::shared_ptr<InputHandler> input_handler(Window& window) { return slot_of(window).current.handler; }
 
-std::optional<Bounds> input_handler_area(Window& window) { return slot_of(window).current_area; }
+std::optional<Bounds> input_handler_area(Window& window) { return slot_of(window).current.area; }
 
 void show_character_palette(Window&) {}
 
