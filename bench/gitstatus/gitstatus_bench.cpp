@@ -95,7 +95,7 @@ void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
   constexpr int kFilesPerFolder = 100;
   for (int d = 0; d < kFolders; ++d) {
     for (int f = 0; f < kFilesPerFolder; ++f) {
-      repo.write(fmt::format("src/part {}/file-{}.txt", d, f), fmt::format("line one of {} {}\nline two\n", d, f));
+      repo.write(fmt::format("src/dir {}/file-{}.txt", d, f), fmt::format("line one of {} {}\nline two\n", d, f));
     }
   }
   repo.commit_all("tree");
@@ -111,19 +111,19 @@ void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
   };
   measure("clean");
 
-  for (int f = 0; f < 4; ++f) repo.write(fmt::format("src/part 7/file-{}.txt", f), "edited\nline two\n");
-  repo.git({"add", "src/part 7/file-0.txt"});
+  for (int f = 0; f < 4; ++f) repo.write(fmt::format("src/dir 7/file-{}.txt", f), "edited\nline two\n");
+  repo.git({"add", "src/dir 7/file-0.txt"});
   repo.write("notes.txt", "new\n");
   measure("4 files edited, 1 of them staged, 1 new");
 
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
-    repo.write(fmt::format("src/part {}/file-{}.txt", random() % kFolders, random() % kFilesPerFolder),
+    repo.write(fmt::format("src/dir {}/file-{}.txt", random() % kFolders, random() % kFilesPerFolder),
                fmt::format("changed {}\nline two\nline three\n", i));
   }
-  for (int i = 0; i < 50; ++i) repo.remove(fmt::format("src/part {}/file-{}.txt", i, 99));
+  for (int i = 0; i < 50; ++i) repo.remove(fmt::format("src/dir {}/file-{}.txt", i, 99));
   for (int i = 0; i < 100; ++i) repo.write(fmt::format("new/untracked {}.txt", i), "new\n");
-  for (int i = 0; i < 50; ++i) repo.git({"add", fmt::format("src/part {}", i + 100)});
+  for (int i = 0; i < 50; ++i) repo.git({"add", fmt::format("src/dir {}", i + 100)});
   measure("200 modified, 50 deleted, 100 new, some staged");
 
   auto out = ulvo_base::run(ulvo_platform::git::git_command(program.path, repo.dir(), kStatusArgs));
