@@ -21,7 +21,15 @@ struct Link {
 };
 
 struct AccessibilityState {
-  std::vector<AccessibleNode> nodes, building;
+  std::vector<AccessibleNode> nodes;
+  // The frame being built is the first `built` nodes of `building`; the slots past them keep an
+  // earlier frame's nodes, so that most frames overwrite names and child lists in place instead
+  // of allocating them anew.
+  std::vector<AccessibleNode> building;
+  std::size_t built = 0;
+  // Set as soon as a node of the frame being built differs from the same node of `nodes`: each
+  // is compared while it is written, not in a second pass over the whole tree.
+  bool differs = false;
   std::vector<std::size_t> open;
   std::uint64_t generation = 0;
   std::vector<QAccessible::Id> registered;  // per node of `nodes`, 0 until asked for
@@ -52,20 +60,16 @@ AccessibilityState& state_of(Window& window) {
     state.hooked = true;
     state.link->window = &window;
     state.frame_start = window.on_frame_start([&state](Window&) {
-      state.building.clear();
+      state.built = 0;
+      state.differs = false;
       state.open.clear();
     });
     state.frame_end = window.on_frame_end([&state](Window& painted) {
-      bool same = state.building.size() == state.nodes.size() &&
-                  std::equal(state.building.begin(), state.building.end(), state.nodes.begin(),
-                             [](const AccessibleNode& a, const AccessibleNode& b) {
-                               return a.properties == b.properties && a.bounds == b.bounds &&
-                                      a.parent == b.parent && a.children == b.children;
-                             });
-      if (same) return;
+      // A node left open was never compared whole.
+      if (!state.differs && state.open.empty() && state.built == state.nodes.size()) return;
       state.forget_interfaces();
-      state.nodes = std::move(state.building);
-      state.building = {};
+      state.building.erase(state.building.begin() + static_cast<std::ptrdiff_t>(state.built), state.building.end());
+      std::swap(state.nodes, state.building);
       state.registered.assign(state.nodes.size(), 0);
       ++state.generation;
       // Assistive technology that listens reads the window's children again.
@@ -292,12 +296,20 @@ QAccessibleInterface* window_factory(const QString&, QObject* object) {
 
 const std::vector<AccessibleNode>& accessibility_tree(Window& window) { return state_of(window).nodes; }
 
-void begin_accessible_node(Window& window, AccessibleProperties properties) {
+void begin_accessible_node(Window& window, const AccessibleProperties& properties) {
   auto& state = state_of(window);
   std::optional<std::size_t> parent;
   if (!state.open.empty()) parent = state.open.back();
-  std::size_t index = state.building.size();
-  state.building.push_back({std::move(properties), Bounds{}, parent, {}});
+  std::size_t index = state.built++;
+  if (index == state.building.size()) state.building.emplace_back();
+  AccessibleNode& node = state.building[index];
+  node.properties = properties;
+  node.bounds = Bounds{};
+  node.parent = parent;
+  node.children.clear();
+  if (!state.differs && (index >= state.nodes.size() || state.nodes[index].parent != parent ||
+                         !(state.nodes[index].properties == properties)))
+    state.differs = true;
   if (parent) state.building[*parent].children.push_back(index);
   state.open.push_back(index);
 }
@@ -305,7 +317,12 @@ void begin_accessible_node(Window& window, AccessibleProperties properties) {
 void end_accessible_node(Window& window, Bounds bounds) {
   auto& state = state_of(window);
   if (state.open.empty()) return;
-  state.building[state.open.back()].bounds = bounds;
+  std::size_t index = state.open.back();
+  AccessibleNode& node = state.building[index];
+  node.bounds = bounds;
+  // Its children are all known now.
+  if (!state.differs && (state.nodes[index].bounds != bounds || state.nodes[index].children != node.children))
+    state.differs = true;
   state.open.pop_back();
 }
 

@@ -84,7 +84,7 @@ const std::vector<AccessibleNode>& accessibility_tree(Window& window);
 
 // During prepaint: opens a node (nodes opened until `end_accessible_node` are its children),
 // then closes it with the bounds it covers.
-void begin_accessible_node(Window& window, AccessibleProperties properties);
+void begin_accessible_node(Window& window, const AccessibleProperties& properties);
 void end_accessible_node(Window& window, Bounds bounds);
 
 // An element that gives `child` an accessible node.
@@ -106,6 +106,7 @@ class Accessible final : public Element {
   layout::NodeId request_layout(Window& window, App& app) override { return child_.request_layout(window, app); }
   void prepaint(Bounds bounds, Window& window, App& app) override;
   void paint(Bounds, Window& window, App& app) override { child_.paint(window, app); }
+  std::optional<Bounds> painted_area(Bounds, Window&, App&) override { return child_.painted_area(); }
 
  private:
   template <class T>

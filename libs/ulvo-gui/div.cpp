@@ -1,8 +1,14 @@
 #include "libs/ulvo-gui/div.h"
 
+#include <algorithm>
+
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_gui {
+
+void Div::make_body() { body_ = std::make_unique<Body>(); }
+
+void Div::make_interactivity() { body().interactivity = std::make_unique<Interactivity>(); }
 
 const Style& Div::default_style() {
   static const Style style;
@@ -46,6 +52,22 @@ void Div::prepaint(Bounds bounds, Window& window, App& app) {
   if (b.clips()) window.with_content_mask(bounds, children);
   else children();
   if (b.interactivity) b.interactivity->end_prepaint(b.children, window, app);
+}
+
+std::optional<Bounds> Div::painted_area(Bounds bounds, Window&, App&) {
+  const Body& b = body();
+  if (b.interactivity && b.interactivity->calls_back_in_paint()) return std::nullopt;
+  Bounds area = bounds;
+  for (const BoxShadow& shadow : b.style.shadows)
+    area = area.united(bounds.offset(shadow.offset).inflated(std::max(shadow.spread, 0.0f) + 2 * shadow.blur));
+  // A child that must paint unseen keeps its parent painting too, even one that clips it.
+  bool clips = b.clips();
+  for (const AnyElement& child : b.children) {
+    auto painted = child.painted_area();
+    if (!painted) return std::nullopt;
+    if (!clips && !painted->empty()) area = area.united(*painted);
+  }
+  return area;
 }
 
 void Div::paint(Bounds bounds, Window& window, App& app) {

@@ -23,7 +23,8 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
   // Made on first use: a div that only lays out and paints carries none.
   Interactivity& interactivity() {
     auto& b = body();
-    if (!b.interactivity) b.interactivity = std::make_unique<Interactivity>();
+    if (!b.interactivity) [[unlikely]]
+      make_interactivity();
     return *b.interactivity;
   }
   Style& style() { return body().style; }
@@ -54,6 +55,7 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
   layout::NodeId request_layout(Window& window, App& app) override;
   void prepaint(Bounds bounds, Window& window, App& app) override;
   void paint(Bounds bounds, Window& window, App& app) override;
+  std::optional<Bounds> painted_area(Bounds bounds, Window& window, App& app) override;
 
  private:
   template <class C>
@@ -62,6 +64,7 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
     else return into_any(std::forward<C>(child));
   }
   static const Style& default_style();
+  void make_interactivity();
 
   // What the div holds lives behind one pointer: every chained setter hands the div on by value,
   // and a div that moved a whole style and its vectors on each of them spent more on the moves
@@ -71,7 +74,8 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
     std::unique_ptr<Interactivity> interactivity;
     layout::NodeId node{};
     std::optional<ElementId> id;
-    std::vector<AnyElement> children;
+    // In the element storage too: most divs hold one to three children.
+    std::vector<AnyElement, element_storage::Allocator<AnyElement>> children;
     std::vector<std::function<void(Bounds, Window&, App&)>> prepaint_hooks;
 
     bool clips() const {
@@ -79,10 +83,14 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
              style.layout.overflow.height != layout::Overflow::Visible;
     }
   };
+  // Every setter goes through here: the rare first call makes the body out of line, so that
+  // the check inlines.
   Body& body() {
-    if (!body_) body_ = std::make_unique<Body>();
+    if (!body_) [[unlikely]]
+      make_body();
     return *body_;
   }
+  void make_body();
 
   std::unique_ptr<Body> body_;
 };

@@ -41,6 +41,14 @@ class Element : public ElementStorage {
   virtual void paint(Bounds bounds, Window& window, App& app) {
     (void)bounds, (void)window, (void)app;
   }
+  // Asked right after prepaint: a box (absolute) that holds all that the element and its subtree
+  // will paint, or none where the element cannot tell or its paint does more than draw. An
+  // element whose box lies wholly outside the content mask is not painted: a long list paints
+  // only the rows in view.
+  virtual std::optional<Bounds> painted_area(Bounds bounds, Window& window, App& app) {
+    (void)bounds, (void)window, (void)app;
+    return std::nullopt;
+  }
 };
 
 // Room for laying out an element as a root: a definite size, or the size of the content.
@@ -75,6 +83,9 @@ class AnyElement {
 
   // Absolute bounds from the last prepaint.
   const Bounds& bounds() const { return bounds_; }
+  // What the element will paint within, as it answered after its prepaint; an element never
+  // prepared paints nothing.
+  std::optional<Bounds> painted_area() const { return prepainted_ ? painted_ : std::optional(Bounds{bounds_.origin, {}}); }
   layout::NodeId node() const { return node_; }
 
  private:
@@ -83,6 +94,7 @@ class AnyElement {
   std::unique_ptr<Element> element_;
   layout::NodeId node_{};
   Bounds bounds_;
+  std::optional<Bounds> painted_;
   bool laid_out_ = false;
   bool prepainted_ = false;
 };

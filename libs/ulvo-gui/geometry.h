@@ -44,6 +44,13 @@ struct Bounds {
     return {{l, t}, {std::max(0.0f, r - l), std::max(0.0f, b - t)}};
   }
   Bounds offset(Point by) const { return {origin + by, size}; }
+  // The smallest box holding both.
+  Bounds united(const Bounds& other) const {
+    float l = std::min(left(), other.left()), t = std::min(top(), other.top());
+    float r = std::max(right(), other.right()), b = std::max(bottom(), other.bottom());
+    return {{l, t}, {r - l, b - t}};
+  }
+  Bounds inflated(float by) const { return {{origin.x - by, origin.y - by}, {size.width + 2 * by, size.height + 2 * by}}; }
   bool operator==(const Bounds&) const = default;
 };
 

@@ -141,7 +141,7 @@ Point Interactivity::begin_prepaint(Bounds bounds, std::optional<ElementId> id, 
         ClickEvent click;
         click.down.position = click.up.position = bounds.center();
         click.keyboard = true;
-        for (auto& fn : parts->clicks) fn(click, window, app);
+        for (auto& fn : parts->clicks) (*fn)(click, window, app);
         p.stop_propagation();
       });
     }
@@ -233,7 +233,7 @@ void Interactivity::add_listeners(Window& window, App& app) {
       auto press = std::exchange(shared->pending_press, std::nullopt);
       if (!press || !cx.hovered(hitbox)) return;
       ClickEvent click{*press, *up, false};
-      for (auto& fn : parts->clicks) fn(click, window, app);
+      for (auto& fn : parts->clicks) (*fn)(click, window, app);
       cx.stop_propagation();
     });
   }

@@ -111,9 +111,11 @@ class Interactivity : public ElementStorage {
   // The pointer listeners, state styles, tooltip and dragging: set on fewer elements than the
   // rest, and shared (not copied) with the listeners a frame registers, which outlive the element.
   struct Parts {
-    std::vector<PointerFn> pointer;
-    std::vector<PressOutside> presses_outside;
-    std::vector<ClickFn> clicks;
+    // In the element storage, like the parts themselves: most elements that listen add one or two.
+    std::vector<PointerFn, element_storage::Allocator<PointerFn>> pointer;
+    std::vector<PressOutside, element_storage::Allocator<PressOutside>> presses_outside;
+    // Shared handles, so that a callback the owner already shares is not wrapped again.
+    std::vector<std::shared_ptr<const ClickFn>, element_storage::Allocator<std::shared_ptr<const ClickFn>>> clicks;
     std::function<void(bool, Window&, App&)> hover_listener;
     std::unique_ptr<StateStyle> hover_style, active_style, focus_style;
     std::vector<GroupStyle> group_hover_styles;
@@ -134,6 +136,8 @@ class Interactivity : public ElementStorage {
   void end_prepaint(std::span<const AnyElement> children, Window& window, App& app);
   // Before the element paints: the style refined by its current states, and hover callbacks.
   void refine(Style& style, Window& window, App& app);
+  // Whether painting calls back into the owner (a hover callback), so it must run unseen too.
+  bool calls_back_in_paint() const { return parts_ && parts_->hover_listener; }
 
   // The hitbox of this frame (0 when the element registered none).
   HitboxId hitbox() const { return hitbox_; }
@@ -206,13 +210,17 @@ class Interactive {
   }
 
   // ---- Pointer: `fn(const Event&, PointerDispatch&, Window&, App&)`, while hovered unless said
-  Self on_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  // These three keep the callable itself, so a small one is stored without an allocation.
+  template <class F>
+  Self on_mouse_down(MouseButton button, F fn) && {
     return mouse<MouseDownEvent>(button, DispatchPhase::Bubble, std::move(fn));
   }
-  Self capture_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  template <class F>
+  Self capture_mouse_down(MouseButton button, F fn) && {
     return mouse<MouseDownEvent>(button, DispatchPhase::Capture, std::move(fn));
   }
-  Self on_mouse_up(MouseButton button, std::function<void(const MouseUpEvent&, PointerDispatch&, Window&, App&)> fn) && {
+  template <class F>
+  Self on_mouse_up(MouseButton button, F fn) && {
     return mouse<MouseUpEvent>(button, DispatchPhase::Bubble, std::move(fn));
   }
   // A release anywhere but over the element.
@@ -252,6 +260,12 @@ class Interactive {
   // A left press and release on the element, or Space or Enter while it is focused (once per
   // press: auto-repeats of a held key do not click again).
   Self on_click(std::function<void(const ClickEvent&, Window&, App&)> fn) && {
+    return set([&](Interactivity& i) {
+      i.parts().clicks.push_back(std::allocate_shared<const Interactivity::ClickFn>(
+          element_storage::Allocator<Interactivity::ClickFn>(), std::move(fn)));
+    });
+  }
+  Self on_click(std::shared_ptr<const std::function<void(const ClickEvent&, Window&, App&)>> fn) && {
     return set([&](Interactivity& i) { i.parts().clicks.push_back(std::move(fn)); });
   }
   // `fn(hovered, window, app)` when the pointer enters or leaves (also by layout moving it).
@@ -364,11 +378,11 @@ class Interactive {
   Self key_hook(DispatchPhase phase, Interactivity::KeyFn fn) {
     return set([&](Interactivity& i) { i.keys.push_back({phase, std::move(fn)}); });
   }
-  template <class E>
-  Self mouse(MouseButton button, DispatchPhase phase, std::function<void(const E&, PointerDispatch&, Window&, App&)> fn) {
+  template <class E, class F>
+  Self mouse(MouseButton button, DispatchPhase phase, F fn) {
     return set([&](Interactivity& i) {
       i.parts().pointer.push_back([button, phase, fn = std::move(fn)](const PointerEvent& e, PointerDispatch& cx,
-                                                               HitboxId hitbox, Window& w, App& app) {
+                                                               HitboxId hitbox, Window& w, App& app) mutable {
         auto* event = std::get_if<E>(&e);
         if (event && event->button == button && cx.phase() == phase && cx.hovered(hitbox)) fn(*event, cx, w, app);
       });

@@ -19,6 +19,7 @@
 #include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-gui/geometry.h"
 #include "libs/ulvo-gui/hitbox.h"
+#include "libs/ulvo-gui/inline_function.h"
 #include "libs/ulvo-gui/keystroke.h"
 #include "libs/ulvo-gui/scheduler.h"
 
@@ -99,7 +100,9 @@ class PointerDispatch {
   bool stopped_ = false;
 };
 
-using PointerListener = std::function<void(const PointerEvent&, PointerDispatch&)>;
+// Kept inline up to 56 bytes: an element's listeners hold its shared parts, its hitbox and the
+// window, and a long list registers a few for every row on every frame.
+using PointerListener = InlineFunction<void(const PointerEvent&, PointerDispatch&), 56>;
 
 struct PointerOutcome {
   bool stopped = false;

@@ -1,6 +1,7 @@
 #include "libs/ulvo-gui/text.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "libs/ulvo-gui/window.h"
 
@@ -30,41 +31,46 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
   }
   TextSystem* system = &text_system(app);
   stamp = element_id_detail::mix(stamp, truncate_ ? 3 : no_wrap_ ? 4 : 2);
+  // The measures below keep the rem size they were made with.
+  stamp = element_id_detail::mix(stamp, std::bit_cast<std::uint32_t>(rem));
+  // A measure is made only when the text or its shaping changed: it copies the text and runs.
+  const Style style;
   if (truncate_) {
     // Min-content 0 and max-content the whole line, one line high.
-    auto measure = [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
-      float natural = system->shape_line(*text, runs, rem)->width;
-      float width = natural;
-      if (request.known_width) width = *request.known_width;
-      else if (request.available_width.is_definite()) width = std::min(natural, request.available_width.value);
-      else if (request.available_width.kind == layout::AvailableSpace::Kind::MinContent) width = 0;
-      return layout::Size{width, runs.front().style.line_height_px(rem)};
-    };
-    Style style;
-    return window.request_measured_layout(style, std::move(measure), stamp);
+    return window.request_measured_layout(style, stamp, [&]() -> layout::MeasureFn {
+      return [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
+        float natural = system->shape_line(*text, runs, rem)->width;
+        float width = natural;
+        if (request.known_width) width = *request.known_width;
+        else if (request.available_width.is_definite()) width = std::min(natural, request.available_width.value);
+        else if (request.available_width.kind == layout::AvailableSpace::Kind::MinContent) width = 0;
+        return layout::Size{width, runs.front().style.line_height_px(rem)};
+      };
+    });
   }
   if (no_wrap_) {
-    auto measure = [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
-      auto natural = system->wrap(*text, runs, rem, std::nullopt);
-      return layout::Size{request.known_width ? *request.known_width : natural->width, natural->height()};
-    };
-    Style style;
-    return window.request_measured_layout(style, std::move(measure), stamp);
+    return window.request_measured_layout(style, stamp, [&]() -> layout::MeasureFn {
+      return [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
+        auto natural = system->wrap(*text, runs, rem, std::nullopt);
+        return layout::Size{request.known_width ? *request.known_width : natural->width, natural->height()};
+      };
+    });
   }
-  auto measure = [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
-    std::optional<float> width = request.known_width;
-    bool min_content = false;
-    if (!width) {
-      if (request.available_width.is_definite()) width = request.available_width.value;
-      else min_content = request.available_width.kind == layout::AvailableSpace::Kind::MinContent;
-    }
-    auto natural = system->wrap(*text, runs, rem, std::nullopt);
-    auto wrapped = (min_content || (width && natural->width > *width)) ? system->wrap(*text, runs, rem, width, min_content)
-                                                                      : natural;
-    return layout::Size{request.known_width ? *request.known_width : wrapped->width, wrapped->height()};
-  };
-  Style style;
-  return window.request_measured_layout(style, std::move(measure), stamp);
+  return window.request_measured_layout(style, stamp, [&]() -> layout::MeasureFn {
+    return [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
+      std::optional<float> width = request.known_width;
+      bool min_content = false;
+      if (!width) {
+        if (request.available_width.is_definite()) width = request.available_width.value;
+        else min_content = request.available_width.kind == layout::AvailableSpace::Kind::MinContent;
+      }
+      auto natural = system->wrap(*text, runs, rem, std::nullopt);
+      auto wrapped = (min_content || (width && natural->width > *width))
+                         ? system->wrap(*text, runs, rem, width, min_content)
+                         : natural;
+      return layout::Size{request.known_width ? *request.known_width : wrapped->width, wrapped->height()};
+    };
+  });
 }
 
 namespace {
@@ -84,11 +90,36 @@ std::vector<TextRun> repainted(std::span<const TextRun> runs, const TextStyle& l
 
 }  // namespace
 
-void Text::paint(Bounds bounds, Window& window, App& app) {
+std::shared_ptr<const WrappedText> Text::rows_in(Bounds bounds, Window& window, App& app) const {
   TextSystem& system = text_system(app);
   float rem = window.rem_size();
   // Layout snaps both edges to device pixels, which narrows a box by up to one device pixel; a
   // line that fit before rounding still fits.
+  float snapped_away = 1.0f / window.scale_factor();
+  auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
+  if (!no_wrap_ && wrapped->width > bounds.size.width + snapped_away)
+    wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
+  return wrapped;
+}
+
+std::optional<Bounds> Text::painted_area(Bounds bounds, Window& window, App& app) {
+  // A truncated line draws inside its box only.
+  if (truncate_) return bounds;
+  // Rows start at the top of the box and run down as far as there are rows; a word wider than
+  // the box, or a line that never wraps, reaches past it to either side.
+  constexpr float far = 1e7f;
+  Bounds across{{bounds.left() - far, bounds.top()}, {bounds.size.width + 2 * far, bounds.size.height}};
+  // Below what shows, however many rows it has: no need to find them.
+  if (bounds.top() >= window.content_mask().bottom()) return across;
+  wrapped_ = rows_in(bounds, window, app);
+  float height = std::max(bounds.size.height, wrapped_->line_height * static_cast<float>(wrapped_->rows.size()));
+  across.size.height = height;
+  return across;
+}
+
+void Text::paint(Bounds bounds, Window& window, App& app) {
+  TextSystem& system = text_system(app);
+  float rem = window.rem_size();
   float snapped_away = 1.0f / window.scale_factor();
   std::vector<TextRun> refined;
   std::span<const TextRun> runs = runs_;
@@ -103,9 +134,7 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
     });
     return;
   }
-  auto wrapped = system.wrap(*text_, runs_, rem, std::nullopt);
-  if (!no_wrap_ && wrapped->width > bounds.size.width + snapped_away)
-    wrapped = system.wrap(*text_, runs_, rem, bounds.size.width);
+  auto wrapped = wrapped_ ? wrapped_ : rows_in(bounds, window, app);
   TextAlign align = runs_.empty() ? TextAlign::Left : runs_.front().style.align;
   float y = bounds.origin.y;
   for (const ShapedLine& row : wrapped->rows) {

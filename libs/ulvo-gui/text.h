@@ -50,15 +50,21 @@ class Text : public Element {
   std::optional<ElementId> id() const override { return id_; }
   layout::NodeId request_layout(Window& window, App& app) override;
   void paint(Bounds bounds, Window& window, App& app) override;
+  std::optional<Bounds> painted_area(Bounds bounds, Window& window, App& app) override;
 
  private:
+  // The rows as painted in `bounds`: wrapped to its width unless the text never wraps.
+  std::shared_ptr<const WrappedText> rows_in(Bounds bounds, Window& window, App& app) const;
+
   std::shared_ptr<const std::string> text_;
   std::vector<StyledRun> styled_;
   std::optional<ElementId> id_;
   bool truncate_ = false;
   bool no_wrap_ = false;
-  std::vector<TextRun> runs_;  // resolved at layout
+  // Resolved at layout; in the element storage, like the text element itself.
+  std::vector<TextRun, element_storage::Allocator<TextRun>> runs_;
   TextStyle inherited_;        // the style the text inherited at layout
+  std::shared_ptr<const WrappedText> wrapped_;  // found after prepaint, painted from
 };
 
 inline Text text(std::string text) { return Text(std::move(text)); }

@@ -183,8 +183,8 @@ struct TextSystem::Impl {
         return matches(hit->second.key) ? hit->second.value : nullptr;
       if (auto hit = previous.find(digest); hit != previous.end() && matches(hit->second.key)) {
         auto value = hit->second.value;
-        current.emplace(digest, std::move(hit->second));
-        previous.erase(hit);
+        // The entry's node moves over whole: no allocation for text seen again.
+        current.insert(previous.extract(hit));
         return value;
       }
       return nullptr;

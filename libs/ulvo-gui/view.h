@@ -22,6 +22,7 @@ class ViewElement : public Element {
   }
   void prepaint(Bounds, Window& window, App& app) override { child_.prepaint(window, app); }
   void paint(Bounds, Window& window, App& app) override { child_.paint(window, app); }
+  std::optional<Bounds> painted_area(Bounds, Window&, App&) override { return child_.painted_area(); }
 
  private:
   Entity<T> entity_;

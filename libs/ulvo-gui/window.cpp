@@ -454,6 +454,11 @@ layout::NodeId Window::request_measured_layout(const Style& style, layout::Measu
   return layout_->request_measured_layout(layout_keys_.back().key, style.layout, std::move(measure), content_stamp);
 }
 
+layout::NodeId Window::request_measured_layout(const Style& style, std::uint64_t content_stamp,
+                                               FunctionRef<layout::MeasureFn()> make) {
+  return layout_->request_measured_layout(layout_keys_.back().key, style.layout, content_stamp, make);
+}
+
 Bounds Window::layout_bounds(layout::NodeId node) const {
   auto b = layout_->bounds(node);
   return Bounds{{b.x, b.y}, {b.width, b.height}}.offset(element_offset());

@@ -114,6 +114,10 @@ class Window {
   // ---- Layout (request_layout phase)
   layout::NodeId request_layout(const Style& style, std::span<const layout::NodeId> children);
   layout::NodeId request_measured_layout(const Style& style, layout::MeasureFn measure, std::uint64_t content_stamp);
+  // A measure that depends on nothing but what the stamp covers: `make` runs only when the leaf
+  // has none kept under that stamp.
+  layout::NodeId request_measured_layout(const Style& style, std::uint64_t content_stamp,
+                                         FunctionRef<layout::MeasureFn()> make);
   // The node's bounds relative to the element offset, as prepaint sees them.
   Bounds layout_bounds(layout::NodeId node) const;
   Size content_size(layout::NodeId node) const;

@@ -135,6 +135,13 @@ NodeId LayoutTree::request_layout(NodeKey key, const Style& style, std::span<con
 
 NodeId LayoutTree::request_measured_layout(NodeKey key, const Style& style, MeasureFn measure,
                                            std::uint64_t content_stamp) {
+  NodeId id = request_measured_layout(key, style, content_stamp, [] { return MeasureFn(); });
+  store_->nodes[id.index].measure = std::move(measure);
+  return id;
+}
+
+NodeId LayoutTree::request_measured_layout(NodeKey key, const Style& style, std::uint64_t content_stamp,
+                                           FunctionRef<MeasureFn()> make) {
   NodeId id = acquire(key);
   Node& node = store_->nodes[id.index];
   bool changed = !node.measure || !node.children.empty() || node.content_stamp != content_stamp;
@@ -144,7 +151,7 @@ NodeId LayoutTree::request_measured_layout(NodeKey key, const Style& style, Meas
     changed = true;
   }
   node.children.clear();
-  node.measure = std::move(measure);
+  if (!node.measure || node.content_stamp != content_stamp) node.measure = make();
   node.content_stamp = content_stamp;
   if (changed) invalidate(id);
   return id;

@@ -8,6 +8,7 @@
 // style, children and content are unchanged keeps its cached results.
 #pragma once
 
+#include "libs/ulvo-gui/function_ref.h"
 #include "libs/ulvo-gui/layout/style.h"
 
 #include <cstdint>
@@ -91,6 +92,11 @@ class LayoutTree {
   // a different value than last frame drops the leaf's cached sizes.
   NodeId request_measured_layout(NodeKey key, const Style& style, MeasureFn measure,
                                  std::uint64_t content_stamp);
+  // The same for a measure that depends on nothing but what content_stamp covers: the measure an
+  // earlier frame gave under the same stamp is kept, and `make` runs only when there is none, so
+  // an unchanged leaf copies nothing into a new measure.
+  NodeId request_measured_layout(NodeKey key, const Style& style, std::uint64_t content_stamp,
+                                 FunctionRef<MeasureFn()> make);
   // Drops the cached results of the node and its ancestors (as last requested): for content that
   // changed without a new content stamp. Works before or after the parent's request in a frame.
   void mark_dirty(NodeId node);

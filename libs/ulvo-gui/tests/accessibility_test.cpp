@@ -5,6 +5,9 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 
+#include <string>
+#include <vector>
+
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
@@ -84,6 +87,58 @@ TEST(AccessibilityTest, TheTreeOfASceneShowsRolesNamesAndStates) {
   EXPECT_FALSE(root->child(1)->state().checked);
   ASSERT_EQ(accessibility_tree(window).size(), 6u);
   EXPECT_EQ(accessibility_tree(window)[0].children, (std::vector<std::size_t>{1, 2}));
+}
+
+// A list whose options come and go: each frame's tree is that frame's, whether it shrinks, grows
+// or changes one name, and a frame that changes nothing keeps the interfaces handed out.
+struct Options {
+  std::vector<std::string> names;
+  float width = 100;
+  AnyElement render(Window&, Context<Options>&) {
+    auto list = div().flex_col();
+    for (const auto& name : names)
+      list = std::move(list).child(accessible(div().w(px(width)).h(px(20)), AccessibleRole::ListItem).name(name));
+    return into_any(accessible(std::move(list), AccessibleRole::List).name("Options"));
+  }
+};
+
+TEST(AccessibilityTest, EachFrameHasItsOwnTreeAndAnUnchangedOneKeepsItsInterfaces) {
+  testing::WindowHarness harness;
+  Entity<Options> options;
+  Window& window = harness.open([&](Window&, App& app) {
+    options = app.new_entity<Options>(Options{{"alpha", "beta", "gamma"}});
+    return AnyView(options);
+  });
+  auto show = [&](std::vector<std::string> names, float width = 100) {
+    options.update(harness.app(), [&](Options& o, Context<Options>& cx) {
+      o.names = std::move(names);
+      o.width = width;
+      cx.notify();
+    });
+    harness.run_until_idle();
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    const auto& tree = accessibility_tree(window);
+    for (std::size_t child : tree.at(0).children) out.push_back(tree.at(child).properties.name);
+    return out;
+  };
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.surface().platform_window());
+  ASSERT_NE(root, nullptr);
+  QAccessibleInterface* first = root->child(0)->child(0);
+
+  show({"alpha", "beta", "gamma"});
+  EXPECT_EQ(root->child(0)->child(0), first);
+  show({"alpha", "beta"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta"}));
+  ASSERT_EQ(accessibility_tree(window).size(), 3u);
+  show({"alpha", "delta", "beta", "gamma"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "delta", "beta", "gamma"}));
+  EXPECT_EQ(root->child(0)->child(1)->text(QAccessible::Name), QString("delta"));
+  // Only the bounds change.
+  show({"alpha", "delta", "beta", "gamma"}, 60);
+  EXPECT_EQ(accessibility_tree(window).at(4).bounds.size.width, 60);
+  EXPECT_EQ(root->child(0)->child(3)->rect().width(), 60);
 }
 
 // A combo box whose open list box shows options 4 and 5 of 10, an alert and a status line.

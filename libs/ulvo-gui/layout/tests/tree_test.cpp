@@ -106,6 +106,44 @@ TEST(LayoutTree, MarkingALeafDirtyMeasuresItAgain) {
   EXPECT_EQ(tree.bounds(row1), (Bounds{0, 24, 100, 24}));
 }
 
+// A leaf whose measure depends only on its stamp keeps the measure it was first given: an
+// unchanged frame makes none, a narrower room measures again with the kept one, and a new stamp
+// brings a new measure.
+TEST(LayoutTree, AStampedMeasureIsMadeOnlyWhenItsStampChanges) {
+  LayoutTree tree;
+  int made = 0, measured = 0;
+  auto frame = [&](const std::string& content, float width) {
+    NodeKey key = child_key(1, 7);
+    NodeId leaf = tree.request_measured_layout(key, {}, std::hash<std::string>{}(content), [&]() -> MeasureFn {
+      ++made;
+      return [content, &measured](const MeasureRequest& request) {
+        ++measured;
+        return testing::measure_text(content, request);
+      };
+    });
+    NodeId root = tree.request_layout(child_key(1, 8), {.size = {px(width), auto_length()}, .flex_direction = FlexDirection::Column},
+                                     std::vector<NodeId>{leaf});
+    tree.compute_layout(root, room(1000, 1000));
+    Bounds bounds = tree.bounds(leaf);
+    tree.finish_frame();
+    return bounds;
+  };
+
+  EXPECT_EQ(frame("aaaa bbbb", 100), (Bounds{0, 0, 100, 20}));
+  EXPECT_EQ(made, 1);
+  int before = measured;
+  EXPECT_EQ(frame("aaaa bbbb", 100), (Bounds{0, 0, 100, 20}));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(measured, before);
+
+  EXPECT_EQ(frame("aaaa bbbb", 50), (Bounds{0, 0, 50, 40}));
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(measured, before);
+
+  EXPECT_EQ(frame("aaaa bbbb cccc dddd", 50), (Bounds{0, 0, 50, 80}));
+  EXPECT_EQ(made, 2);
+}
+
 TEST(LayoutTree, AStyleChangeLaysTheSubtreeOutAgain) {
   LayoutTree tree;
   Builder builder(tree);
