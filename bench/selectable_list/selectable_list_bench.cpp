@@ -3,6 +3,7 @@
 // and on unchanged frames. A frame builds the rows, lays them out, prepares and paints them
 // (and, in the second figure, renders the window into an image). The cost should grow with the
 // row count alone: a selection is looked up through a set, never scanned per row.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,11 +40,17 @@ struct Owner {
   }
 };
 
+// The median frame: a shared machine's load that comes and goes moves it less than the mean.
 template <class F>
 double time_frames(int frames, F&& frame) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) frame(i);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+  std::vector<double> times;
+  for (int i = 0; i < frames; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    frame(i);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(times.begin(), times.begin() + frames / 2, times.end());
+  return times[frames / 2];
 }
 
 void measure(std::size_t rows, int frames) {
@@ -91,7 +98,7 @@ void measure(std::size_t rows, int frames) {
       window.draw();
       (void)harness.render();
     });
-    std::printf("%6zu rows, %-5s selected: unchanged %7.3f ms, selection changed %7.3f ms, "
+    std::printf("%6zu rows, %-5s selected, median frame: unchanged %7.3f ms, selection changed %7.3f ms, "
                 "unchanged with render %7.3f ms%s\n",
                 rows, selection.name, unchanged, changed, rendered, rows == 2000 ? " (goal < 8 ms)" : "");
   }

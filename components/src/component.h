@@ -34,6 +34,9 @@ class Component : public ulvo_gui::Element {
   void paint(ulvo_gui::Bounds, ulvo_gui::Window& window, ulvo_gui::App& app) override {
     tree_.paint(window, app);
   }
+  std::optional<ulvo_gui::Bounds> painted_area(ulvo_gui::Bounds, ulvo_gui::Window&, ulvo_gui::App&) override {
+    return tree_.painted_area();
+  }
 
  protected:
   // The component's element tree for this frame.

@@ -30,9 +30,8 @@ bool one_character(std::string_view text) {
 }  // namespace
 
 void Rows::index_selection() {
-  selected_set.clear();
-  selected_set.reserve(selected.size());
-  for (const auto& key : selected) selected_set.insert(key);
+  selected_sorted.assign(selected.begin(), selected.end());
+  std::sort(selected_sorted.begin(), selected_sorted.end());
 }
 
 void sync_cursor(Cursor& cursor, const std::vector<std::string>& selected) {
@@ -110,7 +109,7 @@ std::optional<std::size_t> type_ahead_match(const Rows& rows, std::size_t cursor
   std::size_t start = (one_character(query) ? cursor + 1 : cursor) % n;
   for (std::size_t step = 0; step < n; ++step) {
     std::size_t row = (start + step) % n;
-    if (rows.available(row) && lower_case(rows.labels[row]).starts_with(query)) return row;
+    if (rows.available(row) && lower_case(rows.label(row)).starts_with(query)) return row;
   }
   return std::nullopt;
 }

@@ -8,12 +8,12 @@
 //   Rows rows = rows_of(keys, labels, unavailable, selected);
 //   sync_cursor(cursor, rows.selected);  resolve_cursor(cursor, rows);
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "libs/ulvo-gui/scheduler.h"
@@ -47,11 +47,13 @@ struct Cursor {
 // The rows of one frame as the list's handlers see them.
 struct Rows {
   std::vector<std::string> keys;
-  std::vector<std::string> labels;
+  // The labels end to end, for type-ahead: one string for the whole list, not one per row.
+  std::string label_text;
+  std::vector<std::size_t> label_ends;
   std::vector<char> unavailable;
   std::vector<std::string> selected;  // the owner's, in its order
-  // `selected` for lookups; views into it, so `Rows` is not copied once built.
-  std::unordered_set<std::string_view> selected_set;
+  // `selected` sorted for lookups; views into it, so `Rows` is not copied once built.
+  std::vector<std::string_view> selected_sorted;
 
   Rows() = default;
   Rows(const Rows&) = delete;
@@ -59,9 +61,19 @@ struct Rows {
 
   std::size_t size() const { return keys.size(); }
   std::size_t last() const { return keys.empty() ? 0 : keys.size() - 1; }
-  bool is_selected(std::string_view key) const { return selected_set.contains(key); }
+  bool is_selected(std::string_view key) const {
+    return std::binary_search(selected_sorted.begin(), selected_sorted.end(), key);
+  }
   bool available(std::size_t row) const { return !unavailable[row]; }
-  // Fills `selected_set` from `selected`.
+  void add_label(std::string_view label) {
+    label_text += label;
+    label_ends.push_back(label_text.size());
+  }
+  std::string_view label(std::size_t row) const {
+    std::size_t start = row == 0 ? 0 : label_ends[row - 1];
+    return std::string_view(label_text).substr(start, label_ends[row] - start);
+  }
+  // Fills `selected_sorted` from `selected`.
   void index_selection();
 };
 

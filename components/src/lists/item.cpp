@@ -44,11 +44,12 @@ ulvo_gui::Div text_line(std::string text, float size_px, theme::palette::Color c
 }  // namespace
 
 ulvo_gui::AnyElement ListItem::render(ulvo_gui::Window&, ulvo_gui::App& app) {
+  Fields& f = *f_;
   const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
 
   auto root = ulvo_gui::div()
-                  .id(id_)
+                  .id(f.id)
                   .flex()
                   .flex_row()
                   .items_center()
@@ -59,12 +60,12 @@ ulvo_gui::AnyElement ListItem::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                   .rounded(rems(6.0f / 16.0f * theme.radius_scale))
                   .border(px(1))
                   // Marking only colours the border, so it never shifts the content.
-                  .border_color(marked_ ? palette.focus : ulvo_gui::Hsla{0, 0, 0, 0});
-  if (selected_) root = std::move(root).bg(palette.active);
-  if (unavailable_) root = std::move(root).opacity(0.5f);
-  if (on_click_ && !unavailable_) {
+                  .border_color(f.marked ? palette.focus : ulvo_gui::Hsla{0, 0, 0, 0});
+  if (f.selected) root = std::move(root).bg(palette.active);
+  if (f.unavailable) root = std::move(root).opacity(0.5f);
+  if (f.on_click && !f.unavailable) {
     root = std::move(root).cursor_pointer();
-    if (!selected_) {
+    if (!f.selected) {
       auto hover = palette.hover;
       root = std::move(root).hover([hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); });
     }
@@ -72,32 +73,32 @@ ulvo_gui::AnyElement ListItem::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                .on_mouse_down(ulvo_gui::MouseButton::Left,
                               [](const ulvo_gui::MouseDownEvent&, ulvo_gui::PointerDispatch& pointer, ulvo_gui::Window&,
                                  ulvo_gui::App&) { pointer.prevent_default(); })
-               .on_click([callback = on_click_](const ulvo_gui::ClickEvent& event, ulvo_gui::Window& window,
-                                                ulvo_gui::App& app) { (*callback)(event, window, app); });
+               .on_click(f.on_click);
   }
 
-  if (leading_) root = std::move(root).child(ulvo_gui::div().flex_none().child(std::move(leading_)));
-  auto label = text_line(label_, 13, tone_color(tone_, palette), theme);
-  if (strong_) label = std::move(label).font_weight(600);
-  if (struck_) label = std::move(label).strikethrough(ulvo_gui::Strikethrough{});
+  if (f.leading) root = std::move(root).child(ulvo_gui::div().flex_none().child(std::move(f.leading)));
+  auto label = text_line(f.label, 13, tone_color(f.tone, palette), theme);
+  if (f.strong) label = std::move(label).font_weight(600);
+  if (f.struck) label = std::move(label).strikethrough(ulvo_gui::Strikethrough{});
   auto column = ulvo_gui::div().flex().flex_col().flex_1().min_w(px(0)).child(std::move(label));
-  if (detail_) column = std::move(column).child(text_line(*detail_, 12, palette.fg_muted, theme));
-  if (note_) column = std::move(column).child(text_line(*note_, 12, palette.fg_subtle, theme));
+  if (f.detail) column = std::move(column).child(text_line(*f.detail, 12, palette.fg_muted, theme));
+  if (f.note) column = std::move(column).child(text_line(*f.note, 12, palette.fg_subtle, theme));
   root = std::move(root).child(std::move(column));
-  if (trailing_) {
+  if (f.trailing) {
     root = std::move(root).child(ulvo_gui::div()
                                      .flex_none()
                                      .text_size(rems(12.0f / 16.0f * theme.text_scale))
                                      .text_color(palette.fg_subtle)
-                                     .child(std::move(trailing_)));
+                                     .child(std::move(f.trailing)));
   }
 
+  // The label and the detail were copied into their lines above, so the node takes them.
   auto node = ulvo_gui::accessible(std::move(root), ulvo_gui::AccessibleRole::ListItem)
-                  .name(label_)
-                  .description(detail_.value_or(std::string()))
-                  .selected(selected_);
-  if (!set_position_) return ulvo_gui::AnyElement(std::move(node));
-  return ulvo_gui::AnyElement(std::move(node).set_position(set_position_->first, set_position_->second));
+                  .name(std::move(f.label))
+                  .description(std::move(f.detail).value_or(std::string()))
+                  .selected(f.selected);
+  if (!f.set_position) return ulvo_gui::AnyElement(std::move(node));
+  return ulvo_gui::AnyElement(std::move(node).set_position(f.set_position->first, f.set_position->second));
 }
 
 ulvo_gui::AnyElement List::render(ulvo_gui::Window&, ulvo_gui::App& app) {

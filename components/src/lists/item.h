@@ -29,37 +29,37 @@ using ClickCallback =
 
 class ListItem : public component::Component<ListItem> {
  public:
-  ListItem(ulvo_gui::ElementId id, std::string label) : id_(id), label_(std::move(label)) {}
+  ListItem(ulvo_gui::ElementId id, std::string label) : f_(std::make_unique<Fields>(id, std::move(label))) {}
 
-  ulvo_gui::ElementId row_id() const { return id_; }
-  const std::string& label() const { return label_; }
-  bool is_unavailable() const { return unavailable_; }
+  ulvo_gui::ElementId row_id() const { return f_->id; }
+  const std::string& label() const { return f_->label; }
+  bool is_unavailable() const { return f_->unavailable; }
 
   // Second line, also the accessible description.
-  ListItem detail(std::string text) && { return set(detail_, std::optional<std::string>(std::move(text))); }
+  ListItem detail(std::string text) && { return set(f_->detail, std::optional<std::string>(std::move(text))); }
   // Third line.
-  ListItem note(std::string text) && { return set(note_, std::optional<std::string>(std::move(text))); }
+  ListItem note(std::string text) && { return set(f_->note, std::optional<std::string>(std::move(text))); }
   template <class E>
   ListItem leading(E&& element) && {
-    return set(leading_, ulvo_gui::into_any(std::forward<E>(element)));
+    return set(f_->leading, ulvo_gui::into_any(std::forward<E>(element)));
   }
   template <class E>
   ListItem trailing(E&& element) && {
-    return set(trailing_, ulvo_gui::into_any(std::forward<E>(element)));
+    return set(f_->trailing, ulvo_gui::into_any(std::forward<E>(element)));
   }
-  ListItem on_click(ClickCallback callback) && { return set(on_click_, std::move(callback)); }
-  ListItem selected(bool selected = true) && { return set(selected_, selected); }
+  ListItem on_click(ClickCallback callback) && { return set(f_->on_click, std::move(callback)); }
+  ListItem selected(bool selected = true) && { return set(f_->selected, selected); }
   // Carries the keyboard cursor of a focused list.
-  ListItem marked(bool marked = true) && { return set(marked_, marked); }
+  ListItem marked(bool marked = true) && { return set(f_->marked, marked); }
   // Dimmed, not clickable.
-  ListItem unavailable(bool unavailable = true) && { return set(unavailable_, unavailable); }
+  ListItem unavailable(bool unavailable = true) && { return set(f_->unavailable, unavailable); }
   // Label in semibold.
-  ListItem strong(bool strong = true) && { return set(strong_, strong); }
-  ListItem tone(LabelTone tone) && { return set(tone_, tone); }
-  ListItem struck(bool struck = true) && { return set(struck_, struck); }
+  ListItem strong(bool strong = true) && { return set(f_->strong, strong); }
+  ListItem tone(LabelTone tone) && { return set(f_->tone, tone); }
+  ListItem struck(bool struck = true) && { return set(f_->struck, struck); }
   // The row's 1-based place in its list and the list's length, for assistive technology.
   ListItem set_position(std::uint32_t position, std::uint32_t count) && {
-    return set(set_position_, std::optional(std::pair(position, count)));
+    return set(f_->set_position, std::optional(std::pair(position, count)));
   }
 
  protected:
@@ -72,24 +72,35 @@ class ListItem : public component::Component<ListItem> {
     return std::move(*this);
   }
 
-  ulvo_gui::ElementId id_;
-  std::string label_;
-  std::optional<std::string> detail_;
-  std::optional<std::string> note_;
-  ulvo_gui::AnyElement leading_;
-  ulvo_gui::AnyElement trailing_;
-  ClickCallback on_click_;
-  bool selected_ = false;
-  bool marked_ = false;
-  bool unavailable_ = false;
-  bool strong_ = false;
-  LabelTone tone_ = LabelTone::Normal;
-  bool struck_ = false;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> set_position_;
+  // Behind one pointer: every setter hands the row on by value, and a list passes each row
+  // through several of them and through its own vector.
+  struct Fields : ulvo_gui::ElementStorage {
+    Fields(ulvo_gui::ElementId row_id, std::string row_label) : id(row_id), label(std::move(row_label)) {}
+    ulvo_gui::ElementId id;
+    std::string label;
+    std::optional<std::string> detail;
+    std::optional<std::string> note;
+    ulvo_gui::AnyElement leading;
+    ulvo_gui::AnyElement trailing;
+    ClickCallback on_click;
+    bool selected = false;
+    bool marked = false;
+    bool unavailable = false;
+    bool strong = false;
+    LabelTone tone = LabelTone::Normal;
+    bool struck = false;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> set_position;
+  };
+  std::unique_ptr<Fields> f_;
 };
 
-// A row with the id (name, index) and every other field at its default.
+// A row with the id (name, index) and every other field at its default. A literal name is
+// kept as it is, so a row's id costs no allocation.
 inline ListItem list_item_new(std::string_view name, std::int64_t index, std::string label) {
+  return ListItem(ulvo_gui::ElementId(name, index), std::move(label));
+}
+template <std::size_t N>
+ListItem list_item_new(const char (&name)[N], std::int64_t index, std::string label) {
   return ListItem(ulvo_gui::ElementId(name, index), std::move(label));
 }
 inline ListItem list_item_detail(ListItem item, std::string text) { return std::move(item).detail(std::move(text)); }

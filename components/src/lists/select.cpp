@@ -141,11 +141,11 @@ ulvo_gui::AnyElement SelectableList::render(Window& window, App& app) {
 
   Rows& rows = frame->rows;
   rows.keys.reserve(items_.size());
-  rows.labels.reserve(items_.size());
+  rows.label_ends.reserve(items_.size());
   rows.unavailable.reserve(items_.size());
   for (auto& item : items_) {
     rows.keys.push_back(std::move(item.key));
-    rows.labels.push_back(item.row.label());
+    rows.add_label(item.row.label());
     rows.unavailable.push_back(item.row.is_unavailable() ? 1 : 0);
   }
   rows.selected = std::move(selected_);

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 // Rows keyed "k0", "k1", … labelled by `labels`, unavailable where `off` says so.
 void fill(Rows& rows, const std::vector<std::string>& labels, std::vector<char> off, Keys selected) {
   for (std::size_t i = 0; i < labels.size(); ++i) rows.keys.push_back("k" + std::to_string(i));
-  rows.labels = labels;
+  for (const auto& label : labels) rows.add_label(label);
   rows.unavailable = std::move(off);
   rows.selected = std::move(selected);
   rows.index_selection();
