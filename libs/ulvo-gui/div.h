@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
   template <class Range>
   Div children(Range&& range) && {
     auto& b = body();
+    if constexpr (std::ranges::sized_range<Range>) b.children.reserve(b.children.size() + std::ranges::size(range));
     for (auto&& child : range) b.children.push_back(into_child(std::move(child)));
     return std::move(*this);
   }
@@ -69,14 +71,15 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
   // What the div holds lives behind one pointer: every chained setter hands the div on by value,
   // and a div that moved a whole style and its vectors on each of them spent more on the moves
   // than on laying out and painting.
+  // What every phase reads comes first, before the large style.
   struct Body : ElementStorage {
-    Style style;
-    std::unique_ptr<Interactivity> interactivity;
-    layout::NodeId node{};
     std::optional<ElementId> id;
+    layout::NodeId node{};
+    std::unique_ptr<Interactivity> interactivity;
     // In the element storage too: most divs hold one to three children.
     std::vector<AnyElement, element_storage::Allocator<AnyElement>> children;
     std::vector<std::function<void(Bounds, Window&, App&)>> prepaint_hooks;
+    Style style;
 
     bool clips() const {
       return style.layout.overflow.width != layout::Overflow::Visible ||

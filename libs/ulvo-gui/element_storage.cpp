@@ -67,6 +67,9 @@ void* allocate(std::size_t size) {
   if (s == nullptr) return ::operator new(size);
   if (FreeBlock* block = s->free[index]) {
     s->free[index] = block->next;
+    // The next block of this size is read when it is handed out, and written by its object:
+    // fetched now, while this one is being filled, its miss overlaps this object's work.
+    if (block->next) __builtin_prefetch(block->next, 1);
     s->kept_bytes -= (index + 1) * kStep;
     return block;
   }

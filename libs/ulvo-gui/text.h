@@ -26,7 +26,9 @@ struct StyledRun {
 class Text : public Element {
  public:
   explicit Text(std::string text, std::vector<StyledRun> runs = {})
-      : text_(std::make_shared<const std::string>(std::move(text))), styled_(std::move(runs)) {}
+      // In the element storage: a frame makes a text for every label it shows.
+      : text_(std::allocate_shared<const std::string>(element_storage::Allocator<std::string>(), std::move(text))),
+        styled_(std::move(runs)) {}
 
   Text id(ElementId id) && {
     id_ = id;

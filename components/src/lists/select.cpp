@@ -173,6 +173,8 @@ ulvo_gui::AnyElement SelectableList::render(Window& window, App& app) {
   auto count = static_cast<std::uint32_t>(items_.size());
   // Reserved whole, so that the callbacks handed out never move.
   frame->row_clicks.reserve(items_.size());
+  std::vector<ulvo_gui::AnyElement> row_elements;
+  row_elements.reserve(items_.size());
   for (std::size_t i = 0; i < items_.size(); ++i) {
     item::ListItem row = std::move(items_[i].row)
                              .selected(rows.is_selected(rows.keys[i]))
@@ -187,8 +189,9 @@ ulvo_gui::AnyElement SelectableList::render(Window& window, App& app) {
                                                            App& app) { row_clicked(*owner, i, event, window, app); });
       on_click = item::ClickCallback(frame, &fn);
     }
-    root = std::move(root).child(std::move(row).on_click(std::move(on_click)));
+    row_elements.push_back(ulvo_gui::AnyElement(std::move(row).on_click(std::move(on_click))));
   }
+  root = std::move(root).children(std::move(row_elements));
   return ulvo_gui::AnyElement(
       ulvo_gui::accessible(std::move(root), ulvo_gui::AccessibleRole::List).name(label_.value_or(std::string())));
 }

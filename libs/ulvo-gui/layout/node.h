@@ -43,6 +43,10 @@ struct ResolvedBox {
 struct Node {
   NodeKey key = anonymous_key;
   bool alive = false;
+  // The rounding pass fills these; beside `alive`, so that reading a node's bounds after layout
+  // touches one cache line of it.
+  bool visible = true;
+  Bounds rounded;
   std::uint64_t frame = 0;          // the frame that last requested it
   std::uint64_t changed_frame = 0;  // the frame in which its caches were last dropped
   std::uint32_t parent = no_node;   // set when a parent requests it in the current frame
@@ -56,9 +60,6 @@ struct Node {
   Point location;
   Size size;
   Size content_size;
-  // The rounding pass fills these.
-  Bounds rounded;
-  bool visible = true;
   // The children's rounded bounds depend only on their own layout and on how far this node's
   // unrounded origin lies from its rounded one. A node whose children were not placed again since
   // the last rounding (placed is false) and whose offset is unchanged keeps its subtree's results.
