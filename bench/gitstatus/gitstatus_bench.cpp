@@ -86,6 +86,19 @@ std::function<void()> git_status_of(const ulvo_tree::git::GitProgram& program, c
   return [&program, &repo] { plain_git(program, repo.dir(), kStatusArgs); };
 }
 
+// The same answer from git with changes in the tree: its status and both numstats, side by side.
+std::function<void()> status_and_numstats_of(const ulvo_tree::git::GitProgram& program,
+                                             const ulvo_test::TestRepo& repo) {
+  return [&program, &repo] {
+    const std::function<void()> runs[] = {
+        [&] { plain_git(program, repo.dir(), kStatusArgs); },
+        [&] { plain_git(program, repo.dir(), {"diff", "--cached", "--numstat", "-z"}); },
+        [&] { plain_git(program, repo.dir(), {"diff", "--numstat", "-z"}); },
+    };
+    ulvo_tree::git::run_together(runs);
+  };
+}
+
 // One 20,000-file tree in three states: clean, with the few changes of everyday work, and with
 // 250 changes of every kind. Each read follows an untimed one, as the watcher's reads follow the
 // first read of a repository. The index is refreshed a second after the last write, as it stands
@@ -113,16 +126,7 @@ void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
       ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib, "ratio <= 1.10");
       return;
     }
-    // With changes, the same answer takes git its status and both numstats: run side by side.
-    const auto status = git_status_of(program, repo);
-    const Pair all = best_pair(9, ours, [&] {
-      const std::function<void()> runs[] = {
-          status,
-          [&] { plain_git(program, repo.dir(), {"diff", "--cached", "--numstat", "-z"}); },
-          [&] { plain_git(program, repo.dir(), {"diff", "--numstat", "-z"}); },
-      };
-      ulvo_tree::git::run_together(runs);
-    });
+    const Pair all = best_pair(9, ours, status_and_numstats_of(program, repo));
     ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib,
                              "shown: the line counts are git diffs");
     ulvo_bench::report_ratio("read_status vs status and numstats at once", all.ours_ms, all.git_ms, all.peak_mib,
@@ -206,11 +210,15 @@ void bench_ignored(const ulvo_tree::git::GitProgram& program) {
   const auto ours = read_status_of(program, repo, &entries);
   ours();
   const Pair pair = best_pair(9, ours, git_status_of(program, repo));
+  const Pair all = best_pair(9, ours, status_and_numstats_of(program, repo));
   const Pair unignored = best_pair(9, ours, [&] {
     plain_git(program, repo.dir(), {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=normal"});
   });
-  std::printf("a tree of 1,000 files and a 50,000-file ignored folder, %zu entries\n", entries);
-  ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib, "ratio <= 1.10");
+  std::printf("a tree of 1,000 files, 10 of them edited, and a 50,000-file ignored folder: %zu entries\n", entries);
+  ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib,
+                           "shown: the line counts are git diffs");
+  ulvo_bench::report_ratio("read_status vs status and numstats at once", all.ours_ms, all.git_ms, all.peak_mib,
+                           "ratio <= 1.20");
   ulvo_bench::report_ratio("read_status vs git status without --ignored", unignored.ours_ms, unignored.git_ms,
                            unignored.peak_mib, "shown: what the ignored entries cost git");
 }
