@@ -35,14 +35,16 @@ struct BoxShadow {
 inline constexpr float round_radius = 9999;
 
 struct Style {
+  // What every phase reads and what the destructor frees come first, ahead of the large layout
+  // part: a frame touches fewer cache lines of each of its thousands of boxes.
+  TextStyleRefinement text;
+  std::vector<BoxShadow> shadows;
   layout::Style layout;
   std::optional<Hsla> background;
   Hsla border_color{0, 0, 0, 0};
   Corners<Length> corner_radii = Corners<Length>::all(px(0));
-  std::vector<BoxShadow> shadows;
   // Multiplies the alpha of everything the box and its subtree paint.
   float opacity = 1;
-  TextStyleRefinement text;
 
   bool operator==(const Style&) const = default;
 };
