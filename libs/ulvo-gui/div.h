@@ -70,8 +70,7 @@ class Div : public Element, public Styled<Div>, public Interactive<Div> {
 
   // What the div holds lives behind one pointer: every chained setter hands the div on by value,
   // and a div that moved a whole style and its vectors on each of them spent more on the moves
-  // than on laying out and painting.
-  // What every phase reads comes first, before the large style.
+  // than on laying out and painting. What every phase reads comes first, before the large style.
   struct Body : ElementStorage {
     std::optional<ElementId> id;
     layout::NodeId node{};

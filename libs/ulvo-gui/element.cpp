@@ -30,14 +30,11 @@ void AnyElement::prepaint_in(Bounds bounds, Window& window, App& app) {
   prepainted_ = true;
   if (auto id = element_->id()) {
     window.record_bounds(*id, bounds);
-    window.with_id(*id, [&] {
-      element_->prepaint(bounds, window, app);
-      painted_ = element_->painted_area(bounds, window, app);
-    });
+    window.with_id(*id, [&] { element_->prepaint(bounds, window, app); });
   } else {
     element_->prepaint(bounds, window, app);
-    painted_ = element_->painted_area(bounds, window, app);
   }
+  painted_ = element_->painted_area(bounds, window, app);
 }
 
 void AnyElement::paint(Window& window, App& app) {

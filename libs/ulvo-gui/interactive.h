@@ -265,7 +265,7 @@ class Interactive {
           element_storage::Allocator<Interactivity::ClickFn>(), std::move(fn)));
     });
   }
-  Self on_click(std::shared_ptr<const std::function<void(const ClickEvent&, Window&, App&)>> fn) && {
+  Self on_click(std::shared_ptr<const Interactivity::ClickFn> fn) && {
     return set([&](Interactivity& i) { i.parts().clicks.push_back(std::move(fn)); });
   }
   // `fn(hovered, window, app)` when the pointer enters or leaves (also by layout moving it).
