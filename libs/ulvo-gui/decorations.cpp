@@ -1,7 +1,11 @@
 #include "libs/ulvo-gui/decorations.h"
 
 #include <QWindow>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +28,37 @@ Qt::Edges qt_edges(ResizeEdge edge) {
     case ResizeEdge::TopLeft: return Qt::TopEdge | Qt::LeftEdge;
   }
   return Qt::TopEdge;
+}
+
+// X11: a compositing manager owns the selection "_NET_WM_CM_S<screen>" of the screen the
+// connection opened (the one $DISPLAY names). An answer the server does not give counts as
+// composited, the window's look before this was asked.
+bool x11_composited(xcb_connection_t* connection) {
+  char* host = nullptr;
+  int display = 0, screen = 0;
+  if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
+  std::free(host);
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(selection.size()), selection.data()),
+      nullptr);
+  if (!atom) return true;
+  const xcb_atom_t name = atom->atom;
+  std::free(atom);
+  if (name == XCB_ATOM_NONE) return false;  // no compositor ever claimed it
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, name), nullptr);
+  if (!owner) return true;
+  const bool owned = owner->owner != XCB_WINDOW_NONE;
+  std::free(owner);
+  return owned;
+}
+
+// Wayland always composites; elsewhere but on X11 (the offscreen platform included) the neutral
+// answer holds.
+bool platform_composited() {
+  xcb_connection_t* connection = x11_connection();
+  return !connection || x11_composited(connection);
 }
 
 // The window system through Qt. A move or resize it refuses (X11 without the extended window
@@ -55,10 +90,17 @@ class QtWindowControls final : public PlatformWindowControls {
   WindowCapabilities capabilities() const override { return {}; }
   // Nor whether an edge is tiled: none, the neutral answer.
   Tiling tiling() const override { return {}; }
+  // Asked of the server once per window: a compositor that starts or ends later is seen by the
+  // windows opened after it.
+  bool composited() const override {
+    if (!composited_) composited_ = platform_composited();
+    return *composited_;
+  }
 
  private:
   QWindow* qwindow() const { return window_.surface().platform_window(); }
   Window& window_;
+  mutable std::optional<bool> composited_;
 };
 
 struct MarkedArea {
@@ -122,7 +164,10 @@ void set_platform_window_controls(Window& window, std::shared_ptr<PlatformWindow
 }
 
 Decorations window_decorations(Window& window) {
-  if (window.options().client_decorations) return {Decorations::Kind::Client, state_of(window).controls->tiling()};
+  if (window.options().client_decorations) {
+    const auto& controls = *state_of(window).controls;
+    return {Decorations::Kind::Client, controls.tiling(), controls.composited()};
+  }
   return {Decorations::Kind::Server, Tiling{}};
 }
 

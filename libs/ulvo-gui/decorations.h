@@ -7,8 +7,8 @@
 // Qt 6.4 cannot tell whether the window system tiled an edge of the window, nor whether it
 // draws a frame around a frameless window, nor which of minimise and maximise it offers: the
 // answers are the neutral ones (no edge tiled, decorations drawn by the client when the window
-// asked for them, both offered). Tiling and the offered controls are asked of the platform
-// controls, so a test recorder can answer otherwise.
+// asked for them, both offered). Tiling, compositing and the offered controls are asked of the
+// platform controls, so a test recorder can answer otherwise.
 
 #include <array>
 #include <cstdint>
@@ -47,6 +47,9 @@ struct Decorations {
   enum class Kind : std::uint8_t { Server, Client };
   Kind kind = Kind::Server;
   Tiling tiling;  // of client-drawn decorations
+  // Whether a compositing manager blends the window's transparent pixels with what lies under it;
+  // without one they show black, so client-drawn decorations leave no transparent margin.
+  bool composited = true;
   bool operator==(const Decorations&) const = default;
 };
 
@@ -70,12 +73,15 @@ class PlatformWindowControls {
   virtual WindowCapabilities capabilities() const = 0;
   // The edges the window system tiled (snapped against a screen edge or another window).
   virtual Tiling tiling() const { return {}; }
+  // Whether a compositing manager runs for the window's screen.
+  virtual bool composited() const { return true; }
 };
 
 // Replaces the window's platform controls (tests install a recorder).
 void set_platform_window_controls(Window& window, std::shared_ptr<PlatformWindowControls> controls);
 
-// Client decorations carry the platform controls' tiling; server ones are never tiled.
+// Client decorations carry the platform controls' tiling and compositing; server ones are never
+// tiled.
 Decorations window_decorations(Window& window);
 // The width of the transparent band around the content; 0 until set. Client decorations only.
 void set_client_inset(Window& window, float inset);

@@ -3,17 +3,26 @@
 #include <QBackingStore>
 #include <QExposeEvent>
 #include <QGuiApplication>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
+#include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/interaction.h"
@@ -81,6 +90,78 @@ class PlatformWindow final : public QWindow {
   ulvo_gui::Window& window_;
 };
 
+constexpr std::string_view kLogTarget = "ulvo_gui::window";
+
+// The renderer string of a created context, made current on a surface of its own for the ask;
+// empty when it cannot be made current.
+std::string opengl_renderer(QOpenGLContext& context) {
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!context.makeCurrent(&surface)) return {};
+  const auto* text = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+  std::string renderer = text ? text : "";
+  context.doneCurrent();
+  return renderer;
+}
+
+// Whether the X server offers direct rendering (DRI3 or DRI2) or NVIDIA's own GLX. Without any,
+// Mesa can only draw on the processor, which is learnt without loading its driver (tens of
+// megabytes of LLVM that stay mapped once loaded).
+bool x11_direct_rendering(xcb_connection_t* connection) {
+  bool offered = false;
+  for (std::string_view name : {"DRI3", "DRI2", "NV-GLX"}) {
+    auto cookie = xcb_query_extension(connection, static_cast<std::uint16_t>(name.size()), name.data());
+    if (xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr)) {
+      offered = offered || reply->present;
+      std::free(reply);
+    }
+  }
+  return offered;
+}
+
+// A created OpenGL context for a new window, or none where its frames go through the raster
+// paint engine. The choice is made, and logged, once per process; the context made for it serves
+// the first window.
+std::unique_ptr<QOpenGLContext> window_opengl_context() {
+  enum class Choice { Unmade, OpenGl, Raster };
+  static Choice choice = Choice::Unmade;
+  if (choice == Choice::Raster) return nullptr;
+  auto context = std::make_unique<QOpenGLContext>();
+  if (choice == Choice::OpenGl) return context->create() ? std::move(context) : nullptr;
+
+  choice = Choice::Raster;
+  const QString platform = QGuiApplication::platformName();
+  // A GL window crashes on the offscreen platform.
+  if (platform == "offscreen" || platform == "minimal") {
+    ulvo_base::log::info(kLogTarget, "window: raster surface, the {} platform shows no OpenGL", platform.toStdString());
+    return nullptr;
+  }
+  if (xcb_connection_t* x11 = x11_connection(); x11 && !x11_direct_rendering(x11)) {
+    ulvo_base::log::info(kLogTarget,
+                         "window: raster surface, the X server offers no direct rendering, so OpenGL would draw on the "
+                         "processor");
+    return nullptr;
+  }
+  if (!context->create()) {
+    ulvo_base::log::info(kLogTarget, "window: raster surface, no OpenGL context could be created");
+    return nullptr;
+  }
+  const std::string renderer = opengl_renderer(*context);
+  if (renderer.empty()) {
+    ulvo_base::log::info(kLogTarget, "window: raster surface, the OpenGL context could not be made current");
+    return nullptr;
+  }
+  if (software_rasteriser(renderer)) {
+    ulvo_base::log::info(kLogTarget, "window: raster surface, the OpenGL renderer \"{}\" draws on the processor",
+                         renderer);
+    return nullptr;
+  }
+  ulvo_base::log::info(kLogTarget, "window: OpenGL surface, renderer \"{}\"", renderer);
+  choice = Choice::OpenGl;
+  return context;
+}
+
 class QtSurface final : public WindowSurface {
  public:
   explicit QtSurface(const WindowOptions& options) : options_(options) {}
@@ -88,13 +169,7 @@ class QtSurface final : public WindowSurface {
 
   void attach(Window& window) override {
     window_ = &window;
-    // A GL window crashes on the offscreen platform; elsewhere GL is used only once a context
-    // was created, raster otherwise.
-    bool offscreen = QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal";
-    if (!offscreen) {
-      context_ = std::make_unique<QOpenGLContext>();
-      if (!context_->create()) context_.reset();
-    }
+    context_ = window_opengl_context();
     qwindow_ = std::make_unique<PlatformWindow>(window, context_ != nullptr);
     if (context_) context_->setFormat(qwindow_->requestedFormat());
     else backing_ = std::make_unique<QBackingStore>(qwindow_.get());
@@ -189,6 +264,20 @@ class QtSurface final : public WindowSurface {
 WindowRegistry::State& registry(App& app) { return *app.default_global<WindowRegistry>().state; }
 
 }  // namespace
+
+xcb_connection_t* x11_connection() {
+  if (QGuiApplication::platformName() != "xcb") return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+bool software_rasteriser(std::string_view renderer) {
+  std::string lower(renderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
 
 // ---- App-wide services
 

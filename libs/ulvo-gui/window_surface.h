@@ -4,8 +4,12 @@
 #include <QImage>
 #include <QWindow>
 
+#include <string_view>
+
 #include "libs/ulvo-gui/paint.h"
 #include "libs/ulvo-gui/window.h"
+
+struct xcb_connection_t;
 
 namespace ulvo_gui {
 
@@ -23,6 +27,13 @@ class WindowSurface {
   // none before `attach` and after `close`.
   virtual QWindow* platform_window() const = 0;
 };
+
+// Qt's connection to the X server; none on another platform.
+xcb_connection_t* x11_connection();
+
+// Whether an OpenGL renderer string names one of Mesa's rasterisers that run on the processor
+// (llvmpipe, softpipe, swrast): the raster paint engine draws as fast there, without loading them.
+bool software_rasteriser(std::string_view renderer);
 
 // Reports the platform window's state and rectangle to the window's bounds observers
 // (window_bounds.cpp).

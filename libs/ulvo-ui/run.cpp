@@ -175,10 +175,12 @@ void first_frame_hook(ulvo_gui::Window& window, SmokeMode smoke, App app) {
     // Runs once the frame that is starting has been drawn and shown.
     cx.foreground().post([smoke, app, &cx] {
       ulvo_platform::startup::mark_first_frame();
-      if (smoke != SmokeMode::Test) return;
+      if (smoke == SmokeMode::Off) return;
+      // A script that holds the window (a screenshot, a memory reading) learns from the same line
+      // that it stands.
       std::fputs(fmt::format("ready {}\n", apps::display_name(app)).c_str(), stdout);
       std::fflush(stdout);
-      cx.quit();
+      if (smoke == SmokeMode::Test) cx.quit();
     });
   });
 }

@@ -25,8 +25,8 @@ inline constexpr std::string_view kLogTarget = "ulvo_ui::run";
 
 using ulvo_platform::apps::App;
 
-// `ULVO_SMOKE`: "1" prints "ready {name}" after the first frame and quits; "hold" keeps running
-// without focus and without a frame interval.
+// `ULVO_SMOKE`: "1" prints "ready {name}" after the first frame and quits; "hold" prints it too
+// and keeps running without focus and without a frame interval.
 enum class SmokeMode : std::uint8_t { Off = 0, Test = 1, Hold = 2 };
 
 // The frame interval of the main window: an idle hint that coalesces bursts of redraws.
@@ -48,8 +48,8 @@ ulvo_base::Result<std::vector<std::string>> launch_paths(std::span<const std::st
 // The main window's options for `app` at the given size.
 ulvo_gui::WindowOptions window_options(App app, ulvo_gui::App& cx, float width, float height);
 
-// After the window's first frame: panics are no longer start-up failures, and in the smoke test
-// the ready line is printed and the application quits.
+// After the window's first frame: panics are no longer start-up failures, and in the smoke modes
+// the ready line is printed (and the application quits in the smoke test).
 void first_frame_hook(ulvo_gui::Window& window, SmokeMode smoke, App app);
 
 // Logs "ui: the main thread was busy {} ms" after each block of the UI thread longer than the limit.

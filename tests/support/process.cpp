@@ -1,5 +1,8 @@
 #include "tests/support/process.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "libs/ulvo-base/process.h"
@@ -21,6 +24,20 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   result.out = std::move(output->out);
   result.err = std::move(output->err);
   return result;
+}
+
+std::string read_first_line(int fd, std::chrono::milliseconds limit) {
+  std::string out;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (out.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd wait{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+    char c = 0;
+    if (::read(fd, &c, 1) != 1) break;
+    out += c;
+  }
+  return out;
 }
 
 }  // namespace ulvo_test

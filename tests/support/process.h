@@ -2,6 +2,7 @@
 // Running a program from a test: arguments without a shell, optional input, both outputs read
 // together so that large outputs cannot deadlock.
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,5 +25,10 @@ struct ProcessOptions {
 };
 
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// What a running child wrote to the pipe `fd` up to and with its first line feed; what came before
+// the end of its output or before `limit` passed otherwise (the ready line of a program that keeps
+// running, say).
+std::string read_first_line(int fd, std::chrono::milliseconds limit);
 
 }  // namespace ulvo_test

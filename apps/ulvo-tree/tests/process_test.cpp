@@ -1,9 +1,10 @@
-// The built program run as a user runs it, on the offscreen platform in folders of its own: the
+// The built program run as a user runs it, in folders of its own: on the offscreen platform the
 // update check of an installation inside a ".app" folder against a release server on 127.0.0.1,
 // the installer mode and the note it leaves, and the side panel widths kept in the app settings
-// across runs. The one step a process cannot take, the user choosing restart on the banner, runs
-// in the harness; the quit it causes starts this very executable in the installer mode, which
-// answers as the program does (see main).
+// across runs; on a plain X server without a compositor, the window it shows. The one step a
+// process cannot take, the user choosing restart on the banner, runs in the harness; the quit it
+// causes starts this very executable in the installer mode, which answers as the program does
+// (see main).
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -33,8 +34,10 @@
 #include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "libs/ulvo-ui/updates.h"
 #include "tests/support/fork_child.h"
+#include "tests/support/process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -301,6 +304,41 @@ TEST(ProgramSettings, PanelWidthsAreReadAndKeptAcrossRuns) {
     EXPECT_EQ(count(log, " ERROR "), c.logged ? 1u : 0u) << log;
     EXPECT_EQ(Json::parse(ulvo_test::read_file(settings))["panels"], Json::parse(c.panels));
   }
+}
+
+// A plain X server, as a desktop without a compositing manager is: the window is exactly the size
+// the program gives it, with no transparent margin around its panel to show black, and drawn
+// through the raster paint engine.
+TEST(ProgramWindow, WithoutACompositorTheWindowIsItsOwnSizeWithNothingBlackAtItsEdges) {
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "hold"}});
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  ASSERT_EQ(ulvo_test::read_first_line(child->stdout_fd(), kStartLimit), "ready UlvoTree\n") << machine.log();
+
+  std::vector<ulvo_test::VirtualDisplay::Shown> shown;
+  for (const auto& window : display.windows())
+    if (window.instance == "ulvo-tree") shown.push_back(window);
+  ASSERT_EQ(shown.size(), 1u);
+  const auto& window = shown.front();
+  EXPECT_EQ(window.width, 1100);
+  EXPECT_EQ(window.height, 720);
+  // The corners and the middle of each edge, where the margin was: the panel's border, square.
+  const int right = window.width - 1, bottom = window.height - 1;
+  const std::uint32_t corner = display.pixel(window.id, 0, 0);
+  EXPECT_NE(corner, 0x000000u);
+  for (auto [x, y] : {std::pair{right, 0}, {0, bottom}, {right, bottom}, {window.width / 2, 0}, {0, window.height / 2},
+                      {right, window.height / 2}, {window.width / 2, bottom}})
+    EXPECT_EQ(display.pixel(window.id, x, y), corner) << x << "," << y;
+  // Xvfb offers no direct rendering: Mesa's software rasteriser is passed over without loading it.
+  EXPECT_THAT(machine.log(), HasSubstr("window: raster surface, the X server offers no direct rendering"));
+
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ CursorStyle edge_cursor(ResizeEdge edge) {
   return CursorStyle::Arrow;
 }
 
+// One of the cursors `edge_cursor` gives.
+bool band_cursor(CursorStyle style) {
+  return style == CursorStyle::ResizeUpDown || style == CursorStyle::ResizeLeftRight ||
+         style == CursorStyle::ResizeUpLeftDownRight || style == CursorStyle::ResizeUpRightDownLeft;
+}
+
 // The window's frame shadow, close and far, in the theme's mode; alpha replaces the role's own.
 std::vector<ulvo_gui::BoxShadow> frame_shadows(const theme::Theme& theme) {
   auto shade = [&](float alpha) {
@@ -69,30 +75,42 @@ ulvo_gui::AnyElement ResizeBorder::render(ulvo_gui::Window& window, ulvo_gui::Ap
           ulvo_gui::request_cursor(w, hitbox, edge_cursor(*edge));
       });
 
+  // Without a compositor nothing blends a transparent margin with the desktop: it would show
+  // black. The panel then fills the window with square corners and no shadow, and the band lies
+  // over the panel's edges, where moves need a new frame whenever the band's cursor changes.
+  const bool margin = decorations.composited;
   auto panel = div()
                    .size_full()
                    .overflow_hidden()
                    .cursor(CursorStyle::Arrow)
-                   // Moves over the content need no new frame for the band's cursor.
-                   .on_mouse_move([](const ulvo_gui::MouseMoveEvent&, ulvo_gui::PointerDispatch& dispatch,
-                                     ulvo_gui::Window&, ulvo_gui::App&) { dispatch.stop_propagation(); });
+                   .on_mouse_move([margin, band](const ulvo_gui::MouseMoveEvent& event,
+                                                 ulvo_gui::PointerDispatch& dispatch, ulvo_gui::Window& w,
+                                                 ulvo_gui::App&) {
+                     dispatch.stop_propagation();
+                     if (margin) return;  // moves over the content need no new frame for the band's cursor
+                     auto edge = ulvo_gui::resize_edge_at(event.position, w.viewport_size(), band);
+                     if (edge ? ulvo_gui::cursor_style(w) != edge_cursor(*edge) : band_cursor(ulvo_gui::cursor_style(w)))
+                       w.refresh();
+                   });
   if (!bare_) panel = std::move(panel).bg(theme.palette.bg);
   if (!tiling.any()) {
-    panel = std::move(panel)
-                .rounded(rems(0.5f * theme.radius_scale))
-                .border(px(1))
-                .border_color(theme.palette.border_strong);
-    if (!bare_) {
-      for (const auto& shadow : frame_shadows(theme)) panel = std::move(panel).shadow(shadow);
+    panel = std::move(panel).border(px(1)).border_color(theme.palette.border_strong);
+    if (margin) {
+      panel = std::move(panel).rounded(rems(0.5f * theme.radius_scale));
+      if (!bare_) {
+        for (const auto& shadow : frame_shadows(theme)) panel = std::move(panel).shadow(shadow);
+      }
     }
   }
   panel = std::move(panel).children(std::move(children_));
 
   auto outer = div().id("resize-border").size_full();
-  if (!tiling.top) outer = std::move(outer).pt(px(band));
-  if (!tiling.left) outer = std::move(outer).pl(px(band));
-  if (!tiling.right) outer = std::move(outer).pr(px(band));
-  if (!tiling.bottom) outer = std::move(outer).pb(px(band));
+  if (margin) {
+    if (!tiling.top) outer = std::move(outer).pt(px(band));
+    if (!tiling.left) outer = std::move(outer).pl(px(band));
+    if (!tiling.right) outer = std::move(outer).pr(px(band));
+    if (!tiling.bottom) outer = std::move(outer).pb(px(band));
+  }
   return std::move(outer)
       .on_mouse_move([](const ulvo_gui::MouseMoveEvent&, ulvo_gui::PointerDispatch&, ulvo_gui::Window& w,
                         ulvo_gui::App&) { w.refresh(); })

@@ -1,8 +1,9 @@
 #pragma once
 // The frame of a window that draws its own decorations: a transparent resize band on every edge
 // the window system has not tiled, resize cursors over the band, an interactive resize when the
-// band is pressed, and a rounded, bordered, shadowed panel holding the window's content. Where
-// the window system draws the decorations it is a plain full-size box.
+// band is pressed, and a rounded, bordered, shadowed panel holding the window's content. Without
+// a compositor the panel fills the window, square and without shadow, and the band lies over its
+// edges. Where the window system draws the decorations it is a plain full-size box.
 //
 //   ResizeBorder().child(std::move(title_bar)).child(std::move(page))
 

@@ -50,7 +50,9 @@ struct RecordingControls final : PlatformWindowControls {
   bool maximized() const override { return is_maximized; }
   WindowCapabilities capabilities() const override { return {}; }
   Tiling tiling() const override { return tiled; }
+  bool composited() const override { return compositor; }
   Tiling tiled;
+  bool compositor = true;
 };
 
 // A client-decorated window: a 10-pixel band, a 30-pixel title bar marked as the drag area with
@@ -156,10 +158,15 @@ TEST(DecorationsTest, QtPressesOnTheBandAndDragsInTheTitleBarReachTheWindowSyste
   EXPECT_EQ(w.controls->asked, (std::vector<std::string>{"resize BottomRight", "move"}));
 }
 
-TEST(DecorationsTest, TilingIsWhatThePlatformControlsReport) {
+TEST(DecorationsTest, TilingAndCompositingAreWhatThePlatformControlsReport) {
   ChromeWindow w;
   w.controls->tiled = {.top = true, .left = true};
   EXPECT_EQ(window_decorations(*w.window), (Decorations{Decorations::Kind::Client, Tiling{.top = true, .left = true}}));
+  w.controls->compositor = false;
+  EXPECT_EQ(window_decorations(*w.window),
+            (Decorations{Decorations::Kind::Client, Tiling{.top = true, .left = true}, false}));
+  // Without a compositor the band still resizes the window.
+  EXPECT_EQ(press_window_chrome(*w.window, {2, 150}), (ChromePress{ChromePress::Kind::Resize, ResizeEdge::Left}));
 }
 
 TEST(DecorationsTest, AServerDecoratedWindowHasNoBand) {
@@ -184,6 +191,8 @@ TEST(DecorationsTest, TheHarnessOpensAWindowWithTheTestsOwnOptions) {
   EXPECT_EQ(&harness.window(), &window);
   EXPECT_EQ(window.options().title, "test");
   EXPECT_EQ(window_decorations(window).kind, Decorations::Kind::Client);
+  // The offscreen platform has no compositor to ask: the neutral answer.
+  EXPECT_TRUE(window_decorations(window).composited);
   EXPECT_EQ(window.viewport_size(), (Size{320, 200}));
   EXPECT_EQ(client_inset(window), 10);  // its first frame is drawn
 }

@@ -14,12 +14,14 @@ namespace ulvo_components::shell::testing {
 using namespace ulvo_components::testing;
 
 // Records what the window asked of the window system, and answers what a test says about the
-// window's state, the controls the window system offers and the edges it tiled.
+// window's state, the controls the window system offers, the edges it tiled and whether a
+// compositor runs.
 struct RecordingControls final : ulvo_gui::PlatformWindowControls {
   std::vector<std::string> asked;
   bool is_maximized = false;
   ulvo_gui::WindowCapabilities offered;
   ulvo_gui::Tiling tiled;
+  bool compositor = true;
 
   void start_move() override { asked.push_back("move"); }
   void start_resize(ulvo_gui::ResizeEdge edge) override {
@@ -33,6 +35,7 @@ struct RecordingControls final : ulvo_gui::PlatformWindowControls {
   bool maximized() const override { return is_maximized; }
   ulvo_gui::WindowCapabilities capabilities() const override { return offered; }
   ulvo_gui::Tiling tiling() const override { return tiled; }
+  bool composited() const override { return compositor; }
 };
 
 // Puts a recorder in place of the window system of the test's window and draws it again.

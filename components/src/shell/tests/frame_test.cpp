@@ -133,5 +133,52 @@ TEST(ResizeBorderTest, ATiledLeftEdgeLosesItsBandAndThePanelItsCornersBorderAndS
   EXPECT_EQ(f.w.bounds("content"), (Bounds{{11, 11}, {378, 278}}));
 }
 
+TEST(ResizeBorderTest, WithoutACompositorThePanelFillsTheWindowSquareAndTheBandOverItsEdgesResizes) {
+  Framed f(true);
+  f.controls->compositor = false;
+  f.w.redraw();
+  EXPECT_EQ(ulvo_gui::client_inset(f.w.window()), 10);
+  EXPECT_EQ(f.w.bounds("content"), (Bounds{{1, 1}, {398, 298}}));  // inside the panel's border alone
+  QImage image = f.w.save("resize-border-uncomposited");
+  const auto& palette = f.w.theme().palette;
+  EXPECT_TRUE(near(pixel(image, {200, 150}), rgb(palette.bg)));
+  // Nothing transparent is left to show black: square corners in the border's colour.
+  for (Point corner : {Point{0, 0}, Point{399, 0}, Point{399, 299}, Point{0, 299}}) {
+    EXPECT_EQ(image.pixelColor(static_cast<int>(corner.x), static_cast<int>(corner.y)).alpha(), 255)
+        << corner.x << "," << corner.y;
+    EXPECT_TRUE(near(pixel(image, corner), rgb(palette.border_strong))) << corner.x << "," << corner.y;
+  }
+
+  // The pointer goes from the content onto the band and back: the cursor follows on each move,
+  // and a press on the band resizes.
+  struct Case {
+    Point at;
+    const char* edge;  // none for the interior
+    CursorStyle cursor;
+  };
+  const Case cases[] = {
+      {{200, 150}, nullptr, CursorStyle::Arrow},
+      {{2, 150}, "Left", CursorStyle::ResizeLeftRight},
+      {{2, 297}, "BottomLeft", CursorStyle::ResizeUpRightDownLeft},
+      {{200, 297}, "Bottom", CursorStyle::ResizeUpDown},
+      {{200, 280}, nullptr, CursorStyle::Arrow},
+      {{397, 2}, "TopRight", CursorStyle::ResizeUpRightDownLeft},
+      {{390, 12}, nullptr, CursorStyle::Arrow},
+  };
+  Asked expected;
+  for (const Case& c : cases) {
+    f.w.input.mouse_move(c.at);
+    EXPECT_EQ(ulvo_gui::cursor_style(f.w.window()), c.cursor) << c.at.x << "," << c.at.y;
+    f.w.input.click(c.at);
+    if (c.edge) expected.push_back(std::string("resize ") + c.edge);
+    EXPECT_EQ(f.controls->asked, expected) << c.at.x << "," << c.at.y;
+  }
+
+  // Tiled as well: still no margin, and no border along the tiled window's edges.
+  f.controls->tiled.left = true;
+  f.w.redraw();
+  EXPECT_EQ(f.w.bounds("content"), (Bounds{{0, 0}, {400, 300}}));
+}
+
 }  // namespace
 }  // namespace ulvo_components::shell::frame
