@@ -109,23 +109,33 @@ if ! wait_for 'grep -q "^ready UlvoTree$" "$work/out" || ! kill -0 "$client" 2>/
   exit 1
 fi
 
+export DISPLAY="$display"
 if [ -n "$page" ]; then
   # Keys go to the window under the pointer: there is no window manager to give focus. The
   # settings window opens centred above the main window; Tab reaches its page list, where each
   # Down opens the next page.
-  export DISPLAY="$display"
   xdotool mousemove "$((width * scale / 2))" "$((height * scale / 2))"
-  sleep 0.3
   xdotool key ctrl+comma
-  sleep 1
+  if ! wait_for '[ "$(xdotool search --onlyvisible --class ulvo-tree 2>/dev/null | wc -l)" -ge 2 ]' 150; then
+    echo "shot: the settings window did not open" >&2
+    exit 1
+  fi
+  sleep 0.5
   xdotool key Tab
   for _ in $(seq "$down"); do sleep 0.2; xdotool key Down; done
 fi
 
-# Lets the opening animations end before the picture is taken.
-sleep 1
-DISPLAY="$display" scrot --overwrite "$out" 2>"$work/scrot.log" || {
+# The picture is taken once two in a row, half a second apart, are the same (opening animations
+# and pages that fill in from the background are over), or after ten seconds.
+scrot --overwrite "$work/before.png" 2>"$work/scrot.log" || {
   echo "shot: the screenshot failed: $(tail -n 3 "$work/scrot.log")" >&2
   exit 1
 }
+for _ in $(seq 20); do
+  sleep 0.5
+  scrot --overwrite "$work/after.png"
+  cmp -s "$work/before.png" "$work/after.png" && break
+  mv "$work/after.png" "$work/before.png"
+done
+mv "$work/after.png" "$out"
 echo "$out"
