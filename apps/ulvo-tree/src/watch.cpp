@@ -213,9 +213,14 @@ struct Started {
 ulvo_base::Result<Started> start_watching(const repo::RepoPaths& paths) {
   auto [sender, receiver] = ulvo_base::unbounded_channel<Signal>();
   auto state = std::make_shared<RepoWatcher::State>(paths, std::move(sender));
-  auto folders = FolderWatcher::start([state](ulvo_base::Result<WatchEvent> event) { state->on_event(std::move(event)); });
+  auto folders = FolderWatcher::start([state](ulvo_base::Result<WatchEvent> event) {
+    state->on_event(std::move(event));
+  });
   if (!folders) return folders.error();
-  state->folders = folders->get();
+  {
+    std::lock_guard lock(state->mutex);
+    state->folders = folders->get();
+  }
   auto watcher = std::make_unique<RepoWatcher>(state, std::move(folders).value());
   for (const Root& root : state->roots) {
     // The first failure drops the watcher, so nothing stays watched.
