@@ -39,10 +39,13 @@ srcdir=$(find "$work/src" -maxdepth 1 -type d -name 'git-*' | head -n 1)
 
 jobs=$(nproc)
 # NO_GETTEXT keeps git's messages English, which the program matches as text.
+# Only what is installed is built: git's own test programs, unit tests and fuzzers are left out,
+# and so is debug information (CFLAGS without -g), which nothing here uses.
 make -C "$srcdir" -j"$jobs" -s \
   prefix="$dest" NO_GETTEXT=YesPlease NO_TCLTK=YesPlease NO_PYTHON=YesPlease \
-  NO_INSTALL_HARDLINKS=YesPlease INSTALL_SYMLINKS=YesPlease \
-  all install >"$work/make.log" 2>&1 || { cat "$work/make.log" >&2; exit 1; }
+  NO_INSTALL_HARDLINKS=YesPlease INSTALL_SYMLINKS=YesPlease CFLAGS="-O2 -Wall" \
+  TEST_PROGRAMS_NEED_X= UNIT_TEST_PROGRAMS= CLAR_TEST_PROG= FUZZ_OBJS= \
+  install >"$work/make.log" 2>&1 || { cat "$work/make.log" >&2; exit 1; }
 rm -rf "$work"
 version_ok "$dest/bin/git" || { echo "build-git: the built git is not 2.40 or newer" >&2; exit 1; }
 echo "build-git: $("$dest/bin/git" --version)"

@@ -49,7 +49,7 @@ TEST(DesktopTest, QtSavePromptReportsCancelAndThePathChosen) {
   if (!QCoreApplication::instance()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
-    static char name[] = "ulvo_gui_platform_tests";
+    static char name[] = "ulvo_gui_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* application = new QApplication(argc, argv);
     (void)application;

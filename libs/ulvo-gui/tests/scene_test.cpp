@@ -5,7 +5,6 @@
 #include "libs/ulvo-gui/svg.h"
 #include "libs/ulvo-gui/tests/window_fixture.h"
 #include "libs/ulvo-gui/text.h"
-#include <filesystem>
 
 namespace ulvo_gui {
 namespace {
@@ -43,7 +42,7 @@ TEST(SceneTest, RendersTheTestSceneLikeTheReference) {
 
   QImage image = harness.render();
   // Kept after the test, to look at when the comparison fails.
-  std::string saved = (std::filesystem::temp_directory_path() / "ulvo-gui-scene.png").string();
+  std::string saved = render_path("ulvo-gui-scene");
   ASSERT_TRUE(image.save(QString::fromStdString(saved)));
   QImage reference(QString(ULVO_GUI_TEST_DATA) + "/scene.png");
   ASSERT_FALSE(reference.isNull()) << "no reference image; this render was saved at " << saved;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the window tests: a font read from bytes, an in-memory asset source, and a view made
-// of a function.
+// Shared by the window tests: where renders are saved, a font read from bytes, an in-memory asset
+// source, and a view made of a function.
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +15,13 @@
 #include "libs/ulvo-gui/view.h"
 
 namespace ulvo_gui::testing {
+
+// Where a window test saves a render to be looked at: `name`.png in the build folder's renders.
+inline std::string render_path(const std::string& name) {
+  std::filesystem::path folder = ULVO_TEST_RENDERS;
+  std::filesystem::create_directories(folder);
+  return (folder / (name + ".png")).string();
+}
 
 inline std::vector<std::uint8_t> read_file(const char* path) {
   std::ifstream in(path, std::ios::binary);
