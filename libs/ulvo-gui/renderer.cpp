@@ -254,8 +254,11 @@ void Renderer::draw(const GlyphsPrimitive& glyphs, QPainter& painter) {
                        qcolor(*glyphs.runs[run].background));
   }
   if (line.glyphs) {
+    // Only a line of several runs can have runs outside the clip worth skipping.
+    QRectF clip = line.glyphs->runs.size() > 1 && painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     for (const auto& run : line.glyphs->runs) {
       if (run.text_run >= glyphs.runs.size()) continue;
+      if (!clip.isNull() && (origin.x() + run.right < clip.left() || origin.x() + run.left > clip.right())) continue;
       painter.setPen(qcolor(glyphs.runs[run.text_run].color));
       painter.drawGlyphRun(origin, run.glyphs);
     }
