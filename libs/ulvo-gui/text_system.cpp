@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -157,6 +158,17 @@ bool needs_shaping(char16_t unit) {
   }
   QChar::Direction direction = QChar::direction(unit);
   return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// The UTF-16 length of valid UTF-8 (each lead byte a unit, a four-byte one two).
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (char c : utf8) {
+    auto byte = static_cast<unsigned char>(c);
+    units += (byte & 0xC0) != 0x80 ? 1 : 0;
+    units += byte >= 0xF0 ? 1 : 0;
+  }
+  return units;
 }
 
 int pixel_size_of(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
@@ -526,7 +538,8 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_vi
   }
   struct Stop {
     int unit;
-    float x;  // from the hard line's start
+    float x;     // from the hard line's start
+    float left;  // where a row that starts here begins: a shaped piece's left edge
     bool breakable;
   };
   struct Piece {
@@ -562,7 +575,7 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_vi
       if (const CachedGlyph* cell = plain(unit, stop)) {
         Piece piece{unit, unit, run, x, stops.size(), nullptr};
         for (; unit < stop && (cell = plain(unit, stop)); ++unit) {
-          stops.push_back({unit, x, true});
+          stops.push_back({unit, x, x, true});
           x += cell->advance;
         }
         piece.to = unit;
@@ -585,24 +598,26 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_vi
         auto shaped = one_line(utf8.substr(first, last - first), std::span(&style, 1), rem);
         pieces.push_back({from, to, run, x, stops.size(), shaped});
         for (std::size_t k = 0; k + 1 < shaped->stops.size(); ++k)
-          stops.push_back({text.unit_of_byte[first + shaped->stops[k].byte], x + shaped->stops[k].x, k == 0});
+          stops.push_back({text.unit_of_byte[first + shaped->stops[k].byte], x + shaped->stops[k].x, x, k == 0});
         x += shaped->width;
         from = to;
       }
       unit = stretch_end;
     }
-    stops.push_back({line_to, x, true});
+    stops.push_back({line_to, x, x, true});
 
     std::size_t next_piece = 0;
     auto emit = [&](std::size_t a, std::size_t b) {
       int u0 = stops[a].unit, u1 = stops[b].unit;
-      float x0 = stops[a].x;
+      float x0 = stops[a].left;
       ShapedLine row;
       row.start = text.byte_of[u0];
       row.end = text.byte_of[b + 1 == stops.size() && line_to < units ? u1 + 1 : u1];
       std::size_t trimmed = b;
       while (trimmed > a && is_space(stops[trimmed].unit - 1)) --trimmed;
-      row.width = stops[trimmed].x - x0;
+      row.width = stops[trimmed].left - x0;
+      // At least the line metrics of the font, which an empty row keeps too.
+      std::tie(row.ascent, row.descent) = tables[run]->metrics.empty() ? std::pair(0.0f, 0.0f) : tables[run]->metrics.front();
       row.stops.reserve(b - a + 1);
       for (std::size_t k = a; k <= b; ++k) row.stops.push_back({text.byte_of[stops[k].unit], stops[k].x - x0});
       while (next_piece < pieces.size() && pieces[next_piece].to <= u0) ++next_piece;
@@ -685,7 +700,7 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_vi
         }
         continue;
       }
-      if (after_space || stops[k].x - stops[a].x <= room) {
+      if (after_space || stops[k].left - stops[a].left <= room) {
         fit = k;
         if (word_starts) soft = k;
         continue;
@@ -748,6 +763,10 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
 std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::span<const TextRun> runs,
                                                     float rem_size, std::optional<float> width, bool min_content) {
   if (runs.empty()) ulvo_base::fatal("a text was wrapped without runs");
+  // A long text breaks only after spaces at its narrowest: without a space that is its rows
+  // without a width, shared rather than laid out again.
+  if (min_content && text.find(' ') == std::string_view::npos && utf16_length(text) >= static_cast<std::size_t>(kLongText))
+    return wrap(text, runs, rem_size, std::nullopt, false);
   std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
   digest = element_id_detail::mix(digest, width ? static_cast<std::uint64_t>(std::lround(*width * 64)) + 2 : 1);
   digest = element_id_detail::mix(digest, min_content ? 7 : 5);
