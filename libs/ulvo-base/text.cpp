@@ -205,4 +205,17 @@ std::string hex_lower(std::string_view bytes) {
   return text;
 }
 
+std::string readable(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t cut = limit;
+  // Back to the start of the character the limit falls in.
+  while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "\u2026";
+}
+
+std::string readable_counted(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  return fmt::format("{} ({} bytes)", readable(text, limit), text.size());
+}
+
 }  // namespace ulvo_base

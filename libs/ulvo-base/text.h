@@ -1,7 +1,9 @@
 #pragma once
 // Small text helpers that several layers share: lossy UTF-8 decoding, Unicode white-space
-// trimming and the quoted, escaped form used in error texts.
+// trimming, the quoted, escaped form used in error texts, and the readable cut of texts that
+// come from outside.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,16 @@ std::string_view trim_unicode_whitespace_start(std::string_view text);
 // The text in double quotes with quotes, backslashes and control characters escaped by a
 // backslash: "a\"b\n" and "\u{1b}" for other control characters.
 std::string quoted(std::string_view text);
+
+// How many bytes of a text from outside (program output, a path, file contents) a message, a
+// toast or a log line quotes: enough to read, short enough to lay out at once.
+inline constexpr std::size_t kReadableBytes = 300;
+
+// The text when it has at most `limit` bytes; else its first whole UTF-8 characters within the
+// limit followed by "…".
+std::string readable(std::string_view text, std::size_t limit = kReadableBytes);
+// The same for a log line, which also keeps the size: "abc… (1048576 bytes)".
+std::string readable_counted(std::string_view text, std::size_t limit = kReadableBytes);
 
 // Two lower-case hexadecimal digits per byte, most significant first.
 std::string hex_lower(std::string_view bytes);

@@ -199,6 +199,23 @@ void Renderer::draw(const Shadow& shadow, QPainter& painter, float scale) {
   if (box.width() <= 0 || box.height() <= 0) return;
   float margin = s.blur * 1.5f + 1;
   Corners<float> radii = clamped(shadow.radii, box);
+  // A box far larger than the clip (a toast of a very long text) casts only the part that can
+  // reach the clip, else the shadow's image is the size of the whole box. A cut side has no
+  // corners: they lie out of sight.
+  if (painter.hasClipping()) {
+    QRectF reach = painter.clipBoundingRect().adjusted(-2 * margin, -2 * margin, 2 * margin, 2 * margin);
+    if (!reach.contains(box)) {
+      QRectF part = box.intersected(reach);
+      if (part.isEmpty()) return;
+      bool top = part.top() > box.top(), bottom = part.bottom() < box.bottom();
+      bool left = part.left() > box.left(), right = part.right() < box.right();
+      if (top || left) radii.top_left = 0;
+      if (top || right) radii.top_right = 0;
+      if (bottom || right) radii.bottom_right = 0;
+      if (bottom || left) radii.bottom_left = 0;
+      box = part;
+    }
+  }
   Rgba rgba = s.color.to_rgba();
   std::string key = fmt::format("{:.1f}x{:.1f}|{:.1f},{:.1f},{:.1f},{:.1f}|{:.1f}|{:.3f},{:.3f},{:.3f},{:.3f}|{}",
                                 box.width(), box.height(), radii.top_left, radii.top_right, radii.bottom_right,
@@ -254,8 +271,11 @@ void Renderer::draw(const GlyphsPrimitive& glyphs, QPainter& painter) {
                        qcolor(*glyphs.runs[run].background));
   }
   if (line.glyphs) {
+    // Only a line of several runs can have runs outside the clip worth skipping.
+    QRectF clip = line.glyphs->runs.size() > 1 && painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     for (const auto& run : line.glyphs->runs) {
       if (run.text_run >= glyphs.runs.size()) continue;
+      if (!clip.isNull() && (origin.x() + run.right < clip.left() || origin.x() + run.left > clip.right())) continue;
       painter.setPen(qcolor(glyphs.runs[run.text_run].color));
       painter.drawGlyphRun(origin, run.glyphs);
     }

@@ -14,6 +14,9 @@ struct Glyphs {
   struct Run {
     std::uint32_t text_run = 0;  // index into the runs the line was shaped with
     QGlyphRun glyphs;            // positions relative to the line's top-left corner
+    // The horizontal extent of the run's glyphs, so that painting skips runs outside the clip
+    // (a line of a million glyphs comes in short runs).
+    float left = -1e30f, right = 1e30f;
   };
   std::vector<Run> runs;
 };

@@ -3,11 +3,15 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -126,6 +130,45 @@ std::vector<int> piece_bounds(const Utf16Text& text, std::span<const TextRun> ru
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
   return bounds;
+}
+
+// Texts of at least this many UTF-16 units are shaped by `LongText` below: Qt's layout of one line
+// costs more than its length (caret positions and glyph runs are found from the line's start), and
+// even its linear parts take close to a microsecond a character.
+constexpr int kLongText = 4096;
+
+// Scripts whose letters change shape or order with their neighbours, and units that join or
+// mark others: such stretches of a long text are shaped by Qt's layout in short pieces.
+bool needs_shaping(char16_t unit) {
+  if (unit < 0x20 || unit == 0x7F || QChar::isSurrogate(unit)) return true;
+  if (unit < 0x300) return false;
+  if ((unit >= 0x0590 && unit < 0x1100) || (unit >= 0x1100 && unit < 0x1200) || (unit >= 0x1700 && unit < 0x1950) ||
+      (unit >= 0xA960 && unit < 0xA980) || (unit >= 0xD7B0 && unit < 0xD800) || (unit >= 0xFB1D && unit < 0xFE00) ||
+      (unit >= 0xFE70 && unit < 0xFF00))
+    return true;
+  switch (QChar::category(unit)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+      return true;
+    default:
+      break;
+  }
+  QChar::Direction direction = QChar::direction(unit);
+  return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// The UTF-16 length of valid UTF-8 (each lead byte a unit, a four-byte one two).
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (char c : utf8) {
+    auto byte = static_cast<unsigned char>(c);
+    units += (byte & 0xC0) != 0x80 ? 1 : 0;
+    units += byte >= 0xF0 ? 1 : 0;
+  }
+  return units;
 }
 
 int pixel_size_of(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
@@ -299,6 +342,7 @@ struct TextSystem::Impl {
                                              std::optional<float> width, bool min_content) {
     ++shaped;
     Utf16Text text = to_utf16(utf8);
+    if (text.text.size() >= kLongText) return lay_out_long(utf8, text, runs, rem, width, min_content);
     // Hard breaks as line separators, so that one layout holds every line.
     QString shaped_text = text.text;
     shaped_text.replace(QChar('\n'), QChar::LineSeparator);
@@ -330,6 +374,89 @@ struct TextSystem::Impl {
   }
 
   std::shared_ptr<const ShapedLine> one_line(std::string_view text, std::span<const TextRun> runs, float rem);
+
+  // A character shaped alone in a font: where the plain stretches of a long text take their
+  // glyphs from, one after the other (no kerning or ligatures across them).
+  struct CachedGlyph {
+    std::uint32_t glyph = 0;
+    float advance = 0;
+    std::uint16_t font = 0;  // index into the table's fonts
+    bool known = false;
+    bool alone = false;  // shaped alone as at most one glyph, left to right
+    bool draws = false;  // has a glyph (a space may have none)
+  };
+  struct GlyphTable {
+    QFont font;
+    std::vector<QRawFont> fonts;  // the font and the fallbacks its characters were found in
+    std::vector<std::pair<float, float>> metrics;  // ascent and descent per font
+    std::array<std::unique_ptr<std::array<CachedGlyph, 256>>, 256> pages;
+  };
+
+  static QTextLine lay_out_alone(QTextLayout& layout) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    return line;
+  }
+
+  std::uint16_t font_index(GlyphTable& table, const QRawFont& raw, const QTextLine& line) {
+    auto found = std::find(table.fonts.begin(), table.fonts.end(), raw);
+    if (found != table.fonts.end()) return static_cast<std::uint16_t>(found - table.fonts.begin());
+    table.fonts.push_back(raw);
+    // The font's own line metrics as Qt's layout gives them; a fallback's from the font.
+    if (table.metrics.empty()) table.metrics.emplace_back(line.ascent(), line.descent());
+    else table.metrics.emplace_back(raw.ascent(), raw.descent());
+    return static_cast<std::uint16_t>(table.fonts.size() - 1);
+  }
+
+  GlyphTable& glyph_table(const TextStyle& style, float rem) {
+    using element_id_detail::fnv;
+    using element_id_detail::mix;
+    int pixels = pixel_size_of(style.pixel_size(rem));
+    std::uint64_t key = mix(mix(fnv(style.font.family), static_cast<std::uint64_t>(style.font.weight) * 2 + style.font.italic),
+                            static_cast<std::uint64_t>(pixels));
+    auto& slot = glyph_tables[key];
+    if (!slot) {
+      slot = std::make_unique<GlyphTable>();
+      slot->font = qfont(style.font, style.pixel_size(rem));
+      // The primary font first, with the line metrics a short text of it gets.
+      QTextLayout probe(QStringLiteral("x"), slot->font);
+      QTextLine line = lay_out_alone(probe);
+      for (const QGlyphRun& run : line.glyphRuns()) font_index(*slot, run.rawFont(), line);
+    }
+    return *slot;
+  }
+
+  const CachedGlyph& glyph_of(GlyphTable& table, char16_t unit) {
+    auto& page = table.pages[unit >> 8];
+    if (!page) page = std::make_unique<std::array<CachedGlyph, 256>>();
+    CachedGlyph& cached = (*page)[unit & 0xFF];
+    if (cached.known) return cached;
+    cached.known = true;
+    QTextLayout layout(QString(QChar(unit)), table.font);
+    QTextLine line = lay_out_alone(layout);
+    QList<QGlyphRun> runs = line.glyphRuns();
+    cached.advance = static_cast<float>(line.cursorToX(1));
+    if (runs.empty()) {
+      cached.alone = true;
+    } else if (runs.size() == 1 && runs.front().glyphIndexes().size() == 1 && !runs.front().isRightToLeft()) {
+      cached.alone = cached.draws = true;
+      cached.glyph = runs.front().glyphIndexes().front();
+      cached.font = font_index(table, runs.front().rawFont(), line);
+    }
+    return cached;
+  }
+
+  std::shared_ptr<const WrappedText> lay_out_long(std::string_view utf8, const Utf16Text& text,
+                                                  std::span<const TextRun> runs, float rem, std::optional<float> width,
+                                                  bool min_content);
+
+  std::unordered_map<std::uint64_t, std::unique_ptr<GlyphTable>> glyph_tables;
 
   Cache<WrappedText> wrapped;
   Cache<ShapedLine> lines;
@@ -390,6 +517,206 @@ std::shared_ptr<const ShapedLine> TextSystem::Impl::one_line(std::string_view te
   return line;
 }
 
+// A long text is placed in pieces along each hard line: plain stretches glyph by glyph from the
+// glyph tables, every other stretch shaped by Qt's layout in short pieces of whole grapheme
+// clusters. Rows break after spaces, or between plain characters and pieces where a word is
+// wider than the row; a piece never splits. Every step is linear in the text's length.
+std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_view utf8, const Utf16Text& text,
+                                                                  std::span<const TextRun> runs, float rem,
+                                                                  std::optional<float> width, bool min_content) {
+  constexpr int kPieceUnits = 64;     // the longest stretch shaped by Qt's layout at once
+  constexpr int kRunGlyphs = 256;     // glyphs per painted run, so that painting skips what is clipped
+  const int units = static_cast<int>(text.text.size());
+  const auto bytes = static_cast<std::uint32_t>(utf8.size());
+  std::vector<int> run_end;  // the unit each text run ends at
+  std::vector<GlyphTable*> tables;
+  for (std::uint32_t byte = 0, i = 0; i < runs.size(); ++i) {
+    std::uint32_t end = i + 1 == runs.size() ? bytes : std::min(byte + runs[i].length, bytes);
+    run_end.push_back(text.unit_of_byte[end]);
+    tables.push_back(&glyph_table(runs[i].style, rem));
+    byte = end;
+  }
+  struct Stop {
+    int unit;
+    float x;     // from the hard line's start
+    float left;  // where a row that starts here begins: a shaped piece's left edge
+    bool breakable;
+  };
+  struct Piece {
+    int from, to;
+    std::uint32_t run;
+    float x;
+    std::size_t first_stop;  // a plain stretch has one stop per unit from here
+    std::shared_ptr<const ShapedLine> shaped;  // none for a plain stretch
+  };
+  auto out = std::make_shared<WrappedText>();
+  out->line_height = runs.front().style.line_height_px(rem);
+  const QChar* chars = text.text.constData();
+  auto is_space = [&](int unit) { return chars[unit] == QChar(' '); };
+
+  std::uint32_t run = 0;
+  for (int line_from = 0; line_from <= units;) {
+    int line_to = line_from;
+    while (line_to < units && chars[line_to] != QChar('\n')) ++line_to;
+    std::vector<Stop> stops;
+    stops.reserve(static_cast<std::size_t>(line_to - line_from) + 1);
+    std::vector<Piece> pieces;
+    float x = 0;
+    // A plain unit: shaped alone as at most one glyph, and not joined to what follows it.
+    auto plain = [&](int unit, int stop) -> const CachedGlyph* {
+      if (needs_shaping(chars[unit].unicode())) return nullptr;
+      if (unit + 1 < stop && needs_shaping(chars[unit + 1].unicode()) && chars[unit + 1] != QChar('\t')) return nullptr;
+      const CachedGlyph& cell = glyph_of(*tables[run], chars[unit].unicode());
+      return cell.alone ? &cell : nullptr;
+    };
+    for (int unit = line_from; unit < line_to;) {
+      while (unit >= run_end[run] && run + 1 < runs.size()) ++run;
+      int stop = std::min(line_to, run_end[run]);
+      if (const CachedGlyph* cell = plain(unit, stop)) {
+        Piece piece{unit, unit, run, x, stops.size(), nullptr};
+        for (; unit < stop && (cell = plain(unit, stop)); ++unit) {
+          stops.push_back({unit, x, x, true});
+          x += cell->advance;
+        }
+        piece.to = unit;
+        pieces.push_back(std::move(piece));
+        continue;
+      }
+      int stretch_end = unit + 1;
+      while (stretch_end < stop && !plain(stretch_end, stop)) ++stretch_end;
+      QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, chars + unit, stretch_end - unit);
+      for (int from = unit; from < stretch_end;) {
+        int to = stretch_end;
+        for (qsizetype at = clusters.toNextBoundary(); at > 0; at = clusters.toNextBoundary()) {
+          if (unit + at - from >= kPieceUnits || unit + at >= stretch_end) {
+            to = static_cast<int>(unit + at);
+            break;
+          }
+        }
+        std::uint32_t first = text.byte_of[from], last = text.byte_of[to];
+        TextRun style{last - first, runs[run].style};
+        auto shaped = one_line(utf8.substr(first, last - first), std::span(&style, 1), rem);
+        pieces.push_back({from, to, run, x, stops.size(), shaped});
+        for (std::size_t k = 0; k + 1 < shaped->stops.size(); ++k)
+          stops.push_back({text.unit_of_byte[first + shaped->stops[k].byte], x + shaped->stops[k].x, x, k == 0});
+        x += shaped->width;
+        from = to;
+      }
+      unit = stretch_end;
+    }
+    stops.push_back({line_to, x, x, true});
+
+    std::size_t next_piece = 0;
+    auto emit = [&](std::size_t a, std::size_t b) {
+      int u0 = stops[a].unit, u1 = stops[b].unit;
+      float x0 = stops[a].left;
+      ShapedLine row;
+      row.start = text.byte_of[u0];
+      row.end = text.byte_of[b + 1 == stops.size() && line_to < units ? u1 + 1 : u1];
+      std::size_t trimmed = b;
+      while (trimmed > a && is_space(stops[trimmed].unit - 1)) --trimmed;
+      row.width = stops[trimmed].left - x0;
+      // At least the line metrics of the font, which an empty row keeps too.
+      std::tie(row.ascent, row.descent) = tables[run]->metrics.empty() ? std::pair(0.0f, 0.0f) : tables[run]->metrics.front();
+      row.stops.reserve(b - a + 1);
+      for (std::size_t k = a; k <= b; ++k) row.stops.push_back({text.byte_of[stops[k].unit], stops[k].x - x0});
+      while (next_piece < pieces.size() && pieces[next_piece].to <= u0) ++next_piece;
+      std::size_t last_piece = next_piece;
+      for (; last_piece < pieces.size() && pieces[last_piece].from < u1; ++last_piece) {
+        const Piece& piece = pieces[last_piece];
+        if (piece.shaped) {
+          row.ascent = std::max(row.ascent, piece.shaped->ascent);
+          row.descent = std::max(row.descent, piece.shaped->descent);
+          continue;
+        }
+        for (int unit = std::max(piece.from, u0); unit < std::min(piece.to, u1); ++unit) {
+          const CachedGlyph& cell = glyph_of(*tables[piece.run], chars[unit].unicode());
+          if (!cell.draws) continue;
+          auto [ascent, descent] = tables[piece.run]->metrics[cell.font];
+          row.ascent = std::max(row.ascent, ascent);
+          row.descent = std::max(row.descent, descent);
+        }
+      }
+      auto glyphs = std::make_shared<text_detail::Glyphs>();
+      for (std::size_t p = next_piece; p < last_piece; ++p) {
+        const Piece& piece = pieces[p];
+        if (piece.shaped) {
+          QPointF shift(piece.x - x0, row.ascent - piece.shaped->ascent);
+          for (const auto& shaped_run : piece.shaped->glyphs->runs) {
+            QGlyphRun moved = shaped_run.glyphs;
+            QList<QPointF> positions = moved.positions();
+            for (QPointF& position : positions) position += shift;
+            moved.setPositions(positions);
+            glyphs->runs.push_back({piece.run, std::move(moved), piece.x - x0, piece.x - x0 + piece.shaped->width});
+          }
+          continue;
+        }
+        GlyphTable& table = *tables[piece.run];
+        auto cell_x = [&](int unit) { return stops[piece.first_stop + static_cast<std::size_t>(unit - piece.from)].x - x0; };
+        int end = std::min(piece.to, u1);
+        for (int unit = std::max(piece.from, u0); unit < end;) {
+          std::uint16_t font = glyph_of(table, chars[unit].unicode()).font;
+          int count = std::min(end - unit, kRunGlyphs);
+          QList<quint32> indexes;
+          QList<QPointF> positions;
+          indexes.reserve(count);
+          positions.reserve(count);
+          float left = cell_x(unit), right = left;
+          for (int taken = 0; unit < end && taken < count; ++unit, ++taken) {
+            const CachedGlyph& cell = glyph_of(table, chars[unit].unicode());
+            if (cell.draws && cell.font != font) break;
+            right = cell_x(unit) + cell.advance;
+            if (!cell.draws) continue;
+            indexes.push_back(cell.glyph);
+            positions.push_back(QPointF(cell_x(unit), row.ascent));
+          }
+          if (indexes.isEmpty()) continue;
+          QGlyphRun painted;
+          painted.setRawFont(table.fonts[font]);
+          painted.setGlyphIndexes(indexes);
+          painted.setPositions(positions);
+          glyphs->runs.push_back({piece.run, std::move(painted), left, right});
+        }
+      }
+      row.glyphs = std::move(glyphs);
+      out->width = std::max(out->width, row.width);
+      out->rows.push_back(std::move(row));
+    };
+
+    // Greedy rows: at the last break after a space that fits, else at the last stop that fits,
+    // else after the first piece (a cluster or a shaped piece wider than the row). Spaces at a
+    // row's end hang past it.
+    const std::size_t last = stops.size() - 1;
+    std::size_t a = 0, soft = 0, fit = 0;
+    const float room = min_content ? 0 : width.value_or(0);
+    for (std::size_t k = 1; (width || min_content) && k <= last; ++k) {
+      if (!stops[k].breakable) continue;
+      bool after_space = is_space(stops[k].unit - 1);
+      bool word_starts = after_space && k < last && !is_space(stops[k].unit);
+      if (min_content) {
+        if (word_starts) {
+          emit(a, k);
+          a = k;
+        }
+        continue;
+      }
+      if (after_space || stops[k].left - stops[a].left <= room) {
+        fit = k;
+        if (word_starts) soft = k;
+        continue;
+      }
+      std::size_t end = soft > a ? soft : fit > a ? fit : k;
+      emit(a, end);
+      a = end;
+      soft = fit = 0;
+      k = a;
+    }
+    if (a < last || last == 0) emit(a, last);
+    line_from = line_to + 1;
+  }
+  return out;
+}
+
 std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, std::span<const TextRun> runs,
                                                          float rem_size) {
   if (runs.empty()) ulvo_base::fatal("a line was shaped without runs");
@@ -414,8 +741,12 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
   if (whole->width > width + 0.5f) {
     static constexpr std::string_view ellipsis = "\u2026";
     float ellipsis_width = shape_line(ellipsis, runs.first(1), rem_size)->width;
-    // The longest run of whole grapheme clusters that leaves room for the ellipsis.
-    std::vector<std::size_t> cuts = grapheme_boundaries(text);
+    // The longest run of whole grapheme clusters that leaves room for the ellipsis; clusters
+    // past the first caret stop without room are never looked at.
+    auto past = std::find_if(whole->stops.begin(), whole->stops.end(),
+                             [&](const CaretStop& stop) { return stop.x + ellipsis_width > width; });
+    std::size_t looked_at = past == whole->stops.end() ? text.size() : past->byte;
+    std::vector<std::size_t> cuts = grapheme_boundaries(text.substr(0, looked_at));
     std::size_t cut = 0;
     for (std::size_t boundary : cuts) {
       if (whole->x_for_index(static_cast<std::uint32_t>(boundary)) + ellipsis_width > width) break;
@@ -432,6 +763,10 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
 std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::span<const TextRun> runs,
                                                     float rem_size, std::optional<float> width, bool min_content) {
   if (runs.empty()) ulvo_base::fatal("a text was wrapped without runs");
+  // A long text breaks only after spaces at its narrowest: without a space that is its rows
+  // without a width, shared rather than laid out again.
+  if (min_content && text.find(' ') == std::string_view::npos && utf16_length(text) >= static_cast<std::size_t>(kLongText))
+    return wrap(text, runs, rem_size, std::nullopt, false);
   std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
   digest = element_id_detail::mix(digest, width ? static_cast<std::uint64_t>(std::lround(*width * 64)) + 2 : 1);
   digest = element_id_detail::mix(digest, min_content ? 7 : 5);

@@ -38,7 +38,8 @@ constexpr std::array<std::string_view, 7> kRepositoryOverrides = {
     "GIT_NAMESPACE",
 };
 
-std::string display(const std::filesystem::path& path) { return ulvo_base::utf8_lossy(path.native()); }
+// A path in a message: cut to a readable length, as a hostile setting may be any length.
+std::string display(const std::filesystem::path& path) { return ulvo_base::readable(ulvo_base::utf8_lossy(path.native())); }
 
 // git is only ever run from the file that was named or found: a path without a slash would be
 // looked up in PATH by the process layer, and a relative one would be resolved against the folder
@@ -165,12 +166,16 @@ ulvo_base::Result<GitVersion> probe_git_version(const std::filesystem::path& git
   if (!output) return output.error();
   if (!output->status.success()) {
     return Error(ErrorKind::Other, fmt::format("{} --version failed ({}): {}", display(git),
-                                               output->status.describe(), trimmed_text(output->err)));
+                                               output->status.describe(),
+                                               ulvo_base::readable_counted(trimmed_text(output->err))));
   }
   std::string text = trimmed_text(output->out);
   std::optional<GitVersionNumber> number = parse_git_version(text);
   if (!number) {
-    return Error(ErrorKind::Other, fmt::format("{} is no Git: {}", display(git), ulvo_base::quoted(text)));
+    // The output may be anything, of any length: the message quotes its start and keeps its size.
+    std::string size = text.size() > ulvo_base::kReadableBytes ? fmt::format(" ({} bytes)", text.size()) : "";
+    return Error(ErrorKind::Other,
+                 fmt::format("{} is no Git: {}{}", display(git), ulvo_base::quoted(ulvo_base::readable(text)), size));
   }
   return GitVersion{std::move(text), number->major, number->minor};
 }
@@ -181,7 +186,7 @@ ulvo_base::Result<std::string> check_git_version(const std::filesystem::path& gi
   bool too_old = version->major < kMinimumGit.major ||
                  (version->major == kMinimumGit.major && version->minor < kMinimumGit.minor);
   if (too_old) {
-    return Error(ErrorKind::Unsupported, fmt::format("{} at {} is older than {}.{}", version->text,
+    return Error(ErrorKind::Unsupported, fmt::format("{} at {} is older than {}.{}", ulvo_base::readable(version->text),
                                                      display(git), kMinimumGit.major, kMinimumGit.minor));
   }
   return std::move(version->text);

@@ -11,6 +11,7 @@
 #include "components/src/assets.h"
 #include "components/src/init.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/application.h"
 #include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-platform/env.h"
@@ -138,7 +139,8 @@ SmokeMode smoke_mode() {
   if (!value) return SmokeMode::Off;
   if (*value == "hold") return SmokeMode::Hold;
   if (*value == "1") return SmokeMode::Test;
-  ulvo_base::log::warn(kLogTarget, "run: ULVO_SMOKE={} is not 1 or hold, ignored", *value);
+  ulvo_base::log::warn(kLogTarget, "run: ULVO_SMOKE={} is not 1 or hold, ignored",
+                       ulvo_base::readable_counted(*value));
   return SmokeMode::Off;
 }
 

@@ -58,5 +58,29 @@ TEST(Text, QuotedEscapesQuotesBackslashesAndControls) {
   EXPECT_EQ(quoted("\xC3\xA9"), "\"\xC3\xA9\"");
 }
 
+TEST(Text, ReadableCutsLongTextsAtAWholeCharacter) {
+  struct Case {
+    std::string in;
+    std::size_t limit;
+    std::string shown, logged;
+  };
+  const std::string e = "\xC3\xA9";  // two bytes
+  const Case cases[] = {
+      {"", 4, "", ""},
+      {"abcd", 4, "abcd", "abcd"},
+      {"abcde", 4, "abcd\u2026", "abcd\u2026 (5 bytes)"},
+      // The limit falls inside a character: it is left out whole.
+      {"abc" + e + "x", 4, "abc\u2026", "abc\u2026 (6 bytes)"},
+      {"ab" + e + "x", 4, "ab" + e + "\u2026", "ab" + e + "\u2026 (5 bytes)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readable(c.in, c.limit), c.shown) << c.in;
+    EXPECT_EQ(readable_counted(c.in, c.limit), c.logged) << c.in;
+  }
+  std::string megabyte(1 << 20, 'f');
+  EXPECT_EQ(readable(megabyte), std::string(kReadableBytes, 'f') + "\u2026");
+  EXPECT_EQ(readable_counted(megabyte), std::string(kReadableBytes, 'f') + "\u2026 (1048576 bytes)");
+}
+
 }  // namespace
 }  // namespace ulvo_base

@@ -5,6 +5,7 @@
 
 #include "libs/ulvo-gui/tests/window_fixture.h"
 #include "libs/ulvo-gui/text.h"
+#include "libs/ulvo-gui/text_glyphs.h"
 
 namespace ulvo_gui {
 namespace {
@@ -259,6 +260,99 @@ TEST_F(TextSystemTest, CaretStopsStandWhereQtPutsTheCaret) {
     for (std::size_t i = 0; i < expected[row].size(); ++i)
       EXPECT_EQ(wrapped->rows[row].stops[i].x, expected[row][i]) << "row " << row << ", stop " << i;
   }
+}
+
+// Texts far longer than a screen line (a minified file's line, a path, program output) are placed
+// in linear time; what they give must still hold together as rows, stops and glyphs.
+TEST_F(TextSystemTest, LongTextsGiveContiguousRowsWithinTheWidth) {
+  auto repeat = [](std::string_view piece, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += piece;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool fits;         // every row fits the width
+    bool after_spaces;  // every row that does not end a line ends after a space
+  };
+  const Case cases[] = {
+      {"unbroken", repeat("0123456789abcdef", 200000), true, false},
+      {"words", repeat("lorem ipsum dolor sit amet, ", 60000), true, true},
+      {"hard lines", repeat("short line\n", 500) + repeat("9f86d081", 40000) + "\n\nend", true, false},
+      // Accents, another script and direction, emoji, joiners and tabs among plain text.
+      {"mixed", repeat("caf\u00e9 e\u0301 \u0645\u0631\u062d\u0628\u0627 \U0001F44D a\u200db\tx ", 30000), false, false},
+  };
+  auto& system = text_system(harness.app());
+  for (const Case& c : cases) {
+    auto style = runs(c.text);
+    std::size_t hard_lines = 1 + static_cast<std::size_t>(std::count(c.text.begin(), c.text.end(), '\n'));
+    for (std::optional<float> width : {std::optional<float>(), std::optional<float>(300.0f)}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (width ? " at 300 px" : " unwrapped"));
+      auto wrapped = system.wrap(c.text, style, 16, width);
+      const auto& rows = wrapped->rows;
+      ASSERT_FALSE(rows.empty());
+      if (width) {
+        EXPECT_GT(rows.size(), hard_lines);
+      } else {
+        EXPECT_EQ(rows.size(), hard_lines);
+      }
+      EXPECT_EQ(rows.front().start, 0u);
+      EXPECT_EQ(rows.back().end, c.text.size());
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        const ShapedLine& row = rows[r];
+        if (r + 1 < rows.size()) {
+          ASSERT_EQ(row.end, rows[r + 1].start) << "row " << r;
+        }
+        ASSERT_FALSE(row.stops.empty());
+        ASSERT_EQ(row.stops.front().byte, row.start);
+        EXPECT_GE(row.stops.front().x, 0);
+        for (std::size_t k = 0; k + 1 < row.stops.size(); ++k) {
+          ASSERT_LT(row.stops[k].byte, row.stops[k + 1].byte) << "row " << r;
+          ASSERT_NE(static_cast<unsigned char>(c.text[row.stops[k + 1].byte]) & 0xC0, 0x80u) << "row " << r;
+        }
+        ASSERT_LE(row.stops.back().byte, row.end);
+        EXPECT_GT(row.ascent, 0);
+        if (!width) continue;
+        if (c.fits) {
+          ASSERT_LE(row.width, *width) << "row " << r;
+        }
+        bool ends_line = row.end == c.text.size() || c.text[row.end - 1] == '\n';
+        if (c.after_spaces && !ends_line) {
+          ASSERT_EQ(c.text[row.end - 1], ' ') << "row " << r;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TextSystemTest, ALongLineIsPlacedGlyphByGlyphAsItsPiecesAre) {
+  auto& system = text_system(harness.app());
+  const std::string piece = "0123456789 abcdef";
+  std::string line;
+  while (line.size() < 100000) line += piece;
+  auto style = runs(line);
+  auto whole = system.shape_line(line, style, 16);
+  float piece_width = system.shape_line(piece, runs(piece), 16)->width;
+  // Without kerning across glyphs the line is as wide as its pieces, give or take kerning.
+  EXPECT_NEAR(whole->width, piece_width * static_cast<float>(line.size() / piece.size()), whole->width * 0.02f);
+  // A stop for every character, each found again from its x, and one glyph for each.
+  ASSERT_EQ(whole->stops.size(), line.size() + 1);
+  for (std::size_t k : {std::size_t{1}, std::size_t{5000}, line.size() / 2, line.size() - 1}) {
+    EXPECT_EQ(whole->index_for_x(whole->stops[k].x), whole->stops[k].byte);
+    EXPECT_EQ(whole->x_for_index(whole->stops[k].byte), whole->stops[k].x);
+  }
+  std::size_t glyphs = 0;
+  for (const auto& run : whole->glyphs->runs) {
+    glyphs += static_cast<std::size_t>(run.glyphs.glyphIndexes().size());
+    ASSERT_LE(run.left, run.right);
+  }
+  EXPECT_EQ(glyphs, line.size());
+  // The cut keeps whole characters, ends in the ellipsis and fits.
+  auto cut = system.truncate_line(line, style, 16, 200);
+  EXPECT_LE(cut->width, 200.5f);
+  EXPECT_GT(cut->width, 150);
+  EXPECT_LT(cut->end, 100u);
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ TEST(GitVersionCheck, PassesFrom240AndNamesTheMinimumOtherwise) {
       {"Git version 2.45.0", ErrorKind::Other, git + " is no Git: \"Git version 2.45.0\""},
       {"", ErrorKind::Other, git + " is no Git: \"\""},
       {"say \\\"hi\\\"", ErrorKind::Other, git + " is no Git: \"say \\\"hi\\\"\""},
+      // Output of any length is quoted by its start, with its size.
+      {std::string(150000, 'x'), ErrorKind::Other,
+       git + " is no Git: \"" + std::string(300, 'x') + "\u2026\" (150000 bytes)"},
+      {"git version 2.39 " + std::string(150000, 'x'), ErrorKind::Unsupported,
+       "git version 2.39 " + std::string(283, 'x') + "\u2026 at " + git + " is older than 2.40"},
   };
   for (const auto& c : cases) {
     write_fake_git(dir / "git", "printf '%s\\n' \"" + c.output + "\"");

@@ -13,6 +13,7 @@
 #include "components/src/settings/section.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
@@ -379,7 +380,8 @@ void apply_git_result(SettingsView& view, const std::string& path, std::uint64_t
   }
   if (!result) {
     ulvo_base::log::warn(kLogTarget, "settings: Git setting refused: {}", result.error().chain());
-    view.git_error = i18n::tr(cx.app(), "settings.git.bad", {{"path", path}, {"error", result.error().chain()}});
+    view.git_error =
+        i18n::tr(cx.app(), "settings.git.bad", {{"path", ulvo_base::readable(path)}, {"error", result.error().chain()}});
   } else {
     view.git_error.reset();
   }

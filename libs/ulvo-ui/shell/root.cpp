@@ -7,6 +7,7 @@
 #include "components/src/primitives/layer.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/task.h"
@@ -73,9 +74,9 @@ ulvo_gui::Task<> launch_and_report(App target, ulvo_gui::WeakEntity<Root> root, 
   if (started.ok()) co_return;
   std::string name(ulvo_platform::apps::display_name(target));
   std::string error = started.error().text();
-  ulvo_base::log::error(kLogTarget, "apps: {} did not open: {}", name, error);
+  ulvo_base::log::error(kLogTarget, "apps: {} did not open: {}", name, ulvo_base::readable_counted(error));
   if (!root.alive()) co_return;
-  std::string message = i18n::tr(cx.app(), "menu.app.switch_failed", {{"app", name}, {"error", error}});
+  std::string message = i18n::tr(cx.app(), "menu.app.switch_failed", {{"app", name}, {"error", ulvo_base::readable(error)}});
   push_root_toast(root, std::move(message), ToastKind::Danger, cx.app());
 }
 
@@ -94,7 +95,8 @@ void follow_update_notices(const ulvo_gui::Entity<Root>& root, const ulvo_gui::E
     note = std::exchange(state.failure_note, std::nullopt);
   });
   if (!note) return;
-  std::string message = i18n::tr(app, "updates.failed", {{"error", *note}});
+  // The note is a file's contents: its start is what a toast can show.
+  std::string message = i18n::tr(app, "updates.failed", {{"error", ulvo_base::readable(*note)}});
   app.foreground().post([weak, message = std::move(message), &app]() mutable {
     push_root_toast(weak, std::move(message), ToastKind::Danger, app);
   });
@@ -106,7 +108,7 @@ void show_update_notice(Root& root, const updates::UpdateNotice& notice, ulvo_gu
   std::string message;
   ToastKind kind = ToastKind::Danger;
   if (notice.failure) {
-    message = i18n::tr(cx.app(), "updates.failed", {{"error", *notice.failure}});
+    message = i18n::tr(cx.app(), "updates.failed", {{"error", ulvo_base::readable(*notice.failure)}});
   } else {
     std::string name(ulvo_platform::apps::display_name(root.app));
     message = i18n::tr(cx.app(), "updates.latest", {{"app", name}, {"version", std::string(updates::kVersion)}});

@@ -1,6 +1,7 @@
 #include "libs/ulvo-ui/shell/tree_stand_in.h"
 
 #include "components/src/theme.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window.h"
@@ -21,7 +22,8 @@ ulvo_gui::AnyElement AskedPaths::render(ulvo_gui::Window&, ulvo_gui::Context<Ask
   const auto& palette = cx.app().global<ulvo_components::theme::Theme>().palette;
   auto list = div().id("asked-paths").flex().flex_col().gap(rems(0.25f)).p(rems(1));
   for (std::size_t i = 0; i < paths.size(); ++i)
-    list = std::move(list).child(div().id(ulvo_gui::ElementId("asked-path", static_cast<std::int64_t>(i))).child(paths[i]));
+    list = std::move(list).child(div().id(ulvo_gui::ElementId("asked-path", static_cast<std::int64_t>(i)))
+                                     .child(ulvo_base::readable(paths[i])));
   return Shell(std::string(ulvo_platform::apps::display_name(ulvo_platform::apps::kThisApp)), focus)
       .child(div().size_full().bg(palette.surface).child(std::move(list)));
 }

@@ -171,5 +171,35 @@ TEST_F(ToastViewportTest, EntersGrowingAndIsFullyShownByTheNextFrameUnderReduced
   EXPECT_FLOAT_EQ(w.bounds("toast-viewport").size.height, grown + w.bounds(card(next)).size.height + 8);
 }
 
+TEST_F(ToastViewportTest, AWordWiderThanTheToastBreaksInsideTheCard) {
+  const std::string checksum = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+  struct Case {
+    std::string message;
+    std::optional<std::string> detail;
+  };
+  const Case cases[] = {
+      {"Checksum " + checksum + " does not match", std::nullopt},
+      {"Checksum does not match", "expected " + checksum + checksum},
+  };
+  for (const Case& c : cases) {
+    auto id = push({.message = c.message, .detail = c.detail, .kind = ToastKind::Danger});
+    w.harness.advance_ms(400);
+    w.save(c.detail ? "toast_long_detail" : "toast_long_message");
+    auto box = w.bounds(card(id));
+    EXPECT_LE(box.right(), 800 - 24);
+    std::size_t rows = 0;
+    for (const auto& glyphs : testing::painted<ulvo_gui::GlyphsPrimitive>(w.window())) {
+      if (glyphs.origin.y < box.top() || glyphs.origin.y > box.bottom()) continue;
+      ++rows;
+      EXPECT_GE(glyphs.origin.x, box.left());
+      EXPECT_LE(glyphs.origin.x + glyphs.line->width, box.right()) << "a row runs past the card";
+    }
+    // The words around the checksum and the checksum itself take more than two rows.
+    EXPECT_GE(rows, 3u);
+    toaster.update(w.app(), [&](Toaster& t, Context<Toaster>& cx) { toast::dismiss_toast(t, id, cx); });
+    w.harness.advance_ms(400);
+  }
+}
+
 }  // namespace
 }  // namespace ulvo_components::feedback::viewport
