@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -18,9 +20,16 @@ namespace ulvo_platform::watch {
 
 namespace {
 
-constexpr std::uint32_t kWatchMask = IN_ACCESS | IN_OPEN | IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_CREATE |
-                                     IN_MOVED_TO | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM |
-                                     IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kChangeMask = IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB | IN_DELETE |
+                                      IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kReadMask = IN_ACCESS | IN_OPEN | IN_CLOSE_NOWRITE;
+
+std::uint32_t mask_of(WatchOptions options) {
+  std::uint32_t mask = kChangeMask | IN_ONLYDIR;
+  if (options.reads) mask |= kReadMask;
+  if (!options.follow_link) mask |= IN_DONT_FOLLOW;
+  return mask;
+}
 
 EventKind kind_of(std::uint32_t mask) {
   if (mask & IN_Q_OVERFLOW) return EventKind::Other;
@@ -49,14 +58,22 @@ bool counts_as_change(EventKind kind) {
 
 struct FolderWatcher::Shared {
   int inotify = -1;
-  int stop = -1;  // an eventfd that wakes the reader when the watcher goes
+  int stop = -1;   // an eventfd that wakes the reader when the watcher goes
+  int flush = -1;  // an eventfd that asks the reader to hand over what the kernel has queued
   WatchHandler handler;
   std::mutex mutex;
   std::unordered_map<int, std::filesystem::path> folders;  // watch descriptor to folder
 
+  std::mutex drain_mutex;
+  std::condition_variable drained;
+  std::uint64_t drains_asked = 0;
+  std::uint64_t drains_done = 0;
+  bool reading = true;  // false once the reader has stopped: nothing is drained any more
+
   ~Shared() {
-    if (inotify >= 0) ::close(inotify);
-    if (stop >= 0) ::close(stop);
+    for (int descriptor : {inotify, stop, flush}) {
+      if (descriptor >= 0) ::close(descriptor);
+    }
   }
 
   std::optional<std::filesystem::path> folder_of(int descriptor) {
@@ -66,33 +83,73 @@ struct FolderWatcher::Shared {
     return found->second;
   }
 
+  using Buffer = std::array<char, 16384>;
+
+  // Reads what is queued now and hands each event to the handler: the bytes read (0 when
+  // nothing was queued), or nothing once reading failed, which the handler has been told.
+  std::optional<ssize_t> read_batch(Buffer& buffer) {
+    ssize_t length = ::read(inotify, buffer.data(), buffer.size());
+    if (length < 0) {
+      if (errno == EINTR || errno == EAGAIN) return 0;
+      handler(ulvo_base::Error::from_errno(errno, "cannot read folder events"));
+      return std::nullopt;
+    }
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_IGNORED) continue;
+      WatchEvent out{kind_of(event->mask), {}};
+      if (auto folder = folder_of(event->wd)) {
+        out.paths.push_back(event->len > 0 ? *folder / event->name : *folder);
+      }
+      handler(std::move(out));
+    }
+    return length;
+  }
+
+  // Answers the drains asked so far: every byte queued when the request was seen is handed
+  // over first. Bounded by that count, so a steady stream of new events cannot keep it going.
+  bool answer_drains(Buffer& buffer) {
+    std::uint64_t requests = 0;
+    (void)!::read(flush, &requests, sizeof(requests));
+    std::uint64_t asked = 0;
+    {
+      std::lock_guard lock(drain_mutex);
+      asked = drains_asked;
+    }
+    int queued = 0;
+    if (::ioctl(inotify, FIONREAD, &queued) < 0) queued = 0;
+    while (queued > 0) {
+      auto read = read_batch(buffer);
+      if (!read) return false;
+      if (*read == 0) break;
+      queued -= static_cast<int>(*read);
+    }
+    std::lock_guard lock(drain_mutex);
+    drains_done = asked;
+    drained.notify_all();
+    return true;
+  }
+
   void read_events() {
-    alignas(inotify_event) std::array<char, 16384> buffer;
-    std::array<pollfd, 2> fds{{{inotify, POLLIN, 0}, {stop, POLLIN, 0}}};
+    alignas(inotify_event) Buffer buffer;
+    std::array<pollfd, 3> fds{{{inotify, POLLIN, 0}, {stop, POLLIN, 0}, {flush, POLLIN, 0}}};
     for (;;) {
       if (::poll(fds.data(), fds.size(), -1) < 0) {
         if (errno == EINTR) continue;
         handler(ulvo_base::Error::from_errno(errno, "cannot wait for folder events"));
-        return;
+        break;
       }
-      if (fds[1].revents != 0) return;
-      ssize_t length = ::read(inotify, buffer.data(), buffer.size());
-      if (length < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
-        handler(ulvo_base::Error::from_errno(errno, "cannot read folder events"));
-        return;
+      if (fds[1].revents != 0) break;
+      if (fds[2].revents != 0) {
+        if (!answer_drains(buffer)) break;
+        continue;
       }
-      for (ssize_t at = 0; at < length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (event->mask & IN_IGNORED) continue;
-        WatchEvent out{kind_of(event->mask), {}};
-        if (auto folder = folder_of(event->wd)) {
-          out.paths.push_back(event->len > 0 ? *folder / event->name : *folder);
-        }
-        handler(std::move(out));
-      }
+      if (!read_batch(buffer)) break;
     }
+    std::lock_guard lock(drain_mutex);
+    reading = false;
+    drained.notify_all();
   }
 };
 
@@ -107,7 +164,8 @@ ulvo_base::Result<std::unique_ptr<FolderWatcher>> FolderWatcher::start(WatchHand
     return ulvo_base::Error::from_errno(errno, "cannot start a folder watcher");
   }
   shared->stop = ::eventfd(0, EFD_CLOEXEC);
-  if (shared->stop < 0) {
+  shared->flush = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (shared->stop < 0 || shared->flush < 0) {
     return ulvo_base::Error::from_errno(errno, "cannot start a folder watcher");
   }
   std::thread reader([shared] { shared->read_events(); });
@@ -120,14 +178,23 @@ FolderWatcher::~FolderWatcher() {
   if (reader_.joinable()) reader_.join();
 }
 
-ulvo_base::Status FolderWatcher::watch(const std::filesystem::path& folder) {
+ulvo_base::Status FolderWatcher::watch(const std::filesystem::path& folder, WatchOptions options) {
   std::lock_guard lock(shared_->mutex);
-  int descriptor = ::inotify_add_watch(shared_->inotify, folder.c_str(), kWatchMask | IN_ONLYDIR);
+  int descriptor = ::inotify_add_watch(shared_->inotify, folder.c_str(), mask_of(options));
   if (descriptor < 0) {
     return ulvo_base::Error::from_errno(errno, fmt::format("cannot watch {}", folder.string()));
   }
   shared_->folders[descriptor] = folder;
   return {};
+}
+
+void FolderWatcher::drain() {
+  std::unique_lock lock(shared_->drain_mutex);
+  if (!shared_->reading) return;
+  const std::uint64_t ticket = ++shared_->drains_asked;
+  std::uint64_t one = 1;
+  (void)!::write(shared_->flush, &one, sizeof(one));
+  shared_->drained.wait(lock, [&] { return shared_->drains_done >= ticket || !shared_->reading; });
 }
 
 }  // namespace ulvo_platform::watch

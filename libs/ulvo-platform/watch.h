@@ -5,6 +5,7 @@
 //
 //   auto watcher = FolderWatcher::start([sender](ulvo_base::Result<WatchEvent> event) { ... });
 //   if (watcher) auto watched = (*watcher)->watch(folder);
+//   if (watcher) auto changes = (*watcher)->watch(folder, {.reads = false, .follow_link = false});
 
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,17 @@ bool counts_as_change(EventKind kind);
 // Called on the watcher's thread with each event or each error of reading them.
 using WatchHandler = std::function<void(ulvo_base::Result<WatchEvent>)>;
 
+// What one watch reports and what it accepts as its folder.
+struct WatchOptions {
+  // Opening, reading and closing unchanged. A watcher that only follows changes leaves them out:
+  // a program reading a large tree causes them by the thousand and can overflow the kernel's
+  // queue. Closing after writing is reported either way.
+  bool reads = true;
+  // False: a symbolic link given as the folder is refused ("Not a directory"), never followed,
+  // so that a link swapped in after a caller looked at the entry cannot lead the watch elsewhere.
+  bool follow_link = true;
+};
+
 class FolderWatcher {
  public:
   // Opens the inotify instance and starts the thread that reads it.
@@ -54,7 +66,12 @@ class FolderWatcher {
   FolderWatcher& operator=(const FolderWatcher&) = delete;
 
   // Watches the entries of `folder` (not of its subfolders): "cannot watch {}" with the cause.
-  ulvo_base::Status watch(const std::filesystem::path& folder);
+  // Any thread, the handler's included.
+  ulvo_base::Status watch(const std::filesystem::path& folder, WatchOptions options = {});
+
+  // Returns once every event that the kernel had queued when it was called has been handed to
+  // the handler (on the watcher's thread). Never call it from the handler.
+  void drain();
 
  private:
   struct Shared;

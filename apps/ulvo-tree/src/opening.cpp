@@ -113,27 +113,16 @@ void show_found(Ruvo& tree, Probe found, TreeContext& cx) {
   }
 }
 
-ulvo_gui::Task<void> await_probe(git::GitProgram git, fs::path path, std::uint64_t ticket,
-                                 ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
-  auto job = [git, path] { return probe(git, path); };
-  Probe found = co_await cx.background().spawn(job);
-  auto tree = weak.upgrade();
-  if (!tree) co_return;
-  auto shared = std::make_shared<Probe>(std::move(found));
-  tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
-    finish_in_order(state, ticket, [shared](Ruvo& ruvo, TreeContext& rcx) { show_found(ruvo, std::move(*shared), rcx); }, tcx);
-  });
-}
-
-ulvo_gui::Task<void> await_init(git::GitProgram git, fs::path folder, std::uint64_t ticket,
+// Runs `job` off the UI thread, then `finish` with its result in the order the opens were asked.
+template <class Job, class Result>
+ulvo_gui::Task<void> await_open(Job job, std::uint64_t ticket, void (*finish)(Ruvo&, Result, TreeContext&),
                                 ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
-  auto job = [git, folder] { return init_in(git, folder); };
-  OpenResult result = co_await cx.background().spawn(job);
+  Result result = co_await cx.background().spawn(job);
   auto tree = weak.upgrade();
   if (!tree) co_return;
-  auto shared = std::make_shared<OpenResult>(std::move(result));
+  auto shared = std::make_shared<Result>(std::move(result));
   tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
-    finish_in_order(state, ticket, [shared](Ruvo& ruvo, TreeContext& rcx) { finish_open_repo(ruvo, std::move(*shared), rcx); }, tcx);
+    finish_in_order(state, ticket, [shared, finish](Ruvo& ruvo, TreeContext& rcx) { finish(ruvo, std::move(*shared), rcx); }, tcx);
   });
 }
 
@@ -173,6 +162,34 @@ void forget_listed(Ruvo& tree, const fs::path& path, TreeContext& cx) {
   });
 }
 
+ulvo_gui::Task<void> await_watcher(RepoId id, repo::RepoPaths paths, ulvo_gui::WeakEntity<Ruvo> weak,
+                                   ulvo_gui::AsyncApp cx) {
+  watch::Refresh refresh = [weak](RepoId changed, ulvo_gui::App& app) {
+    return weak.update(app, [changed](Ruvo& state, TreeContext& tcx) { refresh_repo(state, changed, tcx); });
+  };
+  auto started = co_await watch::watch_repo(id, paths, refresh, cx);
+  auto tree = weak.upgrade();
+  if (!tree) co_return;
+  tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+    OpenRepo* repo = find_repo(state, id);
+    if (!repo) return;  // closed meanwhile: the watcher goes with the result
+    if (started) {
+      repo->watcher = std::move(*started);
+    } else {
+      report_error(state, tr(tcx.app(), "tree.error.watch", {{"error", started.error().chain()}}), kFailure, tcx);
+    }
+  });
+}
+
+// Follows the repository's folders; the walk runs off the UI thread and the watcher joins the
+// record once it stands.
+void start_watching(const repo::RepoPaths& paths, RepoId id, TreeContext& cx) {
+  cx.spawn([id, paths](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_watcher(id, paths, weak, async);
+    })
+      .detach();
+}
+
 std::string input_text(const ulvo_gui::Entity<text::TextInput>& input, ulvo_gui::App& app) {
   return input.read(app).text;
 }
@@ -187,8 +204,9 @@ void open_folder(Ruvo& tree, fs::path path, TreeContext& cx) {
   if (refuse_without_git(tree, cx)) return;
   git::GitProgram git = std::get<git::GitProgram>(tree.git);
   const std::uint64_t ticket = ++tree.open_order.asked;
-  cx.spawn([git, path = std::move(path), ticket](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return await_probe(git, path, ticket, weak, async);
+  auto job = [git, path = std::move(path)] { return probe(git, path); };
+  cx.spawn([job, ticket](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_open<decltype(job), Probe>(job, ticket, show_found, weak, async);
     })
       .detach();
 }
@@ -197,8 +215,9 @@ void init_repo(Ruvo& tree, fs::path folder, TreeContext& cx) {
   if (refuse_without_git(tree, cx)) return;
   git::GitProgram git = std::get<git::GitProgram>(tree.git);
   const std::uint64_t ticket = ++tree.open_order.asked;
-  cx.spawn([git, folder = std::move(folder), ticket](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return await_init(git, folder, ticket, weak, async);
+  auto job = [git, folder = std::move(folder)] { return init_in(git, folder); };
+  cx.spawn([job, ticket](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_open<decltype(job), OpenResult>(job, ticket, finish_open_repo, weak, async);
     })
       .detach();
 }
@@ -226,6 +245,7 @@ void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) {
     }
   }
   const RepoId id = tree.next_repo_id++;
+  start_watching(paths, id, cx);
   OpenRepo added;
   added.paths = std::move(paths);
   added.id = id;

@@ -56,6 +56,8 @@ void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
     return;
   }
   repo->reading = true;
+  // Changes seen until now are this read's: a settle made only of them asks for no second read.
+  if (repo->watcher) repo->watcher->note_read_start();
   cx.spawn([git = *git, work_tree = repo->paths.work_tree, id](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
       return await_status(git, work_tree, id, weak, async);
     })

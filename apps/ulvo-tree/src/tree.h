@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@
 #include "apps/ulvo-tree/src/repo_id.h"
 #include "apps/ulvo-tree/src/status.h"
 #include "apps/ulvo-tree/src/tools.h"
+#include "apps/ulvo-tree/src/watch.h"
 #include "components/src/editor/state.h"
 #include "components/src/forms/text.h"
 #include "libs/ulvo-gui/app.h"
@@ -104,6 +106,7 @@ struct OpenRepo {
   ReadState<std::vector<hist::RefEntry>> refs;
   ReadState<places::Places> places;
   std::uint64_t places_generation = 0;
+  std::unique_ptr<watch::RepoWatcher> watcher;  // none until it stands, or when watching failed
   repo::RepoPaths paths;
   std::deque<job::Job> jobs;
   std::vector<hist::HistoryEntry> history;

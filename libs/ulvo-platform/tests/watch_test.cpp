@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -86,6 +87,41 @@ TEST(WatchTest, ReadingIsAccessOnlyWhileClosingAfterWritingCounts) {
   EXPECT_TRUE(counts_as_change(EventKind::AccessCloseWrite));
   EXPECT_TRUE(counts_as_change(EventKind::Create));
   EXPECT_TRUE(counts_as_change(EventKind::Other));
+}
+
+TEST(WatchTest, AChangesOnlyWatchLeavesReadsOutAndDrainHandsOverWhatIsQueued) {
+  ulvo_test::TempDir dir;
+  ulvo_test::write_file(dir / "read-me", "text");
+  Events events;
+  auto watcher = FolderWatcher::start(events.handler());
+  ASSERT_TRUE(watcher.ok());
+  ASSERT_TRUE((*watcher)->watch(dir.path(), {.reads = false}).ok());
+
+  EXPECT_EQ(ulvo_test::read_file(dir / "read-me"), "text");
+  ulvo_test::write_file(dir / "written", "x");
+  // No waiting: the kernel queued both files' events before the drain began.
+  (*watcher)->drain();
+  bool closed_after_writing = false;
+  for (const auto& event : events.taken()) {
+    EXPECT_NE(event.paths[0], dir / "read-me") << static_cast<int>(event.kind);
+    if (event.kind == EventKind::AccessCloseWrite && event.paths[0] == dir / "written") closed_after_writing = true;
+  }
+  EXPECT_TRUE(closed_after_writing);
+}
+
+TEST(WatchTest, ALinkToAFolderIsFollowedUnlessRefused) {
+  ulvo_test::TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+  Events events;
+  auto watcher = FolderWatcher::start(events.handler());
+  ASSERT_TRUE(watcher.ok());
+
+  auto refused = (*watcher)->watch(dir / "link", {.follow_link = false});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().os_code(), ENOTDIR) << refused.error().text();
+  ASSERT_TRUE((*watcher)->watch(dir / "real", {.follow_link = false}).ok());
+  ASSERT_TRUE((*watcher)->watch(dir / "link").ok());
 }
 
 TEST(WatchTest, AFolderThatIsMissingCannotBeWatched) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/ulvo-tree/src/actions.h"
@@ -67,6 +68,17 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
   }
 
   void settle() { w->harness.run_until_idle(); }
+  // Gives the watcher's thread real time to hand the kernel's events to its loop.
+  void let_events_arrive() {
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      settle();
+    }
+  }
+  void advance_ms(std::int64_t ms) {
+    w->harness.advance_ms(ms);
+    settle();
+  }
   ulvo_gui::App& app() { return w->app(); }
   const Ruvo& tree() { return main->tree.read(app()); }
   template <class F>
@@ -137,9 +149,12 @@ TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheStandInShowsItsSummary) {
   a.commit_file("a.txt", "a\n", "first");
   b.commit_file("b.txt", "b\n", "first");
   b.write("new.txt", "new\n");
+  ulvo_test::LogCapture log;
   ws.open({a.dir().string(), b.dir().string(), a.dir().string()});
-  // The same repository twice is one tab; the second ask makes it current again.
+  // The same repository twice is one tab and one watcher; the second ask makes it current again.
   EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(a.dir()), real(b.dir())}));
+  EXPECT_THAT(log.messages(watch::kLogTarget),
+              ElementsAre("tree: watching " + real(a.dir()).string(), "tree: watching " + real(b.dir()).string()));
   EXPECT_EQ(ws.tree().current, std::optional<RepoId>(1));
   EXPECT_TRUE(ws.w->harness.bounds("tree-tabs"));
   EXPECT_TRUE(ws.w->harness.bounds(ElementId("tree-summary", 1)));
@@ -508,6 +523,57 @@ TEST(WorkspaceTest, AFailedReadIsShownAndAClosedRepositorysReadIsDropped) {
     close_repo(state, 1, cx);
   });
   EXPECT_TRUE(ws.tabs().empty());
+}
+
+TEST(WorkspaceTest, AnOutsideCommitIsOneRefreshAfterItSettlesAndTheRefreshCausesNoOther) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  ws.let_events_arrive();
+  ws.advance_ms(1000);
+  ASSERT_TRUE(ws.current().watcher);
+  (void)ws.runs("");
+
+  repo.commit_file("b.txt", "b\n", "second");
+  ws.let_events_arrive();
+  ws.advance_ms(200);  // the settle counts from the first change, which came a little earlier
+  ws.advance_ms(300);
+  EXPECT_EQ(ws.runs("status").size(), 1u);
+  // Quiet seconds after that refresh read nothing more: its own reads write nothing.
+  for (int i = 0; i < 10; ++i) {
+    ws.let_events_arrive();
+    ws.advance_ms(500);
+  }
+  EXPECT_TRUE(ws.runs("status").empty());
+}
+
+TEST(WorkspaceTest, AJobsOwnWritesCostOneStatusReadNotTwo) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  repo.write("a.txt", "changed\n");
+  ws.let_events_arrive();
+  ws.advance_ms(1000);
+  (void)ws.runs("");
+  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
+  ws.let_events_arrive();
+  ws.advance_ms(1000);
+  EXPECT_EQ(ws.runs("status").size(), 1u);
+  EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "a.txt");
+}
+
+TEST(WorkspaceTest, AClosedRepositoryIsNoLongerFollowed) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  ws.open({repo.dir().string()});
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+  (void)ws.runs("");
+  repo.write("a.txt", "new\n");
+  ws.let_events_arrive();
+  ws.advance_ms(1000);
+  EXPECT_TRUE(ws.runs("").empty());
 }
 
 }  // namespace
