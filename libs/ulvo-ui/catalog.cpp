@@ -167,6 +167,81 @@ constexpr std::array<Message, 53> kSettingsChinese{{
     {"settings.app_unreadable", "无法读取本应用的设置，正在使用默认值：{error}"},
 }};
 
+// The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
+// summaries of the repository tabs.
+constexpr std::array<Message, 34> kTreeEnglish{{
+    {"tree.commit.subject", "Summary"},
+    {"tree.commit.body", "Description"},
+    {"tree.search", "Search commits"},
+    {"tree.error.recent", "The recent list: {error}"},
+    {"tree.error.tools_file", "The editor setting could not be read: {error}"},
+    {"tree.error.no_git", "Git is not available: {error}"},
+    {"tree.error.open", "{path} could not be opened: {error}"},
+    {"tree.error.recent_gone", "{path} could not be opened and left the recent list: {error}"},
+    {"tree.error.watch", "Changes made outside Ulvo are not followed: {error}"},
+    {"tree.busy", "Wait for this repository's changes to finish."},
+    {"tree.op.stopped", "Stopped on conflicts. Resolve them, then continue."},
+    {"tree.op.failed", "Git did not do it"},
+    {"tree.commit.failed", "The commit did not go in"},
+    {"tree.error.save", "The result was not saved: {error}"},
+    {"tree.error.write", "Git failed: {error}"},
+    {"tree.locked.title", "Another Git is at work"},
+    {"tree.locked.message", "A lock file is in place. Wait for the other Git to finish, then retry. Ulvo never deletes lock files."},
+    {"tree.locked.retry", "Retry"},
+    {"tree.error.panel", "The folder panel failed: {error}"},
+    {"tree.menu.repository", "Repository"},
+    {"tree.clone", "Clone…"},
+    {"tree.close", "Close Repository"},
+    {"tree.net.fetch", "Fetch"},
+    {"tree.net.pull", "Pull"},
+    {"tree.net.push", "Push"},
+    {"tree.force.open", "Force Push…"},
+    {"tree.tool.reveal_folder", "Show in Folder"},
+    {"tree.clean.open", "Clean Untracked Files…"},
+    {"tree.tool.editor", "Choose Editor…"},
+    {"tree.branch.detached", "Detached at {oid}"},
+    {"tree.branch.unborn", "{branch}, no commits yet"},
+    {"tree.clean", "Nothing to commit"},
+    {"tree.changed", "{n} files changed"},
+    {"tree.changed.one", "1 file changed"},
+}};
+constexpr std::array<Message, 34> kTreeChinese{{
+    {"tree.commit.subject", "摘要"},
+    {"tree.commit.body", "描述"},
+    {"tree.search", "搜索提交"},
+    {"tree.error.recent", "最近列表：{error}"},
+    {"tree.error.tools_file", "无法读取编辑器设置：{error}"},
+    {"tree.error.no_git", "Git 不可用：{error}"},
+    {"tree.error.open", "无法打开 {path}：{error}"},
+    {"tree.error.recent_gone", "无法打开 {path}，已从最近列表中移除：{error}"},
+    {"tree.error.watch", "不会跟踪在 Ulvo 之外所做的改动：{error}"},
+    {"tree.busy", "请等待此仓库的改动完成。"},
+    {"tree.op.stopped", "因冲突而停止。请先解决冲突，然后继续。"},
+    {"tree.op.failed", "Git 没有完成此操作"},
+    {"tree.commit.failed", "提交没有成功"},
+    {"tree.error.save", "结果没有保存：{error}"},
+    {"tree.error.write", "Git 失败：{error}"},
+    {"tree.locked.title", "另一个 Git 正在运行"},
+    {"tree.locked.message", "存在锁文件。请等待另一个 Git 完成后重试。Ulvo 从不删除锁文件。"},
+    {"tree.locked.retry", "重试"},
+    {"tree.error.panel", "文件夹面板出错：{error}"},
+    {"tree.menu.repository", "仓库"},
+    {"tree.clone", "克隆…"},
+    {"tree.close", "关闭仓库"},
+    {"tree.net.fetch", "获取"},
+    {"tree.net.pull", "拉取"},
+    {"tree.net.push", "推送"},
+    {"tree.force.open", "强制推送…"},
+    {"tree.tool.reveal_folder", "在文件夹中显示"},
+    {"tree.clean.open", "清理未跟踪的文件…"},
+    {"tree.tool.editor", "选择编辑器…"},
+    {"tree.branch.detached", "分离于 {oid}"},
+    {"tree.branch.unborn", "{branch}，尚无提交"},
+    {"tree.clean", "没有要提交的内容"},
+    {"tree.changed", "{n} 个文件有改动"},
+    {"tree.changed.one", "1 个文件有改动"},
+}};
+
 template <std::size_t A, std::size_t B>
 constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first, const std::array<Message, B>& second) {
   std::array<Message, A + B> out{};
@@ -175,8 +250,8 @@ constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first,
   return out;
 }
 
-constexpr auto kEnglish = joined(kShellEnglish, kSettingsEnglish);
-constexpr auto kChinese = joined(kShellChinese, kSettingsChinese);
+constexpr auto kEnglish = joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish);
+constexpr auto kChinese = joined(joined(kShellChinese, kSettingsChinese), kTreeChinese);
 
 }  // namespace
 

@@ -27,7 +27,6 @@
 #include "libs/ulvo-ui/settings/autosave.h"
 #include "libs/ulvo-ui/settings/frame.h"
 #include "libs/ulvo-ui/settings/window.h"
-#include "libs/ulvo-ui/shell/tree_stand_in.h"
 #include "libs/ulvo-ui/theme.h"
 #include "libs/ulvo-ui/updates.h"
 
@@ -43,6 +42,7 @@ struct LaunchState {
   opening::DoorHandle door;
   App app;
   SmokeMode smoke;
+  RootBuilder build_root;
 };
 
 ulvo_base::Result<std::string> current_folder() {
@@ -115,12 +115,13 @@ void start_app(LaunchState launch, ulvo_gui::App& cx) {
   if (launch.smoke == SmokeMode::Hold) options.frame_interval = std::chrono::milliseconds(0);
   options.focus = launch.smoke == SmokeMode::Off;
   const SmokeMode smoke = launch.smoke;
-  ulvo_gui::Window& main = ulvo_gui::open_window(cx, options, [app, smoke](ulvo_gui::Window& window, ulvo_gui::App& owner) {
-    first_frame_hook(window, smoke, app);
-    settings::frame::track_window_place(app, window, owner);
-    theme::follow_window_appearance(window);
-    return shell::build_tree(app, window, owner);
-  });
+  ulvo_gui::Window& main = ulvo_gui::open_window(
+      cx, options, [app, smoke, build_root = std::move(launch.build_root)](ulvo_gui::Window& window, ulvo_gui::App& owner) {
+        first_frame_hook(window, smoke, app);
+        settings::frame::track_window_place(app, window, owner);
+        theme::follow_window_appearance(window);
+        return build_root(app, window, owner);
+      });
   const ulvo_gui::WindowId main_id = main.id();
   opening::spawn_hand_over_loop(std::move(requests), std::move(sender), main_id, cx);
   cx.on_window_closed([main_id](ulvo_gui::App& owner, ulvo_gui::WindowId closed) {
@@ -191,7 +192,7 @@ void start_stall_watch(ulvo_gui::App& cx) {
   cx.spawn([](ulvo_gui::AsyncApp async) { return stall_watch(async); }).detach();
 }
 
-int run_app(App app, int argc, char** argv) {
+int run_app(App app, int argc, char** argv, RootBuilder build_root) {
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (auto [installer, code] = updates::run_update_installer(app, arguments); installer) return code;
   auto paths = launch_paths(arguments);
@@ -217,7 +218,7 @@ int run_app(App app, int argc, char** argv) {
   if (!door) {
     report_startup_failure(app, fmt::format("the door for other copies did not open: {}", door.error().chain()));
   }
-  auto launch = std::make_shared<LaunchState>(LaunchState{std::move(*door), app, smoke});
+  auto launch = std::make_shared<LaunchState>(LaunchState{std::move(*door), app, smoke, std::move(build_root)});
   return application.run([launch](ulvo_gui::App& cx) { start_app(std::move(*launch), cx); });
 }
 

@@ -6,10 +6,11 @@
 // keys, opens the main window and quits when it closes. Every failure before the main window
 // stands ends the process with exit code 1 through the start-up failure report.
 //
-//   int main(int argc, char** argv) { return run_app(App::UlvoTree, argc, argv); }
+//   int main(int argc, char** argv) { return run_app(App::UlvoTree, argc, argv, build_tree); }
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,8 +36,11 @@ inline constexpr std::chrono::milliseconds kFrameInterval{250};
 inline constexpr std::chrono::milliseconds kStallTick{20};
 inline constexpr std::chrono::milliseconds kStallLimit{100};
 
+// Makes the main window's root view once the window exists: the application's own content.
+using RootBuilder = std::function<ulvo_gui::AnyView(App, ulvo_gui::Window&, ulvo_gui::App&)>;
+
 // Runs the application and returns the process's exit code once its event loop has ended.
-int run_app(App app, int argc, char** argv);
+int run_app(App app, int argc, char** argv, RootBuilder build_root);
 
 SmokeMode smoke_mode();
 

@@ -406,6 +406,9 @@ JobOutcome run_queued_job(const git::GitProgram& program, const fs::path& folder
   auto born = repo::head_born(program, folder);
   if (!born) return {born.error(), false};
   std::vector<std::string> argv = job_argv(job, *born);
+  // The command as the queue runs it; a job without git (a saved file) shows None.
+  const std::string command = argv.empty() ? "None" : fmt::format("Some({})", ulvo_base::quoted(argv.front()));
+  ulvo_base::log::info(kTarget, "tree: {} in {}", command, folder.string());
   auto applied = apply_job(program, folder, job, argv);
   if (applied) return {};
   bool conflicts = job.kind == JobKind::Git && ops::failed_with_conflicts(program, folder, argv, applied.error().text());

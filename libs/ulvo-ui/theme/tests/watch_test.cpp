@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "components/src/tests/widget_window.h"
-#include "libs/ulvo-ui/opening.h"
-#include "libs/ulvo-ui/shell/tree_stand_in.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/shell.h"
+#include "libs/ulvo-ui/shell/root.h"
 #include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -113,6 +115,20 @@ TEST(OmarchyRead, RemovedColorsClearOnceAndMissingHuesAreNamed) {
                           "theme: omarchy theme has no colors.toml, Ulvo's own colors again"));
 }
 
+// A suite window's content: the shell around a plain page in the theme's surface colour.
+struct PlainPage {
+  ulvo_gui::FocusHandle focus;
+  ulvo_gui::AnyElement render(ulvo_gui::Window&, ulvo_gui::Context<PlainPage>& cx) {
+    const auto& palette = cx.app().global<ulvo_components::theme::Theme>().palette;
+    return shell::Shell("UlvoTree", focus).child(ulvo_gui::div().size_full().bg(palette.surface));
+  }
+};
+
+ulvo_gui::AnyView main_root(ulvo_gui::Window& window, ulvo_gui::App& app) {
+  auto page = app.new_entity<PlainPage>(PlainPage{});
+  return ulvo_gui::AnyView(shell::root::tree_root(ulvo_platform::apps::App::UlvoTree, ulvo_gui::AnyView(page), {}, window, app));
+}
+
 // The main window while the desktop switches from a dark theme to a light one.
 TEST(OmarchyFollow, ABurstOfChangesIsOneReReadAndRepaintsTheWindow) {
   ThemeFolder t;
@@ -121,13 +137,11 @@ TEST(OmarchyFollow, ABurstOfChangesIsOneReReadAndRepaintsTheWindow) {
   ulvo_gui::AnyView root;
   WidgetWindow w(
       [&root](ulvo_gui::Window& window, ulvo_gui::App& app) {
-        if (!root) root = shell::build_tree(ulvo_platform::apps::App::UlvoTree, window, app);
+        if (!root) root = main_root(window, app);
         return root.render(window, app);
       },
       {900, 560}, [&t](ulvo_gui::App& app) {
         testing::ShellFixture::install_globals(app);
-        auto [sender, receiver] = ulvo_base::unbounded_channel<std::string>();
-        opening::set_asked(app, std::move(receiver));
         watch_omarchy(t.folder, app);
         apply_theme(app, true);
       });

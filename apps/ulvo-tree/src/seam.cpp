@@ -1,0 +1,48 @@
+#include "apps/ulvo-tree/src/seam.h"
+
+#include "libs/ulvo-base/text.h"
+
+namespace ulvo_tree::changes {
+
+ulvo_gui::Entity<Changes> changes_new(const ulvo_gui::Entity<tree::Ruvo>& tree, ulvo_gui::App& app) {
+  return app.new_entity<Changes>([&](ulvo_gui::Context<Changes>& cx) {
+    auto follow = cx.observe(tree, [](Changes&, ulvo_gui::Entity<tree::Ruvo>, ulvo_gui::Context<Changes>& own) {
+      own.notify();
+    });
+    return Changes{tree.downgrade(), std::move(follow)};
+  });
+}
+
+}  // namespace ulvo_tree::changes
+
+namespace ulvo_tree::tree {
+
+void load_history(Ruvo&, RepoId, bool, TreeContext&) {}
+void check_refs_changed(Ruvo&, RepoId, TreeContext&) {}
+void load_change_view(Ruvo&, TreeContext&) {}
+void load_refs(Ruvo&, RepoId, TreeContext&) {}
+void load_identity(Ruvo&, RepoId, TreeContext&) {}
+void load_places(Ruvo&, RepoId, TreeContext&) {}
+void stop_all_runs(Ruvo&, TreeContext&) {}
+
+void load_file_log(Ruvo& tree, std::string path, TreeContext& cx) {
+  if (!tree.current) return;
+  ++tree.look_request;
+  tree.look = FileView{FileView::Kind::History, *tree.current, std::move(path)};
+  cx.notify();
+}
+
+void apply_search(Ruvo& tree, TreeContext& cx) {
+  OpenRepo* repo = current_repo(tree);
+  if (!repo) return;
+  const std::string text(ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text));
+  if (text.empty()) {
+    repo->search.reset();
+  } else {
+    repo->search = hist::HistorySearch{text, tree.search_mode};
+  }
+  load_history(tree, repo->id, true, cx);
+  cx.notify();
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,210 @@
+#pragma once
+// The workspace of the Git client's main window: the one `Ruvo` entity, which owns every open
+// repository (`OpenRepo`), the shared inputs, the dialog slot and the recent list, and which the
+// rest of the workspace reads and changes on the UI thread only. Background work carries a
+// `RepoId` and copies, never a reference into these records; back on the UI thread it looks the
+// repository up again and does nothing when it is gone.
+//
+//   auto root = build_tree(App::UlvoTree, window, app);   // the window's root view
+//   report_error(tree, "Git failed: …", kFailure, cx);   // logs and shows a toast
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "apps/ulvo-tree/src/asks.h"
+#include "apps/ulvo-tree/src/committing.h"
+#include "apps/ulvo-tree/src/conflict.h"
+#include "apps/ulvo-tree/src/diff.h"
+#include "apps/ulvo-tree/src/git.h"
+#include "apps/ulvo-tree/src/hist.h"
+#include "apps/ulvo-tree/src/job.h"
+#include "apps/ulvo-tree/src/ops.h"
+#include "apps/ulvo-tree/src/places.h"
+#include "apps/ulvo-tree/src/recent.h"
+#include "apps/ulvo-tree/src/repo.h"
+#include "apps/ulvo-tree/src/repo_id.h"
+#include "apps/ulvo-tree/src/status.h"
+#include "apps/ulvo-tree/src/tools.h"
+#include "apps/ulvo-tree/src/watch.h"
+#include "components/src/editor/state.h"
+#include "components/src/forms/text.h"
+#include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/focus.h"
+#include "libs/ulvo-gui/subscription.h"
+#include "libs/ulvo-platform/apps.h"
+#include "libs/ulvo-ui/shell/root.h"
+
+namespace ulvo_tree::changes {
+struct Changes;
+}
+
+namespace ulvo_tree::tree {
+
+inline constexpr std::string_view kLogTarget = "ulvo_tree::tree";
+
+// Toast kinds the workspace passes to `report_error`.
+inline constexpr std::uint8_t kNotice = 0;
+inline constexpr std::uint8_t kRefusal = 2;
+inline constexpr std::uint8_t kFailure = 3;
+
+// A background read's state, owned by the code that reads it.
+struct NotRead {};
+struct Reading {};
+struct ReadFailed {
+  std::string error;
+};
+template <class T>
+using ReadState = std::variant<NotRead, Reading, T, ReadFailed>;
+
+template <class T>
+bool requested(const ReadState<T>& state) {
+  return !std::holds_alternative<NotRead>(state);
+}
+
+enum class SideTab : std::uint8_t { Changes = 0, History = 1, Branches = 2, Places = 3 };
+enum class DiffLayout : std::uint8_t { Unified = 0, Split = 1 };
+
+// The change the change pane shows, of one repository.
+struct ShownChange {
+  std::string path;
+  RepoId repo = 0;
+  diff::ChangeSection section = diff::ChangeSection::Unstaged;
+  diff::PickedLines picked;
+};
+
+// What the change pane loaded for the shown change: its diff or picture, or the conflict with
+// the merge result being edited.
+using ChangeView = std::variant<diff::DiffDisplay, conflict::MergeViewData>;
+
+// What the file view shows: a file's history or its blame, in one repository.
+struct FileView {
+  enum class Kind : std::uint8_t { History = 0, Blame = 1 };
+  Kind kind = Kind::History;
+  RepoId repo = 0;
+  std::string path;  // relative to the work tree
+};
+
+// The ref shown by the refs pane.
+struct SelectedRef {
+  std::uint8_t kind = 0;  // as the Branches tab gives it
+  std::string name;
+};
+
+// One open repository.
+struct OpenRepo {
+  ReadState<std::vector<hist::RefEntry>> refs;
+  ReadState<places::Places> places;
+  std::uint64_t places_generation = 0;
+  std::unique_ptr<watch::RepoWatcher> watcher;  // none until it stands, or when watching failed
+  repo::RepoPaths paths;
+  std::deque<job::Job> jobs;
+  std::vector<hist::HistoryEntry> history;
+  std::string ref_listing;  // the last `show-ref` output
+  std::optional<hist::HistorySearch> search;
+  std::optional<std::string> history_error;
+  std::uint64_t history_request = 0;
+  bool history_loading = false;
+  bool history_exhausted = false;
+  bool history_read = false;
+  bool refs_check_pending = false;
+  // The commit draft of this repository while another one is current.
+  std::string saved_subject, saved_body;
+  std::optional<std::pair<std::string, std::string>> saved_amend_kept;
+  bool saved_amend = false;
+  std::optional<SelectedRef> selected_ref;
+  ReadState<status::WorkStatus> status = Reading{};
+  ReadState<std::optional<ops::OperationState>> operation;
+  ReadState<committing::Identity> identity;
+  RepoId id = 0;
+  std::uint64_t refs_generation = 0, operation_generation = 0, identity_generation = 0;
+  bool reading = false;     // a status read is in flight
+  bool read_again = false;  // and another was asked for meanwhile
+  bool job_running = false;
+};
+
+using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none
+
+struct Ruvo;
+
+// Opens finish in the order they were asked for, whichever background probe ends first: each
+// takes a number when it starts, and an end waits here until the ends before it have run.
+struct OpenOrder {
+  std::uint64_t asked = 0, done = 0;
+  std::map<std::uint64_t, std::function<void(Ruvo&, ulvo_gui::Context<Ruvo>&)>> waiting;
+};
+
+struct Ruvo {
+  GitLocation git;
+  std::optional<RepoId> current;
+  std::optional<ShownChange> selected_change;
+  std::optional<FileView> look;
+  std::vector<OpenRepo> repos;  // in the order they were opened: the tab order
+  std::vector<std::filesystem::path> recent;
+  std::filesystem::path recent_path;
+  tools::ToolsFile tools;
+  std::optional<std::pair<std::string, std::string>> amend_kept;  // subject, body
+  std::optional<ChangeView> change_view;
+  ulvo_gui::FocusHandle focus;
+  std::optional<asks::Ask> ask;
+  ulvo_gui::WeakEntity<ulvo_ui::shell::root::Root> root;
+  ulvo_gui::Entity<changes::Changes> changes;
+  ulvo_gui::Entity<ulvo_components::forms::text::TextInput> commit_subject, commit_body, search_input;
+  ulvo_gui::Entity<ulvo_components::editor::state::CodeEditor> result_editor;
+  RepoId next_repo_id = 1;
+  OpenOrder open_order;
+  std::uint64_t amend_generation = 0;
+  std::uint64_t look_request = 0;
+  std::vector<ulvo_gui::Subscription> subscriptions;  // quit hook, search input, activation, close
+  recent::RecentLane recent_lane;
+  DiffLayout diff_layout = DiffLayout::Unified;
+  bool amend = false;
+  bool amend_reading = false;
+  SideTab side_tab = SideTab::Changes;
+  hist::SearchMode search_mode = hist::SearchMode::Message;
+
+  // The stand-in view of the window until the panes exist.
+  ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);
+};
+
+using TreeContext = ulvo_gui::Context<Ruvo>;
+
+// The main window's content: the workspace and the root view around it.
+struct MainWindow {
+  ulvo_gui::Entity<Ruvo> tree;
+  ulvo_gui::Entity<ulvo_ui::shell::root::Root> root;
+};
+
+// Builds the workspace of `window` and its root, opens the launch paths and takes the paths asked
+// for later. Ends the program through the start-up failure report when the app folder cannot be
+// found.
+MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
+// The window's root view, as the suite's start-up asks for it.
+ulvo_gui::AnyView build_tree(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
+
+// The workspace's one way to tell the user of a failure or refusal: a warning "tree: {text}" and
+// a five-second toast of `kind` (0 notice, 2 refusal, 3 failure) in the window's root.
+void report_error(Ruvo& tree, std::string text, std::uint8_t kind, TreeContext& cx);
+
+// The git program, or nothing when none was found.
+const git::GitProgram* git_program(const Ruvo& tree);
+
+// The open repository with that id, or nothing.
+OpenRepo* find_repo(Ruvo& tree, RepoId id);
+const OpenRepo* find_repo(const Ruvo& tree, RepoId id);
+OpenRepo* current_repo(Ruvo& tree);
+
+// The listener of the change pane's layout choice.
+void set_diff_layout(Ruvo& tree, DiffLayout layout, TreeContext& cx);
+
+}  // namespace ulvo_tree::tree
