@@ -438,6 +438,7 @@ void Window::set_active(bool active) {
   if (active == active_) return;
   active_ = active;
   request_frame(true);
+  active_hooks_->call(0, *this);
 }
 
 void Window::set_rem_size(float size) {
@@ -637,6 +638,7 @@ Subscription Window::on_frame_end(std::function<void(Window&)> hook) { return fr
 Subscription Window::on_frame_prepainted(std::function<void(Window&)> hook) {
   return frame_prepainted_hooks_->insert(0, std::move(hook));
 }
+Subscription Window::on_active_change(std::function<void(Window&)> hook) { return active_hooks_->insert(0, std::move(hook)); }
 
 std::optional<Bounds> Window::bounds_of(ElementId id) const {
   auto found = element_bounds_.find(id.digest());

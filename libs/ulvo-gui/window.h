@@ -192,6 +192,8 @@ class Window {
   Subscription on_frame_end(std::function<void(Window&)> hook);
   // Run once every element of the frame is prepared (deferred ones too), before painting.
   Subscription on_frame_prepainted(std::function<void(Window&)> hook);
+  // Run each time the window becomes active or stops being active, after `active()` changed.
+  Subscription on_active_change(std::function<void(Window&)> hook);
 
   // ---- Inspection (tests)
   // The bounds of the last element prepared with this id (its own id, not its global id).
@@ -287,6 +289,7 @@ class Window {
   std::shared_ptr<FrameHooks> frame_start_hooks_ = std::make_shared<FrameHooks>();
   std::shared_ptr<FrameHooks> frame_end_hooks_ = std::make_shared<FrameHooks>();
   std::shared_ptr<FrameHooks> frame_prepainted_hooks_ = std::make_shared<FrameHooks>();
+  std::shared_ptr<FrameHooks> active_hooks_ = std::make_shared<FrameHooks>();
 
   Scene scene_;
 

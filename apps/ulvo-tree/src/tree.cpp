@@ -71,14 +71,9 @@ void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
         state.search_input, [](Ruvo& ruvo, auto, text::TextInputEvent event, TreeContext& tcx) {
           if (event == text::TextInputEvent::Submitted) apply_search(ruvo, tcx);
         }));
-    // A change of the window's activation draws a frame, so the start of each frame tells when
-    // the window became active.
-    auto was_active = std::make_shared<bool>(window.active());
-    state.subscriptions.push_back(window.on_frame_start([weak, was_active](ulvo_gui::Window& drawn) {
-      if (drawn.active() == *was_active) return;
-      *was_active = drawn.active();
-      if (!*was_active) return;
-      drawn.app().defer([weak](ulvo_gui::App& owner) {
+    state.subscriptions.push_back(window.on_active_change([weak](ulvo_gui::Window& changed) {
+      if (!changed.active()) return;
+      changed.app().defer([weak](ulvo_gui::App& owner) {
         if (auto alive = weak.upgrade()) {
           alive.update(owner, [](Ruvo& ruvo, TreeContext& tcx) {
             if (ruvo.current) load_identity(ruvo, *ruvo.current, tcx);

@@ -55,6 +55,24 @@ TEST(WindowActivationTest, AnInactiveWindowAndAnActiveOneAgainRedrawWithTheState
 namespace ulvo_gui {
 namespace {
 
+TEST(WindowActivationTest, ObserversHearEachChangeOnceWithTheNewStateAndNothingAfterTheirEnd) {
+  testing::WindowHarness harness;
+  auto& window = testing::open_fn(harness, [](Window&, App&) { return AnyElement(div().size(px(10))); }, {100, 100});
+  harness.run_until_idle();
+  window.set_active(false);
+  std::vector<bool> heard;
+  auto observed = window.on_active_change([&](Window& changed) { heard.push_back(changed.active()); });
+
+  window.set_active(true);
+  window.set_active(true);
+  window.set_active(false);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+
+  observed.reset();
+  window.set_active(true);
+  EXPECT_EQ(heard.size(), 2u);
+}
+
 TEST(WindowActivationTest, ActivatingByIdReachesOpenWindowsOnly) {
   testing::WindowHarness harness;
   auto& window = testing::open_fn(harness, [](Window&, App&) { return AnyElement(div().size(px(10))); }, {100, 100});
