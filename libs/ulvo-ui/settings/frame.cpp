@@ -156,7 +156,12 @@ std::optional<WindowPlace> saved_window_place(App app, ulvo_gui::App& cx, ulvo_g
   if (!*read) return std::nullopt;
   const std::optional<ulvo_gui::Bounds> area = work_area_under(**read, cx);
   if (!area) return std::nullopt;
-  return fit_window_place(**read, *area, minimum);
+  const WindowPlace fitted = fit_window_place(**read, *area, minimum);
+  if (fitted != **read) {
+    ulvo_base::log::info(kLogTarget, "settings: the window place is fitted to its display: {}x{} at {}, {}", fitted.width,
+                         fitted.height, fitted.x, fitted.y);
+  }
+  return fitted;
 }
 
 ulvo_gui::WindowBounds place_bounds(const WindowPlace& place) {
