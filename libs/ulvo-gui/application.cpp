@@ -94,8 +94,6 @@ class QtAppPlatform final : public AppPlatform {
   }
 };
 
-}  // namespace
-
 // Qt ends the process with an abort when it cannot open its platform. While the application is
 // made, what Qt says is kept, and its last word before that abort goes to the failure handler.
 class PlatformOpening {
@@ -148,6 +146,8 @@ class PlatformOpening {
     return p;
   }
 };
+
+}  // namespace
 
 struct Application::Qt {
   Qt(int& argc, char** argv) : application(argc, argv) {}
