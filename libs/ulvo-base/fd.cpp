@@ -6,6 +6,10 @@
 
 #include <cerrno>
 
+#include <fmt/format.h>
+
+#include "libs/ulvo-base/text.h"
+
 namespace ulvo_base {
 
 Status write_all(int fd, std::string_view bytes) {
@@ -34,16 +38,28 @@ Status read_to_end(int fd, std::string& out) {
   }
 }
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error::from_errno(errno);
-  std::string content;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
-  Status read = read_to_end(fd, content);
-  ::close(fd);
-  if (!read) return read.error();
-  return content;
+Result<int> open_regular_file(const std::filesystem::path& path, int flags, unsigned mode) {
+  const std::string shown = utf8_lossy(path.native());
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) {
+    // A FIFO opened for writing with no reader says ENXIO: it is still no regular file.
+    if (errno == ENXIO) return Error(ErrorKind::InvalidInput, fmt::format("{} is not a regular file", shown));
+    return Error::from_errno(errno, shown);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int failed = errno;
+    ::close(fd);
+    return Error::from_errno(failed, shown);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(info.st_mode)) return Error::from_errno(EISDIR, shown);
+    return Error(ErrorKind::InvalidInput, fmt::format("{} is not a regular file", shown));
+  }
+  // Regular files never block; the flag goes so that nothing later mistakes it for a stream's.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace ulvo_base

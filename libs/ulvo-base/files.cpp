@@ -4,19 +4,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+
+#include <fmt/format.h>
 
 #include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_base {
-Result<std::string> read_file(const std::filesystem::path& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes) return Error::from_errno(bytes.error().os_code(), utf8_lossy(path.native()));
-  return bytes;
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit) {
+  auto opened = open_regular_file(path, O_RDONLY);
+  if (!opened) return opened.error();
+  const int fd = *opened;
+  auto over = [&] {
+    return Error(ErrorKind::InvalidData, fmt::format("{} is over the {} byte limit", utf8_lossy(path.native()), limit));
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > limit) {
+    ::close(fd);
+    return over();
+  }
+  std::string content;
+  content.reserve(static_cast<std::size_t>(info.st_size));
+  // One byte past the limit tells a file that grew since it was measured.
+  char buffer[65536];
+  for (;;) {
+    const std::size_t room = std::min(sizeof buffer, limit + 1 - std::min(limit + 1, content.size()));
+    if (room == 0) break;
+    ssize_t got = ::read(fd, buffer, room);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int failed = errno;
+      ::close(fd);
+      return Error::from_errno(failed, utf8_lossy(path.native()));
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  if (content.size() > limit) return over();
+  return content;
 }
 
 Result<std::string> read_link(const std::filesystem::path& path) {

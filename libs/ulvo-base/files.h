@@ -2,6 +2,7 @@
 // Small file helpers the layers share: whole-file and link reads that keep the system's error,
 // and a private temporary folder removed with everything in it when its owner drops it.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,9 +11,11 @@
 
 namespace ulvo_base {
 
-// The file's whole contents (links followed). Errors are the system's, worded
-// "{path}: {system text}".
-Result<std::string> read_file(const std::filesystem::path& path);
+// The whole contents of a regular file (links followed), read without blocking on a FIFO or a
+// device in its place and refused when over `limit` bytes. Errors name the path: those of
+// `open_regular_file`, "{path}: {system text}", or "{path} is over the {limit} byte limit"
+// (InvalidData).
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit);
 
 // The target path that a symbolic link holds, as bytes.
 Result<std::string> read_link(const std::filesystem::path& path);

@@ -101,6 +101,11 @@ Result<TempFile> create_temp_file(const fs::path& folder) {
   return Error(ErrorKind::AlreadyExists, "too many temporary files exist");
 }
 
+bool is_temp_file_name(std::string_view name) {
+  return name.size() == 10 && name.starts_with(".tmp") &&
+         name.find_first_not_of(kNameAlphabet, 4) == std::string_view::npos;
+}
+
 ulvo_base::Status write_all_and_sync(int fd, std::string_view bytes) {
   if (auto written = ulvo_base::write_all(fd, bytes); !written) return written;
   if (::fsync(fd) != 0) return Error::from_errno(errno);

@@ -36,6 +36,9 @@ struct TempFile {
 };
 ulvo_base::Result<TempFile> create_temp_file(const std::filesystem::path& folder);
 
+// Whether `name` is one that `create_temp_file` draws: what a save killed before its rename leaves.
+bool is_temp_file_name(std::string_view name);
+
 // Writes every byte (repeating interrupted writes), then flushes data and metadata to disk.
 ulvo_base::Status write_all_and_sync(int fd, std::string_view bytes);
 

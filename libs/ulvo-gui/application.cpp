@@ -3,15 +3,27 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "libs/ulvo-gui/background_pool.h"
 
 namespace ulvo_gui {
 
 namespace {
+
+// Process-wide and never dropped: Qt's own pool is waited for when the application ends, so one
+// job that never returns would keep the process from ending after the user quit.
+BackgroundPool& program_pool() {
+  static BackgroundPool* pool = new BackgroundPool(std::max(2u, std::thread::hardware_concurrency()));
+  return *pool;
+}
 
 // Posted work runs from a queued call on the UI thread; timers are one precise QTimer armed
 // for the earliest deadline.
@@ -46,7 +58,7 @@ class QtSchedulerDriver final : public SchedulerDriver {
   }
 
   void run_in_background(std::function<void()> job) override {
-    QThreadPool::globalInstance()->start(std::move(job));
+    program_pool().start(std::move(job));
   }
 
   void stop() override {
@@ -82,6 +94,59 @@ class QtAppPlatform final : public AppPlatform {
   }
 };
 
+// Qt ends the process with an abort when it cannot open its platform. While the application is
+// made, what Qt says is kept, and its last word before that abort goes to the failure handler.
+class PlatformOpening {
+ public:
+  explicit PlatformOpening(Application::PlatformFailure on_failure) {
+    std::lock_guard lock(mutex());
+    failure() = std::move(on_failure);
+    said().clear();
+    previous() = qInstallMessageHandler(&PlatformOpening::heard);
+  }
+  ~PlatformOpening() {
+    std::lock_guard lock(mutex());
+    qInstallMessageHandler(previous());
+    failure() = nullptr;
+  }
+  PlatformOpening(const PlatformOpening&) = delete;
+  PlatformOpening& operator=(const PlatformOpening&) = delete;
+
+ private:
+  static void heard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    Application::PlatformFailure fail;
+    std::string reason;
+    {
+      std::lock_guard lock(mutex());
+      if (type == QtFatalMsg && failure()) {
+        fail = failure();
+        reason = said().empty() ? message.toStdString() : said() + "; " + message.toStdString();
+      } else if (type == QtWarningMsg || type == QtCriticalMsg) {
+        if (!said().empty()) said() += "; ";
+        said() += message.trimmed().toStdString();
+      }
+      if (previous() && !fail) previous()(type, context, message);
+    }
+    if (fail) fail(reason);
+  }
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static Application::PlatformFailure& failure() {
+    static Application::PlatformFailure f;
+    return f;
+  }
+  static std::string& said() {
+    static std::string s;
+    return s;
+  }
+  static QtMessageHandler& previous() {
+    static QtMessageHandler p = nullptr;
+    return p;
+  }
+};
+
 }  // namespace
 
 struct Application::Qt {
@@ -90,8 +155,11 @@ struct Application::Qt {
   QApplication application;
 };
 
-Application::Application(int& argc, char** argv)
-    : qt_(std::make_unique<Qt>(argc, argv)),
+Application::Application(int& argc, char** argv, PlatformFailure on_platform_failure)
+    : qt_([&] {
+        PlatformOpening opening(std::move(on_platform_failure));
+        return std::make_unique<Qt>(argc, argv);
+      }()),
       app_(std::make_unique<App>(std::make_unique<QtSchedulerDriver>(), std::make_unique<QtAppPlatform>())) {
   // The loop can also end without `App::quit` (a session ending); the hooks run all the same.
   QObject::connect(&qt_->application, &QCoreApplication::aboutToQuit, [this] { app_->quit(); });

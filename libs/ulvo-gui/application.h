@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "libs/ulvo-gui/app.h"
 
@@ -11,8 +12,12 @@ namespace ulvo_gui {
 
 class Application {
  public:
+  // Called, instead of an abort, when no window system can be reached (no display, no Wayland
+  // socket, no usable platform): given what the platform said, it must end the process.
+  using PlatformFailure = std::function<void(const std::string& reason)>;
+
   // `argc` and `argv` must outlive the application (Qt keeps them).
-  Application(int& argc, char** argv);
+  Application(int& argc, char** argv, PlatformFailure on_platform_failure);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
   ~Application();

@@ -66,9 +66,11 @@ void report_platform_window_bounds(Window& window, const QWindow& platform) {
   report_window_bounds(window, now);
 }
 
-std::vector<Bounds> displays(App&) {
-  std::vector<Bounds> out;
-  for (const QScreen* screen : QGuiApplication::screens()) out.push_back(rect_bounds(screen->geometry()));
+std::vector<Display> displays(App&) {
+  std::vector<Display> out;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    out.push_back(Display{rect_bounds(screen->geometry()), rect_bounds(screen->availableGeometry())});
+  }
   return out;
 }
 

@@ -32,7 +32,12 @@ Subscription observe_window_bounds(Window& window, std::function<void(Window&, A
 // stands at `bounds`. Observers run only when it differs from what was reported before.
 void report_window_bounds(Window& window, WindowBounds bounds);
 
-// The bounds of every display, in the window system's order; empty when it reports none.
-std::vector<Bounds> displays(App& app);
+struct Display {
+  Bounds bounds;
+  Bounds work_area;  // what the desktop's panels and docks leave free
+};
+
+// Every display, in the window system's order; empty when it reports none.
+std::vector<Display> displays(App& app);
 
 }  // namespace ulvo_gui

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_platform::diagnostics {
@@ -103,8 +104,9 @@ void replace_all(std::string& text, std::string_view needle, std::string_view re
 
 // The end of the file after its first full line, at most `max_bytes` of it.
 Result<std::string> file_tail(const ReportFile& file) {
-  int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error::from_errno(errno);
+  auto opened = ulvo_base::open_regular_file(file.path, O_RDONLY);
+  if (!opened) return opened.error();
+  const int fd = *opened;
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }

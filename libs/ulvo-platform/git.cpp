@@ -80,6 +80,11 @@ void skip_character(std::string_view& rest) {
   rest.remove_prefix(length);
 }
 
+// "10 s", or "0.2 s" for the short limits of tests.
+std::string seconds_text(std::chrono::milliseconds limit) {
+  return fmt::format("{:g} s", static_cast<double>(limit.count()) / 1000.0);
+}
+
 std::string trimmed_text(std::string_view bytes) {
   return std::string(ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(bytes)));
 }
@@ -158,12 +163,18 @@ std::optional<GitVersionNumber> parse_git_version(std::string_view text) {
   return GitVersionNumber{*major, *minor};
 }
 
-ulvo_base::Result<GitVersion> probe_git_version(const std::filesystem::path& git) {
+ulvo_base::Result<GitVersion> probe_git_version(const std::filesystem::path& git, std::chrono::milliseconds limit) {
   ulvo_base::Command command;
   command.program = program_path(git);
   command.args = {"--version"};
-  auto output = ulvo_base::run(std::move(command));
-  if (!output) return output.error();
+  // Its own group, so that what it started ends with it when it does not answer.
+  command.new_session = true;
+  auto output = ulvo_base::run(std::move(command), std::nullopt, limit);
+  if (!output) {
+    if (output.error().kind() != ErrorKind::TimedOut) return output.error();
+    return Error(ErrorKind::TimedOut, fmt::format("{} did not answer \"--version\" within {}", display(git),
+                                                  seconds_text(limit)));
+  }
   if (!output->status.success()) {
     return Error(ErrorKind::Other, fmt::format("{} --version failed ({}): {}", display(git),
                                                output->status.describe(),
@@ -180,8 +191,8 @@ ulvo_base::Result<GitVersion> probe_git_version(const std::filesystem::path& git
   return GitVersion{std::move(text), number->major, number->minor};
 }
 
-ulvo_base::Result<std::string> check_git_version(const std::filesystem::path& git) {
-  auto version = probe_git_version(git);
+ulvo_base::Result<std::string> check_git_version(const std::filesystem::path& git, std::chrono::milliseconds limit) {
+  auto version = probe_git_version(git, limit);
   if (!version) return version.error();
   bool too_old = version->major < kMinimumGit.major ||
                  (version->major == kMinimumGit.major && version->minor < kMinimumGit.minor);

@@ -4,6 +4,7 @@
 // each call reads the environment, the settings file and the file system afresh.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -53,12 +54,19 @@ std::array<std::filesystem::path, 2> app_git_candidates(const std::filesystem::p
 // The first candidate over these folders, in order, that is a regular file (links followed).
 std::optional<std::filesystem::path> find_app_git(const std::vector<std::filesystem::path>& folders);
 
-// Runs `git --version` once, with the inherited environment.
-ulvo_base::Result<GitVersion> probe_git_version(const std::filesystem::path& git);
+// How long the version probe waits for an answer: a program that never answers would otherwise
+// hold the thread that asked (and the settings save behind it) for ever.
+inline constexpr std::chrono::milliseconds kVersionProbeLimit{10'000};
+
+// Runs `git --version` once, with the inherited environment, in a process group of its own that
+// is ended when it has not answered within `limit`.
+ulvo_base::Result<GitVersion> probe_git_version(const std::filesystem::path& git,
+                                                std::chrono::milliseconds limit = kVersionProbeLimit);
 // The major and minor numbers of a "git version …" line.
 std::optional<GitVersionNumber> parse_git_version(std::string_view text);
 // The probe's text, or an Unsupported error when the git is older than the minimum.
-ulvo_base::Result<std::string> check_git_version(const std::filesystem::path& git);
+ulvo_base::Result<std::string> check_git_version(const std::filesystem::path& git,
+                                                 std::chrono::milliseconds limit = kVersionProbeLimit);
 
 // The command of a git run, not started: the program, the working folder, the arguments and the
 // fixed git environment. Its standard streams are left for the runner to set.

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "libs/ulvo-base/fd.h"
+
 namespace ulvo_platform::instance {
 
 using ulvo_base::Error;
@@ -68,8 +70,9 @@ Result<InstanceLock> take_instance_lock(const std::filesystem::path& app_folder,
   }
 
   auto lock_path = app_folder / kLockFileName;
-  door::OwnedFd lock(::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (!lock.valid()) return Error::from_errno(errno, lock_path.string());
+  auto opened = ulvo_base::open_regular_file(lock_path, O_WRONLY | O_CREAT, 0666);
+  if (!opened) return opened.error();
+  door::OwnedFd lock(*opened);
 
   for (;;) {
     struct flock request = whole_file_write_lock();
@@ -104,8 +107,9 @@ Result<InstanceLock> take_instance_lock(apps::App app, const std::vector<std::st
 Result<std::optional<pid_t>> lock_holder(const std::filesystem::path& app_folder) {
   auto lock_path = app_folder / kLockFileName;
   if (is_held_here(lock_path)) return std::optional<pid_t>(::getpid());
-  door::OwnedFd lock(::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!lock.valid()) return Error::from_errno(errno, lock_path.string());
+  auto opened = ulvo_base::open_regular_file(lock_path, O_RDONLY);
+  if (!opened) return opened.error();
+  door::OwnedFd lock(*opened);
   return query_holder(lock.get(), lock_path);
 }
 

@@ -160,29 +160,40 @@ std::string format_line(std::time_t when, const log::Record& record) {
   return line;
 }
 
+// Only the last kKeepLast bytes are read: the file may be any size.
 Status trim_log_file(const fs::path& path) {
   auto cannot_trim = [&](const Error& cause) { return cause.wrap(fmt::format("cannot trim {}", path.string())); };
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return {};
-    return cannot_trim(Error::from_errno(errno));
+  auto opened = ulvo_base::open_regular_file(path, O_RDWR);
+  if (!opened) {
+    if (opened.error().os_code() == ENOENT) return {};
+    return cannot_trim(opened.error());
   }
-  if (static_cast<std::uint64_t>(info.st_size) <= kTrimAbove) return {};
+  const int fd = *opened;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return cannot_trim(Error::from_errno(errno));
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size <= kTrimAbove) return {};
 
-  auto read = ulvo_base::read_whole_file(path);
-  if (!read) return cannot_trim(read.error());
-  std::string content = std::move(*read);
-  // Someone shortened the file since it was measured: it is then small enough to keep whole.
-  if (content.size() <= kTrimAbove) return {};
-  std::size_t feed = content.find('\n', content.size() - kKeepLast);
+  std::string last(kKeepLast, '\0');
+  std::size_t got = 0;
+  while (got < last.size()) {
+    ssize_t n = ::pread(fd, last.data() + got, last.size() - got, static_cast<off_t>(size - kKeepLast + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return cannot_trim(Error::from_errno(errno));
+    if (n == 0) break;  // shortened by someone since it was measured: what was read is cut the same way
+    got += static_cast<std::size_t>(n);
+  }
+  last.resize(got);
+  std::size_t feed = last.find('\n');
   std::string_view tail;
-  if (feed != std::string::npos) tail = std::string_view(content).substr(feed + 1);
+  if (feed != std::string::npos) tail = std::string_view(last).substr(feed + 1);
 
-  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return cannot_trim(Error::from_errno(errno));
-  Status written = ulvo_base::write_all(fd, tail);
-  ::close(fd);
-  if (!written) return cannot_trim(written.error());
+  if (::ftruncate(fd, 0) != 0) return cannot_trim(Error::from_errno(errno));
+  if (Status written = ulvo_base::write_all(fd, tail); !written) return cannot_trim(written.error());
   return {};
 }
 
@@ -195,8 +206,9 @@ Status start_logging(apps::App app) {
 
   fs::path path = *folder / "ulvo.log";
   if (Status trimmed_file = trim_log_file(path); !trimmed_file) return trimmed_file.error();
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return Error::from_errno(errno).wrap(fmt::format("cannot open {}", path.string()));
+  auto opened = ulvo_base::open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
+  if (!opened) return opened.error().wrap(fmt::format("cannot open {}", path.string()));
+  const int fd = *opened;
 
   LogFilter filter = LogFilter::parse(env::env_text("ULVO_LOG").value_or("info"));
   if (!log::set_logger(std::make_shared<FileLogger>(fd, std::move(filter)))) {

@@ -57,6 +57,18 @@ ulvo_base::Status save_setting(const std::filesystem::path& path, std::string_vi
 ulvo_base::Result<bool> save_settings_if_current(const std::filesystem::path& path, std::string_view key,
                                                  const SettingsMap& value, const std::optional<SaveTicket>& ticket);
 
+// A save of one key of the suite file that is refused, and writes nothing, while the file's shared
+// keys do not read: a file whose keys the app cannot read keeps its defaults in force, and
+// a change that would only be written, never seen, is not taken.
+ulvo_base::Result<bool> save_suite_setting_if_current(std::string_view key, const SettingsMap& value,
+                                                      const std::optional<SaveTicket>& ticket);
+
+// Removes what saves killed before their rename left in `folder`: regular files with the names
+// that `create_temp_file` draws, last written before `started`. Only while no one else holds the
+// folder's lock: a holder may be writing one, and this never waits. Answers how many went.
+ulvo_base::Result<std::size_t> remove_leftover_temp_files(const std::filesystem::path& folder,
+                                                          std::filesystem::file_time_type started);
+
 ulvo_base::Result<SuiteSettings> read_suite_settings();
 // The typed view; the first key (appearance, language, motion, check_updates, omarchy_sync,
 // author) whose value is not accepted fails it with "settings: {key} cannot be {json}".

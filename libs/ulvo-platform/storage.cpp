@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-platform/settings.h"
 
@@ -105,8 +106,9 @@ ulvo_base::Status clear_storage(apps::App app, StorageKind kind) {
     // Truncated, not replaced: the running logger appends through its own descriptor, so its
     // next record lands at the start of the emptied file.
     fs::path log = *folder / storage_file_name(kind);
-    int fd = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return path_error(errno, log);
+    auto opened = ulvo_base::open_regular_file(log, O_WRONLY);
+    if (!opened) return opened.error();
+    const int fd = *opened;
     if (::ftruncate(fd, 0) != 0) {
       int saved = errno;
       ::close(fd);
@@ -120,9 +122,9 @@ ulvo_base::Status clear_storage(apps::App app, StorageKind kind) {
   fs::create_directories(*folder, error);
   if (error) return from_error_code(error, *folder);
   fs::path marker = marker_path(*folder, kind);
-  int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return path_error(errno, marker);
-  ::close(fd);
+  auto opened = ulvo_base::open_regular_file(marker, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!opened) return opened.error();
+  ::close(*opened);
   ulvo_base::log::info(kTarget, "storage: {} clears at the next start", kind_name(kind));
   return {};
 }

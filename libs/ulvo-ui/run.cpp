@@ -111,7 +111,8 @@ void start_app(LaunchState launch, ulvo_gui::App& cx) {
   settings::window::install_settings_listener(app, cx);
 
   ulvo_gui::WindowOptions options = window_options(app, cx, 1100.0f, 720.0f);
-  if (auto place = settings::frame::saved_window_place(app, cx)) options.bounds = settings::frame::place_bounds(*place);
+  if (auto place = settings::frame::saved_window_place(app, cx, options.min_size.value_or(ulvo_gui::Size{})))
+    options.bounds = settings::frame::place_bounds(*place);
   if (launch.smoke == SmokeMode::Hold) options.frame_interval = std::chrono::milliseconds(0);
   options.focus = launch.smoke == SmokeMode::Off;
   const SmokeMode smoke = launch.smoke;
@@ -210,7 +211,9 @@ int run_app(App app, int argc, char** argv, RootBuilder build_root) {
   // Every action type is declared before the framework's app fills its registry.
   ulvo_components::actions::declare_actions();
   commands::declare_office_actions();
-  ulvo_gui::Application application(argc, argv);
+  ulvo_gui::Application application(argc, argv, [app](const std::string& reason) {
+    report_startup_failure(app, fmt::format("no window system could be reached: {}", reason));
+  });
   ulvo_gui::set_asset_source(application.app(), std::make_shared<ulvo_components::Assets>());
 
   auto& held = std::get<ulvo_platform::instance::Held>(*lock);

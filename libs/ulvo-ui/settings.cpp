@@ -85,11 +85,7 @@ ulvo_base::Status follow_folder(const std::filesystem::path& file, ulvo_gui::App
 
 ulvo_gui::Task<bool> finish_shared_save(std::string key, nlohmann::ordered_json value,
                                         std::optional<SaveTicket> ticket, ulvo_gui::AsyncApp cx) {
-  auto save = [key, value = std::move(value), ticket]() -> ulvo_base::Result<bool> {
-    auto file = platform::suite_settings_file();
-    if (!file) return file.error();
-    return platform::save_settings_if_current(*file, key, value, ticket);
-  };
+  auto save = [key, value = std::move(value), ticket] { return platform::save_suite_setting_if_current(key, value, ticket); };
   ulvo_base::Result<bool> saved = co_await cx.background().spawn(save);
   // The file is read back whatever the save did: another app may have changed it meanwhile.
   LoadedSettings loaded = co_await load_settings_task(cx);
@@ -104,6 +100,19 @@ ulvo_gui::Task<bool> finish_shared_save(std::string key, nlohmann::ordered_json 
   co_return *saved;
 }
 
+// What saves that were killed before their rename left behind in the two settings folders.
+void remove_leftovers(ulvo_platform::apps::App app_id) {
+  const auto started = std::filesystem::file_time_type::clock::now();
+  auto suite = ulvo_platform::apps::suite_dir();
+  auto own = ulvo_platform::apps::app_dir(app_id);
+  for (const auto* folder : {&suite, &own}) {
+    if (!*folder) continue;
+    if (auto removed = platform::remove_leftover_temp_files(**folder, started); !removed) {
+      ulvo_base::log::warn(kLogTarget, "settings: leftover temporary files stay: {}", removed.error().chain());
+    }
+  }
+}
+
 }  // namespace
 
 LoadedSettings load_current_settings() {
@@ -114,6 +123,7 @@ LoadedSettings load_current_settings() {
 }
 
 void init_settings(ulvo_platform::apps::App app_id, ulvo_gui::App& app) {
+  remove_leftovers(app_id);
   LoadedSettings loaded = load_current_settings();
   app.set_global(Current{std::move(loaded.settings), std::move(loaded.unreadable), {}, {}});
   panels::init_panels(app_id, app);

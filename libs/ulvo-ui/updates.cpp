@@ -39,6 +39,9 @@ using Tag = UpdatePhase::Tag;
 
 namespace {
 
+// The failure note is one short message.
+constexpr std::size_t kFailureNoteLimit = 64 * 1024;
+
 using DownloadResult = ulvo_base::Result<fs::path>;
 
 struct KeptUpdates {
@@ -146,7 +149,7 @@ std::optional<std::string> take_failure_note(App app) {
   auto app_folder = ulvo_platform::apps::app_dir(app);
   if (!app_folder) return std::nullopt;
   const fs::path note = updates_folder(*app_folder) / "failed.txt";
-  auto text = ulvo_base::read_file(note);
+  auto text = ulvo_base::read_file(note, kFailureNoteLimit);
   if (!text) return std::nullopt;
   std::error_code ignored;
   fs::remove(note, ignored);

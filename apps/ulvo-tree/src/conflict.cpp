@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/diff.h"
 #include "apps/ulvo-tree/src/repo.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/text.h"
@@ -181,7 +182,7 @@ Result<ConflictFile> read_conflict(const git::GitProgram& program, const std::fi
   struct stat info;
   std::filesystem::path working_path = work_tree / path;
   if (::lstat(working_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return ConflictFile(exists);
-  auto working = ulvo_base::read_file(working_path);
+  auto working = ulvo_base::read_file(working_path, diff::kWorkTreeFileLimit);
   if (!working) return working.error();
   if (!ulvo_base::is_valid_utf8(*working)) return ConflictFile(exists);
   if (!all_text || !exists.ours || !exists.theirs) return ConflictFile(exists);

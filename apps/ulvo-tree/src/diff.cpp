@@ -92,7 +92,7 @@ Result<std::string> read_work_tree_version(const std::filesystem::path& file) {
   struct stat info;
   if (::lstat(file.c_str(), &info) != 0) return Error::from_errno(errno, ulvo_base::utf8_lossy(file.native()));
   if (S_ISLNK(info.st_mode)) return ulvo_base::read_link(file);
-  return ulvo_base::read_file(file);
+  return ulvo_base::read_file(file, kWorkTreeFileLimit);
 }
 
 Result<std::uint64_t> work_tree_size(const std::filesystem::path& file) {

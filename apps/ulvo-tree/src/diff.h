@@ -24,6 +24,9 @@
 
 namespace ulvo_tree::diff {
 
+// The most of one work-tree file that is read to show or merge it.
+inline constexpr std::size_t kWorkTreeFileLimit = std::size_t{1} << 30;
+
 enum class WhitespaceMode : std::uint8_t { Exact = 0, IgnoreSpaceChange = 1, IgnoreAllSpace = 2 };
 
 // The section of the changes list a change was picked from; it decides which diff is read.

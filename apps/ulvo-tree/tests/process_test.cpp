@@ -6,7 +6,12 @@
 // causes starts this very executable in the installer mode, which answers as the program does
 // (see main).
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "libs/ulvo-base/process.h"
@@ -339,6 +345,147 @@ TEST(ProgramWindow, WithoutACompositorTheWindowIsItsOwnSizeWithNothingBlackAtIts
 
   (void)child->signal(SIGKILL);
   (void)child->wait();
+}
+
+// A listener on 127.0.0.1 that never accepts: a connection to it waits in its backlog, and a
+// request sent there is never answered.
+class SilentServer {
+ public:
+  SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      throw std::runtime_error("no listener on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  std::string url(const std::string& path) const { return fmt::format("http://127.0.0.1:{}{}", port_, path); }
+  // Whether someone connected (and waits still, or waited, in the backlog).
+  bool called() const {
+    pollfd waiting{fd_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1;
+  }
+
+ private:
+  int fd_;
+  std::uint16_t port_ = 0;
+};
+
+// A background job that never returns (here an update check waiting on a server that never
+// answers) must not keep the process alive once the user quits: the smoke run's quit after its
+// first frame ends the process at once, not when the check gives up.
+TEST(ProgramQuit, AQuitNeverWaitsForBackgroundWork) {
+  Machine machine;
+  AppBundle bundle;
+  SilentServer server;
+  ulvo_test::write_file(machine.suite_file(), Json{{"check_updates", true}}.dump());
+  const auto started = Clock::now();
+  auto out = run_program(bundle.program(), {}, {{"ULVO_SMOKE", "1"}, {"ULVO_UPDATE_MANIFEST", server.url("/manifest.json")}});
+  const auto took = Clock::now() - started;
+  ASSERT_TRUE(out.status.success()) << out.status.describe() << ": " << out.err;
+  EXPECT_EQ(out.out, "ready UlvoTree\n");
+  EXPECT_TRUE(server.called());
+  // The check itself would give up only after 30 s.
+  EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+// A place saved on a far larger display (or written by hand): the window opens inside the
+// display's work area, at no less than its minimum size, and draws its first frame.
+TEST(ProgramWindowPlace, AHugeOrTinySavedPlaceOpensFittedToTheDisplay) {
+  Machine machine;
+  const fs::path settings = machine.app_folder() / "settings.json";
+  struct Case {
+    const char* window;
+    const char* logged;
+  };
+  // The offscreen display is 800 × 800 at the origin.
+  for (const Case& c : {Case{R"({"mode":"windowed","x":-49600,"y":-49700,"width":100000,"height":100000})",
+                             "settings: the window place is fitted to its display: 800x800 at 0, 0"},
+                        Case{R"({"mode":"windowed","x":-19600,"y":100,"width":40000,"height":400})",
+                             "settings: the window place is fitted to its display: 800x420 at 0, 100"},
+                        Case{R"({"mode":"windowed","x":300,"y":200,"width":1,"height":1})",
+                             "settings: the window place is fitted to its display: 640x420 at 160, 200"}}) {
+    SCOPED_TRACE(c.window);
+    ulvo_test::write_file(settings, std::string(R"({"version": 1, "window": )") + c.window + "}");
+    fs::remove(machine.app_folder() / "ulvo.log");
+    auto out = run_program(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "1"}});
+    ASSERT_TRUE(out.status.success()) << out.status.describe() << ": " << out.err;
+    EXPECT_EQ(out.out, "ready UlvoTree\n");
+    EXPECT_THAT(machine.log(), HasSubstr(c.logged));
+    EXPECT_THAT(out.err, Not(HasSubstr("Painter path exceeds")));
+  }
+}
+
+// A FIFO (or a device) where the program expects one of its files would hang the open or the
+// read for ever. The files it cannot do without end the start with a message naming the file;
+// the optional ones are read as unreadable and the program starts.
+TEST(ProgramFiles, FifosInPlaceOfItsFilesGiveAMessageOrANormalStart) {
+  struct Case {
+    const char* what;
+    std::function<fs::path(const Machine&)> file;
+    int code;
+    std::string said;  // in the log when the program starts, else on standard error
+  };
+  const std::vector<Case> cases = {
+      {"the app settings", [](const Machine& m) { return m.app_folder() / "settings.json"; }, 0,
+       " is not a regular file"},
+      {"the suite settings", [](const Machine& m) { return m.suite_file(); }, 0,
+       "settings: unreadable, defaults in force: "},
+      {"the log", [](const Machine& m) { return m.app_folder() / "ulvo.log"; }, 1,
+       "UlvoTree could not start.\n\nlogging did not start: cannot trim "},
+      {"the instance lock", [](const Machine& m) { return m.app_folder() / "instance.lock"; }, 1,
+       "UlvoTree could not start.\n\n"},
+      {"the door file", [](const Machine& m) { return m.app_folder() / "instance.door"; }, 0, "UlvoTree window open"},
+      {"the theme's colours", [](const Machine& m) { return m.dir / "omarchy" / "theme" / "colors.toml"; }, 0,
+       " is not a regular file"},
+      {"the update failure note", [](const Machine& m) { return m.failure_note(); }, 0, "UlvoTree window open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine machine;
+    const fs::path file = c.file(machine);
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+    auto out = run_program(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "1"}, {"ULVO_OMARCHY_DIR", (machine.dir / "omarchy").string()}});
+    ASSERT_TRUE(out.status.exited) << out.status.describe();
+    EXPECT_EQ(out.status.code, c.code) << out.err;
+    if (c.code == 0) {
+      EXPECT_EQ(out.out, "ready UlvoTree\n");
+      EXPECT_THAT(machine.log(), HasSubstr(c.said));
+    } else {
+      EXPECT_THAT(out.err, HasSubstr(c.said));
+    }
+    if (c.said.starts_with(" is")) {
+      EXPECT_THAT(c.code == 0 ? machine.log() : out.err, HasSubstr(file.string() + " is not a regular file"));
+    }
+    if (c.code == 1) {
+      EXPECT_THAT(out.err, HasSubstr(file.string() + " is not a regular file"));
+    }
+  }
+}
+
+// No display to reach: the start fails as every start-up failure does, logged, printed and with
+// exit code 1, where the window system's own abort would end it with a signal and no log line.
+TEST(ProgramDisplay, NoWindowSystemIsAStartupFailure) {
+  for (const char* display : {"", ":987"}) {
+    SCOPED_TRACE(display);
+    Machine machine;
+    machine.env.unset("QT_QPA_PLATFORM");
+    machine.env.set("XDG_SESSION_TYPE", "x11");
+    if (*display != '\0') machine.env.set("DISPLAY", display);
+    auto out = run_program(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "1"}});
+    EXPECT_TRUE(out.status.exited) << out.status.describe();
+    EXPECT_EQ(out.status.code, 1) << out.err;
+    EXPECT_THAT(out.err, HasSubstr("UlvoTree could not start.\n\nno window system could be reached: "));
+    EXPECT_THAT(machine.log(), HasSubstr("UlvoTree cannot start: no window system could be reached: "));
+  }
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(Process, StandardErrorAppendsToAnExistingFileAndNeverCreatesOne) {
   ASSERT_TRUE(child) << child.error().chain();
   auto status = child->wait();
   ASSERT_TRUE(status);
-  EXPECT_EQ(*read_file(log), "before\nerr\n");
+  EXPECT_EQ(*read_file(log, 64), "before\nerr\n");
 
   command.err_append = (folder->path() / "missing.log").string();
   auto refused = spawn(command);

@@ -12,7 +12,7 @@ TEST(ApplicationTest, TasksRunOnQtsLoopUntilQuit) {
   int argc = 1;
   char name[] = "ulvo_gui_tests";
   char* argv[] = {name, nullptr};
-  Application application(argc, argv);
+  Application application(argc, argv, [](const std::string& reason) { FAIL() << "no platform: " << reason; });
   std::vector<std::string> steps;
   auto hook = application.app().on_quit([&](App&) { steps.push_back("quit hook"); });
 

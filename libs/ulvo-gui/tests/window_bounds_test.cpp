@@ -61,7 +61,9 @@ TEST(WindowBoundsTest, DisplaysHaveBounds) {
   testing::WindowHarness harness;
   auto screens = displays(harness.app());
   ASSERT_FALSE(screens.empty());
-  EXPECT_FALSE(screens.front().empty());
+  EXPECT_FALSE(screens.front().bounds.empty());
+  // The work area lies within the display.
+  EXPECT_EQ(screens.front().bounds.intersect(screens.front().work_area), screens.front().work_area);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ namespace {
 constexpr std::string_view kHungUp = "the other copy hung up";
 constexpr std::string_view kHeldTooLong = "a caller held the door too long";
 constexpr std::size_t kHeaderSize = 13;
+// The door file is one line of about 90 bytes.
+constexpr std::size_t kDoorFileLimit = 4096;
 
 Status set_read_timeout(int stream, std::chrono::microseconds timeout) {
   timeval value{};
@@ -310,6 +312,15 @@ Result<Door> publish_door(const std::filesystem::path& app_folder) {
 
 Status hand_over_files(const std::filesystem::path& app_folder, const std::vector<std::string>& paths,
                        std::chrono::milliseconds limit, const ClientTimes& times) {
+  // The running copy hangs up on a frame over its cap, which would read as a lost connection.
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i].size() <= kHandOverCap) continue;
+    constexpr std::size_t kShown = 60;
+    const std::string shown = ulvo_base::utf8_lossy(std::string_view(paths[i]).substr(0, kShown));
+    return Error(ErrorKind::InvalidInput,
+                 fmt::format("launch path {} ({}…) is {} bytes, over the {} byte cap of a hand-over", i + 1, shown,
+                             paths[i].size(), kHandOverCap));
+  }
   auto deadline = Clock::now() + limit;
   for (;;) {
     Attempt attempt = attempt_hand_over(app_folder, paths, times);
@@ -428,7 +439,7 @@ std::optional<std::string> decode_hex(std::string_view text) {
 }
 
 Result<DoorFile> read_door_file(const std::filesystem::path& app_folder) {
-  auto text = ulvo_base::read_file(app_folder / kDoorFileName);
+  auto text = ulvo_base::read_file(app_folder / kDoorFileName, kDoorFileLimit);
   if (!text) return text.error();
   Error unreadable(ErrorKind::InvalidData, fmt::format("an unreadable {}", kDoorFileName));
   auto fields = split_white(*text);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include "libs/ulvo-base/process.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/scoped_env.h"
@@ -97,6 +102,36 @@ TEST(GitVersionProbe, ReportsAFailedRunWithItsStatusAndError) {
   probed = probe_git_version(dir / "missing");
   ASSERT_FALSE(probed.ok());
   EXPECT_EQ(probed.error().kind(), ErrorKind::NotFound);
+}
+
+// Gone, or a zombie waiting for its new parent to collect it.
+bool process_ended(pid_t pid) {
+  for (int i = 0; i < 400; ++i) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat(std::istreambuf_iterator<char>(in), {});
+    std::size_t close = stat.rfind(')');
+    if (stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(GitVersionProbe, AProgramThatNeverAnswersIsEndedWithWhatItStarted) {
+  TempDir dir;
+  const std::string git = (dir / "git").string();
+  // A helper of its own keeps running too, as a wrapper script's would.
+  write_fake_git(dir / "git", "sleep 600 & echo $! > " + (dir / "helper").string() + "; exec sleep 600");
+  auto probed = probe_git_version(dir / "git", std::chrono::milliseconds(200));
+  ASSERT_FALSE(probed.ok());
+  EXPECT_EQ(probed.error().kind(), ErrorKind::TimedOut);
+  EXPECT_EQ(probed.error().text(), git + " did not answer \"--version\" within 0.2 s");
+  const pid_t helper = std::stoi(ulvo_test::read_file(dir / "helper"));
+  EXPECT_TRUE(process_ended(helper));
+
+  auto checked = check_git_version(dir / "git", std::chrono::milliseconds(200));
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.error().kind(), ErrorKind::TimedOut);
+  EXPECT_EQ(kVersionProbeLimit, std::chrono::seconds(10));
 }
 
 TEST(GitVersionProbe, ReadsTheBundledGit) {

@@ -239,6 +239,46 @@ TEST(InstanceLock, FailedHandOversNameBothFacts) {
   }
 }
 
+// A FIFO or a device planted as the door file would hold the new copy past its limit in a read
+// that never ends; a path over the door's frame cap would be cut off by the running copy as a
+// lost connection. Each fails at once, or at the limit, with what is wrong.
+TEST(InstanceLock, DoorFilesThatAreNoFilesAndPathsOverTheCapFailWithTheirReason) {
+  ulvo_test::TempDir folder;
+  RunningCopy first(folder.path());
+  const std::filesystem::path door_file = folder / "instance.door";
+  std::string good = ulvo_test::read_file(door_file);
+  std::string running = fmt::format("UlvoTree is already running (process {}) and did not take the files: ",
+                                    first.pid());
+  for (const char* planted : {"fifo", "/dev/zero"}) {
+    SCOPED_TRACE(planted);
+    std::filesystem::remove(door_file);
+    if (std::string_view(planted) == "fifo") {
+      ASSERT_EQ(::mkfifo(door_file.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(planted, door_file);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    auto second = second_launch(folder.path(), {"/never/handed"}, 300);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.err, fmt::format("InvalidInput: {}{} is not a regular file\n", running, door_file.string()));
+  }
+  std::filesystem::remove(door_file);
+  ulvo_test::write_file(door_file, good);
+
+  const std::string long_path = "/" + std::string(door::kHandOverCap, 'a');
+  auto taken = take_instance_lock(folder.path(), "UlvoTree", {"/fits", long_path});
+  ASSERT_FALSE(taken.ok());
+  EXPECT_EQ(taken.error().kind(), ErrorKind::InvalidInput);
+  EXPECT_EQ(taken.error().text(), fmt::format("{}launch path 2 (/{}…) is 131073 bytes, over the 131072 byte cap of a "
+                                              "hand-over",
+                                              running, std::string(59, 'a')));
+  // Nothing reached the running copy: its next record is the next launch's.
+  auto third = second_launch(folder.path(), {"/after"});
+  EXPECT_EQ(third.exit_code, 0) << third.err;
+  EXPECT_EQ(first.next_hand_over(), expected_hand_over({"/after"}));
+}
+
 TEST(InstanceLock, QuittingCopyTakesNoFiles) {
   ulvo_test::TempDir folder;
   RunningCopy first(folder.path(), {"--quitting"});

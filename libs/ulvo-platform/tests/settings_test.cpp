@@ -90,6 +90,70 @@ TEST(LoadSettings, RefusesWhatItCannotReadWithTheReasonAfterThePath) {
   EXPECT_TRUE(load_settings(path).ok()) << "128 levels are allowed";
 }
 
+// Whatever follows a NUL byte would otherwise pass unread and be dropped by the next save.
+TEST(LoadSettings, ANulByteAnywhereIsRefusedWithWhereItStands) {
+  ulvo_test::TempDir dir;
+  const fs::path path = dir / "settings.json";
+  struct Case {
+    std::string content;
+    std::string reason;
+  };
+  for (const Case& c : {Case{std::string("{\"a\": 1}\0\0\0", 11), "a NUL byte at line 1, column 9"},
+                        Case{std::string("{\n  \"a\": 1\n}\n\0{\"b\": 2}", 23), "a NUL byte at line 4, column 1"},
+                        Case{std::string("{\"a\": \"x\0y\"}", 12), "a NUL byte at line 1, column 9"}}) {
+    ulvo_test::write_file(path, c.content);
+    auto loaded = load_settings(path);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().kind(), ErrorKind::InvalidData);
+    EXPECT_EQ(loaded.error().text(), path.string() + ": " + c.reason);
+    EXPECT_FALSE(save_setting(path, "git", "x").ok());
+    EXPECT_EQ(ulvo_test::read_file(path), c.content);
+  }
+}
+
+// Errors that are not about the content name the file they are about, from the read, the lock
+// and the save alike; none of them blocks on a FIFO in a file's place.
+TEST(LoadSettings, ReadAndLockFailuresNameTheFile) {
+  ulvo_test::TempDir dir;
+  const fs::path folder_in_place = dir / "a" / "settings.json";
+  fs::create_directories(folder_in_place);
+  EXPECT_EQ(load_settings(folder_in_place).error().text(), folder_in_place.string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(save_setting(folder_in_place, "git", "x").error().text(),
+            folder_in_place.string() + ": Is a directory (os error 21)");
+
+  const fs::path fifo = dir / "b" / "settings.json";
+  fs::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(load_settings(fifo).error().text(), fifo.string() + " is not a regular file");
+
+  const fs::path locked = dir / "c" / "settings.json";
+  fs::create_directories(dir / "c" / ".settings.lock");
+  auto saved = save_setting(locked, "git", "x");
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().text(), (dir / "c" / ".settings.lock").string() + ": Is a directory (os error 21)");
+  EXPECT_FALSE(fs::exists(locked));
+
+  ulvo_test::write_file(dir / "d", "");
+  auto no_folder = save_setting(dir / "d" / "settings.json", "git", "x");
+  ASSERT_FALSE(no_folder.ok());
+  EXPECT_EQ(no_folder.error().text().rfind((dir / "d").string() + ": ", 0), 0u) << no_folder.error().text();
+}
+
+// A settings file kept elsewhere through a link (a dotfiles folder) stays linked.
+TEST(SaveSetting, ThroughALinkTheTargetIsReplacedAndTheLinkStays) {
+  ulvo_test::TempDir dir;
+  fs::create_directories(dir / "dotfiles");
+  fs::create_directories(dir / "app");
+  ulvo_test::write_file(dir / "dotfiles" / "ulvo.json", R"({"a": 1})");
+  const fs::path path = dir / "app" / "settings.json";
+  fs::create_symlink(dir / "dotfiles" / "ulvo.json", path);
+  ASSERT_TRUE(save_setting(path, "b", 2).ok());
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(ulvo_test::read_file(dir / "dotfiles" / "ulvo.json"), "{\n  \"a\": 1,\n  \"b\": 2,\n  \"version\": 1\n}");
+  EXPECT_TRUE(temp_files_in(dir / "app").empty());
+  EXPECT_TRUE(temp_files_in(dir / "dotfiles").empty());
+}
+
 TEST(SaveSetting, WritesPrettyJsonWithTheKeyFirstAndVersionOneAfterIt) {
   ulvo_test::TempDir dir;
   const fs::path path = dir / "ulvo-tree" / "settings.json";  // the folder is created
@@ -242,6 +306,74 @@ TEST(ParseSuiteSettings, ReadsTheSharedKeysWithTheirDefaults) {
   EXPECT_EQ(read->motion, Motion::Reduce);
   EXPECT_TRUE(read->check_updates);
   EXPECT_FALSE(read->omarchy_sync);
+}
+
+// While a shared key does not read, the app runs on defaults: a save would be written yet never
+// seen, so none is taken, and the refusal says why.
+TEST(SaveSuiteSetting, WritesNothingWhileASharedKeyDoesNotRead) {
+  ulvo_test::TempDir dir;
+  ulvo_test::ScopedEnv data("XDG_DATA_HOME", dir.path().string());
+  const fs::path path = *suite_settings_file();
+  ulvo_test::write_file(path, R"({"check_updates": "yes", "motion": "full"})");
+  auto refused = save_suite_setting_if_current("appearance", "dark", std::nullopt);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), R"(settings: check_updates cannot be "yes")");
+  EXPECT_EQ(ulvo_test::read_file(path), R"({"check_updates": "yes", "motion": "full"})");
+
+  // Saving the key that was wrong mends the file; the next save of another key is taken.
+  ulvo_test::write_file(path, R"({"check_updates": true, "motion": "full"})");
+  auto saved = save_suite_setting_if_current("appearance", "dark", std::nullopt);
+  ASSERT_TRUE(saved.ok()) << saved.error().text();
+  EXPECT_TRUE(*saved);
+  EXPECT_EQ(read_suite_settings()->appearance, Appearance::Dark);
+}
+
+// What saves killed before their rename leave: only the program's own names, only regular files,
+// only older than the start, and only while no one else holds the lock.
+TEST(LeftoverTempFiles, OnlyOwnOldRegularOnesGoAndNeverUnderAnotherHoldersLock) {
+  ulvo_test::TempDir dir;
+  const fs::path& folder = dir.path();
+  for (const char* name : {".tmpAb3dE9", ".tmpzzzzzz", ".tmpshort", ".tmpAb3dE9x", ".tmp-b3dE9", "settings.json"}) {
+    ulvo_test::write_file(folder / name, "x");
+  }
+  fs::create_directory(folder / ".tmpFolder");
+  fs::create_symlink(folder / "settings.json", folder / ".tmpLinked");
+  const auto started = fs::file_time_type::clock::now() + std::chrono::seconds(1);
+  ulvo_test::write_file(folder / ".tmpNewer1", "x");
+  fs::last_write_time(folder / ".tmpNewer1", started + std::chrono::seconds(5));
+
+  // Held by another process: nothing is touched and nothing waits.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const fs::path lock_file = folder / ".settings.lock";
+  const pid_t holder = ulvo_test::fork_child([&lock_file, &ready] {
+    const int fd = ::open(lock_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1) return 1;
+    ::pause();
+    return 0;
+  });
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  auto skipped = remove_leftover_temp_files(folder, started);
+  ASSERT_TRUE(skipped.ok()) << skipped.error().text();
+  EXPECT_EQ(*skipped, 0u);
+  EXPECT_TRUE(fs::exists(folder / ".tmpAb3dE9"));
+  ::kill(holder, SIGKILL);
+  ulvo_test::wait_child(holder);
+
+  ulvo_test::LogCapture log;
+  auto removed = remove_leftover_temp_files(folder, started);
+  ASSERT_TRUE(removed.ok()) << removed.error().text();
+  EXPECT_EQ(*removed, 2u);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".settings.lock", ".tmp-b3dE9", ".tmpAb3dE9x", ".tmpFolder", ".tmpLinked",
+                                            ".tmpNewer1", ".tmpshort", "settings.json"}));
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"settings: removed 2 leftover temporary files in " + folder.string()});
+  EXPECT_EQ(*remove_leftover_temp_files(dir / "missing", started), 0u);
 }
 
 TEST(ParseSuiteSettings, TheFirstRefusedKeyFailsTheWholeRead) {

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-base/fd.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_platform::update::digest {
@@ -53,8 +54,9 @@ ulvo_base::Status check_sha256(Sha256 state, std::string_view expected) {
 }
 
 ulvo_base::Status verify_file_sha256(const std::filesystem::path& path, std::string_view expected) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error::from_errno(errno).wrap(fmt::format("cannot open {}", path.string()));
+  auto opened = ulvo_base::open_regular_file(path, O_RDONLY);
+  if (!opened) return opened.error().wrap(fmt::format("cannot open {}", path.string()));
+  const int fd = *opened;
   Sha256 state;
   char buffer[8192];
   while (true) {

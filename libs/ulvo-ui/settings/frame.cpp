@@ -1,7 +1,10 @@
 #include "libs/ulvo-ui/settings/frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/window_bounds.h"
@@ -32,11 +35,19 @@ WindowPlace place_of(const ulvo_gui::WindowBounds& bounds) {
   return WindowPlace{mode, origin.x, origin.y, bounds.size.width, bounds.size.height};
 }
 
-bool on_a_display(const WindowPlace& place, ulvo_gui::App& cx) {
+// The work area of the first display that holds the rectangle's centre.
+std::optional<ulvo_gui::Bounds> work_area_under(const WindowPlace& place, ulvo_gui::App& cx) {
   const ulvo_gui::Point centre{place.x + place.width * 0.5f, place.y + place.height * 0.5f};
-  for (const ulvo_gui::Bounds& display : ulvo_gui::displays(cx))
-    if (display.contains(centre)) return true;
-  return false;
+  for (const ulvo_gui::Display& display : ulvo_gui::displays(cx))
+    if (display.bounds.contains(centre)) return display.work_area;
+  return std::nullopt;
+}
+
+// One axis: the length cut to the area (never below `least`), the origin moved into it.
+std::pair<float, float> fit_axis(float origin, float length, float area_origin, float area_length, float least) {
+  length = std::max(least, std::min(length, area_length));
+  origin = std::clamp(origin, area_origin, std::max(area_origin, area_origin + area_length - length));
+  return {origin, length};
 }
 
 ulvo_base::Status write_place(App app, const WindowPlace& place) {
@@ -118,7 +129,13 @@ ulvo_base::Result<WindowPlace> read_window_place(const Json& value) {
   return place;
 }
 
-std::optional<WindowPlace> saved_window_place(App app, ulvo_gui::App& cx) {
+WindowPlace fit_window_place(WindowPlace place, const ulvo_gui::Bounds& area, ulvo_gui::Size minimum) {
+  std::tie(place.x, place.width) = fit_axis(place.x, place.width, area.origin.x, area.size.width, minimum.width);
+  std::tie(place.y, place.height) = fit_axis(place.y, place.height, area.origin.y, area.size.height, minimum.height);
+  return place;
+}
+
+std::optional<WindowPlace> saved_window_place(App app, ulvo_gui::App& cx, ulvo_gui::Size minimum) {
   auto read = [app]() -> ulvo_base::Result<std::optional<WindowPlace>> {
     auto file = platform::app_settings_file(app);
     if (!file) return file.error();
@@ -136,8 +153,15 @@ std::optional<WindowPlace> saved_window_place(App app, ulvo_gui::App& cx) {
     cx.update_global<Current>([&](Current& current, ulvo_gui::App&) { current.app_unreadable["window"] = text; });
     return std::nullopt;
   }
-  if (!*read || !on_a_display(**read, cx)) return std::nullopt;
-  return *read;
+  if (!*read) return std::nullopt;
+  const std::optional<ulvo_gui::Bounds> area = work_area_under(**read, cx);
+  if (!area) return std::nullopt;
+  const WindowPlace fitted = fit_window_place(**read, *area, minimum);
+  if (fitted != **read) {
+    ulvo_base::log::info(kLogTarget, "settings: the window place is fitted to its display: {}x{} at {}, {}", fitted.width,
+                         fitted.height, fitted.x, fitted.y);
+  }
+  return fitted;
 }
 
 ulvo_gui::WindowBounds place_bounds(const WindowPlace& place) {

@@ -2,9 +2,9 @@
 // Where the user left a suite application's main window: the `Frame` of a tracked window follows
 // its mode and rectangle, writes them under the app settings key "window" half a second after
 // the window stops changing and once more at quit, and the next start reads them back, refusing
-// a place whose centre lies on no display.
+// a place whose centre lies on no display and fitting the rest into that display's work area.
 //
-//   auto place = saved_window_place(App::UlvoTree, app);   // before the main window opens
+//   auto place = saved_window_place(App::UlvoTree, app, {640, 420});   // before the main window opens
 //   track_window_place(App::UlvoTree, window, app);        // while it is built
 
 #include <chrono>
@@ -50,8 +50,14 @@ struct Frames {
 };
 
 // The stored place, or none: no "window" key, a centre on no display, or an unreadable value
-// (logged, and kept in `Current`'s `app_unreadable`). Reads the file: start-up only.
-std::optional<WindowPlace> saved_window_place(App app, ulvo_gui::App& cx);
+// (logged, and kept in `Current`'s `app_unreadable`). The rectangle comes back moved and cut into
+// the work area of the display holding its centre, and no smaller than `minimum`. Reads the
+// file: start-up only.
+std::optional<WindowPlace> saved_window_place(App app, ulvo_gui::App& cx, ulvo_gui::Size minimum);
+
+// `place` moved and cut to fit `area`, yet no smaller than `minimum` on either axis: a window
+// larger than its display cannot be shown, and one far larger costs every frame.
+WindowPlace fit_window_place(WindowPlace place, const ulvo_gui::Bounds& area, ulvo_gui::Size minimum);
 
 // The window options' bounds that open a window at `place`.
 ulvo_gui::WindowBounds place_bounds(const WindowPlace& place);

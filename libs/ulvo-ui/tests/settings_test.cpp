@@ -65,6 +65,22 @@ TEST_F(SettingsTest, AValueOfTheWrongKindMakesTheWholeFileUnreadable) {
               ElementsAre("settings: unreadable, defaults in force: " + *current.unreadable));
 }
 
+// The banner of such a file says changes are not saved: none is, and the refusal names the key.
+TEST_F(SettingsTest, WhileOneKeyHasTheWrongKindNoChangeIsWrittenAndTheRefusalSaysWhy) {
+  const std::string stored = R"({"appearance": "dark", "check_updates": "yes"})";
+  ulvo_test::write_file(suite_file(), stored);
+  ShellFixture::install_globals(app.app());
+  init_settings(ulvo_platform::apps::App::UlvoTree, app.app());
+  app.run_until_idle();
+  auto saved = save_shared_setting("motion", "reduce", std::nullopt, app.app());
+  app.run_until_idle();
+  ASSERT_TRUE(saved.done());
+  EXPECT_EQ(ulvo_test::read_file(suite_file()), stored);
+  const Current& current = app->global<Current>();
+  EXPECT_EQ(current.unsaved.at("shared"), R"(settings: check_updates cannot be "yes")");
+  EXPECT_EQ(current.settings.motion, ulvo_platform::settings::Motion::System);
+}
+
 TEST_F(SettingsTest, AnOutsideChangeIsAppliedOnceWithTheAnimatedThemeChange) {
   ShellFixture::install_globals(app.app());
   init_settings(ulvo_platform::apps::App::UlvoTree, app.app());

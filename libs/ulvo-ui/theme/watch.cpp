@@ -17,6 +17,9 @@ namespace ulvo_ui::theme::watch {
 
 namespace {
 
+// A colour file is a few dozen lines.
+constexpr std::size_t kThemeFileLimit = 1 << 20;
+
 using ulvo_base::Error;
 using ulvo_platform::watch::FolderWatcher;
 
@@ -25,11 +28,14 @@ using FileText = std::variant<Absent, std::string>;
 
 // The file's text; absent only when the system says it does not exist.
 ulvo_base::Result<FileText> read_text(const std::filesystem::path& path) {
-  auto bytes = ulvo_base::read_file(path);
+  auto bytes = ulvo_base::read_file(path, kThemeFileLimit);
   if (!bytes) {
-    if (bytes.error().os_code() == ENOENT) return FileText(Absent{});
-    return Error::from_errno(bytes.error().os_code())
-        .wrap(ulvo_base::ErrorKind::Other, fmt::format("cannot read {}", path.string()));
+    const int code = bytes.error().os_code();
+    if (code == ENOENT) return FileText(Absent{});
+    // The system's text without the path, which the wrapping names; a refusal of the reader's own
+    // (no regular file, too large) says it whole.
+    Error cause = code != 0 ? Error::from_errno(code) : bytes.error();
+    return cause.wrap(ulvo_base::ErrorKind::Other, fmt::format("cannot read {}", path.string()));
   }
   if (!ulvo_base::is_valid_utf8(*bytes)) {
     return Error(ulvo_base::ErrorKind::InvalidData, "the file is not UTF-8")
