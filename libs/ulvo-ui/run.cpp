@@ -205,7 +205,12 @@ int run_app(App app, int argc, char** argv) {
   // Every action type is declared before the framework's app fills its registry.
   ulvo_components::actions::declare_actions();
   commands::declare_office_actions();
-  ulvo_gui::Application application(argc, argv);
+  // Qt takes options of its own from what it is given (-platform, -style, -reverse, …), yet every
+  // argument here is a path to open: Qt is given the program's name alone.
+  static std::string program = argc > 0 && argv[0] ? argv[0] : std::string(apps::slug(app));
+  static char* qt_argv[] = {program.data(), nullptr};
+  static int qt_argc = 1;
+  ulvo_gui::Application application(qt_argc, qt_argv);
   ulvo_gui::set_asset_source(application.app(), std::make_shared<ulvo_components::Assets>());
 
   auto& held = std::get<ulvo_platform::instance::Held>(*lock);
