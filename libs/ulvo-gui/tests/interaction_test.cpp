@@ -648,6 +648,13 @@ TEST(InteractionTest, FocusInAndOutListenersRunAfterTheUpdateThatMovedFocus) {
   keeper->read(harness.app()).handle.focus(window);
   blur(window);
   EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in", "out", "in", "out"}));
+
+  // Closing the window is leaving what has focus there: a field's edit counts as done.
+  keeper->read(harness.app()).handle.focus(window);
+  harness.run_until_idle();
+  window.close();
+  harness.run_until_idle();
+  EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in", "out", "in", "out", "in", "out"}));
 }
 
 
