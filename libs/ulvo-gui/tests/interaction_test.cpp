@@ -530,6 +530,7 @@ TEST(InteractionTest, WindowWideMoveListenersLastOneFrameAndMouseUpOutsideIsSeen
 // An input handler that only logs what is committed to it.
 struct LoggingInput final : InputHandler {
   explicit LoggingInput(Log& log) : log(log) {}
+  InputKind input_kind(App&) override { return {}; }
   std::optional<Utf16Selection> selected_text_range(App&) override { return std::nullopt; }
   std::optional<Utf16Range> marked_text_range(App&) override { return std::nullopt; }
   std::optional<TextForRange> text_for_range(Utf16Range, App&) override { return std::nullopt; }
