@@ -96,16 +96,6 @@ AnyElement MenuBar::render(Window& window, App& app) {
       propagation.stop_propagation();
     }
   };
-  // F10 reaches the bar wherever the focus is, as on the desktop: it opens the first menu with its
-  // first row marked (the open menu remembers the focus, and Escape hands it back), or closes
-  // the open one. The listener sits at the root of the window's keys, after everything else.
-  auto f10 = [menu, titles, rows](const ulvo_gui::KeyDownEvent* down, const ulvo_gui::KeyUpEvent*,
-                                  ulvo_gui::Propagation& propagation, Window& w, App& cx) {
-    if (!down || down->repeat || down->keystroke.key != "f10" || down->keystroke.modifiers.any()) return;
-    propagation.stop_propagation();
-    if (menu.read(cx).state == MenuState::Open) menu::close(menu, w, cx);
-    else open_title(menu, titles, *rows, 0, true, cx);
-  };
   auto bar = ulvo_gui::div()
                  .id(id_)
                  .track_focus(focus)
@@ -114,13 +104,7 @@ AnyElement MenuBar::render(Window& window, App& app) {
                  .items_center()
                  .gap(rems(0.125f))
                  .on_key_down(std::move(keys))
-                 .on_prepaint([menu, f10](Bounds bounds, Window& w, App& cx) {
-                   ulvo_gui::with_dispatch_parent(w, ulvo_gui::DispatchTree::root_node, [&] {
-                     ulvo_gui::frame_dispatch_tree(w).on_key(
-                         ulvo_gui::DispatchPhase::Bubble,
-                         [f10, &w, &cx](const ulvo_gui::KeyDownEvent* down, const ulvo_gui::KeyUpEvent* up,
-                                        ulvo_gui::Propagation& propagation) { f10(down, up, propagation, w, cx); });
-                   });
+                 .on_prepaint([menu](Bounds bounds, Window& w, App& cx) {
                    menu.update(cx, [&](Open& open, Context<Open>& mcx) {
                      if (open.trigger_bounds == bounds) return;
                      open.trigger_bounds = bounds;

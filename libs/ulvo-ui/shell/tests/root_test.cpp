@@ -3,9 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-gui/interaction.h"
-#include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/shell/tests/root_window.h"
 #include "tests/support/log_capture.h"
 
@@ -56,35 +54,6 @@ TEST(RootTest, AToastForARootThatIsGoneIsDropped) {
   ulvo_gui::WeakEntity<Root> gone;
   push_root_toast(gone, "Lost", ToastKind::Info, r.w.app());
   EXPECT_EQ(r.toasts().size(), 1u);
-}
-
-// A keyboard-only user: F10 opens the first menu with its first row marked, Escape gives the
-// focus back, and F10 then Enter chooses UlvoTree ▸ Settings….
-TEST(RootTest, F10OpensTheMenuBarAndSettingsIsChosenByKeyboardAlone) {
-  RootWindow r;
-  int opened = 0;
-  ulvo_gui::on_global_action<office::OpenSettings>(r.w.app(), [&](const office::OpenSettings&, ulvo_gui::App&,
-                                                                  ulvo_gui::Propagation&) { ++opened; })
-      .detach();
-  const auto before = r.w.input.focused();
-  ASSERT_TRUE(before);
-  const ulvo_gui::ElementId panel = ulvo_gui::element_id("panel-{}", 0);
-  r.w.input.keystrokes("f10");
-  r.w.harness.advance_ms(300);
-  ASSERT_TRUE(r.w.harness.bounds(panel));
-  EXPECT_NE(r.w.input.focused(), before);  // the menu holds the keys
-  r.w.save("root-menu-by-keyboard");
-  r.w.input.keystrokes("escape");
-  r.w.harness.advance_ms(300);
-  EXPECT_FALSE(r.w.harness.bounds(panel));
-  EXPECT_EQ(r.w.input.focused(), before);
-
-  r.w.input.keystrokes("f10");
-  r.w.harness.advance_ms(300);
-  r.w.input.keystrokes("enter");
-  r.w.harness.run_until_idle();
-  EXPECT_EQ(opened, 1);
-  EXPECT_EQ(r.w.input.focused(), before);
 }
 
 TEST(RootTest, ThePaletteOpensAndTheSecondToggleClosesItThroughEscape) {
