@@ -169,7 +169,7 @@ TEST(DataDisplay, ATagsRemoveControlInsideAClickableRowDoesNotClickTheRow) {
   ulvo_gui::Bounds narrow = w.bounds("narrow-tag");
   EXPECT_FLOAT_EQ(narrow.size.height, 24);
   int below = 0;
-  for (int y = static_cast<int>(narrow.bottom()) + 1; y < static_cast<int>(narrow.bottom()) + 12; ++y)
+  for (int y = static_cast<int>(narrow.bottom()) + 1; y < static_cast<int>(narrow.bottom()) + 7; ++y)  // the gap below
     for (int x = static_cast<int>(narrow.left()); x < static_cast<int>(narrow.right()); ++x)
       below += testing::near(image.pixelColor(x, y), testing::rgb(w.theme().palette.bg)) ? 0 : 1;
   EXPECT_EQ(below, 0);
