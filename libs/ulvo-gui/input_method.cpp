@@ -103,6 +103,13 @@ std::string from_qt(const QString& text) { return text.toStdString(); }
 // a query on a large document stays cheap.
 constexpr std::size_t surrounding_units = 1024;
 
+Qt::InputMethodHints qt_hints(InputKind kind) {
+  Qt::InputMethodHints hints = Qt::ImhNone;
+  if (kind.multi_line) hints |= Qt::ImhMultiLine;
+  if (kind.hidden) hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+  return hints;
+}
+
 }  // namespace
 
 std::size_t utf16_length(std::string_view text) {
@@ -206,6 +213,7 @@ void answer_input_method_query(InputHandler* handler, std::optional<Bounds> area
   if ((queries & Qt::ImInputItemClipRectangle) && area)
     event.setValue(Qt::ImInputItemClipRectangle,
                    QRectF(area->origin.x, area->origin.y, area->size.width, area->size.height));
+  if (queries & Qt::ImHints) event.setValue(Qt::ImHints, static_cast<int>(qt_hints(handler->input_kind(app))));
   auto selection = handler->selected_text_range(app);
   if (!selection) return;
   std::size_t head = selection->head(), anchor = selection->anchor();
@@ -217,7 +225,6 @@ void answer_input_method_query(InputHandler* handler, std::optional<Bounds> area
   };
   if (queries & Qt::ImCursorRectangle) event.setValue(Qt::ImCursorRectangle, rect_at(head));
   if (queries & Qt::ImAnchorRectangle) event.setValue(Qt::ImAnchorRectangle, rect_at(anchor));
-  if (queries & Qt::ImHints) event.setValue(Qt::ImHints, static_cast<int>(Qt::ImhMultiLine));
   if (queries & Qt::ImAbsolutePosition) event.setValue(Qt::ImAbsolutePosition, static_cast<qlonglong>(head));
 
   constexpr Qt::InputMethodQueries text_queries = Qt::ImSurroundingText | Qt::ImCursorPosition |

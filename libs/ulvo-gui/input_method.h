@@ -62,12 +62,21 @@ std::size_t byte_to_utf16_offset(std::string_view text, std::size_t offset);
 ByteRange utf16_range_to_bytes(std::string_view text, Utf16Range range);
 Utf16Range bytes_to_utf16_range(std::string_view text, ByteRange range);
 
+// What kind of text an element takes, as the input method is told it.
+struct InputKind {
+  bool multi_line = false;
+  // A secret (a password): the input method is asked to show, predict and learn none of it.
+  bool hidden = false;
+  bool operator==(const InputKind&) const = default;
+};
+
 // What an element that takes text offers to the input method. Every call comes on the UI thread;
 // a handler changes its entities through `app`.
 class InputHandler {
  public:
   virtual ~InputHandler() = default;
 
+  virtual InputKind input_kind(App& app) = 0;
   // The selection, or nothing when the element has no text to select.
   virtual std::optional<Utf16Selection> selected_text_range(App& app) = 0;
   // The range of the composition in progress, or nothing.

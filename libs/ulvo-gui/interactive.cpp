@@ -204,7 +204,7 @@ void Interactivity::add_listeners(Window& window, App& app) {
                                                                                 PointerDispatch& cx) {
         const PressOutside& outside = parts->presses_outside[i];
         auto* down = std::get_if<MouseDownEvent>(&e);
-        if (!down || down->button != outside.button || cx.phase() != DispatchPhase::Capture) return;
+        if (!down || (outside.button && down->button != *outside.button) || cx.phase() != DispatchPhase::Capture) return;
         if (!bounds.contains(down->position)) outside.fn(*down, cx, window, app);
       });
     }

@@ -82,7 +82,7 @@ class Interactivity : public ElementStorage {
   bool occlude = false;
 
   struct PressOutside {
-    MouseButton button;
+    std::optional<MouseButton> button;  // none: a press of any button
     std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn;
   };
   struct GroupStyle {
@@ -238,6 +238,10 @@ class Interactive {
   // press must not swallow that press).
   Self on_mouse_down_out(MouseButton button, std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) { i.parts().presses_outside.push_back({button, std::move(fn)}); });
+  }
+  // The same for a press of any button (what closes a popup: any click away from it).
+  Self on_any_mouse_down_out(std::function<void(const MouseDownEvent&, PointerDispatch&, Window&, App&)> fn) && {
+    return set([&](Interactivity& i) { i.parts().presses_outside.push_back({std::nullopt, std::move(fn)}); });
   }
   Self on_mouse_move(std::function<void(const MouseMoveEvent&, PointerDispatch&, Window&, App&)> fn) && {
     return set([&](Interactivity& i) {

@@ -369,6 +369,9 @@ void Window::set_root(AnyView root) {
 void Window::close() {
   if (closed_) return;
   closed_ = true;
+  // Closing leaves the focused element like a click elsewhere would: a field being edited hears
+  // that it was left (and saves) while its window is still there to say so.
+  blur(*this);
   *alive_ = false;
   surface_->close();
   WindowId id = id_;

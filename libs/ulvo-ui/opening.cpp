@@ -154,6 +154,8 @@ std::optional<std::string> file_url_path(std::string_view url) {
     auto high = hex_digit(rest[i + 1]);
     auto low = hex_digit(rest[i + 2]);
     if (!high || !low) return std::nullopt;
+    // No file has a NUL in its path: the system would read the path only up to it.
+    if (*high == 0 && *low == 0) return std::nullopt;
     path.push_back(static_cast<char>(*high * 16 + *low));
     i += 2;
   }

@@ -93,7 +93,7 @@ void spawn_hand_over_loop(ulvo_base::Receiver<DoorRequest> requests, PathSender 
 void on_system_open(PathSender& sender, const std::vector<std::string>& urls);
 
 // The path of a "file://" URL whose host is empty or "localhost", percent escapes decoded to
-// bytes; none for anything else or a malformed escape.
+// bytes; none for anything else, a malformed escape or an escaped NUL byte.
 std::optional<std::string> file_url_path(std::string_view url);
 
 }  // namespace ulvo_ui::opening

@@ -211,7 +211,12 @@ int run_app(App app, int argc, char** argv, RootBuilder build_root) {
   // Every action type is declared before the framework's app fills its registry.
   ulvo_components::actions::declare_actions();
   commands::declare_office_actions();
-  ulvo_gui::Application application(argc, argv, [app](const std::string& reason) {
+  // Qt takes options of its own from what it is given (-platform, -style, -reverse, …), yet every
+  // argument here is a path to open: Qt is given the program's name alone.
+  static std::string program = argc > 0 && argv[0] ? argv[0] : std::string(apps::slug(app));
+  static char* qt_argv[] = {program.data(), nullptr};
+  static int qt_argc = 1;
+  ulvo_gui::Application application(qt_argc, qt_argv, [app](const std::string& reason) {
     report_startup_failure(app, fmt::format("no window system could be reached: {}", reason));
   });
   ulvo_gui::set_asset_source(application.app(), std::make_shared<ulvo_components::Assets>());

@@ -61,7 +61,9 @@ void init_theme(ulvo_gui::App& app) {
   auto [sync, appearance] = appearance_from_env(app.global<settings::Current>().settings);
   app.set_global(ThemeSettings{sync, appearance});
   app.set_global(OmarchyState{});
-  if (auto folder = ulvo_platform::apps::omarchy_dir()) watch::watch_omarchy(*folder, app);
+  const auto folder = ulvo_platform::apps::omarchy_dir();
+  app.set_global(OmarchyFolder{folder.has_value()});
+  if (folder) watch::watch_omarchy(*folder, app);
   else ulvo_base::log::info(kLogTarget, "theme: no Omarchy on this machine");
   apply_theme(app, true);
 }

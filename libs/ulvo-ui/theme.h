@@ -44,6 +44,12 @@ struct OmarchyState {
   std::vector<std::string_view> missing_colors;
 };
 
+// Whether the desktop-theme folder is there, as last learned: at start-up and each time its
+// follower sees the folder change (so that nothing on the UI thread has to look).
+struct OmarchyFolder {
+  bool present = false;
+};
+
 void init_theme(ulvo_gui::App& app);
 
 // `ULVO_APPEARANCE` ("system", "light" or "dark" exactly) over the settings' appearance, and

@@ -367,7 +367,8 @@ ulvo_base::Status write_update_failure(const Error& error, const fs::path& app_f
   if (failed) return Error(ulvo_base::ErrorKind::Other, fmt::format("cannot create {}: {}", folder.string(), failed.message()));
   const fs::path note = folder / "failed.txt";
   std::ofstream out(note, std::ios::binary | std::ios::trunc);
-  out << error.chain();
+  // The next start shows the note in a sentence of its own: the message, not the causes under it.
+  out << error.text();
   out.close();
   if (!out) return Error(ulvo_base::ErrorKind::Other, fmt::format("cannot write {}", note.string()));
   return {};

@@ -488,6 +488,15 @@ TEST(ProgramDisplay, NoWindowSystemIsAStartupFailure) {
   }
 }
 
+TEST(ProgramArguments, WordsThatQtWouldTakeAsItsOptionsAreOnlyPathsToOpen) {
+  Machine machine;
+  // Given to Qt, "-platform" would stop the start-up: there is no such platform plugin.
+  auto out = run_program(ULVO_TREE_PROGRAM, {"-platform", "no-such-platform", "-reverse"}, {{"ULVO_SMOKE", "1"}});
+  ASSERT_TRUE(out.status.success()) << out.status.describe() << ": " << out.err;
+  EXPECT_THAT(out.out, HasSubstr("ready UlvoTree"));
+  EXPECT_THAT(out.err, Not(HasSubstr("no-such-platform")));
+}
+
 }  // namespace
 
 // The quit hook of the restart test starts the running executable in the installer mode, as it

@@ -76,7 +76,7 @@ ulvo_gui::AnyElement Tag::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                   .text_color(colors.foreground);
   if (icon_ != IconName::None)
     root = std::move(root).child(ulvo_gui::div().flex_none().child(Icon(icon_).size(0).color(colors.foreground)));
-  root = std::move(root).child(ulvo_gui::div().flex_1().min_w(px(0)).child(ulvo_gui::text(label_)));
+  root = std::move(root).child(ulvo_gui::div().flex_1().min_w(px(0)).child(ulvo_gui::text(label_).truncate()));
   if (on_remove_) {
     auto hover = theme.palette.active;
     root = std::move(root).child(

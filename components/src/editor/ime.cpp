@@ -38,6 +38,9 @@ class EditorInputHandler final : public ulvo_gui::InputHandler {
   EditorInputHandler(ulvo_gui::WeakEntity<CodeEditor> editor, ulvo_gui::Window& window)
       : editor_(std::move(editor)), window_(window) {}
 
+  // An editor holds lines, and nothing it shows is secret.
+  ulvo_gui::InputKind input_kind(ulvo_gui::App&) override { return {.multi_line = true}; }
+
   std::optional<ulvo_gui::Utf16Selection> selected_text_range(ulvo_gui::App& app) override {
     return read<ulvo_gui::Utf16Selection>(app, [](const CodeEditor& e) { return input_selected_range(e); });
   }

@@ -136,7 +136,9 @@ ulvo_gui::AnyElement card(const ToastEntry& entry, ElementId id, const Entity<To
                                    .variant(ButtonVariant::Ghost)
                                    .size(ButtonSize::Small)
                                    .on_click(press(toaster, entry.id, nullptr)));
-  if (toast.duration && toast.undo) root = std::move(root).child(countdown(entry, id, palette.border_strong));
+  // A zero duration leaves nothing to count down (and no fraction to take of it).
+  const bool counts_down = toast.duration && toast.duration->count() > 0 && toast.undo;
+  if (counts_down) root = std::move(root).child(countdown(entry, id, palette.border_strong));
 
   return ulvo_gui::AnyElement(ulvo_gui::accessible(std::move(root), tone::tone_role(toast.kind))
                                   .name(toast.message)

@@ -158,8 +158,7 @@ AnyElement options_list(OptionsList list, Window& window, App& app) {
                    .occlude();
   if (list.scroll) panel = std::move(panel).track_scroll(*list.scroll);
   if (list.on_dismiss) {
-    panel = std::move(panel).on_mouse_down_out(
-        ulvo_gui::MouseButton::Left,
+    panel = std::move(panel).on_any_mouse_down_out(
         [dismiss = list.on_dismiss](const ulvo_gui::MouseDownEvent&, ulvo_gui::PointerDispatch&, Window& w, App& cx) {
           (*dismiss)(w, cx);
         });

@@ -68,8 +68,8 @@ void key_down(const Frame& frame, const ulvo_gui::KeyDownEvent& event, ulvo_gui:
   std::size_t c = std::min(frame.cursor.read(app).index, rows.last());
   const auto& m = event.keystroke.modifiers;
 
-  if (!ulvo_base::trim_unicode_whitespace(event.text).empty() && !m.control && !m.alt && !platform_modifier(m) &&
-      !m.function) {
+  if (!ulvo_base::trim_unicode_whitespace(event.text).empty() && !m.control && !m.alt && !m.super &&
+      !platform_modifier(m) && !m.function) {
     std::string query;
     frame.cursor.update(app, [&](Cursor& cursor, ulvo_gui::Context<Cursor>&) {
       query = std::string(type_ahead(cursor, event.text, app.now()));
@@ -97,7 +97,7 @@ void key_down(const Frame& frame, const ulvo_gui::KeyDownEvent& event, ulvo_gui:
   } else if (key == "enter") {
     // Activation waits for the release, and only a plain Enter arms it.
     propagation.stop_propagation();
-    bool plain = !m.control && !m.alt && !m.shift && !platform_modifier(m) && !m.function;
+    bool plain = !m.control && !m.alt && !m.shift && !m.super && !platform_modifier(m) && !m.function;
     frame.cursor.update(app, [&](Cursor& cursor, ulvo_gui::Context<Cursor>&) { cursor.enter_armed = plain; });
   } else if (key == "a" && platform_modifier(m)) {
     propagation.stop_propagation();

@@ -295,7 +295,7 @@ AnyElement draw_dropdown(ElementId id, std::shared_ptr<const Rows> rows, const M
                    .track_focus(focus)
                    .on_key_down(std::move(keys_down))
                    .on_key_up(std::move(keys_up))
-                   .on_mouse_down_out(ulvo_gui::MouseButton::Left, std::move(press_outside));
+                   .on_any_mouse_down_out(std::move(press_outside));
   float estimate = forms::options::estimate_popup_height(rows->size(), window, app);
   auto dropdown = div().absolute().child(forms::options::options_popup(ElementId(id, "panel"), open.anchor, estimate,
                                                                         AnyElement(std::move(panel)), window, app));

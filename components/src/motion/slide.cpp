@@ -48,7 +48,8 @@ SlideMark slide_element(ulvo_gui::ElementId id, const std::vector<std::string>& 
     mark.end = *s.spans[i];
     mark.start = s.prior.value_or(mark.end);
   });
-  if (found == keys.end())
+  // An empty strip has nothing to mark; only a selection missing from real items is a mistake.
+  if (found == keys.end() && !keys.empty())
     ulvo_base::log::error(kTarget, "slide {}: no item {} among {}; nothing marked", id, selected, keys);
   return mark;
 }

@@ -58,8 +58,12 @@ AnyElement row_element(PaletteRow row, std::size_t item, bool selected, const ul
                        .overflow_hidden()
                        .child(div().flex_shrink_0().child(std::move(row.label_element)));
   if (row.detail) {
-    label_box = std::move(label_box).child(
-        div().min_w(px(0)).overflow_hidden().text_color(palette.fg_subtle).child(std::move(*row.detail)));
+    label_box = std::move(label_box).child(div()
+                                               .id(ElementId(ElementId("row", static_cast<std::int64_t>(item)), "detail"))
+                                               .min_w(px(0))
+                                               .overflow_hidden()
+                                               .text_color(palette.fg_subtle)
+                                               .child(ulvo_gui::text(std::move(*row.detail)).truncate()));
   }
   auto line = div()
                   .id(ElementId("row", static_cast<std::int64_t>(item)))

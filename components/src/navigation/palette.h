@@ -35,8 +35,8 @@ struct PaletteRow {
   std::string id;     // what a pick reports
   std::string label;  // the plain text, and the row's accessible name
   ulvo_gui::AnyElement label_element;
-  // Muted, after the label, in a box that gives it what is left: a `text(…).truncate()` ends in "…".
-  std::optional<ulvo_gui::AnyElement> detail;
+  // Muted, after the label, on one line in what the label leaves: a longer one ends in "…".
+  std::optional<std::string> detail;
   std::optional<ulvo_gui::AnyElement> keys;    // at the row's end
   IconName icon = IconName::None;
 };

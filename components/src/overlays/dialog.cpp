@@ -1,5 +1,7 @@
 #include "components/src/overlays/dialog.h"
 
+#include <algorithm>
+
 #include "components/src/actions.h"
 #include "components/src/buttons/icon_button.h"
 #include "components/src/i18n.h"
@@ -147,7 +149,8 @@ AnyElement Dialog::header(const App& app) {
 AnyElement Dialog::card(std::optional<AnyElement> footer, Window& window, App& app) {
   const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
-  float max_height = window.viewport_size().height - 2 * kTitleBarRems * window.rem_size();
+  // A window shorter than the two margins leaves the card no room, never less than none.
+  float max_height = std::max(0.0f, window.viewport_size().height - 2 * kTitleBarRems * window.rem_size());
   auto card = div()
                   .id(id_)
                   .flex_col()

@@ -269,7 +269,8 @@ ulvo_gui::AnyElement TitleBar::render(ulvo_gui::Window& window, ulvo_gui::App& a
                       : div().flex_1();
   if (title_ && captions) title = std::move(title).flex_1();
 
-  auto press = window.use_keyed_state<BarPress>(ulvo_gui::ElementId("drag"), BarPress{});
+  // Keyed by the bar: two bars of one window never share a press.
+  auto press = window.use_keyed_state<BarPress>(ulvo_gui::ElementId(id_, "drag"), BarPress{});
 
   auto root = div()
                   .id(id_)

@@ -35,6 +35,12 @@ void commit_composition(Window& window, std::string_view text) {
   QCoreApplication::sendEvent(&qt_window(window), &event);
 }
 
+void commit_replacing(Window& window, std::string_view text, int from, int length) {
+  QInputMethodEvent event;
+  event.setCommitString(to_qt(text), from, length);
+  QCoreApplication::sendEvent(&qt_window(window), &event);
+}
+
 void cancel_composition(Window& window) {
   QInputMethodEvent event;
   QCoreApplication::sendEvent(&qt_window(window), &event);

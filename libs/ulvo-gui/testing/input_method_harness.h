@@ -17,6 +17,9 @@ namespace ulvo_gui::testing {
 void compose(Window& window, std::string_view preedit, std::optional<int> cursor = std::nullopt);
 // Commits `text` in place of the composition.
 void commit_composition(Window& window, std::string_view text);
+// Commits `text` in place of the `length` units that start `from` units after the caret (an
+// input method correcting what was typed before the caret gives a negative `from`).
+void commit_replacing(Window& window, std::string_view text, int from, int length);
 // Ends the composition without committing: what it showed goes.
 void cancel_composition(Window& window);
 // What the window answers the input method's query.

@@ -31,9 +31,11 @@ class StandInInput final : public InputHandler {
   std::size_t caret() const { return reversed_ ? selection_.start : selection_.end; }
 
   void select(ByteRange range, bool reversed = false);
+  void set_kind(InputKind kind) { kind_ = kind; }
   // Where the text starts in the window; nothing before the first layout.
   void laid_out_at(Point origin) { origin_ = origin; }
 
+  InputKind input_kind(App&) override { return kind_; }
   std::optional<Utf16Selection> selected_text_range(App& app) override;
   std::optional<Utf16Range> marked_text_range(App& app) override;
   std::optional<TextForRange> text_for_range(Utf16Range range, App& app) override;
@@ -53,6 +55,7 @@ class StandInInput final : public InputHandler {
   bool reversed_ = false;
   std::optional<ByteRange> marked_;
   std::optional<Point> origin_;
+  InputKind kind_;
 };
 
 // An element of `width` × one line that lays the input out where it is placed and, while

@@ -122,6 +122,22 @@ TEST(InputMethodTest, QueriesReportSelectionAnchorAndReplacementCountsFromTheCar
   EXPECT_EQ(w.input->text(), "help!");
 }
 
+TEST(InputMethodTest, TheHintsSayWhatKindOfTextTheInputTakes) {
+  InputWindow w("secret");
+  struct Case {
+    InputKind kind;
+    Qt::InputMethodHints hints;
+  };
+  const Qt::InputMethodHints hidden =
+      Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+  for (const Case& c : {Case{{}, Qt::ImhNone}, Case{{.multi_line = true}, Qt::ImhMultiLine}, Case{{.hidden = true}, hidden},
+                        Case{{.multi_line = true, .hidden = true}, hidden | Qt::ImhMultiLine}}) {
+    w.input->set_kind(c.kind);
+    auto hints = Qt::InputMethodHints::fromInt(testing::query_input_method(*w.window, Qt::ImHints).toInt());
+    EXPECT_EQ(hints, c.hints) << c.kind.multi_line << c.kind.hidden;
+  }
+}
+
 TEST(InputMethodTest, AWindowWithoutAFocusedInputTakesNoText) {
   InputWindow w("ab", /*focused=*/false);
   EXPECT_FALSE(testing::query_input_method(*w.window, Qt::ImEnabled).toBool());

@@ -530,6 +530,7 @@ TEST(InteractionTest, WindowWideMoveListenersLastOneFrameAndMouseUpOutsideIsSeen
 // An input handler that only logs what is committed to it.
 struct LoggingInput final : InputHandler {
   explicit LoggingInput(Log& log) : log(log) {}
+  InputKind input_kind(App&) override { return {}; }
   std::optional<Utf16Selection> selected_text_range(App&) override { return std::nullopt; }
   std::optional<Utf16Range> marked_text_range(App&) override { return std::nullopt; }
   std::optional<TextForRange> text_for_range(Utf16Range, App&) override { return std::nullopt; }
@@ -648,6 +649,13 @@ TEST(InteractionTest, FocusInAndOutListenersRunAfterTheUpdateThatMovedFocus) {
   keeper->read(harness.app()).handle.focus(window);
   blur(window);
   EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in", "out", "in", "out"}));
+
+  // Closing the window is leaving what has focus there: a field's edit counts as done.
+  keeper->read(harness.app()).handle.focus(window);
+  harness.run_until_idle();
+  window.close();
+  harness.run_until_idle();
+  EXPECT_EQ(keeper->read(harness.app()).log, (std::vector<std::string>{"in", "out", "in", "out", "in", "out"}));
 }
 
 

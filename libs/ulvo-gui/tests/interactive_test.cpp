@@ -58,6 +58,10 @@ TEST(InteractiveTest, APressOutsideRunsItsListenerAndStillReachesTheElementUnder
                                                                            Window&, App&) {
                                        log.push_back("popup pressed");
                                        cx.stop_propagation();
+                                     }))
+                          .child(div().id("menu").size(px(40))
+                                     .on_any_mouse_down_out([&](const MouseDownEvent& e, PointerDispatch&, Window&, App&) {
+                                       if (e.button != MouseButton::Left) log.push_back("menu: another button outside");
                                      })));
   }, {200, 100});
   testing::SimulatedInput input(harness);
@@ -65,8 +69,10 @@ TEST(InteractiveTest, APressOutsideRunsItsListenerAndStillReachesTheElementUnder
   EXPECT_EQ(log, (Log{"outside at 20", "button clicked"}));
   log.clear();
   input.click("popup");
-  input.click(Point{60, 30}, MouseButton::Right);  // another button is not watched
-  EXPECT_EQ(log, (Log{"popup pressed"}));
+  input.click(Point{60, 30}, MouseButton::Right);  // the popup watches the left button only
+  input.click(Point{60, 30}, MouseButton::Middle);
+  input.click("menu", MouseButton::Right);  // inside: nothing
+  EXPECT_EQ(log, (Log{"popup pressed", "menu: another button outside", "menu: another button outside"}));
 }
 
 TEST(InteractiveTest, TheBindingTextOfAnActionFollowsTheFocusedElementsContexts) {

@@ -144,8 +144,8 @@ AnyElement general_page(const ulvo_gui::App& app) {
   rows.push_back(row(app, "settings.updates", "settings.updates.hint",
                      switch_control("settings-updates", settings.check_updates, i18n::tr(app, "settings.updates"),
                                     "check_updates")));
-  // Asked on every render: the row goes once the desktop-theme folder does.
-  if (ulvo_platform::apps::omarchy_dir()) {
+  // As last learned (a render reads no folder): the row goes once the desktop-theme folder does.
+  if (app.has_global<theme::OmarchyFolder>() && app.global<theme::OmarchyFolder>().present) {
     rows.push_back(row(app, "settings.omarchy", std::nullopt,
                        switch_control("settings-omarchy", settings.omarchy_sync, i18n::tr(app, "settings.omarchy"),
                                       "omarchy_sync")));
@@ -250,13 +250,16 @@ ulvo_gui::Entity<SettingsView> new_settings_view(App app, ulvo_gui::Window& wind
   auto author_input = new_field("settings-author", full_name, author, window, cx);
   std::optional<ulvo_gui::Entity<TextInput>> git_input;
   std::optional<std::string> git_error;
+  std::optional<std::string> last_saved_git;
   if (app == App::UlvoTree) {
     auto stored = read_git_setting();
-    if (!stored) {
+    if (stored) {
+      last_saved_git = *stored;
+    } else {
       ulvo_base::log::error(kLogTarget, "settings: the Git setting is unreadable: {}", stored.error().chain());
       git_error = i18n::tr(cx, "settings.unreadable", {{"error", stored.error().chain()}});
     }
-    git_input = new_field("settings-git-path", "", stored ? *stored : std::string(), window, cx);
+    git_input = new_field("settings-git-path", "", last_saved_git.value_or(std::string()), window, cx);
   }
   auto view = cx.new_entity<SettingsView>([&](ViewContext& vc) {
     SettingsView state;
@@ -265,6 +268,7 @@ ulvo_gui::Entity<SettingsView> new_settings_view(App app, ulvo_gui::Window& wind
     state.last_saved_author = author;
     state.git_input = git_input;
     state.git_error = git_error;
+    state.last_saved_git = last_saved_git;
     state.subscriptions.push_back(on_edit<author_changed>(vc, author_input));
     state.subscriptions.push_back(vc.observe_global<Current>(
         [](SettingsView& self, ViewContext& context) { follow_shared_author(self, context); }));
@@ -298,10 +302,19 @@ AnyElement SettingsView::render(ulvo_gui::Window&, ViewContext& cx) {
                       });
                     })
                     .content(std::move(section));
-  auto frame = shell::Shell(i18n::tr(app, "settings.title"), focus)
-                   .menu_bar(false)
-                   .children(banners(app))
-                   .child(std::move(layout));
+  // The page keeps 1 rem clear of the window's edges and scrolls when the window is short; the
+  // layout's own gaps stand as they are.
+  auto page_area = ulvo_gui::div()
+                       .id("settings-page")
+                       .flex()
+                       .flex_col()
+                       .flex_1()
+                       .min_h(ulvo_gui::px(0))
+                       .p(ulvo_gui::rems(1))
+                       .overflow_y_scroll()
+                       .children(banners(app))
+                       .child(std::move(layout));
+  auto frame = shell::Shell(i18n::tr(app, "settings.title"), focus).menu_bar(false).child(std::move(page_area));
   auto root = ulvo_gui::div().id("settings-window").size_full().child(std::move(frame));
   if (ask) root = std::move(root).child(storage::storage_question(*ask, self, app));
   return into_any(std::move(root));
@@ -338,7 +351,8 @@ void follow_shared_author(SettingsView& view, ViewContext& cx) {
 void git_path_changed(SettingsView& view, ViewContext& cx) {
   std::string path = view.git_input->read(cx.app()).text;
   const std::uint64_t ticket = next_ticket(view.git_saves);
-  if (auto stored = read_git_setting(); stored && *stored == path) {
+  // Known from the last read or save: the UI thread reads no file for it.
+  if (view.last_saved_git == path) {
     view.git_error.reset();
     cx.notify();
     return;
@@ -384,6 +398,7 @@ void apply_git_result(SettingsView& view, const std::string& path, std::uint64_t
         i18n::tr(cx.app(), "settings.git.bad", {{"path", ulvo_base::readable(path)}, {"error", result.error().chain()}});
   } else {
     view.git_error.reset();
+    if (*result) view.last_saved_git = path;
   }
   cx.notify();
 }

@@ -54,6 +54,8 @@ struct SettingsView {
   Counter author_saves = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::optional<ulvo_gui::Entity<TextInput>> git_input;  // the Git client only
   std::optional<std::string> git_error;
+  // The Git program known to be in the settings file; none when it could not be read.
+  std::optional<std::string> last_saved_git;
   Counter git_saves = std::make_shared<std::atomic<std::uint64_t>>(0);
   storage::StorageList storage;
   storage::StorageLimits limits;

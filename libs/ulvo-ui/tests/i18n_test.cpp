@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string_view>
+
 #include "libs/ulvo-gui/testing/test_app.h"
 #include "libs/ulvo-ui/catalog.h"
 #include "libs/ulvo-ui/settings.h"
@@ -72,6 +77,97 @@ TEST(I18nTest, BothCataloguesHoldTheSameKeysInTheSameOrder) {
   for (std::size_t i = 0; i < english.size(); ++i) EXPECT_EQ(english[i].first, chinese[i].first) << i;
   EXPECT_EQ(english.front().first, "menu.app.quit");
   EXPECT_EQ(english.back().first, "tree.changed.one");
+}
+
+// Every text of the settings window as written down for it, in both languages; a Chinese text
+// left open (nullopt) is one that was given in English only.
+struct SettingsText {
+  std::string_view key, english;
+  std::optional<std::string_view> chinese;
+};
+constexpr SettingsText kSettingsTexts[] = {
+    {"menu.app.settings", "Settings…", "设置…"},
+    {"settings.title", "Settings", "设置"},
+    {"settings.general", "General", "通用"},
+    {"settings.documents", "Documents", "文档"},
+    {"settings.git", "Git", "Git"},
+    {"settings.storage", "Storage", "存储"},
+    {"settings.diagnostics", "Diagnostics", "诊断"},
+    {"settings.unreadable", "The settings file cannot be read, so changes are not saved: {error}",
+     "设置文件读不出，改动不会保存：{error}"},
+    {"settings.app_unreadable", "This app's settings cannot be read, so defaults are in use: {error}",
+     "本应用的设置读不出，正用默认值：{error}"},
+    {"settings.unsaved", "The last change was not saved: {error}", "上一项改动没有保存：{error}"},
+    {"settings.appearance", "Appearance", "外观"},
+    {"settings.appearance.system", "System", std::nullopt},
+    {"settings.appearance.light", "Light", std::nullopt},
+    {"settings.appearance.dark", "Dark", std::nullopt},
+    {"settings.language", "Language", "语言"},
+    {"settings.language.system", "System", "跟随系统"},
+    {"settings.language.next", "Applies the next time each app starts", "各应用下次启动时生效"},
+    {"settings.motion", "Motion", "动效"},
+    {"settings.motion.system", "System", "跟随系统"},
+    {"settings.motion.reduce", "Reduced", "减少"},
+    {"settings.motion.full", "Full", "完整"},
+    {"settings.updates", "Check for updates at launch", "启动时检查更新"},
+    {"settings.updates.hint",
+     "Off, Ulvo asks its release server for a newer version only when you choose Check for Updates.",
+     "关闭时，只在你选择“检查更新”时才向发布服务器询问新版本。"},
+    {"settings.omarchy", "Follow Omarchy", "跟随 Omarchy"},
+    {"settings.author", "Author name", "作者姓名"},
+    {"settings.author.hint", "Signs new comments and tracked changes", "新批注与修订以此署名"},
+    {"settings.autosave", "Save automatically", "自动保存"},
+    {"settings.autosave.hint",
+     "Files in this app's own formats save a few seconds after you stop typing. Signed files, files with macros, "
+     "older formats, and files changed elsewhere still wait for you.",
+     "本应用自有格式的文件在停止输入几秒后自动保存。已签名、含宏、旧格式以及在别处被改动的文件仍等你决定。"},
+    {"settings.git.path", "Git program", "Git 程序"},
+    {"settings.git.hint", "Empty uses the Git that comes with UlvoTree", "留空即用 UlvoTree 随带的 Git"},
+    {"settings.git.bad", "{path} is not Git 2.40 or later: {error}", "{path} 不是 2.40 或更新的 Git：{error}"},
+    {"settings.storage.recovery", "Recovery copies", "恢复副本"},
+    {"settings.storage.log", "This app's log", "本应用的日志"},
+    {"settings.storage.size", "{size} KB", "{size} KB"},
+    {"settings.storage.clear", "Clear", "清除"},
+    {"settings.storage.clear_later", "Clear at next start", "下次启动时清除"},
+    {"settings.storage.next_start", "Clears at next start", "将在下次启动时清除"},
+    {"settings.storage.keep", "Recovery points per document", "每个文档保留的恢复点"},
+    {"settings.storage.space", "Recovery space per document (MB)", "每个文档的恢复空间（MB）"},
+    {"settings.storage.failed", "Not done: {error}", "未完成：{error}"},
+    {"settings.storage.ask_title", "Clear {what}?", "清除{what}？"},
+    {"settings.storage.ask_now", "{what} is deleted now. This cannot be undone.", "{what}将立即删除，无法撤销。"},
+    {"settings.storage.ask_later",
+     "{what} is deleted the next time this app starts, before anything opens. This cannot be undone.",
+     "{what}将在本应用下次启动、打开任何内容之前删除，无法撤销。"},
+    {"settings.storage.delete", "Delete", "删除"},
+    {"settings.diagnostics.included", "Included", "包含"},
+    {"settings.diagnostics.none", "Nothing to export yet", "暂无可导出的内容"},
+    {"settings.diagnostics.failed", "Not exported: {error}", "未导出：{error}"},
+    {"settings.diagnostics.redact", "Remove paths and personal names", "去掉路径与个人姓名"},
+    {"settings.diagnostics.export", "Export…", "导出…"},
+    {"settings.diagnostics.saved", "Saved to {path}", "已存到 {path}"},
+    {"settings.diagnostics.log", "This app's log", std::nullopt},
+    {"settings.diagnostics.crash", "Crash report {name}", std::nullopt},
+    {"settings.diagnostics.size", "{name} · {size}", std::nullopt},
+};
+
+std::optional<std::string_view> catalog_text(std::span<const catalog::Message> messages, std::string_view key) {
+  for (const auto& [k, text] : messages)
+    if (k == key) return text;
+  return std::nullopt;
+}
+
+TEST(I18nTest, EverySettingsTextIsTheWrittenOneInBothLanguages) {
+  for (const SettingsText& text : kSettingsTexts) {
+    EXPECT_EQ(catalog_text(catalog::english_catalog(), text.key), text.english) << text.key;
+    if (text.chinese) {
+      EXPECT_EQ(catalog_text(catalog::chinese_catalog(), text.key), *text.chinese) << text.key;
+    }
+  }
+  // No settings key of the catalogue escapes the table.
+  for (const auto& [key, english] : catalog::english_catalog()) {
+    if (!key.starts_with("settings.") && key != "menu.app.settings") continue;
+    EXPECT_TRUE(std::ranges::any_of(kSettingsTexts, [&](const SettingsText& t) { return t.key == key; })) << key;
+  }
 }
 
 TEST(I18nTest, LooksUpWithPlaceholdersAndCountForms) {

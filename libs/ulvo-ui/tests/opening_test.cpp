@@ -33,6 +33,8 @@ TEST(FileUrlPathTest, OnlyLocalFileUrlsGiveTheirDecodedPath) {
       {"file:///a%2", std::nullopt},
       {"file:///a%", std::nullopt},
       {"file:///a%zz", std::nullopt},
+      {"file:///etc/passwd%00.txt", std::nullopt},
+      {"file:///%00", std::nullopt},
       {"https://example.com/a", std::nullopt},
   };
   for (const auto& [url, path] : cases) EXPECT_EQ(file_url_path(url), path) << url;
@@ -100,11 +102,11 @@ TEST_F(OpeningTest, AHandOverAfterTheMainWindowClosedIsRefused) {
 
 TEST_F(OpeningTest, TheDesktopsFileUrlsAreQueuedAndOthersSkipped) {
   ulvo_test::LogCapture log;
-  on_system_open(*system_sender, {"file:///tmp/a%20b", "https://example.com/x"});
+  on_system_open(*system_sender, {"file:///tmp/a%20b", "https://example.com/x", "file:///tmp/a%00b"});
   harness.run_until_idle();
   EXPECT_THAT(opened, ElementsAre("/tmp/a b"));
-  EXPECT_THAT(log.messages(kLogTarget),
-              ElementsAre("run: the system asks to open a file", "run: not a file URL, ignored"));
+  EXPECT_THAT(log.messages(kLogTarget), ElementsAre("run: the system asks to open a file", "run: not a file URL, ignored",
+                                                    "run: not a file URL, ignored"));
 }
 
 TEST_F(OpeningTest, TheReceiverIsTakenOnce) {

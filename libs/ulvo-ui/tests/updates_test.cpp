@@ -159,5 +159,14 @@ TEST(UpdateInstaller, ItsArgumentsAndItsFailureNote) {
   EXPECT_FALSE(note.ends_with("\n"));
 }
 
+TEST(UpdateInstaller, TheFailureNoteHoldsTheMessageWithoutItsCauses) {
+  testing::ShellFixture f;
+  const auto folder = f.dir / "app";
+  const ulvo_base::Error failed = ulvo_base::Error(ulvo_base::ErrorKind::Other, "No space left on device (os error 28)")
+                           .wrap("the package could not be unpacked");
+  ASSERT_TRUE(write_update_failure(failed, folder));
+  EXPECT_EQ(ulvo_test::read_file(folder / "updates" / "failed.txt"), "the package could not be unpacked");
+}
+
 }  // namespace
 }  // namespace ulvo_ui::updates

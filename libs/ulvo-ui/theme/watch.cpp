@@ -60,8 +60,20 @@ std::string joined(const std::vector<std::string_view>& names) {
   return out;
 }
 
-ulvo_gui::Task<void> follow_omarchy(ulvo_base::Receiver<omarchy::Signal> signals,
-                                    [[maybe_unused]] std::shared_ptr<FolderWatcher> watcher,
+// The theme folder inside D holds the colours, which the desktop may edit in place; it may also
+// be replaced by another theme's folder. Watching it again after every change follows the one
+// in place now (watching a folder watched already changes nothing).
+void watch_theme_folder(FolderWatcher& watcher, const std::filesystem::path& folder) {
+  if (auto watched = watcher.watch(folder / "theme"); !watched)
+    ulvo_base::log::debug(kLogTarget, "theme: no theme folder to follow: {}", watched.error().chain());
+}
+
+struct FolderRead {
+  ThemeRead theme;
+  bool present = false;  // whether the desktop-theme folder is still there
+};
+
+ulvo_gui::Task<void> follow_omarchy(ulvo_base::Receiver<omarchy::Signal> signals, std::shared_ptr<FolderWatcher> watcher,
                                     std::filesystem::path folder, ulvo_gui::AsyncApp cx) {
   for (;;) {
     auto signal = co_await cx.foreground().receive(signals);
@@ -69,9 +81,18 @@ ulvo_gui::Task<void> follow_omarchy(ulvo_base::Receiver<omarchy::Signal> signals
     co_await cx.foreground().timer(kSettle);
     while (signals.try_recv()) {
     }
-    auto load = [folder] { return load_omarchy_theme(folder); };
-    ThemeRead read = co_await cx.background().spawn(load);
-    apply_omarchy_read(std::move(read), cx.app());
+    auto load = [folder, watcher] {
+      watch_theme_folder(*watcher, folder);
+      std::error_code unknown;
+      return FolderRead{load_omarchy_theme(folder), std::filesystem::is_directory(folder, unknown)};
+    };
+    FolderRead read = co_await cx.background().spawn(load);
+    ulvo_gui::App& app = cx.app();
+    if (!app.has_global<OmarchyFolder>() || app.global<OmarchyFolder>().present != read.present) {
+      app.set_global(OmarchyFolder{read.present});
+      app.refresh_windows();
+    }
+    apply_omarchy_read(std::move(read.theme), app);
   }
 }
 
@@ -83,6 +104,7 @@ ulvo_base::Status follow_folder(const std::filesystem::path& folder, ulvo_gui::A
   std::shared_ptr<FolderWatcher> watcher = std::move(started).value();
   // The watcher's own error already reads "cannot watch {folder}" with its cause.
   if (auto watched = watcher->watch(folder); !watched) return watched.error();
+  watch_theme_folder(*watcher, folder);
   app.spawn([receiver = std::move(receiver), watcher, folder](ulvo_gui::AsyncApp cx) mutable {
        return follow_omarchy(std::move(receiver), std::move(watcher), folder, cx);
      })

@@ -148,6 +148,8 @@ TEST(DataDisplay, ATagsRemoveControlInsideAClickableRowDoesNotClickTheRow) {
                           .p(rems(1))
                           .child(div().flex().flex_col().w(rems(20)).child(std::move(row)))
                           .child(div().id("plain-tag").child(badge::Tag("plain", "draft").icon(avatar::IconName::Tag)))
+                          .child(div().id("narrow-tag").w(rems(6)).child(
+                              badge::Tag("long", "needs another look from the release team").tone(BadgeTone::Info)))
                           .child(Avatar("pictured", "moss lantern")
                                      .source(ulvo_gui::ImageSource::from_asset("icons/user.svg"))
                                      .icon(avatar::IconName::User)
@@ -162,6 +164,15 @@ TEST(DataDisplay, ATagsRemoveControlInsideAClickableRowDoesNotClickTheRow) {
   // Without a remove control the padding is 0.5 rem on both sides and nothing has the tag's id.
   EXPECT_FALSE(w.harness.bounds("plain"));
   EXPECT_FLOAT_EQ(w.bounds("plain-tag").size.height, 24);
+  // A label longer than its room stays on the tag's one line: nothing is drawn below the tag.
+  QImage image = w.harness.render();
+  ulvo_gui::Bounds narrow = w.bounds("narrow-tag");
+  EXPECT_FLOAT_EQ(narrow.size.height, 24);
+  int below = 0;
+  for (int y = static_cast<int>(narrow.bottom()) + 1; y < static_cast<int>(narrow.bottom()) + 7; ++y)  // the gap below
+    for (int x = static_cast<int>(narrow.left()); x < static_cast<int>(narrow.right()); ++x)
+      below += testing::near(image.pixelColor(x, y), testing::rgb(w.theme().palette.bg)) ? 0 : 1;
+  EXPECT_EQ(below, 0);
   // A picture wins over an icon.
   EXPECT_TRUE(w.harness.bounds(ElementId(ElementId("pictured"), "picture")));
   EXPECT_FALSE(w.harness.bounds(ElementId(ElementId("iconic"), "picture")));

@@ -98,6 +98,12 @@ TEST_F(ToastViewportTest, TheColumnStandsInTheCornerWithRolesByKind) {
   EXPECT_EQ(bar_length(1), 0);
 }
 
+TEST_F(ToastViewportTest, AnUndoToastWithNoTimeLeftToCountHasNoBar) {
+  auto id = push({.duration = 0s, .message = "Tag deleted", .undo = toast::callback([](Window&, App&) {})});
+  ASSERT_TRUE(w.bounds(card(id)).size.width > 0);
+  EXPECT_EQ(bar_length(id), 0);
+}
+
 TEST_F(ToastViewportTest, TheCountdownStandsStillWhileHoveredAndResumesFromTheSameFraction) {
   auto id = push({.duration = 5s, .message = "Branch deleted", .undo = toast::callback([](Window&, App&) {})});
   w.harness.advance_ms(1000);

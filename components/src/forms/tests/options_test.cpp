@@ -211,6 +211,12 @@ TEST_F(OptionsPopupTest, APressOutsideDismissesAndStillReachesWhatIsUnderThePoin
   EXPECT_EQ(p.dismissed, 1);
   EXPECT_EQ(p.outer_presses, 1);
   EXPECT_TRUE(p.picks.empty());
+  w.input.mouse_up({400, 300});
+  // Any button away from the popup closes it.
+  for (auto button : {ulvo_gui::MouseButton::Right, ulvo_gui::MouseButton::Middle}) {
+    w.input.click({400, 300}, button);
+  }
+  EXPECT_EQ(p.dismissed, 3);
 }
 
 TEST_F(OptionsPopupTest, AListOpenedWithARequestScrollsThatRowIntoViewOnce) {

@@ -353,6 +353,13 @@ std::optional<Bounds> text_input_caret_bounds(const TextInput& input, std::size_
 void click(TextInput& input, Point position, int click_count, bool shift, TextInputContext& cx) {
   if (input.disabled) return;
   std::size_t p = text_input_index_for_point(input, position);
+  // A word of a masked input would tell where its hidden text breaks: all of it is selected.
+  if (click_count == 2 && input.masked) {
+    input.selection = {0, input.text.size()};
+    input.selection_reversed = false;
+    cx.notify();
+    return;
+  }
   if (click_count == 2) {
     input.selection = {p, p};
     for (const auto& segment : ulvo_gui::word_segments(input.text)) {

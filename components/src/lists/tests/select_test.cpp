@@ -161,6 +161,20 @@ TEST_F(SelectableListTest, EnterActivatesOnAPlainReleaseOnly) {
   EXPECT_EQ(log.messages(kTarget).back(), "selectable list langs: activated k3");
 }
 
+TEST_F(SelectableListTest, AHeldModifierTakesNeitherTypeAheadNorActivation) {
+  w.input.click(row(0));
+  // Some desktops hand the character along with the modifier; either way it is no search.
+  for (const char* modifier : {"ctrl", "alt", "super", "fn"}) {
+    const auto held = *ulvo_gui::Keystroke::parse(std::string(modifier) + "-b");
+    ulvo_gui::WindowInput::key_down(w.window(), ulvo_gui::KeyDownEvent{held, "b", false});
+    EXPECT_EQ(state().selected, Keys{"k0"}) << modifier;
+    const std::string enter = std::string(modifier) + "-enter";
+    w.input.key_down(enter);
+    w.input.key_up(enter);
+    EXPECT_TRUE(state().activated.empty()) << modifier;
+  }
+}
+
 TEST_F(SelectableListTest, ADoubleClickSelectsThenActivates) {
   ulvo_test::LogCapture log;
   w.input.double_click(row(4));

@@ -163,6 +163,14 @@ TEST_F(MenuFixture, APressOutsideClosesTheMenuAndStillClicksWhatItPressed) {
   EXPECT_EQ(log.messages(kTarget), std::vector<std::string>{"menu menu-bar: closed"});
 }
 
+TEST_F(MenuFixture, APressOfAnotherButtonOutsideClosesTheMenuToo) {
+  for (auto button : {ulvo_gui::MouseButton::Right, ulvo_gui::MouseButton::Middle}) {
+    open_menu(true);
+    w.input.click(ulvo_gui::ElementId("outside-button"), button);
+    EXPECT_FALSE(is_open());
+  }
+}
+
 TEST_F(MenuFixture, APressOnTheTriggerLeavesTheMenuOpen) {
   menu.update(w.app(), [](Open& open, ulvo_gui::Context<Open>&) { open.trigger_bounds = {{0, 0}, {640, 28}}; });
   open_menu(true);

@@ -115,6 +115,18 @@ TEST(Slide, AnUnknownSelectionLogsAndHidesTheMarker) {
   EXPECT_EQ(lines[0], "slide strip: no item q among [\"a\", \"b\", \"c\"]; nothing marked");
 }
 
+TEST(Slide, AnEmptyStripMarksNothingAndSaysNothing) {
+  ulvo_test::LogCapture log;
+  Strip strip;
+  strip.keys.clear();
+  for (const char* selected : {"", "a"}) {
+    strip.selected = selected;
+    WidgetWindow w([&](Window& window, App& app) { return strip.build(window, app); });
+    EXPECT_FALSE(strip.marks.back().shown) << selected;
+  }
+  EXPECT_TRUE(log.messages("ulvo_components::motion::slide").empty());
+}
+
 TEST(Slide, TheSpringOvershootsAndSettlesOnTarget) {
   EXPECT_EQ(slide_spring(0), 0);
   float peak = 0, peak_at = 0;

@@ -30,6 +30,7 @@ struct ViewWindow {
   std::vector<std::pair<std::string, int>> sections{{"Alpha", 12}, {"Beta", 12}};
   std::size_t initial_index = 0;
   bool shown = true;
+  std::optional<std::string> first_detail;  // the detail of the first row
   Lines events;
   std::optional<Entity<TextInput>> query;
   WidgetWindow w{[this](Window& window, App& app) {
@@ -49,6 +50,7 @@ struct ViewWindow {
                        std::string label = name.substr(0, 1) + std::to_string(i);
                        section.rows.push_back({label, label, AnyElement(ulvo_gui::text(label)), std::nullopt, std::nullopt});
                      }
+                     if (view.sections.empty() && !section.rows.empty()) section.rows.front().detail = first_detail;
                      view.sections.push_back(std::move(section));
                    }
                    return AnyElement(ulvo_gui::div().size_full().p(ulvo_gui::px(20)).child(render_palette(std::move(view), window, app)));
@@ -84,6 +86,19 @@ TEST(PaletteView, TheFirstFrameClampsTheCursorToTheRowsAndShowsTheTop) {
   });
   far.w.harness.run_until_idle();
   EXPECT_EQ(far.selected(), "B11");
+}
+
+TEST(PaletteView, ALongDetailStaysOnOneLineInsideItsRow) {
+  ViewWindow v;
+  std::string detail;
+  for (int i = 0; i < 40; ++i) detail += "refs/remotes/origin/feature ";
+  v.first_detail = detail;
+  v.w.redraw();
+  Bounds line = v.w.bounds(row(0));
+  Bounds shown = v.w.bounds(ElementId(row(0), "detail"));
+  EXPECT_LE(shown.right(), line.right());
+  EXPECT_LE(shown.size.height, line.size.height);
+  EXPECT_GT(shown.size.width, 0);
 }
 
 TEST(PaletteView, TypingPutsTheCursorBackAndScrollsToTheTop) {

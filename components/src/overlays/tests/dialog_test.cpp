@@ -204,6 +204,15 @@ TEST(Dialog, TheCardIsCentredAndNoTallerThanTheWindowLessItsMargins) {
   EXPECT_TRUE(d.w.accessible_named("Commit identity"));
 }
 
+TEST(Dialog, InAWindowShorterThanItsMarginsTheCardShrinksToItsPadding) {
+  DialogWindow d;
+  d.w.window().resized({600, 40}, 1);
+  d.w.redraw();
+  d.w.harness.advance_ms(250);
+  // The padding and the border are all that is left of it, whatever the margins would take.
+  EXPECT_FLOAT_EQ(d.w.bounds("tree-identity").size.height, 2 * 24 + 2);
+}
+
 TEST(Dialog, WithoutBodyOrFooterTheCardHoldsOnlyItsHeader) {
   WidgetWindow w([](Window&, App&) { return AnyElement(dialog_new("bare", "Bare", [](Window&, App&) {})); }, {600, 400});
   w.harness.advance_ms(250);

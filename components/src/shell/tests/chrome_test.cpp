@@ -152,6 +152,26 @@ TEST(TitleBarTest, OnePressOnTheEmptyAreaMovesOnceAndAPressOnAControlNever) {
   EXPECT_EQ(bar.controls->asked, Asked{"move"});
 }
 
+TEST(TitleBarTest, TwoBarsOfOneWindowKeepTheirOwnPress) {
+  WidgetWindow w(
+      [](ulvo_gui::Window&, ulvo_gui::App&) {
+        return AnyElement(div().size_full().flex().flex_col()
+                              .child(TitleBar("first").controls(WindowControlsStyle::Caption))
+                              .child(TitleBar("second").controls(WindowControlsStyle::Caption)));
+      },
+      WidgetWindow::centered({520, 120}));
+  auto controls = record_window_system(w);
+  const Bounds first = w.bounds("first"), second = w.bounds("second");
+  // Pressed on the first bar, the pointer's first move is over the second: that bar was not pressed.
+  w.input.mouse_down({first.center().x, first.center().y});
+  w.input.mouse_move({second.center().x, second.center().y});
+  w.input.mouse_up({second.center().x, second.center().y});
+  EXPECT_TRUE(controls->asked.empty());
+  w.input.mouse_down({second.center().x, second.center().y});
+  w.input.mouse_move({second.center().x + 10, second.center().y});
+  EXPECT_EQ(controls->asked, Asked{"move"});
+}
+
 TEST(TitleBarTest, ADoubleClickOnTheEmptyAreaTogglesMaximiseAndTheCaptionShowsRestore) {
   Bar bar({WindowControlsStyle::Caption});
   Bounds maximize = bar.bounds("caption-Maximize");

@@ -158,6 +158,48 @@ TEST_F(SettingsWindowTest, OfTwoQuickGitEditsTheSecondDecides) {
   EXPECT_EQ(git_field(), new_git);
 }
 
+TEST_F(SettingsWindowTest, LeavingTheGitFieldUnchangedReadsNoFile) {
+  ulvo_test::write_file(app_file(), "{\"git\": \"\", \"version\": 1}\n");
+  open();
+  show_page("git");
+  // The file cannot be read any more: a submit that read it would fail and show the error.
+  auto unreadable = [this] {
+    std::filesystem::remove_all(app_file());
+    std::filesystem::create_directories(app_file());
+  };
+  unreadable();
+  ulvo_test::LogCapture log;
+  submit(*state().git_input, "");
+  settle();
+  EXPECT_FALSE(state().git_error);
+  EXPECT_TRUE(log.messages(kLogTarget).empty());
+
+  // A saved path is what the next unchanged submit compares with.
+  std::filesystem::remove_all(app_file());
+  const std::string git = fake_git("2.45.1");
+  submit(*state().git_input, git);
+  settle();
+  ASSERT_EQ(read_git_setting().value(), git);
+  unreadable();
+  submit(*state().git_input, git);
+  settle();
+  EXPECT_FALSE(state().git_error);
+}
+
+TEST_F(SettingsWindowTest, ClosingTheWindowWhileTheGitFieldHoldsAnEditKeepsIt) {
+  open();
+  show_page("git");
+  const std::string git = fake_git("2.45.1");
+  enter(*state().git_input);
+  w->input.type_text(git);
+  settle();
+  EXPECT_EQ(read_git_setting().value(), "");  // typed, not yet left
+  view = {};  // the window alone holds its view now, as in the program
+  w->window().close();
+  settle();
+  EXPECT_EQ(read_git_setting().value(), git);
+}
+
 TEST_F(SettingsWindowTest, AnUnreadableGitSettingOpensWithAnEmptyFieldAndItsText) {
   ulvo_test::write_file(app_file(), "{\"git\": 7}\n");
   ulvo_test::LogCapture log;
@@ -204,6 +246,38 @@ TEST_F(SettingsWindowTest, TheAuthorSavesWhenLeftChangedAndNotOtherwise) {
   EXPECT_EQ(nlohmann::json::parse(ulvo_test::read_file(suite_file())).value("author", ""), "Ada");
   EXPECT_EQ(state().last_saved_author, "Ada");
   EXPECT_EQ(state().author_saves->load(), 1u);
+}
+
+// Every control of every page stands inside the content area, 1 rem clear of the window's
+// sides, at the window's size and at the smallest size a window may have.
+TEST_F(SettingsWindowTest, NoControlIsCutAtTheWindowsEdges) {
+  ulvo_test::write_file(app_file(), "{\"recovery\": {\"keep\": 20, \"megabytes\": 64}}\n");
+  ulvo_test::write_file(app_folder() / "ulvo.log", "[2026-01-01T00:00:00Z INFO ulvo_ui::run] UlvoTree 0.1.8 started\n");
+  open();
+  const ulvo_gui::ElementId sections(ulvo_gui::ElementId("settings"), "sections");
+  const std::vector<std::pair<const char*, std::vector<ulvo_gui::ElementId>>> pages = {
+      {"general", {sections, "settings-appearance", "settings-language", "settings-motion", "settings-updates"}},
+      {"git", {sections, "settings-git-path"}},
+      {"storage", {sections, "storage-keep", "storage-space", "storage-clear-Log", "storage-clear-Recovery"}},
+      {"diagnostics", {sections, "settings-parts", "settings-redact", "settings-export"}},
+  };
+  for (ulvo_gui::Size size : {ulvo_gui::Size{kWindowWidth, kWindowHeight}, ulvo_gui::Size{640, 420}}) {
+    w->window().resized(size, 1);
+    for (const auto& [page, controls] : pages) {
+      show_page(page);
+      const float top = w->harness.bounds("titlebar")->bottom();
+      for (const ulvo_gui::ElementId& id : controls) {
+        auto bounds = w->harness.bounds(id);
+        ASSERT_TRUE(bounds) << page << " " << size.width;
+        SCOPED_TRACE(::testing::Message() << page << " at " << size.width << " × " << size.height);
+        EXPECT_GE(bounds->left(), 16);
+        EXPECT_LE(bounds->right(), size.width - 16);
+        EXPECT_GE(bounds->top(), top + 16 - 0.5f);
+        EXPECT_LE(bounds->bottom(), size.height);
+      }
+      if (size.width == 640) (void)w->save(std::string("settings-") + page + "-smallest");
+    }
+  }
 }
 
 TEST_F(SettingsWindowTest, EveryPageRendersInLightAndDark) {

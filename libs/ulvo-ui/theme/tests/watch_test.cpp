@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/shell.h"
 #include "libs/ulvo-ui/shell/root.h"
 #include "libs/ulvo-ui/tests/shell_fixture.h"
@@ -174,6 +176,39 @@ TEST(OmarchyFollow, ABurstOfChangesIsOneReReadAndRepaintsTheWindow) {
   w.harness.advance_ms(300);
   w.harness.run_until_idle();
   EXPECT_EQ(t.applied(log).size(), 1u);
+}
+
+// The desktop edits the colours in place, in the theme folder below D, and later removes D.
+TEST(OmarchyFollow, AnEditInsideTheThemeFolderIsSeenAndAGoneFolderIsLearned) {
+  ThemeFolder t;
+  t.colors(kNight);
+  t.name("Tokyo Night");
+  WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) { return ulvo_gui::AnyElement(ulvo_gui::div()); }, {200, 100},
+                 [&t](ulvo_gui::App& app) {
+                   testing::ShellFixture::install_globals(app);
+                   app.set_global(OmarchyFolder{true});
+                   watch_omarchy(t.folder, app);
+                   apply_theme(app, true);
+                 });
+  auto settle = [&w] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the watcher's thread delivers
+    w.harness.run_until_idle();
+    w.harness.advance_ms(300);
+    w.harness.run_until_idle();
+  };
+  ulvo_test::LogCapture log;
+  {
+    // Rewritten where it stands: no entry of D itself changes.
+    std::ofstream colors(t.folder / "theme" / "colors.toml", std::ios::trunc);
+    colors << kDawn;
+  }
+  settle();
+  EXPECT_THAT(t.applied(log), ElementsAre("theme: omarchy Tokyo Night applied, Light"));
+  EXPECT_TRUE(w.app().global<OmarchyFolder>().present);
+
+  std::filesystem::remove_all(t.folder);
+  settle();
+  EXPECT_FALSE(w.app().global<OmarchyFolder>().present);
 }
 
 }  // namespace

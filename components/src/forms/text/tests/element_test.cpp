@@ -187,8 +187,10 @@ TEST(TextInputElement, AMaskedInputMapsBulletsToClustersAndHidesItsValue) {
     return text_input_accessible_label(std::move(i), "Password");
   });
   auto named = w.add([](TextInput i) { return text_input_placeholder(std::move(i), "Author"); });
+  auto unnamed = w.add([](TextInput i) { return i; });
   w.set_text(secret, "e\u0301\U0001F600xy");  // clusters end at 3, 7, 8, 9
   w.set_text(named, "Ann");
+  w.set_text(unnamed, "origin");
   EXPECT_EQ(drawn_offset(w.read(secret), 7), 6u);
   EXPECT_EQ(text_offset(w.read(secret), 6), 7u);
   // Between the second and third bullet: after the second cluster of the hidden text.
@@ -196,14 +198,20 @@ TEST(TextInputElement, AMaskedInputMapsBulletsToClustersAndHidesItsValue) {
   w.w.input.click(Point{between->origin.x + 0.5f, between->origin.y + between->size.height / 2});
   EXPECT_EQ(w.read(secret).selection, (ByteRange{7, 7}));
 
+  // A double click selects all of it: a word would tell where the hidden text breaks.
+  w.w.input.double_click(at_offset(w, secret, 7));
+  EXPECT_EQ(w.read(secret).selection, (ByteRange{0, 9}));
+
   std::vector<ulvo_gui::AccessibleProperties> fields;
   for (const auto& node : ulvo_gui::accessibility_tree(w.window()))
     if (node.properties.role == ulvo_gui::AccessibleRole::TextInput) fields.push_back(node.properties);
-  ASSERT_EQ(fields.size(), 2u);
+  ASSERT_EQ(fields.size(), 3u);
   EXPECT_EQ(fields[0].name, "Password");
   EXPECT_EQ(fields[0].value, "");
   EXPECT_EQ(fields[1].name, "Author");  // the placeholder names an input without a label
   EXPECT_EQ(fields[1].value, "Ann");
+  EXPECT_EQ(fields[2].name, "");  // neither: no name, and never its text in place of one
+  EXPECT_EQ(fields[2].value, "origin");
 }
 
 }  // namespace

@@ -92,5 +92,39 @@ TEST(TextInputInputMethod, ACancelledCompositionLeavesTheTextAsItWas) {
   EXPECT_EQ(w.read(input).text, "abx");
 }
 
+// What the input method is told about the focused input, by its kind.
+TEST(TextInputInputMethod, TheInputMethodLearnsTheKindAndAMaskedInputShowsItBulletsOnly) {
+  InputWindow w;
+  auto line = w.add();
+  auto lines = w.add([](TextInput i) { return text_input_rows(std::move(i), 3, 8); });
+  auto secret = w.add([](TextInput i) {
+    i.masked = true;
+    return i;
+  });
+  w.set_text(secret, "e\u0301\U0001F600xy");  // four clusters, five UTF-16 units, 9 bytes
+  const auto hidden = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+  struct Case {
+    const ulvo_gui::Entity<TextInput>* input;
+    Qt::InputMethodHints hints;
+  };
+  for (const Case& c : {Case{&line, Qt::ImhNone}, Case{&lines, Qt::ImhMultiLine}, Case{&secret, hidden}}) {
+    w.focus(*c.input);
+    EXPECT_EQ(Qt::InputMethodHints::fromInt(ulvo_gui::testing::query_input_method(w.window(), Qt::ImHints).toInt()), c.hints);
+  }
+
+  // The bullets and the caret among them: after the second cluster is after the second bullet.
+  w.edit(secret, [](TextInput& self, TextInputContext& cx) { text_input_select_range(self, 7, 7, cx); });
+  w.w.harness.run_until_idle();
+  const QString bullets = QString::fromUtf8("\u2022\u2022\u2022\u2022");
+  EXPECT_EQ(ulvo_gui::testing::query_input_method(w.window(), Qt::ImSurroundingText).toString(), bullets);
+  EXPECT_EQ(ulvo_gui::testing::query_input_method(w.window(), Qt::ImCursorPosition).toInt(), 2);
+  EXPECT_EQ(ulvo_gui::testing::query_input_method(w.window(), Qt::ImTextBeforeCursor).toString(), bullets.left(2));
+  // A replacement counted in bullets lands on the clusters they stand for: the one before the caret goes.
+  ulvo_gui::testing::commit_replacing(w.window(), "", -1, 1);
+  w.w.harness.run_until_idle();
+  EXPECT_EQ(w.read(secret).text, "e\u0301xy");
+  EXPECT_EQ(w.read(secret).selection, (ByteRange{3, 3}));
+}
+
 }  // namespace
 }  // namespace ulvo_components::forms::text::ime
