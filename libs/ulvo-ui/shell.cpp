@@ -57,6 +57,14 @@ ulvo_gui::AnyElement Shell::render(ulvo_gui::Window& window, ulvo_gui::App& app)
       .size_full()
       .font_family(theme.ui_font)
       .text_size(rems(kRootTextRems * theme.text_scale))
+      // F10 opens the menu bar wherever the focus is, the desktop's way to reach it by keyboard.
+      .on_key_down([has_bar = menu_bar_ && !app.menus().empty()](const ulvo_gui::KeyDownEvent& event,
+                                                                 ulvo_gui::Propagation& propagation,
+                                                                 ulvo_gui::Window& w, ulvo_gui::App&) {
+        if (!has_bar || event.keystroke.key != "f10" || event.keystroke.modifiers.any()) return;
+        ulvo_components::menus::bar::open_from_keyboard(w);
+        propagation.stop_propagation();
+      })
       .child(ulvo_components::shell::frame::ResizeBorder().child(std::move(layout)));
 }
 

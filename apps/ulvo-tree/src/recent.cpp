@@ -28,6 +28,9 @@ void drop_equal(RecentList& list, const fs::path& repository) {
   std::erase_if(list, [&](const fs::path& entry) { return same_path(entry, repository); });
 }
 
+// Twenty paths of at most a few KiB each; a larger file was not written by this program.
+constexpr std::size_t kRecentFileLimit = 1 << 20;
+
 ulvo_base::Status save_list(const fs::path& file, const RecentList& list) {
   auto bytes = recent_json(list);
   if (!bytes) return bytes.error();
@@ -41,7 +44,7 @@ ulvo_base::Status save_list(const fs::path& file, const RecentList& list) {
 bool same_path(const fs::path& a, const fs::path& b) { return components(a) == components(b); }
 
 ulvo_base::Result<RecentList> read_recent(const fs::path& file) {
-  auto text = ulvo_base::read_file(file);
+  auto text = ulvo_base::read_file(file, kRecentFileLimit);
   if (!text) {
     if (text.error().kind() == ErrorKind::NotFound) return RecentList{};
     return text.error();

@@ -8,13 +8,18 @@
 
 namespace ulvo_tree::tools {
 
+namespace {
+// A tools file holds one editor command; anything near this size is not one.
+constexpr std::size_t kToolsFileLimit = 1 << 20;
+}  // namespace
+
 ulvo_base::Error tools_file_error(const std::filesystem::path& path, std::string_view cause) {
   return ulvo_base::Error(ulvo_base::ErrorKind::InvalidData, fmt::format("{}: {}", path.string(), cause));
 }
 
 ToolsFile read_tools(const std::filesystem::path& path) {
   ToolsFile file{.path = path};
-  auto text = ulvo_base::read_file(path);
+  auto text = ulvo_base::read_file(path, kToolsFileLimit);
   if (!text) {
     if (text.error().kind() != ulvo_base::ErrorKind::NotFound) file.error = text.error().text();
     return file;

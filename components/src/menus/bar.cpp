@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "components/src/primitives/focus.h"
 #include "components/src/theme.h"
@@ -41,6 +42,18 @@ MenuBar::MenuBar(ElementId id, std::vector<ulvo_gui::Menu> menus) : id_(id), men
   if (menus_.empty()) ulvo_base::fatal("a menu bar needs menus");
 }
 
+namespace {
+// Per window: an open asked for by the keyboard, taken by the bar's next render.
+struct KeyboardOpen {
+  bool pending = false;
+};
+}  // namespace
+
+void open_from_keyboard(Window& window) {
+  window.extension<KeyboardOpen>().pending = true;
+  window.refresh();
+}
+
 void open_title(const Menu& menu, const Entity<Titles>& titles, const std::vector<Rows>& rows, std::size_t i,
                 bool highlight_first, App& app) {
   Bounds anchor = titles.update(app, [&](Titles& t, Context<Titles>& cx) {
@@ -68,6 +81,10 @@ AnyElement MenuBar::render(Window& window, App& app) {
   std::optional<ulvo_gui::FocusHandle> shortcuts_at = ulvo_gui::focused_handle(window);
   if (is_open && menu.read(app).takeover) shortcuts_at = menu.read(app).takeover->read(app).previous;
   AllRows rows = std::make_shared<const std::vector<Rows>>(model::rows_for_titles(menus_, window, shortcuts_at));
+  if (std::exchange(window.extension<KeyboardOpen>().pending, false) && !is_open) {
+    open_title(menu, titles, *rows, 0, true, app);
+    is_open = true;
+  }
   std::size_t current = std::min(titles.read(app).current, n - 1);
 
   const theme::Theme& theme = app.global<theme::Theme>();

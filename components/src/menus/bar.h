@@ -38,6 +38,11 @@ class MenuBar : public component::Component<MenuBar> {
   std::vector<ulvo_gui::Menu> menus_;
 };
 
+// Asks the window's bar to open its first menu with the first row highlighted at its next render,
+// as F10 does. The bar is rarely on the focused element's path, so the key is heard by whatever
+// holds the whole window, which asks here.
+void open_from_keyboard(ulvo_gui::Window& window);
+
 // Makes title `i` current and opens its menu under it.
 void open_title(const Menu& menu, const ulvo_gui::Entity<Titles>& titles, const std::vector<Rows>& rows,
                 std::size_t i, bool highlight_first, ulvo_gui::App& app);

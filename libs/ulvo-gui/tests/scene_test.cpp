@@ -42,7 +42,7 @@ TEST(SceneTest, RendersTheTestSceneLikeTheReference) {
 
   QImage image = harness.render();
   // Kept after the test, to look at when the comparison fails.
-  std::string saved = render_path("ulvo-gui-scene");
+  std::string saved = ulvo_gui::testing::render_path("ulvo-gui-scene");
   ASSERT_TRUE(image.save(QString::fromStdString(saved)));
   QImage reference(QString(ULVO_GUI_TEST_DATA) + "/scene.png");
   ASSERT_FALSE(reference.isNull()) << "no reference image; this render was saved at " << saved;

@@ -80,7 +80,7 @@ TEST_F(TextTruncationTest, ALongLabelInANarrowBoxIsOneCutLineAndAnUnchangedFrame
   EXPECT_LT(whole->size.width, 300);  // asks for its whole line, no more
 
   QImage image = harness.render();
-  std::string saved = render_path("text-truncation");
+  std::string saved = ulvo_gui::testing::render_path("text-truncation");
   ASSERT_TRUE(image.save(QString::fromStdString(saved)));
   // Ink inside the narrow box, none right of it on its line.
   auto inked = [&](float from_x, float to_x, const Bounds& row) {

@@ -89,6 +89,29 @@ TEST(RootTest, APickedCommandRunsThroughItsActionAndIsListedFirstNextTime) {
   EXPECT_THAT(dispatched, ::testing::Contains("office::Open"));
 }
 
+// A keyboard-only user reaches the menus: F10 opens the first menu with its first row marked,
+// wherever the focus is; Escape closes it and gives the focus back.
+TEST(RootTest, F10OpensTheFirstMenuAndItsFirstRowRunsByKeyboardAlone) {
+  ulvo_test::LogCapture log;
+  RootWindow r;
+  const auto focus_before = r.w.input.focused();
+  r.w.input.keystrokes("f10");
+  r.w.harness.advance_ms(200);
+  EXPECT_TRUE(r.w.harness.bounds(ulvo_gui::ElementId("row", 0)));
+  r.w.input.keystrokes("escape");
+  r.w.harness.run_until_idle();
+  EXPECT_EQ(log.messages("ulvo_components::menus::menu"), std::vector<std::string>{"menu menu-bar: closed"});
+  EXPECT_EQ(r.w.input.focused(), focus_before);
+
+  r.w.input.keystrokes("f10");
+  r.w.harness.advance_ms(200);
+  r.w.input.keystrokes("enter");
+  r.w.harness.run_until_idle();
+  std::vector<std::string> dispatched;
+  for (const auto& action : r.w.input.dispatched_actions()) dispatched.emplace_back(action->name());
+  EXPECT_THAT(dispatched, ::testing::Contains("office::OpenSettings"));
+}
+
 TEST(RootTest, DocumentCommandsReachNoListenerOfTheGitClientsRoot) {
   ulvo_test::LogCapture log;
   RootWindow r;
