@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/ulvo-gui/interaction.h"
+#include "libs/ulvo-ui/shell.h"
 #include "libs/ulvo-ui/shell/tests/root_window.h"
 #include "tests/support/log_capture.h"
 
@@ -91,9 +92,20 @@ TEST(RootTest, APickedCommandRunsThroughItsActionAndIsListedFirstNextTime) {
 
 // A keyboard-only user reaches the menus: F10 opens the first menu with its first row marked,
 // wherever the focus is; Escape closes it and gives the focus back.
+struct ShellPage {
+  ulvo_gui::FocusHandle focus;
+  ulvo_gui::AnyElement render(Window&, ulvo_gui::Context<ShellPage>&) {
+    return Shell("UlvoTree", focus).child(ulvo_gui::div().size_full());
+  }
+};
+
 TEST(RootTest, F10OpensTheFirstMenuAndItsFirstRowRunsByKeyboardAlone) {
   ulvo_test::LogCapture log;
-  RootWindow r;
+  testing::RootTestWindow r(
+      [](Window& window, ulvo_gui::App& app) {
+        return tree_root(App::UlvoTree, ulvo_gui::AnyView(app.new_entity<ShellPage>(ShellPage{})), {}, window, app);
+      },
+      {800, 500});
   const auto focus_before = r.w.input.focused();
   r.w.input.keystrokes("f10");
   r.w.harness.advance_ms(200);
