@@ -22,6 +22,7 @@
 #include "apps/ulvo-tree/src/status.h"
 #include "apps/ulvo-tree/src/together.h"
 #include "bench/figures.h"
+#include "bench/wide_tree.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-platform/git.h"
 #include "tests/support/git_env.h"
@@ -106,13 +107,7 @@ std::function<void()> status_and_numstats_of(const ulvo_tree::git::GitProgram& p
 // byte for byte on every run, and no read here writes the index.
 void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
   ulvo_test::TestRepo repo;
-  constexpr int kFolders = 200;
-  constexpr int kFilesPerFolder = 100;
-  for (int d = 0; d < kFolders; ++d) {
-    for (int f = 0; f < kFilesPerFolder; ++f) {
-      repo.write(fmt::format("src/dir {}/file-{}.txt", d, f), fmt::format("line one of {} {}\nline two\n", d, f));
-    }
-  }
+  ulvo_bench::write_wide_tree(repo);
   repo.commit_all("tree");
   auto measure = [&](const char* state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -121,7 +116,7 @@ void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
     const auto ours = read_status_of(program, repo, &entries);
     ours();
     const Pair pair = best_pair(9, ours, git_status_of(program, repo));
-    std::printf("a tree of %d files, %s: %zu entries\n", kFolders * kFilesPerFolder, state, entries);
+    std::printf("a tree of %d files, %s: %zu entries\n", ulvo_bench::kWideTreeFolders * ulvo_bench::kWideTreeFilesPerFolder, state, entries);
     if (entries == 0) {
       ulvo_bench::report_ratio("read_status vs git status", pair.ours_ms, pair.git_ms, pair.peak_mib, "ratio <= 1.10");
       return;
@@ -141,7 +136,7 @@ void bench_big_tree(const ulvo_tree::git::GitProgram& program) {
 
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
-    repo.write(fmt::format("src/dir {}/file-{}.txt", random() % kFolders, random() % kFilesPerFolder),
+    repo.write(fmt::format("src/dir {}/file-{}.txt", random() % ulvo_bench::kWideTreeFolders, random() % ulvo_bench::kWideTreeFilesPerFolder),
                fmt::format("changed {}\nline two\nline three\n", i));
   }
   for (int i = 0; i < 50; ++i) repo.remove(fmt::format("src/dir {}/file-{}.txt", i, 99));

@@ -14,6 +14,7 @@
 #include "apps/ulvo-tree/src/refresh.h"
 #include "apps/ulvo-tree/src/status.h"
 #include "apps/ulvo-tree/src/tree.h"
+#include "bench/wide_tree.h"
 #include "libs/ulvo-gui/testing/test_app.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/timing.h"
@@ -31,13 +32,7 @@ double ms_since(Clock::time_point start) {
 
 int main() {
   ulvo_test::TestRepo repo;
-  constexpr int kFolders = 200;
-  constexpr int kFilesPerFolder = 100;
-  for (int d = 0; d < kFolders; ++d) {
-    for (int f = 0; f < kFilesPerFolder; ++f) {
-      repo.write(fmt::format("src/dir {}/file-{}.txt", d, f), fmt::format("line one of {} {}\nline two\n", d, f));
-    }
-  }
+  ulvo_bench::write_wide_tree(repo);
   repo.commit_all("a tree of 20,000 files");
   const ulvo_tree::git::GitProgram git{ulvo_test::test_git()};
   auto paths = ulvo_tree::repo::open_repo(git, repo.dir());
