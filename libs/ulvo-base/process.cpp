@@ -297,6 +297,9 @@ Result<Child> spawn(const Command& command) {
       }
       dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
     }
+    // posix_spawn would take a name left without a slash as a path in the current folder and
+    // run a file there that happens to bear it.
+    if (program.find('/') == std::string::npos) return Error::from_errno(ENOENT);
   }
   // The child is started with posix_spawn, which shares this process's memory until the exec
   // instead of copying its page tables as fork does: a big process (the whole application, a read

@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 34> kTreeEnglish{{
+constexpr std::array<Message, 43> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -203,8 +203,18 @@ constexpr std::array<Message, 34> kTreeEnglish{{
     {"tree.clean", "Nothing to commit"},
     {"tree.changed", "{n} files changed"},
     {"tree.changed.one", "1 file changed"},
+    // places, the clean and move previews, the external tools
+    {"tree.worktree.branch", "Branch"},
+    {"tree.worktree.open", "Add Worktree…"},
+    {"tree.clean.ignored", "Include ignored files"},
+    {"tree.clean.go", "Delete {n}"},
+    {"tree.clean.reading", "Asking Git what it would remove…"},
+    {"tree.move.open", "Move Current Branch Here…"},
+    {"tree.error.tool", "Could not open it: {error}"},
+    {"tree.tool.in_editor", "Open in Editor"},
+    {"tree.tool.in_mark", "Open in UlvoMark"},
 }};
-constexpr std::array<Message, 34> kTreeChinese{{
+constexpr std::array<Message, 43> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -239,6 +249,16 @@ constexpr std::array<Message, 34> kTreeChinese{{
     {"tree.clean", "没有要提交的内容"},
     {"tree.changed", "{n} 个文件有改动"},
     {"tree.changed.one", "1 个文件有改动"},
+    // places, the clean and move previews, the external tools
+    {"tree.worktree.branch", "分支"},
+    {"tree.worktree.open", "添加工作树…"},
+    {"tree.clean.ignored", "包括被忽略的文件"},
+    {"tree.clean.go", "删除 {n} 项"},
+    {"tree.clean.reading", "正在询问 Git 会删除哪些内容…"},
+    {"tree.move.open", "将当前分支移到这里…"},
+    {"tree.error.tool", "无法打开：{error}"},
+    {"tree.tool.in_editor", "在编辑器中打开"},
+    {"tree.tool.in_mark", "在 UlvoMark 中打开"},
 }};
 
 template <std::size_t A, std::size_t B>

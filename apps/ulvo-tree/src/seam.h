@@ -36,7 +36,7 @@ void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
 void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
 // The commit identity, into the repository's `identity`.
 void load_identity(Ruvo& tree, RepoId id, TreeContext& cx);
-// Stashes, remotes, worktrees, submodules, LFS files and reflog, into `places`.
+// Stashes, remotes, worktrees, submodules, LFS files and reflog, into `places` (places_state.cpp).
 void load_places(Ruvo& tree, RepoId id, TreeContext& cx);
 // Stops the clone and every repository's network run.
 void stop_all_runs(Ruvo& tree, TreeContext& cx);

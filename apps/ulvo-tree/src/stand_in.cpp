@@ -1,13 +1,15 @@
 // The workspace's view until its panes exist: the window shell with a tab per open repository,
 // the current repository's summary, and the recent list when none is open. Its root element
-// carries the key context "tree" and the listeners of the suite's Open and New and of closing a
-// repository.
+// carries the key context "tree" and the listeners of the suite's Open and New, of closing a
+// repository, of the clean preview and of the external tools.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/ulvo-tree/src/actions.h"
 #include "apps/ulvo-tree/src/opening.h"
+#include "apps/ulvo-tree/src/recovering.h"
+#include "apps/ulvo-tree/src/tools.h"
 #include "apps/ulvo-tree/src/tree.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/text.h"
@@ -137,6 +139,19 @@ ulvo_gui::AnyElement Ruvo::render(ulvo_gui::Window&, TreeContext& cx) {
               })
           .on_action<CloseRepository>([weak](const CloseRepository&, ulvo_gui::Window&, ulvo_gui::App& app) {
             with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { close_current(state, tcx); });
+          })
+          // The clean preview and the external tools.
+          .on_action<CleanUntracked>([weak](const CleanUntracked&, ulvo_gui::Window&, ulvo_gui::App& app) {
+            with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { open_clean(state, tcx); });
+          })
+          .on_action<Reveal>([weak](const Reveal&, ulvo_gui::Window&, ulvo_gui::App& app) {
+            with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { reveal_repo_folder(state, tcx); });
+          })
+          .on_action<ChooseEditor>([weak](const ChooseEditor&, ulvo_gui::Window&, ulvo_gui::App& app) {
+            with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { choose_editor(state, std::nullopt, tcx); });
+          })
+          .on_action<OpenTerminal>([weak](const OpenTerminal&, ulvo_gui::Window&, ulvo_gui::App& app) {
+            with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { open_terminal(state, tcx); });
           })
           .child(std::move(shell).child(std::move(page))));
 }

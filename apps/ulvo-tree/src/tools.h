@@ -1,6 +1,11 @@
 #pragma once
-// The external-editor setting in tools.json: read once when the workspace is built. A file that
-// failed to read keeps its failure here, so that it is shown once and never overwritten.
+// External tools: the editor program kept in tools.json, the files handed to it or to UlvoMark,
+// the repository folder shown in the file manager, and the terminal this platform does not
+// open. tools.json is read once when the workspace is built; a file that failed to read keeps
+// its failure, so that it is shown once and never overwritten.
+//
+//   open_in_editor(tree, "src/main.cpp", cx);   // asks for an editor first when none is set
+//   reveal_repo_folder(tree, cx);                // the work tree in the file manager
 
 #include <filesystem>
 #include <optional>
@@ -8,6 +13,12 @@
 #include <string_view>
 
 #include "libs/ulvo-base/error.h"
+#include "libs/ulvo-gui/desktop.h"
+
+namespace ulvo_gui {
+template <class T>
+class Context;
+}
 
 namespace ulvo_tree::tools {
 
@@ -25,4 +36,39 @@ ulvo_base::Error tools_file_error(const std::filesystem::path& path, std::string
 // A missing file is no editor and no error; any other failure lands in `error`.
 ToolsFile read_tools(const std::filesystem::path& path);
 
+// Writes {"editor":program} alone (creating the folder), then takes `program` as the editor.
+// Refused with the load failure's text when the file did not load, and for a path that is not
+// UTF-8, which JSON cannot hold.
+ulvo_base::Status save_editor(ToolsFile& file, const std::string& program);
+
+// Starts `program` with `path` as its one argument: no shell, no splitting, a bare name looked up
+// along PATH. Not waited for; a reaper collects it. A failed start is "{program}: {os message}".
+ulvo_base::Status launch_tool(const std::string& program, const std::string& path);
+
 }  // namespace ulvo_tree::tools
+
+namespace ulvo_tree::tree {
+
+struct Ruvo;
+using TreeContext = ulvo_gui::Context<Ruvo>;
+
+// `tree::ChooseEditor` (no file), and Open in Editor without an editor (the file to open once one
+// is chosen, relative to the work tree): the file panel for the editor program.
+void choose_editor(Ruvo& tree, std::optional<std::string> pending, TreeContext& cx);
+// The file panel's answer: saved as the editor, then the pending file opens in the repository
+// current now. A failed panel or save is a toast, a cancel only a log line; both drop the file.
+void finish_editor_choice(Ruvo& tree, ulvo_gui::PathsAnswer answer, std::optional<std::string> pending,
+                          TreeContext& cx);
+// The change pane's "Open in Editor": `file` (relative to the current work tree, or absolute)
+// in the editor, started in the background; only a failed start is told.
+void open_in_editor(Ruvo& tree, std::string file, TreeContext& cx);
+// A failed start of the editor: the "Could not open it" toast.
+void report_tool_error(Ruvo& tree, const ulvo_base::Error& error, TreeContext& cx);
+// The change pane's "Open in UlvoMark": the file handed to the suite's Markdown app.
+void open_in_mark_app(Ruvo& tree, std::string file, TreeContext& cx);
+// `tree::OpenTerminal`: not built on this platform; says so.
+void open_terminal(Ruvo& tree, TreeContext& cx);
+// `tree::Reveal`: the current work tree in the desktop's file manager.
+void reveal_repo_folder(Ruvo& tree, TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

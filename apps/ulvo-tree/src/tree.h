@@ -71,6 +71,11 @@ template <class T>
 bool requested(const ReadState<T>& state) {
   return !std::holds_alternative<NotRead>(state);
 }
+// A state that holds nothing until its first read is stored (the places).
+template <class T>
+bool requested(const std::optional<T>& state) {
+  return state.has_value();
+}
 
 enum class SideTab : std::uint8_t { Changes = 0, History = 1, Branches = 2, Places = 3 };
 enum class DiffLayout : std::uint8_t { Unified = 0, Split = 1 };
@@ -104,7 +109,8 @@ struct SelectedRef {
 // One open repository.
 struct OpenRepo {
   ReadState<std::vector<hist::RefEntry>> refs;
-  ReadState<places::Places> places;
+  // The last stored places read; none until the first one is stored. A running read keeps it.
+  std::optional<places::Places> places;
   std::uint64_t places_generation = 0;
   std::unique_ptr<watch::RepoWatcher> watcher;  // none until it stands, or when watching failed
   repo::RepoPaths paths;

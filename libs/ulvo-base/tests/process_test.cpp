@@ -103,6 +103,36 @@ TEST(Process, AMissingProgramIsNotFound) {
   EXPECT_EQ(output.error().kind(), ErrorKind::NotFound);
 }
 
+// A bare name is looked up along PATH only, as the shell does: a file of that name in the
+// current folder never runs.
+TEST(Process, ABareNameIsSearchedAlongThePathOnly) {
+  auto folder = TempFolder::create("process-test");
+  ASSERT_TRUE(folder);
+  const auto marker = folder->path() / "ran";
+  {
+    const auto script = folder->path() / "stray-tool";
+    std::FILE* file = std::fopen(script.c_str(), "w");
+    std::fputs(("#!/bin/sh\ntouch '" + marker.string() + "'\n").c_str(), file);
+    std::fclose(file);
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(folder->path());
+  Command command;
+  command.program = "stray-tool";
+  auto child = spawn(command);
+  std::filesystem::current_path(before);
+  ASSERT_FALSE(child);
+  EXPECT_EQ(child.error().kind(), ErrorKind::NotFound);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+
+  command.program = "sh";  // on PATH
+  command.args = {"-c", "exit 4"};
+  auto found = run(command);
+  ASSERT_TRUE(found) << found.error().chain();
+  EXPECT_EQ(found->status.code, 4);
+}
+
 TEST(Process, ATimeLimitKillsTheWholeSession) {
   Command command = shell("sleep 30 & exec sleep 30");
   command.new_session = true;
