@@ -13,23 +13,20 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/actions.h"
+#include "apps/ulvo-tree/src/change_actions.h"
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/queue.h"
 #include "apps/ulvo-tree/src/refresh.h"
+#include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/tree.h"
-#include "components/src/tests/widget_window.h"
-#include "libs/ulvo-gui/testing/fake_desktop.h"
-#include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/opening.h"
-#include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 
 namespace ulvo_tree::tree {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -38,110 +35,6 @@ using ulvo_gui::ElementId;
 // A job of the queue that runs git with these arguments.
 job::Job git_job(std::vector<std::string> args) { return job::Job{job::JobKind::Git, false, job::ArgsPayload{std::move(args)}}; }
 
-class Workspace : public ulvo_ui::testing::ShellFixture {
- public:
-  Workspace() {
-    ulvo_ui::commands::declare_office_actions();
-    ulvo_test::write_fake_git(dir / "git" / "git",
-                              "echo \"$*\" >> '" + git_log.string() + "'\nexec '" + ulvo_test::test_git() + "' \"$@\"\n");
-    env.set("ULVO_GIT", (dir / "git" / "git").string());
-  }
-
-  // Opens the main window with these launch paths and lets everything it started finish.
-  void open(std::vector<std::string> launch = {}) {
-    w.emplace(
-        [this](ulvo_gui::Window& window, ulvo_gui::App& app) {
-          if (!main) main = build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
-          return ulvo_gui::AnyElement(ulvo_gui::view(main->root));
-        },
-        ulvo_gui::Size{1100, 720},
-        [this, launch](ulvo_gui::App& app) {
-          install_globals(app);
-          auto [sender, receiver] = ulvo_base::unbounded_channel<std::string>();
-          for (const auto& path : launch) (void)sender.send(path);
-          ulvo_ui::opening::set_asked(app, std::move(receiver));
-          later = std::make_shared<ulvo_ui::opening::PathSender>(std::move(sender));
-          desktop = ulvo_gui::testing::install_fake_desktop(app);
-          ulvo_ui::commands::bind_office_keys(app);
-        });
-    settle();
-  }
-
-  void settle() { w->harness.run_until_idle(); }
-  // Gives the watcher's thread real time to hand the kernel's events to its loop.
-  void let_events_arrive() {
-    for (int i = 0; i < 20; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      settle();
-    }
-  }
-  void advance_ms(std::int64_t ms) {
-    w->harness.advance_ms(ms);
-    settle();
-  }
-  ulvo_gui::App& app() { return w->app(); }
-  const Ruvo& tree() { return main->tree.read(app()); }
-  template <class F>
-  void act(F fn) {
-    main->tree.update(app(), [&](Ruvo& state, TreeContext& cx) { fn(state, cx); });
-    settle();
-  }
-  void open_path(const fs::path& path) {
-    act([&](Ruvo& state, TreeContext& cx) { open_folder(state, path, cx); });
-  }
-  // The work trees of the tabs, in tab order.
-  std::vector<fs::path> tabs() {
-    std::vector<fs::path> out;
-    for (const auto& repo : tree().repos) out.push_back(repo.paths.work_tree);
-    return out;
-  }
-  const OpenRepo& current() {
-    const OpenRepo* repo = find_repo(tree(), tree().current.value_or(0));
-    if (!repo) ADD_FAILURE() << "no repository is current";
-    static const OpenRepo none;
-    return repo ? *repo : none;
-  }
-  std::vector<std::string> toasts() {
-    std::vector<std::string> out;
-    const auto& root = main->root.read(app());
-    for (const auto& entry : root.toaster.read(app()).entries) out.push_back(entry.toast.message);
-    return out;
-  }
-  // The git runs asked for since the last look whose arguments start with `prefix`.
-  std::vector<std::string> runs(std::string_view prefix) {
-    std::vector<std::string> out;
-    std::error_code missing;
-    if (!fs::exists(git_log, missing)) return out;
-    std::string text = ulvo_test::read_file(git_log);
-    std::string line;
-    for (char c : text.substr(log_read_)) {
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
-      if (line.starts_with(prefix)) out.push_back(line);
-      line.clear();
-    }
-    log_read_ = text.size();
-    return out;
-  }
-  void forget_runs() {
-    std::error_code missing;
-    log_read_ = fs::exists(git_log, missing) ? ulvo_test::read_file(git_log).size() : 0;
-  }
-  fs::path recent_file() const { return dir / "data" / "UlvoOffice" / "ulvo-tree" / "recent.json"; }
-
-  fs::path git_log = dir / "git.log";
-  std::optional<ulvo_components::testing::WidgetWindow> w;
-  std::optional<MainWindow> main;
-  std::shared_ptr<ulvo_ui::opening::PathSender> later;
-  std::shared_ptr<ulvo_gui::testing::FakeDesktop> desktop;
-
- private:
-  std::size_t log_read_ = 0;
-};
-
-fs::path real(const fs::path& path) { return fs::canonical(path); }
 
 TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheStandInShowsItsSummary) {
   Workspace ws;
@@ -362,13 +255,15 @@ TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   Workspace ws;
   ulvo_test::TestRepo a, b;
   ws.open({a.dir().string(), b.dir().string()});
-  // A network job waits in the queue of the current repository.
+  // A network job of the current repository runs, slowly.
+  ws.slow("fetch", 30);
   ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 2, job::Job{job::JobKind::Remote, false, job::ArgsPayload{{"fetch"}}}, cx); });
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
   EXPECT_EQ(ws.tabs().size(), 2u);
   EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish."));
-  ws.act([](Ruvo& state, TreeContext&) { find_repo(state, 2)->jobs.clear(); });
+  ws.act([](Ruvo& state, TreeContext& cx) { stop_remote_run(state, 2, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
 
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
@@ -385,7 +280,7 @@ TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   // With none current the key does nothing.
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
-  EXPECT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish.", "Stopped"));
 }
 
 TEST(WorkspaceTest, TheRepositoryMenuListsItsItemsInEveryLocale) {

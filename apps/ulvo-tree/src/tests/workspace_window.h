@@ -1,0 +1,176 @@
+#pragma once
+// The workspace in its main window for tests, over real repositories in temporary folders and a
+// git that logs every run it is asked for and can be slowed per command.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "apps/ulvo-tree/src/tree.h"
+#include "components/src/tests/widget_window.h"
+#include "libs/ulvo-gui/testing/fake_desktop.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/commands.h"
+#include "libs/ulvo-ui/opening.h"
+#include "libs/ulvo-ui/tests/shell_fixture.h"
+#include "tests/support/git_repo.h"
+
+namespace ulvo_tree::tree {
+
+namespace fs = std::filesystem;
+
+inline fs::path real(const fs::path& path) { return fs::canonical(path); }
+
+// Whether any process of the group `group` is still alive (zombies do not count).
+inline bool group_alive(pid_t group) {
+  std::error_code failed;
+  for (const auto& entry : fs::directory_iterator("/proc", failed)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (command) state parent group ...": the command may hold spaces and parentheses.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0, member_of = 0;
+    if (fields >> state >> parent >> member_of && member_of == group && state != 'Z') return true;
+  }
+  return false;
+}
+
+class Workspace : public ulvo_ui::testing::ShellFixture {
+ public:
+  Workspace() {
+    ulvo_ui::commands::declare_office_actions();
+    // Logs every run; a run whose command has a file under slow/ first says where it runs and
+    // sleeps that many seconds, and one with a file under late/ sleeps after git has ended.
+    const std::string git = "'" + ulvo_test::test_git() + "'";
+    const std::string slow = "'" + (dir / "slow").string() + "/'\"$1\"";
+    const std::string late = "'" + (dir / "late").string() + "/'\"$1\"";
+    ulvo_test::write_fake_git(dir / "git" / "git",
+                              "echo \"$*\" >> '" + git_log.string() + "'\n"
+                              "if [ -e " + slow + " ]; then echo \"$1 in $(pwd)\" >&2; sleep \"$(cat " + slow + ")\"; fi\n"
+                              "if [ -e " + late + " ]; then " + git + " \"$@\"; ended=$?; sleep \"$(cat " + late + ")\"; exit $ended; fi\n"
+                              "exec " + git + " \"$@\"\n");
+    env.set("ULVO_GIT", (dir / "git" / "git").string());
+  }
+
+  // Opens the main window with these launch paths and lets everything it started finish.
+  void open(std::vector<std::string> launch = {}) {
+    w.emplace(
+        [this](ulvo_gui::Window& window, ulvo_gui::App& app) {
+          if (!main) main = build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
+          return ulvo_gui::AnyElement(ulvo_gui::view(main->root));
+        },
+        ulvo_gui::Size{1100, 720},
+        [this, launch](ulvo_gui::App& app) {
+          install_globals(app);
+          auto [sender, receiver] = ulvo_base::unbounded_channel<std::string>();
+          for (const auto& path : launch) (void)sender.send(path);
+          ulvo_ui::opening::set_asked(app, std::move(receiver));
+          later = std::make_shared<ulvo_ui::opening::PathSender>(std::move(sender));
+          desktop = ulvo_gui::testing::install_fake_desktop(app);
+          ulvo_ui::commands::bind_office_keys(app);
+        });
+    settle();
+  }
+
+  void settle() { w->harness.run_until_idle(); }
+  // Gives the watcher's thread real time to hand the kernel's events to its loop.
+  void let_events_arrive() {
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      settle();
+    }
+  }
+  // Runs of git's `command` sleep `seconds` before git starts (slow) or after it ended (late).
+  void slow(const std::string& command, double seconds) { ulvo_test::write_file(dir / "slow" / command, std::to_string(seconds)); }
+  void late(const std::string& command, double seconds) { ulvo_test::write_file(dir / "late" / command, std::to_string(seconds)); }
+  // Settles in real time until `done` holds (long runs end on threads of their own); false after
+  // half a minute.
+  template <class F>
+  bool wait_until(F done) {
+    for (int i = 0; i < 3000; ++i) {
+      settle();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void advance_ms(std::int64_t ms) {
+    w->harness.advance_ms(ms);
+    settle();
+  }
+  ulvo_gui::App& app() { return w->app(); }
+  const Ruvo& tree() { return main->tree.read(app()); }
+  template <class F>
+  void act(F fn) {
+    main->tree.update(app(), [&](Ruvo& state, TreeContext& cx) { fn(state, cx); });
+    settle();
+  }
+  void open_path(const fs::path& path) {
+    act([&](Ruvo& state, TreeContext& cx) { open_folder(state, path, cx); });
+  }
+  // The work trees of the tabs, in tab order.
+  std::vector<fs::path> tabs() {
+    std::vector<fs::path> out;
+    for (const auto& repo : tree().repos) out.push_back(repo.paths.work_tree);
+    return out;
+  }
+  const OpenRepo& current() {
+    const OpenRepo* repo = find_repo(tree(), tree().current.value_or(0));
+    if (!repo) ADD_FAILURE() << "no repository is current";
+    static const OpenRepo none;
+    return repo ? *repo : none;
+  }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    const auto& root = main->root.read(app());
+    for (const auto& entry : root.toaster.read(app()).entries) out.push_back(entry.toast.message);
+    return out;
+  }
+  // The git runs asked for since the last look whose arguments start with `prefix`.
+  std::vector<std::string> runs(std::string_view prefix) {
+    std::vector<std::string> out;
+    std::error_code missing;
+    if (!fs::exists(git_log, missing)) return out;
+    std::string text = ulvo_test::read_file(git_log);
+    std::string line;
+    for (char c : text.substr(log_read_)) {
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      if (line.starts_with(prefix)) out.push_back(line);
+      line.clear();
+    }
+    log_read_ = text.size();
+    return out;
+  }
+  void forget_runs() {
+    std::error_code missing;
+    log_read_ = fs::exists(git_log, missing) ? ulvo_test::read_file(git_log).size() : 0;
+  }
+  fs::path recent_file() const { return dir / "data" / "UlvoOffice" / "ulvo-tree" / "recent.json"; }
+
+  fs::path git_log = dir / "git.log";
+  std::optional<ulvo_components::testing::WidgetWindow> w;
+  std::optional<MainWindow> main;
+  std::shared_ptr<ulvo_ui::opening::PathSender> later;
+  std::shared_ptr<ulvo_gui::testing::FakeDesktop> desktop;
+
+ private:
+  std::size_t log_read_ = 0;
+};
+
+}  // namespace ulvo_tree::tree
