@@ -100,6 +100,25 @@ TEST(NetworkRuns, AStoppedPullSaysStoppedDropsTheFetchBehindItAndLeavesNoGit) {
   EXPECT_TRUE(ws.runs("fetch").empty());
 }
 
+TEST(NetworkRuns, AStopAskedOfARunThatSucceedsAnywayChangesNothing) {
+  Workspace ws;
+  Tracked remote;
+  ws.slow("fetch", 1);
+  ws.open({remote.work.dir().string()});
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    start_fetch_all(state, cx);
+    enqueue_job(state, 1, job::Job{job::JobKind::Git, false, job::ArgsPayload{{"tag", "after"}}}, cx);
+  });
+  ASSERT_TRUE(ws.wait_until([&] { return ws.current().remote_run && !ws.current().remote_run->progress.empty(); }));
+  // As when the stop's signal found git already ended: the flag stands, the run succeeded.
+  ws.act([](Ruvo& state, TreeContext&) { find_repo(state, 1)->remote_run->stop_asked = true; });
+  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().jobs.empty(); }));
+  EXPECT_TRUE(ws.toasts().empty());
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_THAT(ws.runs("tag"), ElementsAre("tag after"));
+}
+
 TEST(NetworkRuns, TwoRepositoriesFetchAtOnceEachWithItsOwnLines) {
   Workspace ws;
   Tracked first, second;
