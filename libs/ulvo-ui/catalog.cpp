@@ -261,6 +261,59 @@ constexpr std::array<Message, 43> kTreeChinese{{
     {"tree.tool.in_mark", "在 UlvoMark 中打开"},
 }};
 
+// The workspace's long runs and commits: fetch, pull and push with their stop, the force push,
+// the clone, change actions, amend and the commit identity.
+constexpr std::array<Message, 23> kTreeRunsEnglish{{
+    {"tree.net.running.fetch", "Fetching…"},
+    {"tree.net.running.pull", "Pulling…"},
+    {"tree.net.running.push", "Pushing…"},
+    {"tree.net.running.submodule", "Updating the submodule…"},
+    {"tree.net.stop", "Stop"},
+    {"tree.net.stopped", "Stopped"},
+    {"tree.push.detached", "HEAD is not on a branch; nothing to push"},
+    {"tree.push.no_remote", "This repository has no remote; add one first"},
+    {"tree.push.where", "Push {branch} to which remote?"},
+    {"tree.remotes.unread", "Remotes could not be read"},
+    {"tree.force.unready", "A forced push needs an upstream"},
+    {"tree.clone.busy", "A clone is already running."},
+    {"tree.error.clone", "The clone failed: {error}"},
+    {"tree.clone.stopped", "Clone stopped."},
+    {"tree.cloning", "Cloning into {name}"},
+    {"tree.clone.stop", "Stop"},
+    {"tree.gone", "{path} is not on disk."},
+    {"tree.error.stop", "The clone did not stop: {error}"},
+    {"tree.error.stop_remote", "Git did not stop: {error}"},
+    {"tree.error.amend", "The last commit could not be read: {error}"},
+    {"tree.identity.name", "Name"},
+    {"tree.identity.email", "Email"},
+    {"tree.identity.empty", "Enter a name and an email."},
+}};
+constexpr std::array<Message, 23> kTreeRunsChinese{{
+    {"tree.net.running.fetch", "正在获取…"},
+    {"tree.net.running.pull", "正在拉取…"},
+    {"tree.net.running.push", "正在推送…"},
+    {"tree.net.running.submodule", "正在更新子模块…"},
+    {"tree.net.stop", "停止"},
+    {"tree.net.stopped", "已停止"},
+    {"tree.push.detached", "HEAD 不在任何分支上，没有可推送的内容"},
+    {"tree.push.no_remote", "此仓库没有远程仓库，请先添加一个"},
+    {"tree.push.where", "将 {branch} 推送到哪个远程仓库？"},
+    {"tree.remotes.unread", "无法读取远程仓库"},
+    {"tree.force.unready", "强制推送需要一个上游分支"},
+    {"tree.clone.busy", "已有一个克隆正在进行。"},
+    {"tree.error.clone", "克隆失败：{error}"},
+    {"tree.clone.stopped", "克隆已停止。"},
+    {"tree.cloning", "正在克隆到 {name}"},
+    {"tree.clone.stop", "停止"},
+    {"tree.gone", "{path} 不在磁盘上。"},
+    {"tree.error.stop", "克隆没有停止：{error}"},
+    {"tree.error.stop_remote", "Git 没有停止：{error}"},
+    {"tree.error.amend", "无法读取上一次提交：{error}"},
+    {"tree.identity.name", "姓名"},
+    {"tree.identity.email", "电子邮件"},
+    {"tree.identity.empty", "请输入姓名和电子邮件。"},
+}};
+
 template <std::size_t A, std::size_t B>
 constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first, const std::array<Message, B>& second) {
   std::array<Message, A + B> out{};
@@ -269,8 +322,8 @@ constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first,
   return out;
 }
 
-constexpr auto kEnglish = joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish);
-constexpr auto kChinese = joined(joined(kShellChinese, kSettingsChinese), kTreeChinese);
+constexpr auto kEnglish = joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish);
+constexpr auto kChinese = joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese);
 
 }  // namespace
 

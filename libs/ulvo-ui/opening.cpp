@@ -162,4 +162,22 @@ std::optional<std::string> file_url_path(std::string_view url) {
   return path;
 }
 
+std::string file_url(std::string_view path) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string url = "file://";
+  url.reserve(url.size() + path.size());
+  for (char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      url.push_back(c);
+      continue;
+    }
+    url.push_back('%');
+    url.push_back(kHex[byte >> 4]);
+    url.push_back(kHex[byte & 0x0f]);
+  }
+  return url;
+}
+
 }  // namespace ulvo_ui::opening

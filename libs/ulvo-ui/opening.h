@@ -95,5 +95,8 @@ void on_system_open(PathSender& sender, const std::vector<std::string>& urls);
 // The path of a "file://" URL whose host is empty or "localhost", percent escapes decoded to
 // bytes; none for anything else, a malformed escape or an escaped NUL byte.
 std::optional<std::string> file_url_path(std::string_view url);
+// The "file://" URL of an absolute path: every byte but "/" and the unreserved characters
+// percent-escaped, so that file_url_path gives the path back.
+std::string file_url(std::string_view path);
 
 }  // namespace ulvo_ui::opening

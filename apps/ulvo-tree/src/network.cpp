@@ -108,6 +108,15 @@ Result<PushPreview> force_push_preview(const git::GitProgram& program, const std
   return preview;
 }
 
+std::vector<std::string> force_push_args(const PushPreview& preview) {
+  return {"push",
+          "--progress",
+          fmt::format("--force-with-lease={}:{}", preview.merge, preview.upstream_oid),
+          "--",
+          preview.remote,
+          fmt::format("{}:{}", preview.head_oid, preview.merge)};
+}
+
 std::string url_for_display(std::string_view url) {
   const auto scheme_end = url.find("://");
   if (scheme_end == std::string_view::npos) {

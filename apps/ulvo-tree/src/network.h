@@ -38,6 +38,10 @@ ulvo_base::Result<std::vector<Remote>> read_remotes(const git::GitProgram& progr
 ulvo_base::Result<PushPreview> force_push_preview(const git::GitProgram& program,
                                                   const std::filesystem::path& folder);
 
+// The forced push of HEAD's commit to the upstream ref the preview read. Its lease names the
+// commit the preview saw there, so git refuses the push when the remote ref moved since.
+std::vector<std::string> force_push_args(const PushPreview& preview);
+
 // The value of "branch.{branch}.{word}"; empty when unset.
 ulvo_base::Result<std::string> branch_config(const git::GitProgram& program, const std::filesystem::path& folder,
                                              const std::string& branch, const std::string& word);

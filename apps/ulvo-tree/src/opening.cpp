@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "apps/ulvo-tree/src/committing_state.h"
 #include "apps/ulvo-tree/src/refresh.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -260,6 +261,8 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
     cx.notify();
     return;
   }
+  // Half-filled inputs are not a draft: the leaving repository keeps what was typed before.
+  if (tree.amend_reading) set_amend(tree, false, cx);
   std::string subject = input_text(tree.commit_subject, cx.app());
   std::string body = input_text(tree.commit_body, cx.app());
   auto kept = std::exchange(tree.amend_kept, std::nullopt);

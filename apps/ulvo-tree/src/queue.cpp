@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/committing.h"
+#include "apps/ulvo-tree/src/network_runs.h"
 #include "apps/ulvo-tree/src/refresh.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/work.h"
@@ -127,12 +128,14 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (!git) return;
   OpenRepo* repo = find_repo(tree, id);
   if (!repo || repo->job_running || repo->jobs.empty()) return;
-  // A network job needs its own run with progress and a stop; until that run exists it waits
-  // at the front of the queue.
-  if (repo->jobs.front().kind == JobKind::Remote) return;
   Job next = std::move(repo->jobs.front());
   repo->jobs.pop_front();
   repo->job_running = true;
+  // A network job runs with progress lines and a stop, on a thread of its own.
+  if (next.kind == JobKind::Remote) {
+    start_remote_run(tree, id, std::move(next), cx);
+    return;
+  }
   cx.spawn([git = *git, work_tree = repo->paths.work_tree, next = std::move(next), id](ulvo_gui::WeakEntity<Ruvo> weak,
                                                                                         ulvo_gui::AsyncApp async) {
       return await_job(git, work_tree, next, id, weak, async);

@@ -21,8 +21,6 @@ void load_history(Ruvo&, RepoId, bool, TreeContext&) {}
 void check_refs_changed(Ruvo&, RepoId, TreeContext&) {}
 void load_change_view(Ruvo&, TreeContext&) {}
 void load_refs(Ruvo&, RepoId, TreeContext&) {}
-void load_identity(Ruvo&, RepoId, TreeContext&) {}
-void stop_all_runs(Ruvo&, TreeContext&) {}
 
 void load_file_log(Ruvo& tree, std::string path, TreeContext& cx) {
   if (!tree.current) return;

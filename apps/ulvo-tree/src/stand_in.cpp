@@ -1,12 +1,15 @@
 // The workspace's view until its panes exist: the window shell with a tab per open repository,
 // the current repository's summary, and the recent list when none is open. Its root element
-// carries the key context "tree" and the listeners of the suite's Open and New, of closing a
-// repository, of the clean preview and of the external tools.
+// carries the key context "tree" and the listeners of the suite's Open and New, of the network
+// runs and the clone, of closing a repository, of the clean preview and of the external tools.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/ulvo-tree/src/actions.h"
+#include "apps/ulvo-tree/src/cloning.h"
+#include "apps/ulvo-tree/src/network_push.h"
+#include "apps/ulvo-tree/src/network_runs.h"
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/recovering.h"
 #include "apps/ulvo-tree/src/tools.h"
@@ -137,6 +140,22 @@ ulvo_gui::AnyElement Ruvo::render(ulvo_gui::Window&, TreeContext& cx) {
                 p.propagate();
                 with_tree(weak, app, [](Ruvo&, TreeContext& tcx) { pick_folder(false, init_repo, tcx); });
               })
+          // The network runs and the clone.
+          .on_action<Fetch>([weak](const Fetch&, ulvo_gui::Window&, ulvo_gui::App& app) {
+            with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { start_fetch_all(state, tcx); });
+          })
+          .on_action<Pull>([weak](const Pull&, ulvo_gui::Window&, ulvo_gui::App& app) {
+            with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { start_pull(state, tcx); });
+          })
+          .on_action<Push>([weak](const Push&, ulvo_gui::Window&, ulvo_gui::App& app) {
+            with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { start_push(state, tcx); });
+          })
+          .on_action<ForcePush>([weak](const ForcePush&, ulvo_gui::Window&, ulvo_gui::App& app) {
+            with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { check_force_push(state, tcx); });
+          })
+          .on_action<CloneRepository>([weak](const CloneRepository&, ulvo_gui::Window& window, ulvo_gui::App& app) {
+            with_tree(weak, app, [&](Ruvo& state, TreeContext& tcx) { open_clone_dialog(state, window, tcx); });
+          })
           .on_action<CloseRepository>([weak](const CloseRepository&, ulvo_gui::Window&, ulvo_gui::App& app) {
             with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { close_current(state, tcx); });
           })

@@ -33,6 +33,7 @@
 #include "apps/ulvo-tree/src/recent.h"
 #include "apps/ulvo-tree/src/repo.h"
 #include "apps/ulvo-tree/src/repo_id.h"
+#include "apps/ulvo-tree/src/run_records.h"
 #include "apps/ulvo-tree/src/status.h"
 #include "apps/ulvo-tree/src/tools.h"
 #include "apps/ulvo-tree/src/watch.h"
@@ -129,6 +130,8 @@ struct OpenRepo {
   std::optional<std::pair<std::string, std::string>> saved_amend_kept;
   bool saved_amend = false;
   std::optional<SelectedRef> selected_ref;
+  // The network job whose git runs now.
+  std::optional<RemoteRun> remote_run;
   ReadState<status::WorkStatus> status = Reading{};
   ReadState<std::optional<ops::OperationState>> operation;
   ReadState<committing::Identity> identity;
@@ -159,6 +162,8 @@ struct Ruvo {
   std::vector<std::filesystem::path> recent;
   std::filesystem::path recent_path;
   tools::ToolsFile tools;
+  // The clone in progress; at most one per window.
+  std::optional<CloneRun> clone;
   std::optional<std::pair<std::string, std::string>> amend_kept;  // subject, body
   std::optional<ChangeView> change_view;
   ulvo_gui::FocusHandle focus;

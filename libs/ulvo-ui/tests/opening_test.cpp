@@ -42,6 +42,20 @@ TEST(FileUrlPathTest, OnlyLocalFileUrlsGiveTheirDecodedPath) {
   EXPECT_EQ(file_url_path("file:///%ff"), std::string("/\xff"));
 }
 
+TEST(FileUrlTest, EscapesAllButThePathsPlainCharactersAndReadsBack) {
+  const std::pair<std::string, std::string_view> cases[] = {
+      {"/home/u/a b.txt", "file:///home/u/a%20b.txt"},
+      {"/w/100%#?.md", "file:///w/100%25%23%3F.md"},
+      {"/中", "file:///%E4%B8%AD"},
+      {"/a-b_c.d~e/F9", "file:///a-b_c.d~e/F9"},
+      {std::string("/\xff\x01"), "file:///%FF%01"},
+  };
+  for (const auto& [path, url] : cases) {
+    EXPECT_EQ(file_url(path), url) << path;
+    EXPECT_EQ(file_url_path(file_url(path)), path) << path;
+  }
+}
+
 struct Blank {
   ulvo_gui::AnyElement render(ulvo_gui::Window&, ulvo_gui::Context<Blank>&) { return ulvo_gui::into_any(ulvo_gui::div()); }
 };

@@ -95,5 +95,19 @@ TEST_F(RemoteRepo, ForcePushPreview) {
   EXPECT_EQ(force_push_preview(program_, repo_.dir()).error().text(), "HEAD is not on a branch");
 }
 
+TEST(ForcePushArgs, LeaseOnTheSeenCommitAndHeadSentToTheUpstreamRef) {
+  PushPreview preview{.branch = "topic/x",
+                      .remote = "-origin",
+                      .merge = "refs/heads/topic/x",
+                      .upstream_oid = "1111111111111111111111111111111111111111",
+                      .head_oid = "2222222222222222222222222222222222222222",
+                      .lost_commits = {"1111111 gone"}};
+  EXPECT_EQ(force_push_args(preview),
+            (std::vector<std::string>{"push", "--progress",
+                                      "--force-with-lease=refs/heads/topic/x:1111111111111111111111111111111111111111",
+                                      "--", "-origin",
+                                      "2222222222222222222222222222222222222222:refs/heads/topic/x"}));
+}
+
 }  // namespace
 }  // namespace ulvo_tree::network

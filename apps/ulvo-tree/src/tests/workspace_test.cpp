@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/actions.h"
+#include "apps/ulvo-tree/src/change_actions.h"
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/queue.h"
 #include "apps/ulvo-tree/src/refresh.h"
@@ -254,13 +255,15 @@ TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   Workspace ws;
   ulvo_test::TestRepo a, b;
   ws.open({a.dir().string(), b.dir().string()});
-  // A network job waits in the queue of the current repository.
+  // A network job of the current repository runs, slowly.
+  ws.slow("fetch", 30);
   ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 2, job::Job{job::JobKind::Remote, false, job::ArgsPayload{{"fetch"}}}, cx); });
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
   EXPECT_EQ(ws.tabs().size(), 2u);
   EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish."));
-  ws.act([](Ruvo& state, TreeContext&) { find_repo(state, 2)->jobs.clear(); });
+  ws.act([](Ruvo& state, TreeContext& cx) { stop_remote_run(state, 2, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
 
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
@@ -277,7 +280,7 @@ TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   // With none current the key does nothing.
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
-  EXPECT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish.", "Stopped"));
 }
 
 TEST(WorkspaceTest, TheRepositoryMenuListsItsItemsInEveryLocale) {
