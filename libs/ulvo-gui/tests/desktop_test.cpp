@@ -45,7 +45,9 @@ QFileDialog* open_file_dialog() {
   return nullptr;
 }
 
-TEST(DesktopTest, QtSavePromptReportsCancelAndThePathChosen) {
+// A suite of its own, so that under ctest its process makes a QApplication before any other test
+// makes the harness's QGuiApplication.
+TEST(DesktopQtDialogTest, SavePromptReportsCancelAndThePathChosen) {
   if (!QCoreApplication::instance()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
