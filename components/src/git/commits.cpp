@@ -150,8 +150,8 @@ AnyElement CommitItem::render(Window&, App& app) {
   row = std::move(row).child(data_display::avatar::Avatar(ElementId(id_, "author"), entry_.author.str()).size(0));
   for (std::size_t n = 0; n < entry_.refs.size(); ++n) {
     const std::string_view name = entry_.refs[n].view();
-    row = std::move(row).child(data_display::badge::Tag(ElementId(id_, ulvo_gui::element_id("ref-{}", n)), std::string(name))
-                                   .tone(ref_tone(name)));
+    const ElementId ref_id(id_, ulvo_gui::element_id("ref-{}", n));
+    row = std::move(row).child(data_display::badge::Tag(ref_id, std::string(name)).tone(ref_tone(name)).id(ref_id));
   }
   row = std::move(row).child(
       ulvo_gui::div().flex_1().min_w(rems(6)).text_color(palette.fg).child(ulvo_gui::text(entry_.subject.str()).truncate()));

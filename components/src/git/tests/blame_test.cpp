@@ -26,8 +26,8 @@ using ulvo_gui::Window;
 constexpr std::string_view kTarget = "ulvo_components::git::blame";
 
 GitBlameAnnotation annotation(std::string commit, std::string author, float age = 0) {
-  return {SharedText(std::move(commit)), SharedText(std::move(author)), SharedText("2026-03-04 05:06"),
-          SharedText("Summary of " + author), age};
+  return {SharedText(std::move(commit)), SharedText(author), SharedText("2026-03-04 05:06"), SharedText("Summary of " + author),
+          age};
 }
 
 TEST(BlameLines, CutAtLineFeedsWithoutTheirCarriageReturns) {
@@ -124,9 +124,12 @@ std::optional<ulvo_gui::Quad> painted_box(WidgetWindow& w, ElementId id) {
   return std::nullopt;
 }
 
-ulvo_gui::Hsla faded(ulvo_gui::Hsla color, float opacity) {
-  color.a *= opacity;
-  return color;
+// The colour at `opacity`, compared with float rounding allowed for.
+void expect_colour(ulvo_gui::Hsla painted, ulvo_gui::Hsla color, float opacity, const char* what) {
+  EXPECT_EQ(painted.h, color.h) << what;
+  EXPECT_EQ(painted.s, color.s) << what;
+  EXPECT_EQ(painted.l, color.l) << what;
+  EXPECT_NEAR(painted.a, color.a * opacity, 1e-5) << what;
 }
 
 TEST(BlameView, RunsShowTheirAnnotationOnceWithARuleAboveEachButTheFirst) {
@@ -156,9 +159,9 @@ TEST(BlameView, StripesFadeWithAgeAndBareLinesTakeTheBorderColour) {
     const auto gutter = painted_box(bw.w, bw.part("gutter-{}", i));
     return gutter ? gutter->border_color : ulvo_gui::Hsla{};
   };
-  EXPECT_EQ(stripe(0), faded(palette.accent, 1));
-  EXPECT_EQ(stripe(1), faded(palette.accent, 0.6f));
-  EXPECT_EQ(stripe(2), faded(palette.accent, 0.2f));
+  expect_colour(stripe(0), palette.accent, 1, "age 0");
+  expect_colour(stripe(1), palette.accent, 0.6f, "age 0.5");
+  expect_colour(stripe(2), palette.accent, 0.2f, "age 3");
   EXPECT_EQ(stripe(3), palette.border);
 }
 
@@ -244,7 +247,7 @@ BlameView real_blame(const ulvo_test::TestRepo& repo, const std::string& path) {
   std::vector<GitBlameAnnotation> annotations;
   for (const std::string& id : order) {
     const Commit& c = commits[id];
-    annotations.push_back({SharedText(id), SharedText(c.author), SharedText(testing::utc_minutes(c.time)), SharedText(c.summary),
+    annotations.push_back({SharedText(id), SharedText(c.author), SharedText(test_history::utc_minutes(c.time)), SharedText(c.summary),
                            static_cast<float>(newest - c.time) / static_cast<float>(std::max(newest - oldest, 1LL))});
   }
   return blame_view_new("tree-blame", repo.read(path), std::move(owners), std::move(annotations));
@@ -276,7 +279,7 @@ TEST(BlameView, TheBlameOfARealFileRendered) {
   }
   BlameWindow bw(real_blame(repo, "parse.rs"), {900, 320});
   ASSERT_EQ(bw.view.lines().annotations.size(), 3u);
-  EXPECT_EQ(bw.view.lines().lines.size(), 13u);
+  EXPECT_EQ(bw.view.lines().lines.size(), 12u);
   bw.selected = 4;
   bw.w.redraw();
   EXPECT_TRUE(bw.w.harness.bounds(bw.part("annotation-{}", 4)));

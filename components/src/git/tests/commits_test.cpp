@@ -75,7 +75,9 @@ struct CellWindow {
   explicit CellWindow(GraphRow row, std::size_t width = 6)
       : w([row = std::move(row), width](Window&, App& app) {
           LaneColors colors = app.global<theme::Theme>().palette.categorical;
-          return AnyElement(ulvo_gui::div().id("cell").child(graph_cell(row, width, colors, 16, 32, 1.5f)));
+          // In a row, so that the box around the cell takes the cell's own width.
+          return AnyElement(ulvo_gui::div().flex().flex_row().child(
+              ulvo_gui::div().id("cell").child(graph_cell(row, width, colors, 16, 32, 1.5f))));
         }, {200, 100}) {}
   WidgetWindow w;
 };
@@ -238,15 +240,36 @@ TEST(CommitList, RefsAreTaggedInTheirTonesAndNamedInTheLabel) {
 TEST(CommitList, ARealHistoryWithItsGraphRendered) {
   ulvo_test::TestRepo repo;
   ulvo_test::generate_history(repo, {.commits = 120, .merge_every = 4, .files = 10, .branches = 3, .tags = 3});
-  std::vector<CommitEntry> all = testing::read_history_rows(repo);
-  ASSERT_GE(all.size(), 40u);
-  std::vector<CommitEntry> loaded(all.begin(), all.begin() + 40);
-  graph::GraphLayout layout;
+  // Newer work on top: a topic merged into main, and one forked far below the loaded page.
+  repo.branch("topic-a", "main~3");
+  repo.checkout("topic-a");
+  repo.commit_file("a.txt", "a1\n", "Topic A: first step");
+  repo.commit_file("a.txt", "a2\n", "Topic A: second step");
+  repo.branch("topic-b", "main~70");
+  repo.checkout("topic-b");
+  repo.commit_file("b.txt", "b1\n", "Topic B: an old idea revisited");
+  repo.checkout("main");
+  ASSERT_TRUE(repo.merge("topic-a", "Merge topic-a"));
+  std::vector<CommitEntry> all = test_history::read_history_rows(repo);
+  // The loaded page ends on a row that a side line passes: its commits lie past the page.
   std::vector<std::vector<std::string>> parents;
-  layout.add(testing::graph_commits(loaded, parents, 0, 20));
-  layout.add(testing::graph_commits(loaded, parents, 20, 40));
+  const std::vector<GraphRow> whole = graph::layout_commit_graph(test_history::graph_commits(all, parents, 0, all.size()));
+  std::size_t count = 40;
+  auto passed = [&](std::size_t row) {
+    for (const GraphEdge& edge : whole[row].edges) {
+      if (edge.kind == GraphEdgeKind::Through) return true;
+    }
+    return false;
+  };
+  while (count < all.size() && !passed(count - 1)) ++count;
+  ASSERT_LT(count, all.size());
+  std::vector<CommitEntry> loaded(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+  const std::size_t half = count / 2;
+  graph::GraphLayout layout;
+  layout.add(test_history::graph_commits(loaded, parents, 0, half));
+  layout.add(test_history::graph_commits(loaded, parents, half, count));
   const GraphRows& rows = layout.graph();
-  ASSERT_EQ(rows.size(), 40u);
+  ASSERT_EQ(rows.size(), count);
   std::size_t merges = 0, tips = 0;
   for (const auto& e : loaded) {
     merges += e.parents.size() > 1;
@@ -254,20 +277,15 @@ TEST(CommitList, ARealHistoryWithItsGraphRendered) {
   }
   EXPECT_GT(merges, 3u);
   EXPECT_GT(tips, 1u);
-  // A lane still open below the last loaded row: its parent is not among the loaded commits.
-  const GraphRow& last = rows.rows()[39];
-  std::size_t passing = 0;
-  for (const GraphEdge& edge : last.edges) passing += edge.kind == GraphEdgeKind::Through;
-  EXPECT_GT(passing, 0u);
 
   PagedList<CommitEntry> commits;
-  commits.append(std::vector<CommitEntry>(loaded.begin(), loaded.begin() + 20));
-  commits.append(std::vector<CommitEntry>(loaded.begin() + 20, loaded.end()));
-  ListWindow list(std::move(commits), 40 * 32, rows);
+  commits.append(std::vector<CommitEntry>(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(half)));
+  commits.append(std::vector<CommitEntry>(loaded.begin() + static_cast<std::ptrdiff_t>(half), loaded.end()));
+  ListWindow list(std::move(commits), static_cast<float>(count * 32), rows);
   list.selected = loaded[2].hash.str();
   list.w.redraw();
   list.w.save("commit_list_graph");
-  EXPECT_EQ(list.w.bounds(list.row(loaded[39])).left(), static_cast<float>(rows.width() * 16));
+  EXPECT_EQ(list.w.bounds(list.row(loaded.back())).left(), static_cast<float>(rows.width() * 16));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "components/src/git/graph.h"
 #include "tests/support/git_repo.h"
 
-namespace ulvo_components::git::testing {
+namespace ulvo_components::git::test_history {
 
 inline std::vector<std::string_view> split(std::string_view text, std::string_view by) {
   std::vector<std::string_view> parts;
@@ -72,4 +72,4 @@ inline std::vector<graph::GraphCommit> graph_commits(const std::vector<commits::
   return commits;
 }
 
-}  // namespace ulvo_components::git::testing
+}  // namespace ulvo_components::git::test_history
