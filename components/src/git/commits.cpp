@@ -173,7 +173,7 @@ AnyElement CommitItem::render(Window&, App& app) {
                         .selected(selected_));
 }
 
-AnyElement CommitList::render(Window& window, App& app) {
+AnyElement CommitList::render(Window&, App& app) {
   if (graph_) report_row_counts_once(list_id_, graph_->size(), commits_.size(), app);
   const std::size_t count = commits_.size();
   // The list builds its first row once more to measure it: one ask per frame is enough.

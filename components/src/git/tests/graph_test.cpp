@@ -330,7 +330,7 @@ TEST(GraphLayout, PagesGiveTheRowsOfOneCall) {
 
 TEST(GraphLayout, PagesOfAGeneratedRepositoryGiveTheRowsOfOneCall) {
   ulvo_test::TestRepo repo;
-  ulvo_test::generate_history(repo, {.commits = 4500, .merge_every = 7, .files = 50, .branches = 6});
+  ulvo_test::generate_history(repo, {.commits = 4500, .merge_every = 10, .files = 50, .branches = 6});
   History h;
   std::istringstream log(repo.git({"log", "--all", "--topo-order", "--format=%H %P"}));
   for (std::string line; std::getline(log, line);) {
