@@ -175,9 +175,13 @@ void make_editable(CodeEditor& editor, Context<CodeEditor>& cx) {
 
 std::vector<StyleRun> line_syntax_runs(const CodeEditor& editor, std::string_view line, ulvo_gui::App& app) {
   if (editor.line_highlighter) return (*editor.line_highlighter)(line, app);
+  return rules_syntax_runs(line, syntax::CODE_RULES, app);
+}
+
+std::vector<StyleRun> rules_syntax_runs(std::string_view line, const syntax::SyntaxRules& rules, ulvo_gui::App& app) {
   const auto& colors = app.global<theme::Theme>().palette.syntax;
   std::vector<StyleRun> runs;
-  for (const auto& run : syntax::highlight_code_line(line, syntax::CODE_RULES))
+  for (const auto& run : syntax::highlight_code_line(line, rules))
     runs.push_back({run.start, run.end, {.color = syntax_role_color(colors, run.role)}});
   return runs;
 }

@@ -30,51 +30,6 @@ std::uint64_t id_key(std::string_view id) {
   return (key ^ (key >> 29)) | 1;
 }
 
-// The lane table: per slot the key of the awaited id (0 when free) and the id itself, kept apart
-// so that a scan walks a short array of words.
-class Lanes {
- public:
-  std::size_t size() const { return keys_.size(); }
-  bool occupied(std::size_t i) const { return keys_[i] != 0; }
-
-  // The lowest slot waiting for the id; kNone when none is.
-  std::size_t find(std::uint64_t key, std::string_view id) const {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-      if (keys_[i] == key && ids_[i] == id) return i;
-    }
-    return kNone;
-  }
-  // The lowest free slot, appending one when every slot is taken.
-  std::size_t free_slot() {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-      if (keys_[i] == 0) return i;
-    }
-    keys_.push_back(0);
-    ids_.emplace_back();
-    return keys_.size() - 1;
-  }
-  bool awaits(std::size_t i, std::uint64_t key, std::string_view id) const {
-    return keys_[i] == key && ids_[i] == id;
-  }
-  void hold(std::size_t i, std::uint64_t key, std::string_view id) {
-    keys_[i] = key;
-    ids_[i] = id;
-  }
-  void release(std::size_t i) {
-    keys_[i] = 0;
-  }
-  void trim() {
-    while (!keys_.empty() && keys_.back() == 0) {
-      keys_.pop_back();
-      ids_.pop_back();
-    }
-  }
-
- private:
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::string_view> ids_;
-};
-
 }  // namespace
 
 GraphEdges::GraphEdges(std::initializer_list<GraphEdge> edges) {
@@ -140,25 +95,52 @@ bool GraphEdges::operator==(const GraphEdges& other) const {
   return size_ == other.size_ && std::equal(runs(), runs() + runs_, other.runs(), other.runs() + other.runs_);
 }
 
-std::vector<GraphRow> layout_commit_graph(std::span<const GraphCommit> commits) {
+std::size_t GraphLayout::find(std::uint64_t key, std::string_view id) const {
+  for (std::size_t i = 0; i < open_; ++i) {
+    if (keys_[i] == key && ids_[i] == id) return i;
+  }
+  return kNone;
+}
+
+std::size_t GraphLayout::free_slot() {
+  for (std::size_t i = 0; i < open_; ++i) {
+    if (keys_[i] == 0) return i;
+  }
+  if (open_ == keys_.size()) {
+    keys_.push_back(0);
+    ids_.emplace_back();
+  }
+  keys_[open_] = 0;
+  return open_++;
+}
+
+void GraphLayout::hold(std::size_t slot, std::uint64_t key, std::string_view id) {
+  keys_[slot] = key;
+  ids_[slot].assign(id);
+}
+
+void GraphLayout::trim() {
+  while (open_ > 0 && keys_[open_ - 1] == 0) --open_;
+}
+
+std::vector<GraphRow> GraphLayout::walk(std::span<const GraphCommit> commits) {
   std::vector<GraphRow> rows;
   rows.reserve(commits.size());
-  Lanes lanes;
   for (const GraphCommit& commit : commits) {
-    const std::size_t lanes_before = lanes.size();
+    const std::size_t lanes_before = open_;
     const std::uint64_t key = id_key(commit.id);
     // The commit's lane: the first lane waiting for it, else the first free one, else a new one.
-    std::size_t lane = lanes.find(key, commit.id);
+    std::size_t lane = find(key, commit.id);
     const bool awaited = lane != kNone;
-    if (!awaited) lane = lanes.free_slot();
+    if (!awaited) lane = free_slot();
     GraphRow row;
     row.lane = lane;
     // The lanes open above the row, read before this commit frees the ones waiting for it.
     for (std::size_t i = 0; i < lanes_before; ++i) {
-      if (!lanes.occupied(i)) continue;
-      if (awaited && lanes.awaits(i, key, commit.id)) {
+      if (keys_[i] == 0) continue;
+      if (awaited && keys_[i] == key && ids_[i] == commit.id) {
         row.edges.push_back(edge(i, lane, GraphEdgeKind::Into));
-        lanes.release(i);
+        keys_[i] = 0;
       } else {
         row.edges.push_back(edge(i, i, GraphEdgeKind::Through));
       }
@@ -166,20 +148,32 @@ std::vector<GraphRow> layout_commit_graph(std::span<const GraphCommit> commits) 
     for (std::size_t k = 0; k < commit.parents.size(); ++k) {
       const std::string_view parent = commit.parents[k];
       const std::uint64_t parent_key = id_key(parent);
-      std::size_t target = lanes.find(parent_key, parent);
+      std::size_t target = find(parent_key, parent);
       if (target == kNone) {
         // The first parent continues the commit's own line; later ones branch off into the
         // first free lane, which may be the commit's own when the first parent went elsewhere.
-        target = k == 0 ? lane : lanes.free_slot();
-        lanes.hold(target, parent_key, parent);
+        target = k == 0 ? lane : free_slot();
+        hold(target, parent_key, parent);
       }
       row.edges.push_back(edge(lane, target, GraphEdgeKind::Parent));
     }
-    row.width = std::max({lanes_before, lanes.size(), lane + 1});
-    lanes.trim();
+    row.width = std::max({lanes_before, open_, lane + 1});
+    trim();
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+void GraphLayout::add(std::span<const GraphCommit> commits) { graph_.append(walk(commits)); }
+
+void GraphRows::append(std::vector<GraphRow> rows) {
+  for (const GraphRow& row : rows) width_ = std::max(width_, row.width);
+  rows_.append(std::move(rows));
+}
+
+std::vector<GraphRow> layout_commit_graph(std::span<const GraphCommit> commits) {
+  GraphLayout layout;
+  return layout.walk(commits);
 }
 
 }  // namespace ulvo_components::git::graph

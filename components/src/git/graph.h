@@ -1,7 +1,7 @@
 #pragma once
 // The lane layout of the commit graph beside the history list: each commit of an ordered run
 // (newest first) gets a lane, and each row the line pieces that cross it. Nothing here draws;
-// the same commits always give the same rows.
+// the same commits always give the same rows, whether laid out in one call or page by page.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "components/src/git/pages.h"
 
 namespace ulvo_components::git::graph {
 
@@ -132,5 +134,51 @@ struct GraphCommit {
 // One row per commit, in input order. Parents that are not among the commits keep their lanes
 // open down to the last row.
 std::vector<GraphRow> layout_commit_graph(std::span<const GraphCommit> commits);
+
+// The rows of a history laid out so far, with the width of the widest: every cell of one list is
+// that wide, so the width is kept as rows are added rather than found again on every frame.
+class GraphRows {
+ public:
+  GraphRows() = default;
+  explicit GraphRows(std::vector<GraphRow> rows) { append(std::move(rows)); }
+
+  void append(std::vector<GraphRow> rows);
+  const pages::PagedList<GraphRow>& rows() const { return rows_; }
+  std::size_t size() const { return rows_.size(); }
+  // The largest row width; 0 without rows.
+  std::size_t width() const { return width_; }
+
+ private:
+  pages::PagedList<GraphRow> rows_;
+  std::size_t width_ = 0;
+};
+
+// The walk of `layout_commit_graph` held open between calls: a history read page by page is laid
+// out page by page, each page continuing the lanes the pages before left open, and the rows of all
+// the pages are those of one call over the whole history. It keeps copies of the awaited ids, so
+// a page's commits need to live only for the call that lays them out.
+class GraphLayout {
+ public:
+  // Lays out the commits that follow the ones laid out so far and adds their rows.
+  void add(std::span<const GraphCommit> commits);
+  const GraphRows& graph() const { return graph_; }
+
+ private:
+  friend std::vector<GraphRow> layout_commit_graph(std::span<const GraphCommit> commits);
+  std::vector<GraphRow> walk(std::span<const GraphCommit> commits);
+
+  // The lane table: per slot the key of the awaited id (0 when free) and the id itself, kept apart
+  // so that a scan walks a short array of words. Slots past `open_` are storage kept for reuse, so
+  // a lane opened again needs no allocation for its id.
+  std::size_t find(std::uint64_t key, std::string_view id) const;
+  std::size_t free_slot();
+  void hold(std::size_t slot, std::uint64_t key, std::string_view id);
+  void trim();
+
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::string> ids_;
+  std::size_t open_ = 0;
+  GraphRows graph_;
+};
 
 }  // namespace ulvo_components::git::graph

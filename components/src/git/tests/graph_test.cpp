@@ -29,6 +29,8 @@ struct History {
   }
 };
 
+std::string fmt_seed(const std::string& what, std::uint32_t seed) { return what + ", seed " + std::to_string(seed); }
+
 GraphRow row(std::vector<GraphEdge> edges, std::size_t lane, std::size_t width) { return {std::move(edges), lane, width}; }
 
 TEST(Graph, NoCommitsNoRows) { EXPECT_TRUE(History{}.layout().empty()); }
@@ -276,6 +278,80 @@ TEST(Graph, TangledHistoriesKeepTheirFirstLayout) {
     EXPECT_GT(octopus, 50u);
     EXPECT_GT(widest, 12u);
   }
+}
+
+// Lays the history out page by page, at the given page starts, each page's commits held in copies
+// that are gone once their page is laid out: the layout must keep what it needs of earlier pages.
+GraphRows layout_in_pages(const History& h, const std::vector<std::size_t>& starts) {
+  GraphLayout layout;
+  for (std::size_t p = 0; p < starts.size(); ++p) {
+    const std::size_t end = p + 1 < starts.size() ? starts[p + 1] : h.ids.size();
+    History page;
+    for (std::size_t i = starts[p]; i < end; ++i) page.add(h.ids[i], h.parents[i]);
+    std::vector<GraphCommit> commits;
+    for (std::size_t i = 0; i < page.ids.size(); ++i) commits.push_back({page.ids[i], page.parents[i]});
+    layout.add(commits);
+  }
+  return layout.graph();
+}
+
+void expect_pages_equal_one_call(const History& h, const std::vector<std::size_t>& starts, const std::string& what) {
+  const std::vector<GraphRow> whole = h.layout();
+  const GraphRows paged = layout_in_pages(h, starts);
+  ASSERT_EQ(paged.size(), whole.size()) << what;
+  std::size_t widest = 0;
+  for (std::size_t r = 0; r < whole.size(); ++r) {
+    ASSERT_EQ(paged.rows()[r], whole[r]) << what << ", row " << r;
+    widest = std::max(widest, whole[r].width);
+  }
+  EXPECT_EQ(paged.width(), widest) << what;
+}
+
+std::vector<std::size_t> even_pages(std::size_t count, std::size_t page) {
+  std::vector<std::size_t> starts;
+  for (std::size_t start = 0; start < count; start += page) starts.push_back(start);
+  return starts;
+}
+
+TEST(GraphLayout, PagesGiveTheRowsOfOneCall) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    const History h = tangled_history(5000, seed);
+    expect_pages_equal_one_call(h, {0}, fmt_seed("one page", seed));
+    expect_pages_equal_one_call(h, even_pages(h.ids.size(), 1), fmt_seed("pages of 1", seed));
+    expect_pages_equal_one_call(h, even_pages(h.ids.size(), 2000), fmt_seed("pages of 2000", seed));
+    // Uneven cuts, empty pages among them.
+    std::mt19937 random(seed);
+    std::vector<std::size_t> starts{0, 0};
+    while (starts.back() < h.ids.size()) starts.push_back(starts.back() + random() % 300);
+    starts.back() = h.ids.size();
+    expect_pages_equal_one_call(h, starts, fmt_seed("uneven pages", seed));
+  }
+}
+
+TEST(GraphLayout, PagesOfAGeneratedRepositoryGiveTheRowsOfOneCall) {
+  ulvo_test::TestRepo repo;
+  ulvo_test::generate_history(repo, {.commits = 4500, .merge_every = 10, .files = 50, .branches = 6});
+  History h;
+  std::istringstream log(repo.git({"log", "--all", "--topo-order", "--format=%H %P"}));
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    std::string id, parent;
+    fields >> id;
+    std::vector<std::string> parents;
+    while (fields >> parent) parents.push_back(parent);
+    h.add(id, std::move(parents));
+  }
+  ASSERT_EQ(h.ids.size(), 4500u);
+  // As the history reads it: pages of 2000, 2000 and 500; and in pages of 300.
+  expect_pages_equal_one_call(h, {0, 2000, 4000}, "pages of 2000, 2000 and 500");
+  expect_pages_equal_one_call(h, even_pages(h.ids.size(), 300), "pages of 300");
+}
+
+TEST(GraphLayout, AnEmptyLayoutHasNoRowsAndNoWidth) {
+  GraphLayout layout;
+  layout.add({});
+  EXPECT_EQ(layout.graph().size(), 0u);
+  EXPECT_EQ(layout.graph().width(), 0u);
 }
 
 }  // namespace

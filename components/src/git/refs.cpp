@@ -1,0 +1,140 @@
+#include "components/src/git/refs.h"
+
+#include <utility>
+
+#include "components/src/buttons/icon_button.h"
+#include "components/src/i18n.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-gui/accessibility.h"
+#include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/div.h"
+
+namespace ulvo_components::git::refs {
+namespace {
+
+using ulvo_gui::AnyElement;
+using ulvo_gui::App;
+using ulvo_gui::ElementId;
+using ulvo_gui::px;
+using ulvo_gui::rems;
+using ulvo_gui::Window;
+
+constexpr ulvo_gui::Hsla kTransparent{0, 0, 0, 0};
+
+}  // namespace
+
+Callback bind_name(const NameFn& fn, std::string name) {
+  if (!fn) return nullptr;
+  return std::make_shared<const std::function<void(Window&, App&)>>(
+      [fn, name = std::move(name)](Window& window, App& app) { (*fn)(name, window, app); });
+}
+
+std::optional<AnyElement> ref_action_button(const RefAction& action, ElementId id, App& app) {
+  using buttons::icon_button::IconButton;
+  if (!action.callback) return std::nullopt;
+  return AnyElement(IconButton(id, action.icon)
+                        .label(i18n::translate(app, action.label_key))
+                        .size(buttons::button::ButtonSize::Small)
+                        .variant(buttons::button::ButtonVariant::Ghost)
+                        .on_click([callback = action.callback](const ulvo_gui::ClickEvent&, Window& window, App& app) {
+                          (*callback)(window, app);
+                        }));
+}
+
+ulvo_gui::Div git_row_frame(ElementId id, const theme::Theme& theme) {
+  return ulvo_gui::div()
+      .id(id)
+      .flex()
+      .flex_row()
+      .items_center()
+      .gap(rems(0.5f))
+      .padding_x(rems(0.5f))
+      .rounded(rems(4.0f / 16.0f * theme.radius_scale))
+      .border(px(1))
+      .border_color(kTransparent)
+      .focus_style([focus = theme.palette.focus](ulvo_gui::StyleRefinement s) { return std::move(s).border_color(focus); });
+}
+
+AnyElement ref_row(ElementId id, AnyElement title, std::vector<AnyElement> actions, SharedText subtitle,
+                   std::vector<std::string> details, IconName icon, std::optional<RowClick> click, App& app) {
+  const theme::Theme& theme = app.global<theme::Theme>();
+  const auto& palette = theme.palette;
+  auto row = git_row_frame(id, theme)
+                 .padding_y(rems(0.25f))
+                 .hover([hover = palette.hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); });
+  if (click) {
+    if (click->selected) row = std::move(row).bg(palette.selection);
+    // A click stops at the innermost clickable element: a button's click does not reach the row.
+    row = std::move(row).cursor_pointer().on_click(
+        [callback = click->callback](const ulvo_gui::ClickEvent&, Window& window, App& app) {
+          if (callback) (*callback)(window, app);
+        });
+  }
+
+  auto first_line = ulvo_gui::div()
+                        .flex()
+                        .flex_row()
+                        .items_center()
+                        .gap(rems(0.25f))
+                        .child(ulvo_gui::div().flex_1().min_w(px(0)).overflow_hidden().child(std::move(title)));
+  for (AnyElement& action : actions) first_line = std::move(first_line).child(ulvo_gui::div().flex_none().child(std::move(action)));
+  auto column = ulvo_gui::div().flex().flex_col().flex_1().min_w(px(0)).child(std::move(first_line));
+  if (!subtitle.view().empty() || !details.empty()) {
+    auto second_line = ulvo_gui::div()
+                           .flex()
+                           .flex_row()
+                           .items_center()
+                           .gap(rems(0.5f))
+                           .text_color(palette.fg_subtle)
+                           .child(ulvo_gui::div().flex_1().min_w(px(0)).child(ulvo_gui::text(subtitle.str()).truncate()));
+    for (std::string& detail : details)
+      second_line = std::move(second_line).child(ulvo_gui::div().flex_none().child(ulvo_gui::text(std::move(detail)).no_wrap()));
+    column = std::move(column).child(std::move(second_line));
+  }
+  row = std::move(row)
+            .child(ulvo_gui::div().flex_none().child(primitives::icon::Icon(icon).color(palette.fg_muted)))
+            .child(std::move(column));
+  if (!click) return AnyElement(std::move(row));
+  return AnyElement(ulvo_gui::accessible(std::move(row), ulvo_gui::AccessibleRole::ListItem)
+                        .name(std::move(click->label))
+                        .selected(click->selected));
+}
+
+std::string track_text(std::uint64_t ahead, std::uint64_t behind) {
+  std::string text;
+  if (ahead != 0) text += "↑" + std::to_string(ahead);
+  if (behind != 0) text += (text.empty() ? "↓" : " ↓") + std::to_string(behind);
+  return text;
+}
+
+AnyElement BranchList::render(Window&, App& app) {
+  const theme::Theme& theme = app.global<theme::Theme>();
+  auto list = ulvo_gui::div().flex().flex_col().text_size(rems(12.0f / 16.0f * theme.text_scale));
+  for (const BranchEntry& branch : branches_) {
+    const std::string name = branch.name.str();
+    const ElementId row_id(list_id_, ulvo_gui::element_id("branch-{}", name));
+    std::vector<AnyElement> buttons;
+    if (!branch.current) {
+      const RefAction actions[] = {
+          {"switch", "palette.branch.switch", IconName::ArrowRight, bind_name(on_switch_, name)},
+          {"delete", "palette.branch.delete", IconName::Trash2, bind_name(on_delete_, name)},
+      };
+      for (const RefAction& action : actions) {
+        auto button = ref_action_button(action, ElementId(row_id, ulvo_gui::element_id("{}-{}", action.id, name)), app);
+        if (button) buttons.push_back(std::move(*button));
+      }
+    }
+    auto title = ulvo_gui::div().text_color(theme.palette.fg).child(ulvo_gui::text(name).truncate());
+    if (branch.current) title = std::move(title).font_weight(600);
+    std::vector<std::string> details{branch.date.str()};
+    if (std::string track = track_text(branch.ahead, branch.behind); !track.empty()) details.push_back(std::move(track));
+    std::optional<RowClick> click;
+    if (on_select_) click = RowClick{name, bind_name(on_select_, name), selected_ && *selected_ == name};
+    list = std::move(list).child(ref_row(row_id, AnyElement(std::move(title)), std::move(buttons), branch.subject,
+                                         std::move(details), branch.current ? IconName::Check : IconName::GitBranch,
+                                         std::move(click), app));
+  }
+  return AnyElement(std::move(list));
+}
+
+}  // namespace ulvo_components::git::refs
