@@ -154,9 +154,16 @@ constexpr int kLongText = 4096;
 
 // Scripts whose letters change shape or order with their neighbours, and units that join or
 // mark others: such stretches of a long text are shaped by Qt's layout in short pieces.
-bool needs_shaping(char16_t unit) {
-  if (unit < 0x20 || unit == 0x7F || QChar::isSurrogate(unit)) return true;
-  if (unit < 0x300) return false;
+bool needs_shaping_beyond_latin(char16_t unit);
+
+// Asked twice for every unit of a long text: the common case is decided inline.
+inline bool needs_shaping(char16_t unit) {
+  if (unit < 0x300) return unit < 0x20 || unit == 0x7F;
+  return needs_shaping_beyond_latin(unit);
+}
+
+bool needs_shaping_beyond_latin(char16_t unit) {
+  if (QChar::isSurrogate(unit)) return true;
   if ((unit >= 0x0590 && unit < 0x1100) || (unit >= 0x1100 && unit < 0x1200) || (unit >= 0x1700 && unit < 0x1950) ||
       (unit >= 0xA960 && unit < 0xA980) || (unit >= 0xD7B0 && unit < 0xD800) || (unit >= 0xFB1D && unit < 0xFE00) ||
       (unit >= 0xFE70 && unit < 0xFF00))
@@ -462,11 +469,18 @@ struct TextSystem::Impl {
     return slot;
   }
 
+  // Looked up for every unit of a long text, so a known glyph is found inline.
   static const CachedGlyph& glyph_of(GlyphTable& table, char16_t unit) {
+    const auto& page = table.pages[unit >> 8];
+    if (page && (*page)[unit & 0xFF].known) [[likely]]
+      return (*page)[unit & 0xFF];
+    return find_glyph(table, unit);
+  }
+
+  static const CachedGlyph& find_glyph(GlyphTable& table, char16_t unit) {
     auto& page = table.pages[unit >> 8];
     if (!page) page = std::make_unique<std::array<CachedGlyph, 256>>();
     CachedGlyph& cached = (*page)[unit & 0xFF];
-    if (cached.known) return cached;
     cached.known = true;
     QTextLayout layout(QString(QChar(unit)), table.font);
     QTextLine line = lay_out_alone(layout);

@@ -387,15 +387,30 @@ TEST_F(TextSystemTest, AtTheLongTextThresholdRowsBreakAndHitTestAsBefore) {
       EXPECT_EQ(linear->rows[rows.size() - 1].start, rows.back().start);
       EXPECT_EQ(linear->line_height, ordinary->line_height);
 
+      // Up to the spaces that hang past its end, where Qt's layout keeps the caret at the line's
+      // width and drops their glyphs.
       const std::size_t late = rows.size() - 2;
       auto a = linear->line(late), b = ordinary->line(late);
-      EXPECT_EQ(a->stops, b->stops);
+      std::uint32_t shown_end = rows[late].end;
+      while (shown_end > rows[late].start && (at[shown_end - 1] == ' ' || at[shown_end - 1] == '\n')) --shown_end;
+      auto shown_stops = [&](const ShapedLine& line) {
+        std::vector<CaretStop> out;
+        for (const CaretStop& stop : line.stops)
+          if (stop.byte <= shown_end) out.push_back(stop);
+        return out;
+      };
+      auto shown_glyphs = [&](const ShapedLine& line) {
+        auto out = placed_glyphs(line);
+        std::erase_if(out, [&](const auto& glyph) { return glyph.second >= rows[late].width; });
+        return out;
+      };
+      EXPECT_EQ(shown_stops(*a), shown_stops(*b));
       EXPECT_EQ(a->ascent, b->ascent);
       EXPECT_EQ(a->descent, b->descent);
-      EXPECT_EQ(placed_glyphs(*a), placed_glyphs(*b));
-      for (float x : {-5.0f, 0.0f, 13.3f, a->width / 2, a->width - 0.2f, a->width + 5})
+      EXPECT_EQ(shown_glyphs(*a), shown_glyphs(*b));
+      for (float x : {-5.0f, 0.0f, 13.3f, rows[late].width / 2, rows[late].width - 0.2f})
         EXPECT_EQ(a->index_for_x(x), b->index_for_x(x)) << "x " << x;
-      for (std::uint32_t byte : {rows[late].start, rows[late].start + 7, rows[late].end - 1, rows[late].end})
+      for (std::uint32_t byte : {rows[late].start, rows[late].start + 7, shown_end})
         EXPECT_EQ(a->x_for_index(byte), b->x_for_index(byte)) << "byte " << byte;
     }
   }
@@ -409,7 +424,7 @@ TEST_F(TextSystemTest, ALongTextMakesOnlyTheRowsItPaints) {
   Entity<testing::FnView> root;
   std::string family_name = family;
   testing::open_fn(harness, [family_name, line](Window&, App&) {
-    return AnyElement(div().font_family(family_name).size_full().child(div().w(px(300)).child(text(line))));
+    return AnyElement(div().font_family(family_name).size_full().child(div().w(px(300)).flex_col().child(text(line))));
   }, {400, 200}, &root);
   auto& system = text_system(harness.app());
   auto wrapped = system.wrap(line, runs(line), 16, 300.0f);
