@@ -353,7 +353,7 @@ Result<Child> spawn(const Command& command) {
 }
 
 Result<Output> run(Command command, std::optional<std::string> input,
-                   std::optional<std::chrono::milliseconds> limit) {
+                   std::optional<std::chrono::milliseconds> limit, std::optional<std::size_t> output_limit) {
   command.in = input ? Stdio::Piped : Stdio::Null;
   command.out = Stdio::Piped;
   command.err = Stdio::Piped;
@@ -444,7 +444,13 @@ Result<Output> run(Command command, std::optional<std::string> input,
       }
       ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
       if (r > 0) {
-        (fds[i].fd == out_fd ? output.out : output.err).append(buffer, static_cast<std::size_t>(r));
+        std::string& kept = fds[i].fd == out_fd ? output.out : output.err;
+        kept.append(buffer, static_cast<std::size_t>(r));
+        if (output_limit && kept.size() > *output_limit) {
+          kept.resize(*output_limit);
+          output.over_limit = true;
+          break;
+        }
       } else if (r == 0) {
         if (fds[i].fd == out_fd) close_fd(out_fd); else close_fd(err_fd);
       } else if (errno != EINTR && errno != EAGAIN) {
@@ -454,18 +460,22 @@ Result<Output> run(Command command, std::optional<std::string> input,
         break;
       }
     }
-    if (failed) break;
+    if (failed || output.over_limit) break;
   }
   close_fd(end_fd);
   close_fd(in_fd);
   close_fd(out_fd);
   close_fd(err_fd);
-  if (failed) {
-    // End the child (and whatever it started in its session) before answering.
+  // End the child (and whatever it started in its session) before answering.
+  auto end_child = [&] {
     if (command.new_session) (void)child.signal_group(SIGKILL); else (void)child.signal(SIGKILL);
+  };
+  if (failed) {
+    end_child();
     (void)child.wait();
     return failure;
   }
+  if (output.over_limit) end_child();
   Result<ExitStatus> status = child.wait();
   if (!status) return status.error();
   output.status = *status;

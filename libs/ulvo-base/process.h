@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -100,6 +101,9 @@ struct Output {
   std::string err;
   // Why not all of the input reached the child (BrokenPipe when it ended without reading it).
   std::optional<Error> input_error;
+  // An output passed the run's byte limit: the outputs hold their first bytes up to it, and the
+  // child was ended (its group, when it leads one), which `status` shows.
+  bool over_limit = false;
 };
 
 // How long the outputs are still read once the child has ended: a program it left behind (a
@@ -111,7 +115,10 @@ inline constexpr std::chrono::milliseconds kOutputGrace{250};
 // the child ends: what its outputs still carry is read for kOutputGrace, then they are closed. A child that stops
 // reading its input costs no SIGPIPE here; `input_error` says so. With a time limit,
 // a child still running then is killed (its group, when it leads one) and the error is TimedOut.
+// With a byte limit, an output that passes it is not read further: the child is ended the same
+// way and the answer is `over_limit`.
 Result<Output> run(Command command, std::optional<std::string> input = std::nullopt,
-                   std::optional<std::chrono::milliseconds> limit = std::nullopt);
+                   std::optional<std::chrono::milliseconds> limit = std::nullopt,
+                   std::optional<std::size_t> output_limit = std::nullopt);
 
 }  // namespace ulvo_base

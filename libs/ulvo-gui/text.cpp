@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "libs/ulvo-gui/window.h"
 
@@ -21,7 +24,8 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     }
   }
   float rem = window.rem_size();
-  std::uint64_t stamp = element_id_detail::fnv(*text_);
+  // Hashed a word at a time: some texts are megabytes long, and this runs every frame.
+  std::uint64_t stamp = std::hash<std::string_view>{}(*text_);
   for (const TextRun& run : runs_) {
     stamp = element_id_detail::mix(stamp, run.length);
     stamp = element_id_detail::mix(stamp, element_id_detail::fnv(run.style.font.family));
@@ -136,14 +140,22 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
   }
   auto wrapped = wrapped_ ? wrapped_ : rows_in(bounds, window, app);
   TextAlign align = runs_.empty() ? TextAlign::Left : runs_.front().style.align;
-  float y = bounds.origin.y;
-  for (const ShapedLine& row : wrapped->rows) {
-    if (y > window.content_mask().bottom()) break;
-    float slack = std::max(bounds.size.width - row.width, 0.0f);
+  const float line_height = wrapped->line_height;
+  const Bounds mask = window.content_mask();
+  // Rows above the mask are skipped without a look (a long text has thousands); the row before
+  // the first that shows is where the loop starts, so rounding cannot lose one.
+  std::size_t row = 0;
+  if (line_height > 0 && mask.top() > bounds.origin.y) {
+    float above = std::floor((mask.top() - bounds.origin.y) / line_height) - 1;
+    row = std::min(wrapped->rows.size(), static_cast<std::size_t>(std::max(0.0f, above)));
+  }
+  float y = bounds.origin.y + line_height * static_cast<float>(row);
+  for (; row < wrapped->rows.size(); ++row, y += line_height) {
+    if (y > mask.bottom()) break;
+    if (y + line_height < mask.top()) continue;
+    float slack = std::max(bounds.size.width - wrapped->rows[row].width, 0.0f);
     float x = bounds.origin.x + (align == TextAlign::Center ? slack / 2 : align == TextAlign::Right ? slack : 0);
-    if (y + wrapped->line_height >= window.content_mask().top())
-      paint_line(window, {x, y}, wrapped->line_height, std::shared_ptr<const ShapedLine>(wrapped, &row), runs);
-    y += wrapped->line_height;
+    paint_line(window, {x, y}, line_height, wrapped->line(row), runs);
   }
 }
 

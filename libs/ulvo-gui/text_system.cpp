@@ -42,6 +42,13 @@ float ShapedLine::x_for_index(std::uint32_t byte) const {
   return at == stops.end() ? width : at->x;
 }
 
+std::shared_ptr<const ShapedLine> WrappedText::line(std::size_t row) const {
+  if (lines.size() < rows.size()) lines.resize(rows.size());
+  std::shared_ptr<const ShapedLine>& made = lines[row];
+  if (!made) made = std::make_shared<const ShapedLine>(make_line(row));
+  return made;
+}
+
 namespace {
 
 // UTF-8 decoded by hand so that every UTF-16 unit maps back to the exact byte it came from; a
@@ -54,18 +61,26 @@ struct Utf16Text {
 
 Utf16Text to_utf16(std::string_view utf8) {
   Utf16Text out;
-  out.text.reserve(static_cast<qsizetype>(utf8.size()));
-  out.byte_of.reserve(utf8.size() + 1);
+  // Written in place and cut to size at the end: no text has more UTF-16 units than UTF-8 bytes.
+  out.text.resize(static_cast<qsizetype>(utf8.size()));
+  out.byte_of.resize(utf8.size() + 1);
   out.unit_of_byte.resize(utf8.size() + 1);
+  char16_t* units = reinterpret_cast<char16_t*>(out.text.data());
+  std::size_t unit = 0;
   std::size_t i = 0;
   auto byte = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
   while (i < utf8.size()) {
     unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (lead < 0x80) {
+      out.unit_of_byte[i] = static_cast<int>(unit);
+      out.byte_of[unit] = static_cast<std::uint32_t>(i);
+      units[unit++] = lead;
+      ++i;
+      continue;
+    }
+    std::size_t length = (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
     char32_t code = 0xFFFD;
-    if (length == 1) {
-      code = lead;
-    } else if (length > 1 && i + length <= utf8.size()) {
+    if (length > 1 && i + length <= utf8.size()) {
       code = lead & (0x7F >> length);
       for (std::size_t k = 1; k < length; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80) {
@@ -78,21 +93,21 @@ Utf16Text to_utf16(std::string_view utf8) {
     }
     if (length == 0 || i + length > utf8.size() || code == 0xFFFD) length = std::max<std::size_t>(1, length == 0 ? 1 : length);
     if (i + length > utf8.size()) length = 1;
-    int unit = static_cast<int>(out.text.size());
-    for (std::size_t k = 0; k < length; ++k) out.unit_of_byte[i + k] = unit;
+    for (std::size_t k = 0; k < length; ++k) out.unit_of_byte[i + k] = static_cast<int>(unit);
     if (code >= 0x10000) {
-      out.text.append(QChar(QChar::highSurrogate(code)));
-      out.text.append(QChar(QChar::lowSurrogate(code)));
-      out.byte_of.push_back(static_cast<std::uint32_t>(i));
-      out.byte_of.push_back(static_cast<std::uint32_t>(i));
+      out.byte_of[unit] = out.byte_of[unit + 1] = static_cast<std::uint32_t>(i);
+      units[unit++] = QChar::highSurrogate(code);
+      units[unit++] = QChar::lowSurrogate(code);
     } else {
-      out.text.append(QChar(static_cast<char16_t>(code)));
-      out.byte_of.push_back(static_cast<std::uint32_t>(i));
+      out.byte_of[unit] = static_cast<std::uint32_t>(i);
+      units[unit++] = static_cast<char16_t>(code);
     }
     i += length;
   }
-  out.byte_of.push_back(static_cast<std::uint32_t>(utf8.size()));
-  out.unit_of_byte[utf8.size()] = static_cast<int>(out.text.size());
+  out.text.truncate(static_cast<qsizetype>(unit));
+  out.byte_of.resize(unit + 1);
+  out.byte_of[unit] = static_cast<std::uint32_t>(utf8.size());
+  out.unit_of_byte[utf8.size()] = static_cast<int>(unit);
   return out;
 }
 
@@ -139,9 +154,16 @@ constexpr int kLongText = 4096;
 
 // Scripts whose letters change shape or order with their neighbours, and units that join or
 // mark others: such stretches of a long text are shaped by Qt's layout in short pieces.
-bool needs_shaping(char16_t unit) {
-  if (unit < 0x20 || unit == 0x7F || QChar::isSurrogate(unit)) return true;
-  if (unit < 0x300) return false;
+bool needs_shaping_beyond_latin(char16_t unit);
+
+// Asked twice for every unit of a long text: the common case is decided inline.
+inline bool needs_shaping(char16_t unit) {
+  if (unit < 0x300) return unit < 0x20 || unit == 0x7F;
+  return needs_shaping_beyond_latin(unit);
+}
+
+bool needs_shaping_beyond_latin(char16_t unit) {
+  if (QChar::isSurrogate(unit)) return true;
   if ((unit >= 0x0590 && unit < 0x1100) || (unit >= 0x1100 && unit < 0x1200) || (unit >= 0x1700 && unit < 0x1950) ||
       (unit >= 0xA960 && unit < 0xA980) || (unit >= 0xD7B0 && unit < 0xD800) || (unit >= 0xFB1D && unit < 0xFE00) ||
       (unit >= 0xFE70 && unit < 0xFF00))
@@ -170,6 +192,9 @@ std::size_t utf16_length(std::string_view utf8) {
   }
   return units;
 }
+
+// Texts are looked up every frame, some of them megabytes long: hashed a word at a time.
+std::uint64_t text_digest(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 int pixel_size_of(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
 
@@ -341,8 +366,13 @@ struct TextSystem::Impl {
   std::shared_ptr<const WrappedText> lay_out(std::string_view utf8, std::span<const TextRun> runs, float rem,
                                              std::optional<float> width, bool min_content) {
     ++shaped;
-    Utf16Text text = to_utf16(utf8);
-    if (text.text.size() >= kLongText) return lay_out_long(utf8, text, runs, rem, width, min_content);
+    Utf16Text text;
+    // A UTF-16 text is never longer than its UTF-8 form.
+    if (utf8.size() >= kLongText) {
+      if (auto placed = long_text(utf8, runs, rem, text)) return lay_out_long(std::move(placed), runs, rem, width, min_content);
+    } else {
+      text = to_utf16(utf8);
+    }
     // Hard breaks as line separators, so that one layout holds every line.
     QString shaped_text = text.text;
     shaped_text.replace(QChar('\n'), QChar::LineSeparator);
@@ -365,11 +395,18 @@ struct TextSystem::Impl {
       line.setPosition(QPointF(0, 0));
     }
     layout.endLayout();
-    for (int i = 0; i < layout.lineCount(); ++i) {
-      out->rows.push_back(row(layout, layout.lineAt(i), text, runs));
-      out->width = std::max(out->width, out->rows.back().width);
+    // The lines are made with the rows, in one block that each row's line points into.
+    auto lines = std::make_shared<std::vector<ShapedLine>>();
+    lines->reserve(static_cast<std::size_t>(std::max(1, layout.lineCount())));
+    for (int i = 0; i < layout.lineCount(); ++i) lines->push_back(row(layout, layout.lineAt(i), text, runs));
+    if (lines->empty()) lines->push_back(ShapedLine{});
+    out->rows.reserve(lines->size());
+    out->lines.reserve(lines->size());
+    for (const ShapedLine& line : *lines) {
+      out->rows.push_back({line.start, line.end, line.width});
+      out->width = std::max(out->width, line.width);
+      out->lines.emplace_back(lines, &line);
     }
-    if (out->rows.empty()) out->rows.push_back(ShapedLine{});
     return out;
   }
 
@@ -404,7 +441,7 @@ struct TextSystem::Impl {
     return line;
   }
 
-  std::uint16_t font_index(GlyphTable& table, const QRawFont& raw, const QTextLine& line) {
+  static std::uint16_t font_index(GlyphTable& table, const QRawFont& raw, const QTextLine& line) {
     auto found = std::find(table.fonts.begin(), table.fonts.end(), raw);
     if (found != table.fonts.end()) return static_cast<std::uint16_t>(found - table.fonts.begin());
     table.fonts.push_back(raw);
@@ -414,7 +451,7 @@ struct TextSystem::Impl {
     return static_cast<std::uint16_t>(table.fonts.size() - 1);
   }
 
-  GlyphTable& glyph_table(const TextStyle& style, float rem) {
+  std::shared_ptr<GlyphTable> glyph_table(const TextStyle& style, float rem) {
     using element_id_detail::fnv;
     using element_id_detail::mix;
     int pixels = pixel_size_of(style.pixel_size(rem));
@@ -422,21 +459,28 @@ struct TextSystem::Impl {
                             static_cast<std::uint64_t>(pixels));
     auto& slot = glyph_tables[key];
     if (!slot) {
-      slot = std::make_unique<GlyphTable>();
+      slot = std::make_shared<GlyphTable>();
       slot->font = qfont(style.font, style.pixel_size(rem));
       // The primary font first, with the line metrics a short text of it gets.
       QTextLayout probe(QStringLiteral("x"), slot->font);
       QTextLine line = lay_out_alone(probe);
       for (const QGlyphRun& run : line.glyphRuns()) font_index(*slot, run.rawFont(), line);
     }
-    return *slot;
+    return slot;
   }
 
-  const CachedGlyph& glyph_of(GlyphTable& table, char16_t unit) {
+  // Looked up for every unit of a long text, so a known glyph is found inline.
+  static const CachedGlyph& glyph_of(GlyphTable& table, char16_t unit) {
+    const auto& page = table.pages[unit >> 8];
+    if (page && (*page)[unit & 0xFF].known) [[likely]]
+      return (*page)[unit & 0xFF];
+    return find_glyph(table, unit);
+  }
+
+  static const CachedGlyph& find_glyph(GlyphTable& table, char16_t unit) {
     auto& page = table.pages[unit >> 8];
     if (!page) page = std::make_unique<std::array<CachedGlyph, 256>>();
     CachedGlyph& cached = (*page)[unit & 0xFF];
-    if (cached.known) return cached;
     cached.known = true;
     QTextLayout layout(QString(QChar(unit)), table.font);
     QTextLine line = lay_out_alone(layout);
@@ -452,12 +496,19 @@ struct TextSystem::Impl {
     return cached;
   }
 
-  std::shared_ptr<const WrappedText> lay_out_long(std::string_view utf8, const Utf16Text& text,
-                                                  std::span<const TextRun> runs, float rem, std::optional<float> width,
-                                                  bool min_content);
+  struct LongText;
+  // The placing of a text of kLongText units or more, found or made; nothing for a shorter one,
+  // whose UTF-16 form is then left in `text`.
+  std::shared_ptr<const LongText> long_text(std::string_view utf8, std::span<const TextRun> runs, float rem,
+                                            Utf16Text& text);
+  std::shared_ptr<const LongText> place_long(std::string_view utf8, Utf16Text text, std::span<const TextRun> runs,
+                                             float rem);
+  std::shared_ptr<const WrappedText> lay_out_long(std::shared_ptr<const LongText> placed, std::span<const TextRun> runs,
+                                                  float rem, std::optional<float> width, bool min_content);
 
-  std::unordered_map<std::uint64_t, std::unique_ptr<GlyphTable>> glyph_tables;
+  std::unordered_map<std::uint64_t, std::shared_ptr<GlyphTable>> glyph_tables;
 
+  Cache<LongText> long_texts;
   Cache<WrappedText> wrapped;
   Cache<ShapedLine> lines;
   std::uint64_t shaped = 0;
@@ -504,38 +555,25 @@ std::shared_ptr<const ShapedLine> TextSystem::Impl::one_line(std::string_view te
                                                              float rem) {
   // One row without wrapping; hard breaks are shaped as spaces would be.
   auto wrapped = lay_out(text, runs, rem, std::nullopt, false);
-  auto line = std::make_shared<ShapedLine>(wrapped->rows.front());
-  if (wrapped->rows.size() > 1) {
-    line->end = wrapped->rows.back().end;
-    float shift = line->width;
-    for (std::size_t i = 1; i < wrapped->rows.size(); ++i) {
-      for (CaretStop stop : wrapped->rows[i].stops) line->stops.push_back({stop.byte, stop.x + shift});
-      shift += wrapped->rows[i].width;
-    }
-    line->width = shift;
+  if (wrapped->rows.size() == 1) return wrapped->line(0);
+  auto line = std::make_shared<ShapedLine>(*wrapped->line(0));
+  line->end = wrapped->rows.back().end;
+  float shift = line->width;
+  for (std::size_t i = 1; i < wrapped->rows.size(); ++i) {
+    for (CaretStop stop : wrapped->line(i)->stops) line->stops.push_back({stop.byte, stop.x + shift});
+    shift += wrapped->rows[i].width;
   }
+  line->width = shift;
   return line;
 }
 
 // A long text is placed in pieces along each hard line: plain stretches glyph by glyph from the
 // glyph tables, every other stretch shaped by Qt's layout in short pieces of whole grapheme
-// clusters. Rows break after spaces, or between plain characters and pieces where a word is
-// wider than the row; a piece never splits. Every step is linear in the text's length.
-std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_view utf8, const Utf16Text& text,
-                                                                  std::span<const TextRun> runs, float rem,
-                                                                  std::optional<float> width, bool min_content) {
-  constexpr int kPieceUnits = 64;     // the longest stretch shaped by Qt's layout at once
-  constexpr int kRunGlyphs = 256;     // glyphs per painted run, so that painting skips what is clipped
-  const int units = static_cast<int>(text.text.size());
-  const auto bytes = static_cast<std::uint32_t>(utf8.size());
-  std::vector<int> run_end;  // the unit each text run ends at
-  std::vector<GlyphTable*> tables;
-  for (std::uint32_t byte = 0, i = 0; i < runs.size(); ++i) {
-    std::uint32_t end = i + 1 == runs.size() ? bytes : std::min(byte + runs[i].length, bytes);
-    run_end.push_back(text.unit_of_byte[end]);
-    tables.push_back(&glyph_table(runs[i].style, rem));
-    byte = end;
-  }
+// clusters. This placing does not depend on the width, so it is found once for every width
+// the text is wrapped to; rows then only choose their ends among its stops.
+struct TextSystem::Impl::LongText {
+  Utf16Text text;
+  std::vector<std::shared_ptr<GlyphTable>> tables;  // per text run
   struct Stop {
     int unit;
     float x;     // from the hard line's start
@@ -549,24 +587,155 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_vi
     std::size_t first_stop;  // a plain stretch has one stop per unit from here
     std::shared_ptr<const ShapedLine> shaped;  // none for a plain stretch
   };
-  auto out = std::make_shared<WrappedText>();
-  out->line_height = runs.front().style.line_height_px(rem);
+  struct HardLine {
+    std::size_t first_stop, last_stop;  // the last stands at the line's end
+    std::uint32_t run;                  // whose font's line metrics an empty row keeps
+  };
+  // Of every hard line, one line after the other; pieces in the order of their units.
+  std::vector<Stop> stops;
+  std::vector<Piece> pieces;
+  std::vector<HardLine> lines;
+
+  bool is_space(int unit) const { return text.text[unit] == QChar(' '); }
+
+  // A row from stop a to stop b of one hard line: its bytes and its width without the spaces
+  // that hang past its end.
+  WrappedRow row(const HardLine& line, std::size_t a, std::size_t b) const {
+    int u0 = stops[a].unit, u1 = stops[b].unit;
+    bool ends_in_break = b == line.last_stop && u1 < static_cast<int>(text.text.size());
+    std::size_t trimmed = b;
+    while (trimmed > a && is_space(stops[trimmed].unit - 1)) --trimmed;
+    return {text.byte_of[u0], text.byte_of[ends_in_break ? u1 + 1 : u1], stops[trimmed].left - stops[a].left};
+  }
+
+  ShapedLine line_of(const WrappedRow& extent, const HardLine& line, std::size_t a, std::size_t b) const;
+};
+
+// The caret stops and glyph runs of the row from stop a to stop b.
+ShapedLine TextSystem::Impl::LongText::line_of(const WrappedRow& extent, const HardLine& line, std::size_t a,
+                                               std::size_t b) const {
+  constexpr int kRunGlyphs = 256;  // glyphs per painted run, so that painting skips what is clipped
   const QChar* chars = text.text.constData();
-  auto is_space = [&](int unit) { return chars[unit] == QChar(' '); };
+  int u0 = stops[a].unit, u1 = stops[b].unit;
+  float x0 = stops[a].left;
+  ShapedLine row;
+  row.start = extent.start;
+  row.end = extent.end;
+  row.width = extent.width;
+  // At least the line metrics of the font, which an empty row keeps too.
+  const GlyphTable& base = *tables[line.run];
+  std::tie(row.ascent, row.descent) = base.metrics.empty() ? std::pair(0.0f, 0.0f) : base.metrics.front();
+  row.stops.reserve(b - a + 1);
+  for (std::size_t k = a; k <= b; ++k) row.stops.push_back({text.byte_of[stops[k].unit], stops[k].x - x0});
+  auto first_piece = std::partition_point(pieces.begin(), pieces.end(), [&](const Piece& piece) { return piece.to <= u0; });
+  auto last_piece = first_piece;
+  for (; last_piece != pieces.end() && last_piece->from < u1; ++last_piece) {
+    const Piece& piece = *last_piece;
+    if (piece.shaped) {
+      row.ascent = std::max(row.ascent, piece.shaped->ascent);
+      row.descent = std::max(row.descent, piece.shaped->descent);
+      continue;
+    }
+    GlyphTable& table = *tables[piece.run];
+    for (int unit = std::max(piece.from, u0); unit < std::min(piece.to, u1); ++unit) {
+      const CachedGlyph& cell = glyph_of(table, chars[unit].unicode());
+      if (!cell.draws) continue;
+      auto [ascent, descent] = table.metrics[cell.font];
+      row.ascent = std::max(row.ascent, ascent);
+      row.descent = std::max(row.descent, descent);
+    }
+  }
+  auto glyphs = std::make_shared<text_detail::Glyphs>();
+  for (auto at = first_piece; at != last_piece; ++at) {
+    const Piece& piece = *at;
+    if (piece.shaped) {
+      QPointF shift(piece.x - x0, row.ascent - piece.shaped->ascent);
+      for (const auto& shaped_run : piece.shaped->glyphs->runs) {
+        QGlyphRun moved = shaped_run.glyphs;
+        QList<QPointF> positions = moved.positions();
+        for (QPointF& position : positions) position += shift;
+        moved.setPositions(positions);
+        glyphs->runs.push_back({piece.run, std::move(moved), piece.x - x0, piece.x - x0 + piece.shaped->width});
+      }
+      continue;
+    }
+    GlyphTable& table = *tables[piece.run];
+    auto cell_x = [&](int unit) { return stops[piece.first_stop + static_cast<std::size_t>(unit - piece.from)].x - x0; };
+    int end = std::min(piece.to, u1);
+    for (int unit = std::max(piece.from, u0); unit < end;) {
+      std::uint16_t font = glyph_of(table, chars[unit].unicode()).font;
+      int count = std::min(end - unit, kRunGlyphs);
+      QList<quint32> indexes;
+      QList<QPointF> positions;
+      indexes.reserve(count);
+      positions.reserve(count);
+      float left = cell_x(unit), right = left;
+      for (int taken = 0; unit < end && taken < count; ++unit, ++taken) {
+        const CachedGlyph& cell = glyph_of(table, chars[unit].unicode());
+        if (cell.draws && cell.font != font) break;
+        right = cell_x(unit) + cell.advance;
+        if (!cell.draws) continue;
+        indexes.push_back(cell.glyph);
+        positions.push_back(QPointF(cell_x(unit), row.ascent));
+      }
+      if (indexes.isEmpty()) continue;
+      QGlyphRun painted;
+      painted.setRawFont(table.fonts[font]);
+      painted.setGlyphIndexes(indexes);
+      painted.setPositions(positions);
+      glyphs->runs.push_back({piece.run, std::move(painted), left, right});
+    }
+  }
+  row.glyphs = std::move(glyphs);
+  return row;
+}
+
+std::shared_ptr<const TextSystem::Impl::LongText> TextSystem::Impl::long_text(std::string_view utf8,
+                                                                              std::span<const TextRun> runs, float rem,
+                                                                              Utf16Text& text) {
+  std::uint64_t digest = digest_runs(text_digest(utf8), runs, rem);
+  if (auto hit = long_texts.find(digest, utf8, runs, rem, std::nullopt, false)) return hit;
+  text = to_utf16(utf8);
+  if (text.text.size() < kLongText) return nullptr;
+  auto placed = place_long(utf8, std::move(text), runs, rem);
+  long_texts.store(digest, utf8, runs, rem, std::nullopt, false, placed);
+  return placed;
+}
+
+// Every step is linear in the text's length.
+std::shared_ptr<const TextSystem::Impl::LongText> TextSystem::Impl::place_long(std::string_view utf8, Utf16Text utf16,
+                                                                               std::span<const TextRun> runs, float rem) {
+  constexpr int kPieceUnits = 64;  // the longest stretch shaped by Qt's layout at once
+  using Stop = LongText::Stop;
+  using Piece = LongText::Piece;
+  auto out = std::make_shared<LongText>();
+  out->text = std::move(utf16);
+  const Utf16Text& text = out->text;
+  const int units = static_cast<int>(text.text.size());
+  const auto bytes = static_cast<std::uint32_t>(utf8.size());
+  std::vector<int> run_end;  // the unit each text run ends at
+  for (std::uint32_t byte = 0, i = 0; i < runs.size(); ++i) {
+    std::uint32_t end = i + 1 == runs.size() ? bytes : std::min(byte + runs[i].length, bytes);
+    run_end.push_back(text.unit_of_byte[end]);
+    out->tables.push_back(glyph_table(runs[i].style, rem));
+    byte = end;
+  }
+  const QChar* chars = text.text.constData();
+  std::vector<Stop>& stops = out->stops;
+  std::vector<Piece>& pieces = out->pieces;
+  stops.reserve(static_cast<std::size_t>(units) + 1);
 
   std::uint32_t run = 0;
   for (int line_from = 0; line_from <= units;) {
     int line_to = line_from;
     while (line_to < units && chars[line_to] != QChar('\n')) ++line_to;
-    std::vector<Stop> stops;
-    stops.reserve(static_cast<std::size_t>(line_to - line_from) + 1);
-    std::vector<Piece> pieces;
+    std::size_t first_stop = stops.size();
     float x = 0;
     // A plain unit: shaped alone as at most one glyph, and not joined to what follows it.
     auto plain = [&](int unit, int stop) -> const CachedGlyph* {
       if (needs_shaping(chars[unit].unicode())) return nullptr;
       if (unit + 1 < stop && needs_shaping(chars[unit + 1].unicode()) && chars[unit + 1] != QChar('\t')) return nullptr;
-      const CachedGlyph& cell = glyph_of(*tables[run], chars[unit].unicode());
+      const CachedGlyph& cell = glyph_of(*out->tables[run], chars[unit].unicode());
       return cell.alone ? &cell : nullptr;
     };
     for (int unit = line_from; unit < line_to;) {
@@ -605,94 +774,44 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_vi
       unit = stretch_end;
     }
     stops.push_back({line_to, x, x, true});
+    out->lines.push_back({first_stop, stops.size() - 1, run});
+    line_from = line_to + 1;
+  }
+  return out;
+}
 
-    std::size_t next_piece = 0;
+// Rows break after spaces, or between plain characters and pieces where a word is wider than
+// the row; a piece never splits. A row's line is made only when it is asked for.
+std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::shared_ptr<const LongText> placed,
+                                                                  std::span<const TextRun> runs, float rem,
+                                                                  std::optional<float> width, bool min_content) {
+  const LongText& text = *placed;
+  const auto& stops = text.stops;
+  struct Span {
+    std::size_t a, b;
+    std::uint32_t line;
+    WrappedRow extent;
+  };
+  auto spans = std::make_shared<std::vector<Span>>();
+  auto out = std::make_shared<WrappedText>();
+  out->line_height = runs.front().style.line_height_px(rem);
+  for (std::uint32_t l = 0; l < text.lines.size(); ++l) {
+    const LongText::HardLine& line = text.lines[l];
     auto emit = [&](std::size_t a, std::size_t b) {
-      int u0 = stops[a].unit, u1 = stops[b].unit;
-      float x0 = stops[a].left;
-      ShapedLine row;
-      row.start = text.byte_of[u0];
-      row.end = text.byte_of[b + 1 == stops.size() && line_to < units ? u1 + 1 : u1];
-      std::size_t trimmed = b;
-      while (trimmed > a && is_space(stops[trimmed].unit - 1)) --trimmed;
-      row.width = stops[trimmed].left - x0;
-      // At least the line metrics of the font, which an empty row keeps too.
-      std::tie(row.ascent, row.descent) = tables[run]->metrics.empty() ? std::pair(0.0f, 0.0f) : tables[run]->metrics.front();
-      row.stops.reserve(b - a + 1);
-      for (std::size_t k = a; k <= b; ++k) row.stops.push_back({text.byte_of[stops[k].unit], stops[k].x - x0});
-      while (next_piece < pieces.size() && pieces[next_piece].to <= u0) ++next_piece;
-      std::size_t last_piece = next_piece;
-      for (; last_piece < pieces.size() && pieces[last_piece].from < u1; ++last_piece) {
-        const Piece& piece = pieces[last_piece];
-        if (piece.shaped) {
-          row.ascent = std::max(row.ascent, piece.shaped->ascent);
-          row.descent = std::max(row.descent, piece.shaped->descent);
-          continue;
-        }
-        for (int unit = std::max(piece.from, u0); unit < std::min(piece.to, u1); ++unit) {
-          const CachedGlyph& cell = glyph_of(*tables[piece.run], chars[unit].unicode());
-          if (!cell.draws) continue;
-          auto [ascent, descent] = tables[piece.run]->metrics[cell.font];
-          row.ascent = std::max(row.ascent, ascent);
-          row.descent = std::max(row.descent, descent);
-        }
-      }
-      auto glyphs = std::make_shared<text_detail::Glyphs>();
-      for (std::size_t p = next_piece; p < last_piece; ++p) {
-        const Piece& piece = pieces[p];
-        if (piece.shaped) {
-          QPointF shift(piece.x - x0, row.ascent - piece.shaped->ascent);
-          for (const auto& shaped_run : piece.shaped->glyphs->runs) {
-            QGlyphRun moved = shaped_run.glyphs;
-            QList<QPointF> positions = moved.positions();
-            for (QPointF& position : positions) position += shift;
-            moved.setPositions(positions);
-            glyphs->runs.push_back({piece.run, std::move(moved), piece.x - x0, piece.x - x0 + piece.shaped->width});
-          }
-          continue;
-        }
-        GlyphTable& table = *tables[piece.run];
-        auto cell_x = [&](int unit) { return stops[piece.first_stop + static_cast<std::size_t>(unit - piece.from)].x - x0; };
-        int end = std::min(piece.to, u1);
-        for (int unit = std::max(piece.from, u0); unit < end;) {
-          std::uint16_t font = glyph_of(table, chars[unit].unicode()).font;
-          int count = std::min(end - unit, kRunGlyphs);
-          QList<quint32> indexes;
-          QList<QPointF> positions;
-          indexes.reserve(count);
-          positions.reserve(count);
-          float left = cell_x(unit), right = left;
-          for (int taken = 0; unit < end && taken < count; ++unit, ++taken) {
-            const CachedGlyph& cell = glyph_of(table, chars[unit].unicode());
-            if (cell.draws && cell.font != font) break;
-            right = cell_x(unit) + cell.advance;
-            if (!cell.draws) continue;
-            indexes.push_back(cell.glyph);
-            positions.push_back(QPointF(cell_x(unit), row.ascent));
-          }
-          if (indexes.isEmpty()) continue;
-          QGlyphRun painted;
-          painted.setRawFont(table.fonts[font]);
-          painted.setGlyphIndexes(indexes);
-          painted.setPositions(positions);
-          glyphs->runs.push_back({piece.run, std::move(painted), left, right});
-        }
-      }
-      row.glyphs = std::move(glyphs);
-      out->width = std::max(out->width, row.width);
-      out->rows.push_back(std::move(row));
+      out->rows.push_back(text.row(line, a, b));
+      out->width = std::max(out->width, out->rows.back().width);
+      spans->push_back({a, b, l, out->rows.back()});
     };
-
     // Greedy rows: at the last break after a space that fits, else at the last stop that fits,
     // else after the first piece (a cluster or a shaped piece wider than the row). Spaces at a
     // row's end hang past it.
-    const std::size_t last = stops.size() - 1;
-    std::size_t a = 0, soft = 0, fit = 0;
+    const std::size_t first = line.first_stop, last = line.last_stop;
+    std::size_t a = first, soft = 0, fit = 0;
     const float room = min_content ? 0 : width.value_or(0);
-    for (std::size_t k = 1; (width || min_content) && k <= last; ++k) {
+    for (std::size_t k = first + 1; (width || min_content) && k <= last; ++k) {
       if (!stops[k].breakable) continue;
-      bool after_space = is_space(stops[k].unit - 1);
-      bool word_starts = after_space && k < last && !is_space(stops[k].unit);
+      bool after_space = text.is_space(stops[k].unit - 1);
+      bool word_starts = after_space && k < last && !text.is_space(stops[k].unit);
       if (min_content) {
         if (word_starts) {
           emit(a, k);
@@ -711,16 +830,20 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::string_vi
       soft = fit = 0;
       k = a;
     }
-    if (a < last || last == 0) emit(a, last);
-    line_from = line_to + 1;
+    if (a < last || last == first) emit(a, last);
   }
+  out->lines.resize(out->rows.size());
+  out->make_line = [placed = std::move(placed), spans](std::size_t row) {
+    const Span& span = (*spans)[row];
+    return placed->line_of(span.extent, placed->lines[span.line], span.a, span.b);
+  };
   return out;
 }
 
 std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, std::span<const TextRun> runs,
                                                          float rem_size) {
   if (runs.empty()) ulvo_base::fatal("a line was shaped without runs");
-  std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
+  std::uint64_t digest = digest_runs(text_digest(text), runs, rem_size);
   if (auto hit = impl_->lines.find(digest, text, runs, rem_size, std::nullopt, false)) return hit;
   auto line = impl_->one_line(text, runs, rem_size);
   impl_->lines.store(digest, text, runs, rem_size, std::nullopt, false, line);
@@ -730,7 +853,7 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
 std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view text, std::span<const TextRun> runs,
                                                             float rem_size, float width) {
   if (runs.empty()) ulvo_base::fatal("a line was truncated without runs");
-  std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
+  std::uint64_t digest = digest_runs(text_digest(text), runs, rem_size);
   digest = element_id_detail::mix(digest, static_cast<std::uint64_t>(std::lround(std::max(0.0f, width) * 64)) + 2);
   digest = element_id_detail::mix(digest, 11);
   // The cut is kept beside the shaping: `min_content` marks the entry as a truncation.
@@ -767,7 +890,7 @@ std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::
   // without a width, shared rather than laid out again.
   if (min_content && text.find(' ') == std::string_view::npos && utf16_length(text) >= static_cast<std::size_t>(kLongText))
     return wrap(text, runs, rem_size, std::nullopt, false);
-  std::uint64_t digest = digest_runs(element_id_detail::fnv(text), runs, rem_size);
+  std::uint64_t digest = digest_runs(text_digest(text), runs, rem_size);
   digest = element_id_detail::mix(digest, width ? static_cast<std::uint64_t>(std::lround(*width * 64)) + 2 : 1);
   digest = element_id_detail::mix(digest, min_content ? 7 : 5);
   if (auto hit = impl_->wrapped.find(digest, text, runs, rem_size, width, min_content)) return hit;
@@ -777,6 +900,7 @@ std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::
 }
 
 void TextSystem::finish_frame() {
+  impl_->long_texts.finish_frame();
   impl_->wrapped.finish_frame();
   impl_->lines.finish_frame();
 }

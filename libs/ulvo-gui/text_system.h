@@ -2,9 +2,11 @@
 // The text system: fonts registered from bytes, fonts resolved by family, weight and style, glyph
 // advances, lines shaped with per-run styles, and text wrapped at a width into rows. Positions in
 // text are UTF-8 byte offsets. Shaping is cached per (text, shaping style, width) and the cache
-// keeps what the last frame used, so an unchanged frame shapes nothing.
+// keeps what the last frame used, so an unchanged frame shapes nothing. A row's glyphs are made
+// only when it is painted or hit-tested.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,12 +45,27 @@ struct ShapedLine {
   float x_for_index(std::uint32_t byte) const;
 };
 
+// One row of a wrapped text: the bytes it covers, [start, end), and its width.
+struct WrappedRow {
+  std::uint32_t start = 0, end = 0;
+  float width = 0;
+  bool operator==(const WrappedRow&) const = default;
+};
+
 struct WrappedText {
-  // One line per row; rows lie `line_height` apart from y = 0.
-  std::vector<ShapedLine> rows;
+  // One row per line; rows lie `line_height` apart from y = 0.
+  std::vector<WrappedRow> rows;
   float line_height = 0;
   float width = 0;  // of the widest row
   float height() const { return line_height * static_cast<float>(rows.size()); }
+
+  // The caret stops and glyphs of row `row`, made when first asked for and kept with the rows:
+  // of a long text's thousands of rows, only those painted or hit-tested are ever made.
+  std::shared_ptr<const ShapedLine> line(std::size_t row) const;
+
+  // Set by the text system: the lines made with the rows, or how to make one later.
+  mutable std::vector<std::shared_ptr<const ShapedLine>> lines;
+  std::function<ShapedLine(std::size_t row)> make_line;
 };
 
 class TextSystem {

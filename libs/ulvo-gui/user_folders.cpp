@@ -2,12 +2,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "libs/ulvo-base/files.h"
+#include "libs/ulvo-base/log.h"
 
 namespace ulvo_gui {
 
 namespace {
+
+constexpr std::string_view kTarget = "ulvo_gui::user_folders";
+// The file holds eight short lines; anything near this size is not one.
+constexpr std::size_t kUserDirsFileLimit = 64 * 1024;
 
 struct Names {
   std::string_view key;      // in user-dirs.dirs
@@ -64,10 +70,12 @@ std::optional<std::string> user_folder(UserFolder folder) {
   if (!home || !*home) return std::nullopt;
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string file = (config && *config ? std::string(config) : std::string(home) + "/.config") + "/user-dirs.dirs";
-  std::ifstream in(file);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  return user_folder_in(text.str(), folder, home);
+  // A missing or unreadable file names no folder. A FIFO or a device in its place is refused
+  // rather than waited on.
+  auto text = ulvo_base::read_file(file, kUserDirsFileLimit);
+  if (!text && text.error().kind() != ulvo_base::ErrorKind::NotFound)
+    ulvo_base::log::warn(kTarget, "user folders: {}", text.error().text());
+  return user_folder_in(text ? *text : std::string(), folder, home);
 }
 
 }  // namespace ulvo_gui

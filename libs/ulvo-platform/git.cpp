@@ -169,11 +169,17 @@ ulvo_base::Result<GitVersion> probe_git_version(const std::filesystem::path& git
   command.args = {"--version"};
   // Its own group, so that what it started ends with it when it does not answer.
   command.new_session = true;
-  auto output = ulvo_base::run(std::move(command), std::nullopt, limit);
+  auto output = ulvo_base::run(std::move(command), std::nullopt, limit, kVersionOutputLimit);
   if (!output) {
     if (output.error().kind() != ErrorKind::TimedOut) return output.error();
     return Error(ErrorKind::TimedOut, fmt::format("{} did not answer \"--version\" within {}", display(git),
                                                   seconds_text(limit)));
+  }
+  if (output->over_limit) {
+    const std::string& flood = output->out.size() == kVersionOutputLimit ? output->out : output->err;
+    return Error(ErrorKind::Other, fmt::format("{} is no Git: {} (over {} bytes)", display(git),
+                                               ulvo_base::quoted(ulvo_base::readable(trimmed_text(flood))),
+                                               kVersionOutputLimit));
   }
   if (!output->status.success()) {
     return Error(ErrorKind::Other, fmt::format("{} --version failed ({}): {}", display(git),

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -57,9 +58,13 @@ std::optional<std::filesystem::path> find_app_git(const std::vector<std::filesys
 // How long the version probe waits for an answer: a program that never answers would otherwise
 // hold the thread that asked (and the settings save behind it) for ever.
 inline constexpr std::chrono::milliseconds kVersionProbeLimit{10'000};
+// How much of either output the probe reads: a Git answers in one short line, and a program
+// that writes without end must not fill memory until the time limit.
+inline constexpr std::size_t kVersionOutputLimit = 64 * 1024;
 
 // Runs `git --version` once, with the inherited environment, in a process group of its own that
-// is ended when it has not answered within `limit`.
+// is ended when it has not answered within `limit` or has written more than kVersionOutputLimit
+// bytes on either output.
 ulvo_base::Result<GitVersion> probe_git_version(const std::filesystem::path& git,
                                                 std::chrono::milliseconds limit = kVersionProbeLimit);
 // The major and minor numbers of a "git version …" line.

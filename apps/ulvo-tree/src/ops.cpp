@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/log_runs.h"
+#include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
 
@@ -31,19 +30,19 @@ std::string trimmed(std::string_view bytes) {
   return std::string(ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(bytes)));
 }
 
-// A marker file's text, trimmed. It may vanish while git finishes: that is NotFound.
+// A marker file holds a commit id, a step number or a branch name: nothing near this size.
+constexpr std::size_t kMarkerFileLimit = 64 * 1024;
+
+// A marker file's text, trimmed. It may vanish while git finishes: that is NotFound. A FIFO or a
+// device planted in its place is refused, not waited on.
 Result<std::string> read_marker(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Error::from_errno(errno, ulvo_base::utf8_lossy(path.native()));
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return Error::from_errno(errno, ulvo_base::utf8_lossy(path.native()));
-  std::string text = bytes.str();
-  if (!ulvo_base::is_valid_utf8(text)) {
+  auto text = ulvo_base::read_file(path, kMarkerFileLimit);
+  if (!text) return text.error();
+  if (!ulvo_base::is_valid_utf8(*text)) {
     return Error(ErrorKind::InvalidData,
                  fmt::format("{}: stream did not contain valid UTF-8", ulvo_base::utf8_lossy(path.native())));
   }
-  return std::string(ulvo_base::trim_unicode_whitespace(text));
+  return std::string(ulvo_base::trim_unicode_whitespace(*text));
 }
 
 Result<OperationState> rebase_state(const git::GitProgram& program, const std::filesystem::path& work_tree,

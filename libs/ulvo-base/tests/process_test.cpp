@@ -141,6 +141,37 @@ TEST(Process, ATimeLimitKillsTheWholeSession) {
   EXPECT_EQ(output.error().kind(), ErrorKind::TimedOut);
 }
 
+TEST(Process, AnOutputPastTheByteLimitIsNotReadFurtherAndEndsTheChild) {
+  std::string yes;
+  for (int i = 0; i < 2048; ++i) yes += "y\n";
+  struct Case {
+    std::string script;
+    std::size_t limit;
+    bool over;
+    std::string out, err;  // what is kept of each
+  } cases[] = {
+      // Endless writers: read whole, either would fill memory until the time limit.
+      {"yes", 4096, true, yes, ""},
+      {"yes >&2", 4096, true, "", yes},
+      {"printf abcd; printf efgh >&2", 4, false, "abcd", "efgh"},  // at the limit, not past it
+      {"printf abcde", 4, true, "abcd", ""},
+  };
+  for (const auto& c : cases) {
+    Command command = shell(c.script);
+    command.new_session = true;
+    auto output = run(command, std::nullopt, std::chrono::seconds(30), c.limit);
+    ASSERT_TRUE(output.ok()) << c.script << ": " << output.error().text();
+    EXPECT_EQ(output->over_limit, c.over) << c.script;
+    EXPECT_EQ(output->out, c.out) << c.script;
+    EXPECT_EQ(output->err, c.err) << c.script;
+  }
+  // The endless writer was ended, not waited for.
+  Command endless = shell("yes");
+  auto output = run(endless, std::nullopt, std::chrono::seconds(30), 4096);
+  ASSERT_TRUE(output.ok()) << output.error().text();
+  EXPECT_EQ(output->status.describe(), "signal: 9 (SIGKILL)");
+}
+
 TEST(Process, StandardErrorAppendsToAnExistingFileAndNeverCreatesOne) {
   auto folder = TempFolder::create("process-test");
   ASSERT_TRUE(folder);

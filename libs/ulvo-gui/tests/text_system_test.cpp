@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QTextLayout>
 
+#include <algorithm>
+
 #include "libs/ulvo-gui/tests/window_fixture.h"
 #include "libs/ulvo-gui/text.h"
 #include "libs/ulvo-gui/text_glyphs.h"
@@ -256,9 +258,10 @@ TEST_F(TextSystemTest, CaretStopsStandWhereQtPutsTheCaret) {
   ASSERT_GE(wrapped->rows.size(), 3u);
   ASSERT_EQ(wrapped->rows.size(), expected.size());
   for (std::size_t row = 0; row < expected.size(); ++row) {
-    ASSERT_EQ(wrapped->rows[row].stops.size(), expected[row].size()) << "row " << row;
+    const auto& stops = wrapped->line(row)->stops;
+    ASSERT_EQ(stops.size(), expected[row].size()) << "row " << row;
     for (std::size_t i = 0; i < expected[row].size(); ++i)
-      EXPECT_EQ(wrapped->rows[row].stops[i].x, expected[row][i]) << "row " << row << ", stop " << i;
+      EXPECT_EQ(stops[i].x, expected[row][i]) << "row " << row << ", stop " << i;
   }
 }
 
@@ -300,7 +303,10 @@ TEST_F(TextSystemTest, LongTextsGiveContiguousRowsWithinTheWidth) {
       EXPECT_EQ(rows.front().start, 0u);
       EXPECT_EQ(rows.back().end, c.text.size());
       for (std::size_t r = 0; r < rows.size(); ++r) {
-        const ShapedLine& row = rows[r];
+        const ShapedLine& row = *wrapped->line(r);
+        ASSERT_EQ(row.start, rows[r].start) << "row " << r;
+        ASSERT_EQ(row.end, rows[r].end) << "row " << r;
+        ASSERT_EQ(row.width, rows[r].width) << "row " << r;
         if (r + 1 < rows.size()) {
           ASSERT_EQ(row.end, rows[r + 1].start) << "row " << r;
         }
@@ -324,6 +330,121 @@ TEST_F(TextSystemTest, LongTextsGiveContiguousRowsWithinTheWidth) {
       }
     }
   }
+}
+
+// The glyph indexes of a line and where they stand, in order, whichever runs carry them.
+std::vector<std::pair<quint32, float>> placed_glyphs(const ShapedLine& line) {
+  std::vector<std::pair<quint32, float>> out;
+  for (const auto& run : line.glyphs->runs) {
+    QList<quint32> indexes = run.glyphs.glyphIndexes();
+    QList<QPointF> positions = run.glyphs.positions();
+    for (qsizetype i = 0; i < indexes.size(); ++i) out.emplace_back(indexes[i], static_cast<float>(positions[i].x()));
+  }
+  return out;
+}
+
+// At 4,096 UTF-16 units a text leaves Qt's layout for the linear path of long texts. In a font
+// without kerning or ligatures between these characters both paths must agree: a text one unit
+// short of the threshold and the same text at it break into the same rows, and a late row has
+// the same caret stops, hit-tests and glyphs.
+TEST_F(TextSystemTest, AtTheLongTextThresholdRowsBreakAndHitTestAsBefore) {
+  auto code = text_system(harness.app()).register_font(testing::read_file(ULVO_GUI_TEST_CODE_FONT));
+  ASSERT_TRUE(code) << code.error().chain();
+  TextStyle mono;
+  mono.font.family = code->front();
+  mono.font_size = px(14);
+  auto repeat = [](std::string_view piece, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += piece;
+    out.resize(bytes);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string piece;
+  };
+  const Case cases[] = {
+      {"words", "alpha beta gamma delta epsilon "},
+      {"unbroken", "0123456789abcdef"},
+      {"words wider than the row", "a 9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08 bc  "},
+      {"hard lines", "one line of text\nand another\n\n"},
+  };
+  auto& system = text_system(harness.app());
+  for (const Case& c : cases) {
+    const std::string at = repeat(c.piece, 4096);  // ASCII: a unit per byte
+    const std::string under = at.substr(0, at.size() - 1);
+    std::vector<TextRun> at_runs{{static_cast<std::uint32_t>(at.size()), mono}};
+    std::vector<TextRun> under_runs{{static_cast<std::uint32_t>(under.size()), mono}};
+    for (float width : {300.0f, 97.5f}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at " << width << " px");
+      auto linear = system.wrap(at, at_runs, 16, width);
+      auto ordinary = system.wrap(under, under_runs, 16, width);
+      const auto& rows = ordinary->rows;
+      ASSERT_GE(rows.size(), 3u);
+      ASSERT_GE(linear->rows.size(), rows.size());
+      // The last row of the shorter text ends one unit early.
+      for (std::size_t r = 0; r + 1 < rows.size(); ++r) ASSERT_EQ(linear->rows[r], rows[r]) << "row " << r;
+      EXPECT_EQ(linear->rows[rows.size() - 1].start, rows.back().start);
+      EXPECT_EQ(linear->line_height, ordinary->line_height);
+
+      // Up to the spaces that hang past its end, where Qt's layout keeps the caret at the line's
+      // width and drops their glyphs.
+      const std::size_t late = rows.size() - 2;
+      auto a = linear->line(late), b = ordinary->line(late);
+      std::uint32_t shown_end = rows[late].end;
+      while (shown_end > rows[late].start && (at[shown_end - 1] == ' ' || at[shown_end - 1] == '\n')) --shown_end;
+      auto shown_stops = [&](const ShapedLine& line) {
+        std::vector<CaretStop> out;
+        for (const CaretStop& stop : line.stops)
+          if (stop.byte <= shown_end) out.push_back(stop);
+        return out;
+      };
+      auto shown_glyphs = [&](const ShapedLine& line) {
+        auto out = placed_glyphs(line);
+        std::erase_if(out, [&](const auto& glyph) { return glyph.second >= rows[late].width; });
+        return out;
+      };
+      EXPECT_EQ(shown_stops(*a), shown_stops(*b));
+      EXPECT_EQ(a->ascent, b->ascent);
+      EXPECT_EQ(a->descent, b->descent);
+      EXPECT_EQ(shown_glyphs(*a), shown_glyphs(*b));
+      for (float x : {-5.0f, 0.0f, 13.3f, rows[late].width / 2, rows[late].width - 0.2f})
+        EXPECT_EQ(a->index_for_x(x), b->index_for_x(x)) << "x " << x;
+      for (std::uint32_t byte : {rows[late].start, rows[late].start + 7, shown_end})
+        EXPECT_EQ(a->x_for_index(byte), b->x_for_index(byte)) << "byte " << byte;
+    }
+  }
+}
+
+// A long text in a window makes the caret stops and glyphs of the rows that show, not of its
+// thousands of others, and a frame that changes nothing lays nothing out again.
+TEST_F(TextSystemTest, ALongTextMakesOnlyTheRowsItPaints) {
+  std::string line(100000, 'x');
+  for (std::size_t i = 0; i < line.size(); ++i) line[i] = "0123456789abcdef"[(i * 7) % 16];
+  Entity<testing::FnView> root;
+  std::string family_name = family;
+  testing::open_fn(harness, [family_name, line](Window&, App&) {
+    return AnyElement(div().font_family(family_name).size_full().child(div().w(px(300)).flex_col().child(text(line))));
+  }, {400, 200}, &root);
+  auto& system = text_system(harness.app());
+  auto wrapped = system.wrap(line, runs(line), 16, 300.0f);
+  ASSERT_GT(wrapped->rows.size(), 1000u);
+  std::size_t painted = 0;
+  for (const auto& primitive : harness.window().scene().primitives)
+    painted += std::holds_alternative<GlyphsPrimitive>(primitive.shape) ? 1 : 0;
+  EXPECT_GT(painted, 0u);
+  EXPECT_LE(painted, static_cast<std::size_t>(200 / wrapped->line_height) + 2);
+  auto made = [&] {
+    return static_cast<std::size_t>(std::count_if(wrapped->lines.begin(), wrapped->lines.end(),
+                                                  [](const auto& made_line) { return made_line != nullptr; }));
+  };
+  EXPECT_EQ(made(), painted);
+  auto before = system.shaped_count();
+  root.update(harness.app(), [](testing::FnView&, Context<testing::FnView>& cx) { cx.notify(); });
+  harness.run_until_idle();
+  EXPECT_EQ(system.shaped_count(), before);
+  EXPECT_EQ(made(), painted);
+  EXPECT_EQ(system.wrap(line, runs(line), 16, 300.0f), wrapped);
 }
 
 TEST_F(TextSystemTest, ALongLineIsPlacedGlyphByGlyphAsItsPiecesAre) {

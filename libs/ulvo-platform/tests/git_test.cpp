@@ -66,9 +66,9 @@ TEST(GitVersionCheck, PassesFrom240AndNamesTheMinimumOtherwise) {
       {"", ErrorKind::Other, git + " is no Git: \"\""},
       {"say \\\"hi\\\"", ErrorKind::Other, git + " is no Git: \"say \\\"hi\\\"\""},
       // Output of any length is quoted by its start, with its size.
-      {std::string(150000, 'x'), ErrorKind::Other,
-       git + " is no Git: \"" + std::string(300, 'x') + "\u2026\" (150000 bytes)"},
-      {"git version 2.39 " + std::string(150000, 'x'), ErrorKind::Unsupported,
+      {std::string(40000, 'x'), ErrorKind::Other,
+       git + " is no Git: \"" + std::string(300, 'x') + "\u2026\" (40000 bytes)"},
+      {"git version 2.39 " + std::string(40000, 'x'), ErrorKind::Unsupported,
        "git version 2.39 " + std::string(283, 'x') + "\u2026 at " + git + " is older than 2.40"},
   };
   for (const auto& c : cases) {
@@ -102,6 +102,24 @@ TEST(GitVersionProbe, ReportsAFailedRunWithItsStatusAndError) {
   probed = probe_git_version(dir / "missing");
   ASSERT_FALSE(probed.ok());
   EXPECT_EQ(probed.error().kind(), ErrorKind::NotFound);
+}
+
+TEST(GitVersionProbe, AProgramThatWritesWithoutEndIsReadNoFurtherThanTheLimit) {
+  TempDir dir;
+  const std::string git = (dir / "git").string();
+  // Were they read whole, both would run into the time limit with all of it in memory.
+  const char* floods[] = {"exec yes 'git version 2.43.0'", "yes 'fatal: no' >&2"};
+  for (const char* flood : floods) {
+    write_fake_git(dir / "git", flood);
+    auto probed = probe_git_version(dir / "git", std::chrono::seconds(60));
+    ASSERT_FALSE(probed.ok()) << flood;
+    EXPECT_EQ(probed.error().kind(), ErrorKind::Other) << flood;
+    const std::string text = probed.error().text();
+    EXPECT_TRUE(text.starts_with(git + " is no Git: \"")) << text.substr(0, 400);
+    EXPECT_TRUE(text.ends_with("\u2026\" (over 65536 bytes)")) << text.substr(0, 400);
+    EXPECT_LT(text.size(), 1000u);
+  }
+  EXPECT_EQ(kVersionOutputLimit, 65536u);
 }
 
 // Gone, or a zombie waiting for its new parent to collect it.

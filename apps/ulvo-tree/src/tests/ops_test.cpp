@@ -1,6 +1,7 @@
 #include "apps/ulvo-tree/src/ops.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,26 @@ TEST_F(Operations, APatchSeriesWinsOverOtherMarkers) {
   state = read();
   ASSERT_FALSE(state.ok());
   EXPECT_EQ(state.error().kind(), ErrorKind::InvalidData);
+}
+
+// A FIFO with no writer, or a device, where a marker file should be would hold an ordinary read
+// for ever: it is refused and named.
+TEST_F(Operations, AMarkerThatIsNoRegularFileIsRefusedNotWaitedOn) {
+  std::filesystem::create_directories(repo_ / ".git/rebase-apply");
+  ulvo_test::write_file(repo_ / ".git/rebase-apply/applying", "");
+  ulvo_test::write_file(repo_ / ".git/rebase-apply/last", "5\n");
+  const std::filesystem::path next = repo_ / ".git/rebase-apply/next";
+  ASSERT_EQ(::mkfifo(next.c_str(), 0600), 0);
+  auto state = read();
+  ASSERT_FALSE(state.ok());
+  EXPECT_EQ(state.error().kind(), ErrorKind::InvalidInput);
+  EXPECT_EQ(state.error().text(), next.string() + " is not a regular file");
+
+  std::filesystem::remove(next);
+  std::filesystem::create_symlink("/dev/zero", next);
+  state = read();
+  ASSERT_FALSE(state.ok());
+  EXPECT_EQ(state.error().text(), next.string() + " is not a regular file");
 }
 
 TEST_F(Operations, FailedWithConflictsAsksGitOnlyAfterAConflictLine) {

@@ -203,9 +203,8 @@ class TextInputElement final : public ulvo_gui::Element {
       float top = origin_.y;
       for (const TextInputLine& line : lines_) {
         auto runs = slice_runs(runs_, line.start, line.end());
-        for (const ulvo_gui::ShapedLine& row : line.shaped->rows) {
-          ulvo_gui::paint_line(window, {origin_.x, top}, line_height_,
-                               std::shared_ptr<const ulvo_gui::ShapedLine>(line.shaped, &row), runs);
+        for (std::size_t row = 0; row < line.shaped->rows.size(); ++row) {
+          ulvo_gui::paint_line(window, {origin_.x, top}, line_height_, line.shaped->line(row), runs);
           top += line_height_;
         }
       }
@@ -258,10 +257,9 @@ class TextInputElement final : public ulvo_gui::Element {
     bool past_end = end > line.end();
     std::size_t to = std::min(end, line.end()) - line.start;
     if (from == to && !past_end) return;
-    const auto& rows = line.shaped->rows;
     std::size_t first = row_of(line, from), last = row_of(line, to);
-    float from_x = rows[first].x_for_index(static_cast<std::uint32_t>(from));
-    float to_x = past_end ? width : rows[last].x_for_index(static_cast<std::uint32_t>(to));
+    float from_x = line.shaped->line(first)->x_for_index(static_cast<std::uint32_t>(from));
+    float to_x = past_end ? width : line.shaped->line(last)->x_for_index(static_cast<std::uint32_t>(to));
     auto add = [&](std::size_t row, float x0, float x1) {
       selection_.push_back({{x0 + origin_.x, top + static_cast<float>(row) * lh + origin_.y}, {x1 - x0, lh}});
     };
@@ -308,7 +306,7 @@ std::optional<Point> place_offset(const TextInputLayout& layout, std::size_t dra
       if (drawn < line.start) return std::nullopt;
       std::size_t local = drawn - line.start;
       std::size_t row = row_of(line, local);
-      float x = line.shaped->rows[row].x_for_index(static_cast<std::uint32_t>(local));
+      float x = line.shaped->line(row)->x_for_index(static_cast<std::uint32_t>(local));
       return Point{x, top + static_cast<float>(row) * layout.line_height};
     }
     top += static_cast<float>(line.row_count()) * layout.line_height;
@@ -323,7 +321,7 @@ std::size_t drawn_index_for_content_point(const TextInputLayout& layout, Point p
     float height = static_cast<float>(line.row_count()) * lh;
     if (point.y < top + height) {
       auto row = std::min(line.shaped->rows.size() - 1, static_cast<std::size_t>((point.y - top) / lh));
-      std::size_t local = line.shaped->rows[row].index_for_x(std::max(0.0f, point.x));
+      std::size_t local = line.shaped->line(row)->index_for_x(std::max(0.0f, point.x));
       return line.start + std::min(local, line.length);
     }
     top += height;
