@@ -436,15 +436,15 @@ std::vector<std::string> diff_args(WhitespaceMode mode) {
   return args;
 }
 
-std::vector<std::string> change_diff_args(const status::StatusEntry& entry, ChangeSection section,
+std::vector<std::string> change_diff_args(const status::StatusEntry& entry, ChangeKind kind,
                                           WhitespaceMode mode) {
   std::vector<std::string> args = diff_args(mode);
-  switch (section) {
-    case ChangeSection::Staged:
+  switch (kind) {
+    case ChangeKind::Staged:
       args.insert(args.end(), {"--cached", "-M", "--", entry.path});
       if (entry.old_path) args.push_back(*entry.old_path);
       break;
-    case ChangeSection::Untracked:
+    case ChangeKind::Untracked:
       args.insert(args.end(), {"--no-index", "--", "/dev/null", entry.path});
       break;
     default:
@@ -455,7 +455,7 @@ std::vector<std::string> change_diff_args(const status::StatusEntry& entry, Chan
 }
 
 Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::filesystem::path& folder,
-                                  const status::StatusEntry& entry, ChangeSection section, WhitespaceMode mode,
+                                  const status::StatusEntry& entry, ChangeKind kind, WhitespaceMode mode,
                                   bool has_commit) {
   if (std::holds_alternative<status::Conflicted>(entry.kind)) {
     auto file = conflict::read_conflict(program, folder, entry.path);
@@ -464,16 +464,16 @@ Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::fil
   }
   if (entry.path.ends_with('/')) return FileDiff(FolderDiff{});
 
-  std::vector<std::string> args = change_diff_args(entry, section, mode);
+  std::vector<std::string> args = change_diff_args(entry, kind, mode);
   // A --no-index diff exits 1 whenever its sides differ, which against /dev/null is always.
-  auto output = section == ChangeSection::Untracked ? git::run_git_or_1(program, folder, args)
+  auto output = kind == ChangeKind::Untracked ? git::run_git_or_1(program, folder, args)
                                                     : git::run_git(program, folder, args);
   if (!output) return output.error();
 
   const status::Changed* changed = changed_of(entry);
   std::optional<std::string> before;
   NewSide after = WorkTreeSide{};
-  if (section == ChangeSection::Staged) {
+  if (kind == ChangeKind::Staged) {
     bool added = changed != nullptr && changed->index == 'A';
     if (has_commit && !added) before = "HEAD:" + entry.old_path.value_or(entry.path);
     if (changed != nullptr && changed->index == 'D') {
@@ -482,7 +482,7 @@ Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::fil
       after = ObjectSide{index_name(entry.path)};
     }
   } else {
-    if (section == ChangeSection::Unstaged) before = index_name(entry.path);
+    if (kind == ChangeKind::Unstaged) before = index_name(entry.path);
     if (changed != nullptr && changed->worktree == 'D') after = AbsentSide{};
   }
   return parse_file_diff(program, folder, std::move(*output), entry.path, before, after);

@@ -29,8 +29,8 @@ inline constexpr std::size_t kWorkTreeFileLimit = std::size_t{1} << 30;
 
 enum class WhitespaceMode : std::uint8_t { Exact = 0, IgnoreSpaceChange = 1, IgnoreAllSpace = 2 };
 
-// The section of the changes list a change was picked from; it decides which diff is read.
-enum class ChangeSection : std::uint8_t { Conflicted = 0, Staged = 1, Unstaged = 2, Untracked = 3 };
+// Which side of a changed path is shown; it decides which diff is read.
+enum class ChangeKind : std::uint8_t { Conflicted = 0, Staged = 1, Unstaged = 2, Untracked = 3 };
 
 // Where the after-version of a file comes from.
 struct ObjectSide {
@@ -114,13 +114,13 @@ using PickedLines = std::set<std::pair<std::size_t, std::size_t>>;
 // The arguments every diff starts with.
 std::vector<std::string> diff_args(WhitespaceMode mode);
 
-// The diff of one change in one section of the changes list.
-std::vector<std::string> change_diff_args(const status::StatusEntry& entry, ChangeSection section,
+// The diff of one side of a change.
+std::vector<std::string> change_diff_args(const status::StatusEntry& entry, ChangeKind kind,
                                           WhitespaceMode mode);
 
 // Reads the diff of one change; `has_commit` says whether HEAD names a commit.
 ulvo_base::Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::filesystem::path& folder,
-                                             const status::StatusEntry& entry, ChangeSection section,
+                                             const status::StatusEntry& entry, ChangeKind kind,
                                              WhitespaceMode mode, bool has_commit);
 
 // Parses git's diff output of one file and reads the versions the record needs. `before` names

@@ -79,13 +79,13 @@ enum class DiffLayout : std::uint8_t { Unified = 0, Split = 1 };
 struct ShownChange {
   std::string path;
   RepoId repo = 0;
-  diff::ChangeSection section = diff::ChangeSection::Unstaged;
+  diff::ChangeKind kind = diff::ChangeKind::Unstaged;
   diff::PickedLines picked;
 };
 
 // What the change pane loaded for the shown change: its diff or picture, or the conflict with
 // the merge result being edited.
-using ChangeView = std::variant<diff::DiffDisplay, conflict::MergeViewData>;
+using ChangeView = std::variant<diff::DiffDisplay, conflict::MergeState>;
 
 // What the file view shows: a file's history or its blame, in one repository.
 struct FileView {
