@@ -62,16 +62,9 @@ const status::Changed* changed_of(const status::StatusEntry& entry) {
 }
 
 std::optional<PictureFormat> picture_format(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  std::size_t dot = name.rfind('.');
-  // A name that is only a dot and letters (".png") has no extension, as the usual path reading has it.
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  std::string extension(name.substr(dot + 1));
-  if (!ulvo_base::is_valid_utf8(extension)) return std::nullopt;
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const auto found = path_extension(path);
+  if (!found) return std::nullopt;
+  const std::string& extension = *found;
   if (extension == "png") return PictureFormat::Png;
   if (extension == "jpg" || extension == "jpeg") return PictureFormat::Jpeg;
   if (extension == "webp") return PictureFormat::Webp;
@@ -424,6 +417,20 @@ ulvo_base::Error unread_diff_line(std::string_view line) {
   return Error(ErrorKind::InvalidData, fmt::format("an unread diff line {}", ulvo_base::quoted(line)));
 }
 
+std::optional<std::string> path_extension(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  std::size_t dot = name.rfind('.');
+  // A name that is only a dot and letters (".png") has no extension, as the usual path reading has it.
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string extension(name.substr(dot + 1));
+  if (!ulvo_base::is_valid_utf8(extension)) return std::nullopt;
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
 std::vector<std::string> diff_args(WhitespaceMode mode) {
   // --submodule=short: a user's diff.submodule=log would print a submodule's commit list
   // in place of the diff of its commit id.
@@ -574,14 +581,15 @@ std::vector<std::string> mainline_args(std::size_t parents) {
   return {};
 }
 
-std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& picked, bool reverse) {
-  const auto* text = std::get_if<TextDiff>(&diff);
-  if (text == nullptr) return std::nullopt;
+namespace {
+
+std::optional<std::string> patch_of(const std::vector<std::string>& headers_read, const std::vector<PatchHunk>& hunks,
+                                    const PickedLines& picked, bool reverse) {
   constexpr __int128 kMax = std::numeric_limits<std::uint64_t>::max();
   __int128 shift = 0;  // how far the index has moved so far: new-side lines minus old-side lines written
   std::string hunks_text;
-  for (std::size_t h = 0; h < text->hunks.size(); ++h) {
-    const PatchHunk& hunk = text->hunks[h];
+  for (std::size_t h = 0; h < hunks.size(); ++h) {
+    const PatchHunk& hunk = hunks[h];
     std::vector<MarkedLine> marked;
     bool any_change = false;
     for (std::size_t i = 0; i < hunk.lines.size(); ++i) {
@@ -669,7 +677,7 @@ std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& 
     shift += static_cast<__int128>(news) - static_cast<__int128>(olds);
   }
   if (hunks_text.empty()) return std::nullopt;
-  const auto headers = reverse ? unstage_headers(text->headers) : text->headers;
+  const auto headers = reverse ? unstage_headers(headers_read) : headers_read;
   std::string patch;
   for (std::size_t i = 0; i < headers.size(); ++i) {
     if (i > 0) patch += '\n';
@@ -678,6 +686,18 @@ std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& 
   patch += '\n';
   patch += hunks_text;
   return patch;
+}
+
+}  // namespace
+
+std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& picked, bool reverse) {
+  const auto* text = std::get_if<TextDiff>(&diff);
+  if (text == nullptr) return std::nullopt;
+  return patch_of(text->headers, text->hunks, picked, reverse);
+}
+
+std::optional<std::string> build_patch(const ParsedDiff& diff, const PickedLines& picked, bool reverse) {
+  return patch_of(diff.headers, diff.hunks, picked, reverse);
 }
 
 }  // namespace ulvo_tree::diff

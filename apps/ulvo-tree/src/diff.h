@@ -111,6 +111,10 @@ using DiffDisplay = std::variant<ConflictDiff, TextDisplay, PictureDisplay, Bina
 // Hunk and line indexes, both from 0; a pair naming a context line has no effect.
 using PickedLines = std::set<std::pair<std::size_t, std::size_t>>;
 
+// The last extension of a path's file name, ASCII lower-cased; none without one or when it is
+// not valid UTF-8.
+std::optional<std::string> path_extension(std::string_view path);
+
 // The arguments every diff starts with.
 std::vector<std::string> diff_args(WhitespaceMode mode);
 
@@ -153,5 +157,7 @@ ulvo_base::Error unread_diff_line(std::string_view line);
 // the unstaged one), with --reverse to unstage (the diff is the staged one). None when nothing
 // would change, and for anything but a text diff.
 std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& picked, bool reverse);
+// The same from the hunks a text view shares.
+std::optional<std::string> build_patch(const ParsedDiff& diff, const PickedLines& picked, bool reverse);
 
 }  // namespace ulvo_tree::diff

@@ -102,8 +102,8 @@ void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& messag
 
 void show_saved_text(Ruvo& tree, RepoId id, const job::SaveFilePayload& saved, TreeContext& cx) {
   if (tree.selected_change && tree.selected_change->repo == id && tree.selected_change->path == saved.path &&
-      tree.change_view) {
-    if (auto* merge = std::get_if<conflict::MergeState>(&*tree.change_view)) merge->loaded_text = saved.contents;
+      tree.merge) {
+    tree.merge->loaded_text = saved.contents;
   }
   cx.notify();
 }
