@@ -296,7 +296,8 @@ AnyElement render_change_pane(Ruvo& tree, const ShownChange& shown, ulvo_gui::Wi
   }
   const auto* text = text_of(shown.view);
   AnyElement body = text && has_hunk(*text) ? change_viewer(tree, shown, *text, weak, app) : render_diff_state(shown.view, app);
-  return AnyElement(std::move(pane).child(div().flex_1().min_h(px(0)).border_t(px(1)).border_color(palette.border).child(std::move(body))));
+  return AnyElement(std::move(pane).child(
+      div().flex_1().flex().flex_col().min_h(px(0)).border_t(px(1)).border_color(palette.border).child(std::move(body))));
 }
 
 }  // namespace ulvo_tree::pane

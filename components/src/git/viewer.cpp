@@ -93,6 +93,7 @@ ulvo_gui::Div line_text_box(const DiffLine& line, const DiffRowsPaint& paint, ul
 AnyElement header_row(const DiffRowsPaint& paint, const rows::HeaderRow& header, ulvo_gui::App& app) {
   const auto& theme = app.global<theme::Theme>();
   auto row = div()
+                 .size_full()
                  .flex()
                  .flex_row()
                  .items_center()
@@ -120,6 +121,7 @@ AnyElement gap_row(const DiffRowsPaint& paint, const rows::GapRow& gap, ulvo_gui
       translate(app, gap.hidden == 1 ? "git.diff.unchanged.one" : "git.diff.unchanged.other", {{"n", count}});
   auto row = div()
                  .id(ulvo_gui::element_id("fold-{}", gap.block))
+                 .size_full()
                  .flex()
                  .flex_row()
                  .items_center()
@@ -291,9 +293,9 @@ void collect_diff_row_elements(const DiffRowsPaint& paint, std::size_t index, st
                  .text_size(rems(kLineTextSize * theme.text_scale));
   const DiffRow& model_row = paint.model->rows[index];
   if (const auto* header = std::get_if<rows::HeaderRow>(&model_row)) {
-    out.emplace_back(std::move(row).child(div().size_full().child(header_row(paint, *header, app))));
+    out.emplace_back(std::move(row).child(header_row(paint, *header, app)));
   } else if (const auto* gap = std::get_if<rows::GapRow>(&model_row)) {
-    out.emplace_back(std::move(row).child(div().size_full().child(gap_row(paint, *gap, app))));
+    out.emplace_back(std::move(row).child(gap_row(paint, *gap, app)));
   } else if (const auto* line = std::get_if<rows::LineRow>(&model_row)) {
     out.emplace_back(std::move(row).child(diff_line_row(paint, line->cell, app)));
   } else {
@@ -318,7 +320,8 @@ AnyElement render_diff_viewer(ElementId id, std::string_view path, std::uint64_t
                               DiffLayout layout, bool hide_toolbar, std::shared_ptr<const LayoutFn> on_layout_change,
                               std::shared_ptr<const DiffRowsPaint> paint, ulvo_gui::App& app) {
   const auto& palette = app.global<theme::Theme>().palette;
-  auto root = div().id(id).size_full().flex().flex_col().min_h(px(0)).bg(palette.bg).text_color(palette.fg);
+  // Full size in a plain box, and the rest of a column when it stands in one.
+  auto root = div().id(id).size_full().flex_1().flex().flex_col().min_h(px(0)).bg(palette.bg).text_color(palette.fg);
   if (!hide_toolbar) {
     root = std::move(root).child(toolbar(path, added, removed, layout, std::move(on_layout_change), app).border_b(px(1)).border_color(palette.border));
   }

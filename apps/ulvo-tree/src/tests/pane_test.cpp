@@ -178,11 +178,11 @@ TEST_F(PaneStates, AChangedPictureComparesBothVersionsUnderTheDivider) {
   ASSERT_TRUE(drawn("tree-old"));
   ASSERT_TRUE(drawn("tree-new"));
   const auto box = w->bounds("tree-picture");
-  w->input.click(ulvo_gui::Point{box.left() + box.size.width * 0.75f, box.center().y});
+  w->input.click(ulvo_gui::Point{box.left() + box.size.width * 0.7f, box.center().y});
   settle();
   QImage image = w->save("change_pane_picture");
   const QColor left = image.pixelColor(static_cast<int>(box.left() + box.size.width * 0.3f), static_cast<int>(box.center().y));
-  const QColor right = image.pixelColor(static_cast<int>(box.left() + box.size.width * 0.9f), static_cast<int>(box.center().y));
+  const QColor right = image.pixelColor(static_cast<int>(box.left() + box.size.width * 0.78f), static_cast<int>(box.center().y));
   EXPECT_GT(left.red(), left.blue()) << "the before picture shows left of the divider";
   EXPECT_GT(right.blue(), right.red()) << "the after picture shows right of the divider";
 }
