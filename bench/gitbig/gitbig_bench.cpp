@@ -63,7 +63,7 @@ int main() {
 
   std::size_t lines = 0;
   auto ours = [&] {
-    auto read = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeSection::Unstaged,
+    auto read = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeKind::Unstaged,
                                        diff::WhitespaceMode::Exact, true);
     if (!read) fail(read.error().chain());
     auto display = diff::diff_display(std::move(*read));

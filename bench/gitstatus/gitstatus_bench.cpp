@@ -235,7 +235,7 @@ void bench_diff(const ulvo_tree::git::GitProgram& program) {
 
   std::size_t blocks = 0;
   auto ours = [&] {
-    auto read = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeSection::Unstaged,
+    auto read = diff::load_change_diff(program, repo.dir(), entry, diff::ChangeKind::Unstaged,
                                        diff::WhitespaceMode::Exact, true);
     if (!read) fail(read.error());
     auto display = diff::diff_display(std::move(*read));

@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 43> kTreeEnglish{{
+constexpr std::array<Message, 62> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -213,8 +213,27 @@ constexpr std::array<Message, 43> kTreeEnglish{{
     {"tree.error.tool", "Could not open it: {error}"},
     {"tree.tool.in_editor", "Open in Editor"},
     {"tree.tool.in_mark", "Open in UlvoMark"},
+    {"tree.space.exact", "Exact"},
+    {"tree.space.changes", "Ignore Space Changes"},
+    {"tree.space.all", "Ignore All Space"},
+    {"tree.layout.unified", "Unified"},
+    {"tree.layout.split", "Side by Side"},
+    {"tree.lines.stage", "Stage {n} Lines"},
+    {"tree.lines.stage.one", "Stage 1 Line"},
+    {"tree.lines.unstage", "Unstage {n} Lines"},
+    {"tree.lines.unstage.one", "Unstage 1 Line"},
+    {"tree.hunk.stage", "Stage Hunk"},
+    {"tree.hunk.unstage", "Unstage Hunk"},
+    {"tree.space.note", "Hunks and lines stage with exact whitespace."},
+    {"tree.whole", "This file stages as a whole."},
+    {"tree.diff.unread", "This diff could not be read"},
+    {"tree.diff.none", "No changes to show"},
+    {"tree.binary", "Binary file"},
+    {"tree.folder", "Untracked folder"},
+    {"tree.conflicted", "This file has conflicts"},
+    {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
 }};
-constexpr std::array<Message, 43> kTreeChinese{{
+constexpr std::array<Message, 62> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -259,6 +278,25 @@ constexpr std::array<Message, 43> kTreeChinese{{
     {"tree.error.tool", "无法打开：{error}"},
     {"tree.tool.in_editor", "在编辑器中打开"},
     {"tree.tool.in_mark", "在 UlvoMark 中打开"},
+    {"tree.space.exact", "精确"},
+    {"tree.space.changes", "忽略空白变化"},
+    {"tree.space.all", "忽略所有空白"},
+    {"tree.layout.unified", "行内"},
+    {"tree.layout.split", "并排"},
+    {"tree.lines.stage", "暂存 {n} 行"},
+    {"tree.lines.stage.one", "暂存 1 行"},
+    {"tree.lines.unstage", "取消暂存 {n} 行"},
+    {"tree.lines.unstage.one", "取消暂存 1 行"},
+    {"tree.hunk.stage", "暂存此块"},
+    {"tree.hunk.unstage", "取消暂存此块"},
+    {"tree.space.note", "块和行只能在精确空白模式下暂存。"},
+    {"tree.whole", "此文件只能整体暂存。"},
+    {"tree.diff.unread", "无法读取此差异"},
+    {"tree.diff.none", "没有可显示的改动"},
+    {"tree.binary", "二进制文件"},
+    {"tree.folder", "未跟踪的文件夹"},
+    {"tree.conflicted", "此文件有冲突"},
+    {"tree.conflict.kept", "文件在磁盘上已改动；你未保存的结果已保留。"},
 }};
 
 // The workspace's long runs and commits: fetch, pull and push with their stop, the force push,

@@ -23,25 +23,24 @@ using ulvo_ui::i18n::tr;
 namespace {
 
 // The side of the change the change pane reads for a row of this section.
-diff::ChangeSection shown_side(ChangeSection section) {
+diff::ChangeKind shown_side(ChangeSection section) {
   switch (section) {
     case ChangeSection::Conflicted:
-      return diff::ChangeSection::Conflicted;
+      return diff::ChangeKind::Conflicted;
     case ChangeSection::Staged:
-      return diff::ChangeSection::Staged;
+      return diff::ChangeKind::Staged;
     case ChangeSection::Untracked:
-      return diff::ChangeSection::Untracked;
+      return diff::ChangeKind::Untracked;
     case ChangeSection::Unstaged:
     case ChangeSection::Ignored:
       break;
   }
-  return diff::ChangeSection::Unstaged;
+  return diff::ChangeKind::Unstaged;
 }
 
 void show_change(Ruvo& tree, RepoId id, std::string path, ChangeSection section, TreeContext& cx) {
   tree.look.reset();
-  tree.selected_change = ShownChange{std::move(path), id, shown_side(section), {}};
-  tree.change_view.reset();
+  tree.selected_change = ShownChange{.path = std::move(path), .repo = id, .kind = shown_side(section)};
   load_change_view(tree, cx);
   cx.notify();
 }

@@ -216,15 +216,15 @@ Result<ConflictFile> read_conflict(const git::GitProgram& program, const std::fi
   return ConflictFile(std::move(file));
 }
 
-std::optional<MergeViewData> conflict_display(const ConflictFile& file) {
+std::optional<MergeState> conflict_display(const ConflictFile& file) {
   const auto* mergeable = std::get_if<Mergeable>(&file);
   if (mergeable == nullptr) return std::nullopt;
   std::size_t conflicts = 0;
   for (const auto& chunk : mergeable->chunks) {
     if (chunk.kind == MergeChunkKind::Conflict) ++conflicts;
   }
-  return MergeViewData{std::vector<std::uint8_t>(conflicts, kUndecided), mergeable->working_text, file,
-                       std::make_shared<const std::vector<MergeChunk>>(mergeable->chunks)};
+  return MergeState{std::vector<std::uint8_t>(conflicts, kUndecided), mergeable->working_text, file,
+                    std::make_shared<const std::vector<MergeChunk>>(mergeable->chunks)};
 }
 
 }  // namespace ulvo_tree::conflict

@@ -54,11 +54,12 @@ using ConflictFile = std::variant<Mergeable, Unmergeable>;
 // A conflict chunk not yet decided by the user (the view's choices are 0 ours, 1 theirs, 2 both).
 inline constexpr std::uint8_t kUndecided = 3;
 
-// The merge view's starting state.
-struct MergeViewData {
+// The state of a text conflict while it is shown: the choices taken, the result text last put
+// into the result editor (the baseline for "unsaved"), and the read it was made from.
+struct MergeState {
   std::vector<std::uint8_t> choices;  // one per conflict chunk
-  std::string merged_text;            // starts as the working text
-  ConflictFile file;
+  std::string loaded_text;            // starts as the working text
+  ConflictFile source;
   std::shared_ptr<const std::vector<MergeChunk>> chunks;
 };
 
@@ -71,6 +72,6 @@ ulvo_base::Result<ConflictFile> read_conflict(const git::GitProgram& program, co
                                               const std::string& path);
 
 // Nothing for an unmergeable file.
-std::optional<MergeViewData> conflict_display(const ConflictFile& file);
+std::optional<MergeState> conflict_display(const ConflictFile& file);
 
 }  // namespace ulvo_tree::conflict

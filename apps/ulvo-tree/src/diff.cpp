@@ -62,16 +62,9 @@ const status::Changed* changed_of(const status::StatusEntry& entry) {
 }
 
 std::optional<PictureFormat> picture_format(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  std::size_t dot = name.rfind('.');
-  // A name that is only a dot and letters (".png") has no extension, as the usual path reading has it.
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  std::string extension(name.substr(dot + 1));
-  if (!ulvo_base::is_valid_utf8(extension)) return std::nullopt;
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const auto found = path_extension(path);
+  if (!found) return std::nullopt;
+  const std::string& extension = *found;
   if (extension == "png") return PictureFormat::Png;
   if (extension == "jpg" || extension == "jpeg") return PictureFormat::Jpeg;
   if (extension == "webp") return PictureFormat::Webp;
@@ -424,6 +417,20 @@ ulvo_base::Error unread_diff_line(std::string_view line) {
   return Error(ErrorKind::InvalidData, fmt::format("an unread diff line {}", ulvo_base::quoted(line)));
 }
 
+std::optional<std::string> path_extension(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  std::size_t dot = name.rfind('.');
+  // A name that is only a dot and letters (".png") has no extension, as the usual path reading has it.
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string extension(name.substr(dot + 1));
+  if (!ulvo_base::is_valid_utf8(extension)) return std::nullopt;
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
 std::vector<std::string> diff_args(WhitespaceMode mode) {
   // --submodule=short: a user's diff.submodule=log would print a submodule's commit list
   // in place of the diff of its commit id.
@@ -436,15 +443,15 @@ std::vector<std::string> diff_args(WhitespaceMode mode) {
   return args;
 }
 
-std::vector<std::string> change_diff_args(const status::StatusEntry& entry, ChangeSection section,
+std::vector<std::string> change_diff_args(const status::StatusEntry& entry, ChangeKind kind,
                                           WhitespaceMode mode) {
   std::vector<std::string> args = diff_args(mode);
-  switch (section) {
-    case ChangeSection::Staged:
+  switch (kind) {
+    case ChangeKind::Staged:
       args.insert(args.end(), {"--cached", "-M", "--", entry.path});
       if (entry.old_path) args.push_back(*entry.old_path);
       break;
-    case ChangeSection::Untracked:
+    case ChangeKind::Untracked:
       args.insert(args.end(), {"--no-index", "--", "/dev/null", entry.path});
       break;
     default:
@@ -455,7 +462,7 @@ std::vector<std::string> change_diff_args(const status::StatusEntry& entry, Chan
 }
 
 Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::filesystem::path& folder,
-                                  const status::StatusEntry& entry, ChangeSection section, WhitespaceMode mode,
+                                  const status::StatusEntry& entry, ChangeKind kind, WhitespaceMode mode,
                                   bool has_commit) {
   if (std::holds_alternative<status::Conflicted>(entry.kind)) {
     auto file = conflict::read_conflict(program, folder, entry.path);
@@ -464,16 +471,16 @@ Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::fil
   }
   if (entry.path.ends_with('/')) return FileDiff(FolderDiff{});
 
-  std::vector<std::string> args = change_diff_args(entry, section, mode);
+  std::vector<std::string> args = change_diff_args(entry, kind, mode);
   // A --no-index diff exits 1 whenever its sides differ, which against /dev/null is always.
-  auto output = section == ChangeSection::Untracked ? git::run_git_or_1(program, folder, args)
+  auto output = kind == ChangeKind::Untracked ? git::run_git_or_1(program, folder, args)
                                                     : git::run_git(program, folder, args);
   if (!output) return output.error();
 
   const status::Changed* changed = changed_of(entry);
   std::optional<std::string> before;
   NewSide after = WorkTreeSide{};
-  if (section == ChangeSection::Staged) {
+  if (kind == ChangeKind::Staged) {
     bool added = changed != nullptr && changed->index == 'A';
     if (has_commit && !added) before = "HEAD:" + entry.old_path.value_or(entry.path);
     if (changed != nullptr && changed->index == 'D') {
@@ -482,7 +489,7 @@ Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::fil
       after = ObjectSide{index_name(entry.path)};
     }
   } else {
-    if (section == ChangeSection::Unstaged) before = index_name(entry.path);
+    if (kind == ChangeKind::Unstaged) before = index_name(entry.path);
     if (changed != nullptr && changed->worktree == 'D') after = AbsentSide{};
   }
   return parse_file_diff(program, folder, std::move(*output), entry.path, before, after);
@@ -574,14 +581,15 @@ std::vector<std::string> mainline_args(std::size_t parents) {
   return {};
 }
 
-std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& picked, bool reverse) {
-  const auto* text = std::get_if<TextDiff>(&diff);
-  if (text == nullptr) return std::nullopt;
+namespace {
+
+std::optional<std::string> patch_of(const std::vector<std::string>& headers_read, const std::vector<PatchHunk>& hunks,
+                                    const PickedLines& picked, bool reverse) {
   constexpr __int128 kMax = std::numeric_limits<std::uint64_t>::max();
   __int128 shift = 0;  // how far the index has moved so far: new-side lines minus old-side lines written
   std::string hunks_text;
-  for (std::size_t h = 0; h < text->hunks.size(); ++h) {
-    const PatchHunk& hunk = text->hunks[h];
+  for (std::size_t h = 0; h < hunks.size(); ++h) {
+    const PatchHunk& hunk = hunks[h];
     std::vector<MarkedLine> marked;
     bool any_change = false;
     for (std::size_t i = 0; i < hunk.lines.size(); ++i) {
@@ -669,7 +677,7 @@ std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& 
     shift += static_cast<__int128>(news) - static_cast<__int128>(olds);
   }
   if (hunks_text.empty()) return std::nullopt;
-  const auto headers = reverse ? unstage_headers(text->headers) : text->headers;
+  const auto headers = reverse ? unstage_headers(headers_read) : headers_read;
   std::string patch;
   for (std::size_t i = 0; i < headers.size(); ++i) {
     if (i > 0) patch += '\n';
@@ -678,6 +686,18 @@ std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& 
   patch += '\n';
   patch += hunks_text;
   return patch;
+}
+
+}  // namespace
+
+std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& picked, bool reverse) {
+  const auto* text = std::get_if<TextDiff>(&diff);
+  if (text == nullptr) return std::nullopt;
+  return patch_of(text->headers, text->hunks, picked, reverse);
+}
+
+std::optional<std::string> build_patch(const ParsedDiff& diff, const PickedLines& picked, bool reverse) {
+  return patch_of(diff.headers, diff.hunks, picked, reverse);
 }
 
 }  // namespace ulvo_tree::diff

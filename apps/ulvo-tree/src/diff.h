@@ -29,8 +29,8 @@ inline constexpr std::size_t kWorkTreeFileLimit = std::size_t{1} << 30;
 
 enum class WhitespaceMode : std::uint8_t { Exact = 0, IgnoreSpaceChange = 1, IgnoreAllSpace = 2 };
 
-// The section of the changes list a change was picked from; it decides which diff is read.
-enum class ChangeSection : std::uint8_t { Conflicted = 0, Staged = 1, Unstaged = 2, Untracked = 3 };
+// Which side of a changed path is shown; it decides which diff is read.
+enum class ChangeKind : std::uint8_t { Conflicted = 0, Staged = 1, Unstaged = 2, Untracked = 3 };
 
 // Where the after-version of a file comes from.
 struct ObjectSide {
@@ -111,16 +111,20 @@ using DiffDisplay = std::variant<ConflictDiff, TextDisplay, PictureDisplay, Bina
 // Hunk and line indexes, both from 0; a pair naming a context line has no effect.
 using PickedLines = std::set<std::pair<std::size_t, std::size_t>>;
 
+// The last extension of a path's file name, ASCII lower-cased; none without one or when it is
+// not valid UTF-8.
+std::optional<std::string> path_extension(std::string_view path);
+
 // The arguments every diff starts with.
 std::vector<std::string> diff_args(WhitespaceMode mode);
 
-// The diff of one change in one section of the changes list.
-std::vector<std::string> change_diff_args(const status::StatusEntry& entry, ChangeSection section,
+// The diff of one side of a change.
+std::vector<std::string> change_diff_args(const status::StatusEntry& entry, ChangeKind kind,
                                           WhitespaceMode mode);
 
 // Reads the diff of one change; `has_commit` says whether HEAD names a commit.
 ulvo_base::Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::filesystem::path& folder,
-                                             const status::StatusEntry& entry, ChangeSection section,
+                                             const status::StatusEntry& entry, ChangeKind kind,
                                              WhitespaceMode mode, bool has_commit);
 
 // Parses git's diff output of one file and reads the versions the record needs. `before` names
@@ -153,5 +157,7 @@ ulvo_base::Error unread_diff_line(std::string_view line);
 // the unstaged one), with --reverse to unstage (the diff is the staged one). None when nothing
 // would change, and for anything but a text diff.
 std::optional<std::string> build_patch(const FileDiff& diff, const PickedLines& picked, bool reverse);
+// The same from the hunks a text view shares.
+std::optional<std::string> build_patch(const ParsedDiff& diff, const PickedLines& picked, bool reverse);
 
 }  // namespace ulvo_tree::diff

@@ -317,7 +317,10 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   const std::size_t place = static_cast<std::size_t>(found - tree.repos.begin());
   const fs::path work_tree = found->paths.work_tree;
   tree.repos.erase(found);
-  if (tree.selected_change && tree.selected_change->repo == id) tree.selected_change.reset();
+  if (tree.selected_change && tree.selected_change->repo == id) {
+    tree.selected_change.reset();
+    tree.merge.reset();
+  }
   if (tree.look && tree.look->repo == id) tree.look.reset();
   ulvo_base::log::info(kLogTarget, "tree: closed {}", work_tree.string());
   if (tree.current == id) {

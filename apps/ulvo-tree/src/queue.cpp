@@ -103,8 +103,8 @@ void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& messag
 
 void show_saved_text(Ruvo& tree, RepoId id, const job::SaveFilePayload& saved, TreeContext& cx) {
   if (tree.selected_change && tree.selected_change->repo == id && tree.selected_change->path == saved.path &&
-      tree.change_view) {
-    if (auto* merge = std::get_if<conflict::MergeViewData>(&*tree.change_view)) merge->merged_text = saved.contents;
+      tree.merge) {
+    tree.merge->loaded_text = saved.contents;
   }
   cx.notify();
 }

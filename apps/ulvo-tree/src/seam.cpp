@@ -19,7 +19,6 @@ namespace ulvo_tree::tree {
 
 void load_history(Ruvo&, RepoId, bool, TreeContext&) {}
 void check_refs_changed(Ruvo&, RepoId, TreeContext&) {}
-void load_change_view(Ruvo&, TreeContext&) {}
 void load_refs(Ruvo&, RepoId, TreeContext&) {}
 
 void load_file_log(Ruvo& tree, std::string path, TreeContext& cx) {

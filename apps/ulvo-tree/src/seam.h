@@ -28,7 +28,8 @@ namespace ulvo_tree::tree {
 void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx);
 // Reads the History again from the top when the refs moved since it was read.
 void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx);
-// The content of `selected_change`, into `change_view`.
+// Reads the shown change again in the background into its `view` (the change pane's module
+// holds it); closes the pane when the change is no longer listed.
 void load_change_view(Ruvo& tree, TreeContext& cx);
 // Branches and tags, into the repository's `refs`.
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);

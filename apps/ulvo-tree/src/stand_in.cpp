@@ -52,12 +52,6 @@ std::size_t changed_files(const status::WorkStatus& status) {
   return count;
 }
 
-// Runs `fn` on the workspace from a listener, which gets no context of its own.
-template <class F>
-void with_tree(const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app, F fn) {
-  if (auto alive = weak.upgrade()) alive.update(app, [&](Ruvo& state, TreeContext& cx) { fn(state, cx); });
-}
-
 ulvo_gui::AnyElement summary(const OpenRepo& repo, ulvo_gui::App& app) {
   const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
   auto lines = div().id(ElementId("tree-summary", static_cast<std::int64_t>(repo.id))).flex().flex_col().gap(rems(0.5f)).p(rems(1));

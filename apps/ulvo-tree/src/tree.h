@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,9 +40,11 @@
 #include "apps/ulvo-tree/src/watch.h"
 #include "components/src/editor/state.h"
 #include "components/src/forms/text.h"
+#include "components/src/git/rows.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/element.h"
 #include "libs/ulvo-gui/focus.h"
+#include "libs/ulvo-gui/image.h"
 #include "libs/ulvo-gui/subscription.h"
 #include "libs/ulvo-platform/apps.h"
 #include "libs/ulvo-ui/shell/root.h"
@@ -79,19 +82,44 @@ bool requested(const std::optional<T>& state) {
 }
 
 enum class SideTab : std::uint8_t { Changes = 0, History = 1, Branches = 2, Places = 3 };
-enum class DiffLayout : std::uint8_t { Unified = 0, Split = 1 };
+using DiffLayout = ulvo_components::git::rows::DiffLayout;
+
+// Picked lines of the shown diff as (block index, line index) of its view's blocks, ascending.
+using LinePick = std::set<std::pair<std::size_t, std::size_t>>;
+// The last line toggled: where a Shift range starts.
+using PickAnchor = std::pair<std::size_t, std::size_t>;
+
+// The two sides of a changed picture, each absent when the file is missing on that side.
+struct PicturesView {
+  std::optional<ulvo_gui::ImageSource> before, after;
+};
+// A conflict without merged text (deleted on a side, a link, not text): which stages exist.
+struct WholeFileConflict {
+  bool base = false, ours = false, theirs = false;
+};
+struct TextConflict {
+  conflict::ConflictFile file;
+};
+struct Unreadable {
+  std::string error;
+};
+
+// What was loaded for the shown change. A text diff's blocks, parsed hunks and raw text are
+// shared with the viewer and the staging job, never copied.
+using ChangeView = std::variant<diff::TextDisplay, PicturesView, diff::BinaryDiff, diff::FolderDiff, WholeFileConflict,
+                                TextConflict, Unreadable>;
 
 // The change the change pane shows, of one repository.
 struct ShownChange {
-  std::string path;
+  std::optional<PickAnchor> anchor;
+  std::string path;                         // for a rename, the new path
+  std::vector<std::size_t> expanded_gaps;   // in the order opened
+  std::optional<ChangeView> view;           // none while the first read runs
   RepoId repo = 0;
-  diff::ChangeSection section = diff::ChangeSection::Unstaged;
-  diff::PickedLines picked;
+  LinePick picks;
+  std::uint64_t read_number = 0;            // of the last read started for it
+  diff::ChangeKind kind = diff::ChangeKind::Unstaged;
 };
-
-// What the change pane loaded for the shown change: its diff or picture, or the conflict with
-// the merge result being edited.
-using ChangeView = std::variant<diff::DiffDisplay, conflict::MergeViewData>;
 
 // What the file view shows: a file's history or its blame, in one repository.
 struct FileView {
@@ -165,7 +193,8 @@ struct Ruvo {
   // The clone in progress; at most one per window.
   std::optional<CloneRun> clone;
   std::optional<std::pair<std::string, std::string>> amend_kept;  // subject, body
-  std::optional<ChangeView> change_view;
+  // The shown conflict's state while a text conflict is shown.
+  std::optional<conflict::MergeState> merge;
   ulvo_gui::FocusHandle focus;
   std::optional<asks::Ask> ask;
   ulvo_gui::WeakEntity<ulvo_ui::shell::root::Root> root;
@@ -176,9 +205,11 @@ struct Ruvo {
   OpenOrder open_order;
   std::uint64_t amend_generation = 0;
   std::uint64_t look_request = 0;
+  std::uint64_t change_read = 0;  // numbers the reads of the shown change
   std::vector<ulvo_gui::Subscription> subscriptions;  // quit hook, search input, activation, close
   recent::RecentLane recent_lane;
   DiffLayout diff_layout = DiffLayout::Unified;
+  diff::WhitespaceMode whitespace = diff::WhitespaceMode::Exact;
   bool amend = false;
   bool amend_reading = false;
   SideTab side_tab = SideTab::Changes;
@@ -214,6 +245,13 @@ const git::GitProgram* git_program(const Ruvo& tree);
 OpenRepo* find_repo(Ruvo& tree, RepoId id);
 const OpenRepo* find_repo(const Ruvo& tree, RepoId id);
 OpenRepo* current_repo(Ruvo& tree);
+
+// Runs `fn(tree, cx)` on the workspace from a listener, which gets no context of its own; nothing
+// once the workspace is gone.
+template <class F>
+void with_tree(const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app, F fn) {
+  if (auto alive = weak.upgrade()) alive.update(app, [&](Ruvo& state, TreeContext& cx) { fn(state, cx); });
+}
 
 // The listener of the change pane's layout choice.
 void set_diff_layout(Ruvo& tree, DiffLayout layout, TreeContext& cx);

@@ -14,7 +14,7 @@ ulvo_gui::Div pressable(ulvo_gui::Div root, Pressable how, std::string& descript
   }
   ulvo_gui::FocusHandle focus =
       how.focus ? *how.focus : primitives::focus::keyed_focus_handle(ulvo_gui::ElementId(how.id, "focus"), true, window, app);
-  root = primitives::focus::focus_border(std::move(root).track_focus(focus), app)
+  root = primitives::focus::focus_ring(std::move(root).track_focus(focus), app)
              .on_mouse_down(ulvo_gui::MouseButton::Left,
                             [](const ulvo_gui::MouseDownEvent&, ulvo_gui::PointerDispatch& dispatch, ulvo_gui::Window&,
                                ulvo_gui::App&) { dispatch.prevent_default(); });

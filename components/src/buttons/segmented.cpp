@@ -128,7 +128,7 @@ AnyElement SegmentedControl::render(Window& window, App& app) {
                        .rounded(radius).border(px(1)).border_color(ulvo_gui::Hsla{0, 0, 0, 0})
                        .text_size(rems(segment_text_px(size_) * theme.text_scale / 16)).font_weight(chosen ? 600 : 500)
                        .text_color(text).cursor_pointer().track_focus(focus);
-    segment = primitives::focus::focus_border(std::move(segment), app)
+    segment = primitives::focus::focus_ring(std::move(segment), app)
                   .on_mouse_down(ulvo_gui::MouseButton::Left,
                                  [](const ulvo_gui::MouseDownEvent&, ulvo_gui::PointerDispatch& dispatch, Window&, App&) {
                                    dispatch.prevent_default();

@@ -24,7 +24,35 @@ ulvo_gui::Hsla severity_color(const theme::Palette& palette, state::DiagnosticSe
   return palette.info;
 }
 
+ulvo_gui::Hsla syntax_role_color(const theme::palette::Syntax& colors, syntax::SyntaxRole role) {
+  using syntax::SyntaxRole;
+  switch (role) {
+    case SyntaxRole::Keyword: return colors.keyword;
+    case SyntaxRole::String: return colors.string;
+    case SyntaxRole::Number: return colors.number;
+    case SyntaxRole::Comment: return colors.comment;
+    case SyntaxRole::Function: return colors.function;
+    case SyntaxRole::TypeName: return colors.type_name;
+    case SyntaxRole::Constant: return colors.constant;
+    case SyntaxRole::Property: return colors.property;
+    case SyntaxRole::Tag: return colors.tag;
+    case SyntaxRole::Attribute: return colors.attribute;
+    case SyntaxRole::Operator: return colors.operator_;
+    case SyntaxRole::Punctuation: return colors.punctuation;
+    case SyntaxRole::Variable: return colors.variable;
+  }
+  return colors.variable;
+}
+
 }  // namespace
+
+std::vector<StyleRun> syntax_style_runs(std::string_view line, const syntax::SyntaxRules& rules,
+                                        const theme::palette::Syntax& colors) {
+  std::vector<StyleRun> runs;
+  for (const auto& run : syntax::highlight_code_line(line, rules))
+    runs.push_back({run.start, run.end, {.color = syntax_role_color(colors, run.role)}});
+  return runs;
+}
 
 std::vector<bool> hidden_lines(std::size_t line_count, const std::vector<buffer::FoldRange>& ranges,
                                const std::set<std::size_t>& folded) {

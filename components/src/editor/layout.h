@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "components/src/editor/buffer.h"
+#include "components/src/editor/syntax.h"
+#include "components/src/theme/palette.h"
 #include "libs/ulvo-gui/highlight_style.h"
 
 namespace ulvo_gui {
@@ -114,6 +116,11 @@ std::string_view line_visible_text(const state::CodeEditor& editor, std::size_t 
 std::vector<LineInsert> line_inserts(const state::CodeEditor& editor, std::size_t line, ulvo_gui::App& app);
 // The resolved style layers of a line over its visible text.
 std::vector<StyleRun> line_styles(const state::CodeEditor& editor, std::size_t line, ulvo_gui::App& app);
+
+// The syntax colouring of one line by `rules`, in the theme's syntax colours: the editor's and
+// the git views' one mapping from token roles to colours.
+std::vector<StyleRun> syntax_style_runs(std::string_view line, const syntax::SyntaxRules& rules,
+                                        const theme::palette::Syntax& colors);
 
 // Non-overlapping runs, one per covered segment between the runs' boundaries, the styles of the
 // runs over each segment combined in list order.

@@ -51,26 +51,6 @@ ulvo_gui::Subscription on_focus_edge(ulvo_gui::Window& window, const ulvo_gui::F
   return entering ? ulvo_gui::on_focus_in(window, handle, listener) : ulvo_gui::on_focus_out(window, handle, listener);
 }
 
-ulvo_gui::Hsla syntax_role_color(const theme::palette::Syntax& colors, syntax::SyntaxRole role) {
-  using syntax::SyntaxRole;
-  switch (role) {
-    case SyntaxRole::Keyword: return colors.keyword;
-    case SyntaxRole::String: return colors.string;
-    case SyntaxRole::Number: return colors.number;
-    case SyntaxRole::Comment: return colors.comment;
-    case SyntaxRole::Function: return colors.function;
-    case SyntaxRole::TypeName: return colors.type_name;
-    case SyntaxRole::Constant: return colors.constant;
-    case SyntaxRole::Property: return colors.property;
-    case SyntaxRole::Tag: return colors.tag;
-    case SyntaxRole::Attribute: return colors.attribute;
-    case SyntaxRole::Operator: return colors.operator_;
-    case SyntaxRole::Punctuation: return colors.punctuation;
-    case SyntaxRole::Variable: return colors.variable;
-  }
-  return colors.variable;
-}
-
 // The offset after the edits, or none when it lies strictly inside one of them.
 std::optional<std::size_t> shifted(std::size_t offset, const std::vector<EditRange>& edits) {
   std::ptrdiff_t delta = 0;
@@ -175,15 +155,7 @@ void make_editable(CodeEditor& editor, Context<CodeEditor>& cx) {
 
 std::vector<StyleRun> line_syntax_runs(const CodeEditor& editor, std::string_view line, ulvo_gui::App& app) {
   if (editor.line_highlighter) return (*editor.line_highlighter)(line, app);
-  return rules_syntax_runs(line, syntax::CODE_RULES, app);
-}
-
-std::vector<StyleRun> rules_syntax_runs(std::string_view line, const syntax::SyntaxRules& rules, ulvo_gui::App& app) {
-  const auto& colors = app.global<theme::Theme>().palette.syntax;
-  std::vector<StyleRun> runs;
-  for (const auto& run : syntax::highlight_code_line(line, rules))
-    runs.push_back({run.start, run.end, {.color = syntax_role_color(colors, run.role)}});
-  return runs;
+  return layout::syntax_style_runs(line, syntax::CODE_RULES, app.global<theme::Theme>().palette.syntax);
 }
 
 void clear_layout_caches(CodeEditor& editor) {

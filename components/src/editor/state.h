@@ -228,8 +228,6 @@ void make_editable(CodeEditor& editor, Context<CodeEditor>& cx);
 
 // The owner's colouring of one line, else the built-in rules in the theme's syntax colours.
 std::vector<StyleRun> line_syntax_runs(const CodeEditor& editor, std::string_view line, ulvo_gui::App& app);
-// One line coloured by `rules` in the theme's syntax colours, without an editor (the git views).
-std::vector<StyleRun> rules_syntax_runs(std::string_view line, const syntax::SyntaxRules& rules, ulvo_gui::App& app);
 
 // Drops what an edit cannot carry over (decorations, ghost text, stored offsets): after a
 // whole-text replacement and a restored snapshot.

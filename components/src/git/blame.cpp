@@ -5,7 +5,9 @@
 
 #include "components/src/component.h"
 #include "components/src/editor/lines.h"
-#include "components/src/editor/state.h"
+#include "components/src/editor/layout.h"
+#include "components/src/editor/syntax.h"
+#include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/app.h"
@@ -115,7 +117,7 @@ AnyElement blame_row(const Frame& frame, std::size_t i, float font_rems, App& ap
                             .text_color(palette.fg_subtle)
                             .child(ulvo_gui::text(std::to_string(i + 1)).no_wrap()))
                  .child(ulvo_gui::div().self_center().flex_1().min_w(px(0)).overflow_hidden().child(
-                     editor::lines::highlighted_text(line, editor::state::rules_syntax_runs(line, editor::syntax::CODE_RULES, app))));
+                     editor::lines::highlighted_text(line, editor::layout::syntax_style_runs(line, editor::syntax::CODE_RULES, app.global<theme::Theme>().palette.syntax))));
   const bool selected = frame.selected == i;
   if (selected) {
     row = std::move(row).bg(palette.hover);

@@ -95,9 +95,10 @@ void hand_back_focus(const ulvo_gui::Entity<Takeover>& takeover, ulvo_gui::Windo
 ulvo_gui::FocusHandle keyed_focus_handle(ulvo_gui::ElementId id, bool tab_stop, ulvo_gui::Window& window,
                                          ulvo_gui::App& app);
 
-// The element's border takes the palette's `focus` colour while it is focused: the ring.
+// The keyboard-focus ring every focusable widget shares: the element's border takes the
+// palette's `focus` colour while it is focused (give it a border, transparent until then).
 template <class E>
-E focus_border(E element, const ulvo_gui::App& app) {
+E focus_ring(E element, const ulvo_gui::App& app) {
   ulvo_gui::Hsla ring = app.global<theme::Theme>().palette.focus;
   return std::move(element).focus_style([ring](ulvo_gui::StyleRefinement s) { return std::move(s).border_color(ring); });
 }

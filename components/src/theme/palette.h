@@ -97,6 +97,12 @@ Color palette_color(const Palette& palette, std::string_view name);
 // The syntax colour of that name; any other name stops the program.
 Color syntax_color(const Syntax& syntax, std::string_view name);
 
+// The colour at `opacity` (0..1) of its own alpha: a row tint, a half-strength fill.
+inline Color with_opacity(Color color, float opacity) {
+  color.a *= opacity;
+  return color;
+}
+
 // The colour a fraction t of the way from a to b in RGB; exactly a at t <= 0 and b at t >= 1.
 Color mix_colors(Color a, Color b, float t);
 // The opaque colour that `color`, drawn with its alpha over an opaque background, shows.

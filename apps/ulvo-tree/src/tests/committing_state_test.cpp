@@ -288,7 +288,7 @@ TEST(ChangeActions, OpenShowsTheChangeOrHandsAnIgnoredFileToTheDesktop) {
   ASSERT_TRUE(ws.tree().selected_change);
   EXPECT_EQ(ws.tree().selected_change->path, "new file.txt");
   EXPECT_EQ(ws.tree().selected_change->repo, 1u);
-  EXPECT_EQ(ws.tree().selected_change->section, diff::ChangeSection::Untracked);
+  EXPECT_EQ(ws.tree().selected_change->kind, diff::ChangeKind::Untracked);
   EXPECT_FALSE(ws.tree().look);
   EXPECT_EQ(ws.desktop->opened_urls().size(), 1u);
 

@@ -70,7 +70,7 @@ TEST_F(ConflictRead, TwoConflictsBorrowTheirBasesUntilOneIsResolved) {
   auto display = conflict_display(file);
   ASSERT_TRUE(display.has_value());
   EXPECT_EQ(display->choices, (std::vector<std::uint8_t>{kUndecided, kUndecided}));
-  EXPECT_EQ(display->merged_text, mergeable->working_text);
+  EXPECT_EQ(display->loaded_text, mergeable->working_text);
   EXPECT_EQ(*display->chunks, mergeable->chunks);
 
   // Resolving the first conflict by hand leaves one in the file against two in the merge.

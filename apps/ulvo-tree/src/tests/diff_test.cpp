@@ -19,14 +19,14 @@ namespace view = ulvo_components::git::diff;
 
 class DiffRead : public ::testing::Test {
  protected:
-  FileDiff load(const StatusEntry& entry, ChangeSection section, WhitespaceMode mode = WhitespaceMode::Exact,
+  FileDiff load(const StatusEntry& entry, ChangeKind kind, WhitespaceMode mode = WhitespaceMode::Exact,
                 bool has_commit = true) {
-    auto diff = load_change_diff(program_, repo_.dir(), entry, section, mode, has_commit);
+    auto diff = load_change_diff(program_, repo_.dir(), entry, kind, mode, has_commit);
     EXPECT_TRUE(diff.ok()) << diff.error().text();
     return diff.ok() ? std::move(*diff) : FileDiff{};
   }
-  TextDiff load_text(const StatusEntry& entry, ChangeSection section) {
-    FileDiff diff = load(entry, section);
+  TextDiff load_text(const StatusEntry& entry, ChangeKind kind) {
+    FileDiff diff = load(entry, kind);
     EXPECT_TRUE(std::holds_alternative<TextDiff>(diff)) << entry.path << " is kind " << diff.index();
     return std::holds_alternative<TextDiff>(diff) ? std::get<TextDiff>(std::move(diff)) : TextDiff{};
   }
@@ -64,13 +64,13 @@ TEST_F(DiffRead, EveryNameGitAllowsInEverySection) {
     repo_.write("fresh " + name, "new\n");
   }
   for (const auto& name : names) {
-    TextDiff staged = load_text(changed(name, 'M', 'M'), ChangeSection::Staged);
+    TextDiff staged = load_text(changed(name, 'M', 'M'), ChangeKind::Staged);
     EXPECT_EQ(staged.old_text, "old\n") << name;
     EXPECT_EQ(lines_of(staged).back(), (PatchLine{"staged", true, PatchLineKind::Added})) << name;
-    TextDiff unstaged = load_text(changed(name, 'M', 'M'), ChangeSection::Unstaged);
+    TextDiff unstaged = load_text(changed(name, 'M', 'M'), ChangeKind::Unstaged);
     EXPECT_EQ(unstaged.old_text, "old\nstaged\n") << name;
     EXPECT_EQ(lines_of(unstaged).back(), (PatchLine{"unstaged", true, PatchLineKind::Added})) << name;
-    TextDiff fresh = load_text(untracked("fresh " + name), ChangeSection::Untracked);
+    TextDiff fresh = load_text(untracked("fresh " + name), ChangeKind::Untracked);
     EXPECT_EQ(fresh.old_text, std::nullopt) << name;
     EXPECT_EQ(lines_of(fresh), (std::vector<PatchLine>{{"new", true, PatchLineKind::Added}})) << name;
   }
@@ -83,10 +83,10 @@ TEST_F(DiffRead, AStagedRenameWithEdits) {
   repo_.write("after.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\nten\n");
   repo_.git({"add", "after.txt"});
   StatusEntry entry{"after.txt", "before.txt", Changed{'R', '.'}};
-  auto args = change_diff_args(entry, ChangeSection::Staged, WhitespaceMode::Exact);
+  auto args = change_diff_args(entry, ChangeKind::Staged, WhitespaceMode::Exact);
   EXPECT_EQ(std::vector<std::string>(args.end() - 5, args.end()),
             (std::vector<std::string>{"--cached", "-M", "--", "after.txt", "before.txt"}));
-  TextDiff diff = load_text(entry, ChangeSection::Staged);
+  TextDiff diff = load_text(entry, ChangeKind::Staged);
   EXPECT_EQ(diff.old_text, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
   EXPECT_NE(std::find(diff.headers.begin(), diff.headers.end(), "rename from before.txt"), diff.headers.end());
   ASSERT_EQ(diff.hunks.size(), 1u);
@@ -110,22 +110,22 @@ TEST_F(DiffRead, BinariesPicturesLinksAndFolders) {
   std::filesystem::create_symlink("some/target", repo_ / "link");
   repo_.write("folder/inside.txt", "x\n");
 
-  EXPECT_EQ(binary(load(changed("data.bin", '.', 'M'), ChangeSection::Unstaged)), (BinaryDiff{3, 5}));
-  EXPECT_EQ(binary(load(changed("gone.bin", '.', 'D'), ChangeSection::Unstaged)),
+  EXPECT_EQ(binary(load(changed("data.bin", '.', 'M'), ChangeKind::Unstaged)), (BinaryDiff{3, 5}));
+  EXPECT_EQ(binary(load(changed("gone.bin", '.', 'D'), ChangeKind::Unstaged)),
             (BinaryDiff{2, std::nullopt}));
-  FileDiff shot = load(changed("shot.PNG", '.', 'M'), ChangeSection::Unstaged);
+  FileDiff shot = load(changed("shot.PNG", '.', 'M'), ChangeKind::Unstaged);
   ASSERT_TRUE(std::holds_alternative<PictureDiff>(shot));
   EXPECT_EQ(std::get<PictureDiff>(shot).format, PictureFormat::Png);
   EXPECT_EQ(std::get<PictureDiff>(shot).old_bytes, "\x89PNG\0\0"s);
   EXPECT_EQ(std::get<PictureDiff>(shot).new_bytes, "\x89PNG\0\1\2"s);
-  FileDiff photo = load(untracked("photo.JPG"), ChangeSection::Untracked);
+  FileDiff photo = load(untracked("photo.JPG"), ChangeKind::Untracked);
   ASSERT_TRUE(std::holds_alternative<PictureDiff>(photo));
   EXPECT_EQ(std::get<PictureDiff>(photo).format, PictureFormat::Jpeg);
   EXPECT_EQ(std::get<PictureDiff>(photo).old_bytes, std::nullopt);
 
-  TextDiff link = load_text(untracked("link"), ChangeSection::Untracked);
+  TextDiff link = load_text(untracked("link"), ChangeKind::Untracked);
   EXPECT_EQ(lines_of(link), (std::vector<PatchLine>{{"some/target", false, PatchLineKind::Added}}));
-  EXPECT_TRUE(std::holds_alternative<FolderDiff>(load(untracked("folder/"), ChangeSection::Untracked)));
+  EXPECT_TRUE(std::holds_alternative<FolderDiff>(load(untracked("folder/"), ChangeKind::Untracked)));
 }
 
 // A submodule side is a commit id: git diffs it as the text "Subproject commit {id}", with
@@ -151,12 +151,12 @@ TEST_F(DiffRead, ASubmoduleMovedDirtyStagedAndCommitted) {
                                                       {"Subproject commit " + after, true, PatchLineKind::Added}}));
   };
   const auto entry = changed("sub", '.', 'M');
-  expect_text(load(entry, ChangeSection::Unstaged), change_diff_args(entry, ChangeSection::Unstaged, WhitespaceMode::Exact),
+  expect_text(load(entry, ChangeKind::Unstaged), change_diff_args(entry, ChangeKind::Unstaged, WhitespaceMode::Exact),
               new_id, old_id + "-dirty");
 
   repo_.git({"add", "sub"});
   const auto staged = changed("sub", 'M', '.');
-  expect_text(load(staged, ChangeSection::Staged), change_diff_args(staged, ChangeSection::Staged, WhitespaceMode::Exact),
+  expect_text(load(staged, ChangeKind::Staged), change_diff_args(staged, ChangeKind::Staged, WhitespaceMode::Exact),
               new_id, old_id);
 
   const std::string before = repo_.head();
@@ -172,7 +172,7 @@ TEST_F(DiffRead, TextThatIsNotUtf8IsBinary) {
   repo_.write("latin.txt", "caf\xE9\n");
   repo_.commit_all("first");
   repo_.write("latin.txt", "caf\xE9s\n");
-  EXPECT_EQ(binary(load(changed("latin.txt", '.', 'M'), ChangeSection::Unstaged)), (BinaryDiff{5, 6}));
+  EXPECT_EQ(binary(load(changed("latin.txt", '.', 'M'), ChangeKind::Unstaged)), (BinaryDiff{5, 6}));
 }
 
 TEST_F(DiffRead, CrlfAndAMissingFinalNewline) {
@@ -181,7 +181,7 @@ TEST_F(DiffRead, CrlfAndAMissingFinalNewline) {
   repo_.commit_all("first");
   repo_.write("crlf.txt", "a\r\nB\r\n");
   repo_.write("open.txt", "a\nc");
-  TextDiff crlf = load_text(changed("crlf.txt", '.', 'M'), ChangeSection::Unstaged);
+  TextDiff crlf = load_text(changed("crlf.txt", '.', 'M'), ChangeKind::Unstaged);
   EXPECT_EQ(lines_of(crlf)[1], (PatchLine{"b\r", true, PatchLineKind::Removed}));
   auto display = diff_display(std::move(crlf));
   ASSERT_TRUE(display.ok());
@@ -189,7 +189,7 @@ TEST_F(DiffRead, CrlfAndAMissingFinalNewline) {
   EXPECT_EQ(hunk.lines[1].text, "b");
   EXPECT_EQ(hunk.lines[0].text, "a");
 
-  TextDiff open = load_text(changed("open.txt", '.', 'M'), ChangeSection::Unstaged);
+  TextDiff open = load_text(changed("open.txt", '.', 'M'), ChangeKind::Unstaged);
   EXPECT_EQ(lines_of(open), (std::vector<PatchLine>{{"a", true, PatchLineKind::Context},
                                                     {"b", false, PatchLineKind::Removed},
                                                     {"c", false, PatchLineKind::Added}}));
@@ -200,7 +200,7 @@ TEST_F(DiffRead, UnbornHeadAndLinkedWorktree) {
   repo_.git({"add", "first.txt"});
   // Without a first commit there is no before side, whatever the letters say.
   for (char letter : {'A', 'M'}) {
-    auto diff = load_change_diff(program_, repo_.dir(), changed("first.txt", letter, '.'), ChangeSection::Staged,
+    auto diff = load_change_diff(program_, repo_.dir(), changed("first.txt", letter, '.'), ChangeKind::Staged,
                                  WhitespaceMode::Exact, false);
     ASSERT_TRUE(diff.ok()) << diff.error().text();
     EXPECT_EQ(std::get<TextDiff>(*diff).old_text, std::nullopt);
@@ -211,7 +211,7 @@ TEST_F(DiffRead, UnbornHeadAndLinkedWorktree) {
   repo_.git({"worktree", "add", "-q", (other / "linked").string(), "-b", "side"});
   ulvo_test::write_file(other / "linked/first.txt", "one\ntwo\n");
   auto linked = load_change_diff(program_, other / "linked", changed("first.txt", '.', 'M'),
-                                 ChangeSection::Unstaged, WhitespaceMode::Exact, true);
+                                 ChangeKind::Unstaged, WhitespaceMode::Exact, true);
   ASSERT_TRUE(linked.ok()) << linked.error().text();
   EXPECT_EQ(std::get<TextDiff>(*linked).old_text, "one\n");
 }
@@ -234,7 +234,7 @@ TEST_F(DiffRead, TheDisplayOfSeveralHunksTellsBothVersionsAgain) {
   new_text.replace(new_text.find("line 21\r\n"), 9, "line twenty-one\r\n");
   new_text.replace(new_text.find("line 38\n"), 8, "");
   repo_.write("f.txt", new_text);
-  auto display = diff_display(load(changed("f.txt", '.', 'M'), ChangeSection::Unstaged));
+  auto display = diff_display(load(changed("f.txt", '.', 'M'), ChangeKind::Unstaged));
   ASSERT_TRUE(display.ok()) << display.error().text();
   const auto& blocks = *std::get<TextDisplay>(*display).blocks;
   std::vector<std::string> old_told;
@@ -257,7 +257,7 @@ TEST_F(DiffRead, AnEmptyDiffShowsTheWholeFileAsOneGap) {
   repo_.write("f.txt", "a b\nc\n");
   repo_.commit_all("first");
   repo_.write("f.txt", "a  b\nc\n");
-  FileDiff diff = load(changed("f.txt", '.', 'M'), ChangeSection::Unstaged, WhitespaceMode::IgnoreAllSpace);
+  FileDiff diff = load(changed("f.txt", '.', 'M'), ChangeKind::Unstaged, WhitespaceMode::IgnoreAllSpace);
   const TextDiff& text = std::get<TextDiff>(diff);
   EXPECT_TRUE(text.headers.empty() && text.hunks.empty());
   auto display = diff_display(diff);
@@ -279,7 +279,7 @@ TEST_F(DiffRead, AConflictedChangeReadsItsStages) {
   repo_.commit_file("c.txt", "side\n", "side");
   repo_.checkout("main");
   EXPECT_FALSE(repo_.merge("side"));
-  FileDiff diff = load(StatusEntry{"c.txt", std::nullopt, status::Conflicted{"UU"}}, ChangeSection::Conflicted);
+  FileDiff diff = load(StatusEntry{"c.txt", std::nullopt, status::Conflicted{"UU"}}, ChangeKind::Conflicted);
   ASSERT_TRUE(std::holds_alternative<ConflictDiff>(diff));
   EXPECT_TRUE(std::holds_alternative<conflict::Mergeable>(std::get<ConflictDiff>(diff).file));
 }
@@ -357,7 +357,7 @@ TEST(DiffParse, GapsNeedOneFileAndAnOldTextLongEnough) {
 TEST(DiffArgs, ListsAndMainline) {
   EXPECT_EQ(diff_args(WhitespaceMode::IgnoreSpaceChange).back(), "--ignore-space-change");
   EXPECT_EQ(diff_args(WhitespaceMode::Exact).back(), "-U3");
-  auto untracked_args = change_diff_args(untracked("-n"), ChangeSection::Untracked, WhitespaceMode::IgnoreAllSpace);
+  auto untracked_args = change_diff_args(untracked("-n"), ChangeKind::Untracked, WhitespaceMode::IgnoreAllSpace);
   EXPECT_EQ(std::vector<std::string>(untracked_args.end() - 5, untracked_args.end()),
             (std::vector<std::string>{"--ignore-all-space", "--no-index", "--", "/dev/null", "-n"}));
   EXPECT_TRUE(mainline_args(1).empty());
@@ -448,7 +448,7 @@ class PickedPatch : public DiffRead {
     repo_.write("f.txt", new_text);
     if (reverse) repo_.git({"add", "f.txt"});
     FileDiff diff = load(changed("f.txt", reverse ? 'M' : '.', reverse ? '.' : 'M'),
-                         reverse ? ChangeSection::Staged : ChangeSection::Unstaged);
+                         reverse ? ChangeKind::Staged : ChangeKind::Unstaged);
     const TextDiff& text = std::get<TextDiff>(diff);
     ASSERT_FALSE(text.hunks.empty());
     std::vector<std::string> apply = {"apply", "--cached", "--whitespace=nowarn"};

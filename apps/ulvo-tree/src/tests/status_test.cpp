@@ -85,13 +85,13 @@ TEST_F(StatusRead, ANameThatIsNotUtf8KeepsItsBytesThroughEveryRun) {
   EXPECT_EQ(find(status, "a.txt")->kind, StatusKind(Changed{'.', 'M'}));
   ASSERT_NE(find(status, "new\xFF.txt"), nullptr);
 
-  auto unstaged = diff::load_change_diff(program_, repo.dir(), *find(status, latin), diff::ChangeSection::Unstaged,
+  auto unstaged = diff::load_change_diff(program_, repo.dir(), *find(status, latin), diff::ChangeKind::Unstaged,
                                          diff::WhitespaceMode::Exact, true);
   ASSERT_TRUE(unstaged.ok()) << unstaged.error().text();
   const auto* text = std::get_if<diff::TextDiff>(&*unstaged);
   ASSERT_NE(text, nullptr);
   ASSERT_EQ(text->hunks.size(), 1u);
-  EXPECT_EQ(text->raw, repo.git(diff::change_diff_args(*find(status, latin), diff::ChangeSection::Unstaged,
+  EXPECT_EQ(text->raw, repo.git(diff::change_diff_args(*find(status, latin), diff::ChangeKind::Unstaged,
                                                        diff::WhitespaceMode::Exact)));
 
   auto staged = work::apply_job(program_, repo.dir(), job::Job{job::JobKind::Stage, false, job::ChangePayload{latin}},

@@ -275,8 +275,8 @@ TEST_F(Jobs, StagingOnePickedLineOfTheShownDiff) {
   auto status = status::read_status(program_, repo_.dir());
   ASSERT_TRUE(status.ok()) << status.error().text();
   ASSERT_EQ(status->entries.size(), 1u);
-  Args diff_args = diff::change_diff_args(status->entries[0], diff::ChangeSection::Unstaged, diff::WhitespaceMode::Exact);
-  auto shown = diff::load_change_diff(program_, repo_.dir(), status->entries[0], diff::ChangeSection::Unstaged,
+  Args diff_args = diff::change_diff_args(status->entries[0], diff::ChangeKind::Unstaged, diff::WhitespaceMode::Exact);
+  auto shown = diff::load_change_diff(program_, repo_.dir(), status->entries[0], diff::ChangeKind::Unstaged,
                                       diff::WhitespaceMode::Exact, true);
   ASSERT_TRUE(shown.ok()) << shown.error().text();
   const auto& text = std::get<diff::TextDiff>(*shown);
@@ -302,10 +302,10 @@ TEST_F(Jobs, StagingOnePickedLineOfTheShownDiff) {
 // re-check, then git apply. `pick` chooses the lines by their text.
 class PickedJobs : public Jobs {
  protected:
-  ulvo_base::Status apply_picked(const status::StatusEntry& entry, diff::ChangeSection section,
+  ulvo_base::Status apply_picked(const status::StatusEntry& entry, diff::ChangeKind kind,
                                  diff::WhitespaceMode mode, const std::string& pick) {
-    Args diff_args = diff::change_diff_args(entry, section, mode);
-    auto shown = diff::load_change_diff(program_, repo_.dir(), entry, section, mode, true);
+    Args diff_args = diff::change_diff_args(entry, kind, mode);
+    auto shown = diff::load_change_diff(program_, repo_.dir(), entry, kind, mode, true);
     EXPECT_TRUE(shown.ok()) << shown.error().text();
     if (!shown.ok()) return shown.error();
     const auto& text = std::get<diff::TextDiff>(*shown);
@@ -315,7 +315,7 @@ class PickedJobs : public Jobs {
         if (text.hunks[h].lines[line].text == pick) picked.insert({h, line});
       }
     }
-    const bool reverse = section == diff::ChangeSection::Staged;
+    const bool reverse = kind == diff::ChangeKind::Staged;
     auto patch = diff::build_patch(*shown, picked, reverse);
     EXPECT_TRUE(patch.has_value());
     return apply({JobKind::ApplyPatch, reverse,
@@ -329,7 +329,7 @@ TEST_F(PickedJobs, UnstagingALineOfAStagedRenameKeepsTheRename) {
   repo_.write("new.txt", "1\n2\n3\n4\n5\n6\n7\n8\nnine\nten\n");
   repo_.git({"add", "new.txt"});
   const status::StatusEntry entry{"new.txt", "old.txt", status::Changed{'R', '.'}};
-  auto applied = apply_picked(entry, diff::ChangeSection::Staged, diff::WhitespaceMode::Exact, "ten");
+  auto applied = apply_picked(entry, diff::ChangeKind::Staged, diff::WhitespaceMode::Exact, "ten");
   ASSERT_TRUE(applied.ok()) << applied.error().text();
   const std::string renamed = repo_.git({"diff", "--cached", "--name-status", "-M"});
   EXPECT_TRUE(renamed.starts_with("R") && renamed.ends_with("\told.txt\tnew.txt\n")) << renamed;
@@ -339,13 +339,13 @@ TEST_F(PickedJobs, UnstagingALineOfAStagedRenameKeepsTheRename) {
 TEST_F(PickedJobs, WhiteSpaceBlindDiffsRefuseAndUntrackedFilesStage) {
   repo_.write("a.txt", "  one\ntwo\n");
   const status::StatusEntry entry{"a.txt", std::nullopt, status::Changed{'.', 'M'}};
-  expect_refused(apply_picked(entry, diff::ChangeSection::Unstaged, diff::WhitespaceMode::IgnoreAllSpace, "two"),
+  expect_refused(apply_picked(entry, diff::ChangeKind::Unstaged, diff::WhitespaceMode::IgnoreAllSpace, "two"),
                  "picked lines can be staged only from the diff that shows white space; nothing was staged");
   EXPECT_EQ(staged(), "");
 
   repo_.write("fresh.txt", "keep\nskip\n");
   const status::StatusEntry fresh{"fresh.txt", std::nullopt, status::Untracked{}};
-  auto applied = apply_picked(fresh, diff::ChangeSection::Untracked, diff::WhitespaceMode::Exact, "keep");
+  auto applied = apply_picked(fresh, diff::ChangeKind::Untracked, diff::WhitespaceMode::Exact, "keep");
   ASSERT_TRUE(applied.ok()) << applied.error().text();
   EXPECT_EQ(repo_.git({"show", ":fresh.txt"}), "keep\n");
 }

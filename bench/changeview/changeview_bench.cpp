@@ -1,0 +1,138 @@
+// Figures of the change pane's diff for a 50,000-line C++ file with 1 % of its lines changed:
+// the background read (git and parsing, then the display blocks with their word emphasis), the
+// first frame after a read's view is applied (rows built, the visible rows coloured, laid out,
+// painted and rendered) and a frame scrolled by a wheel turn. Best of several rounds.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "apps/ulvo-tree/src/pane.h"
+#include "apps/ulvo-tree/src/pick.h"
+#include "components/src/assets.h"
+#include "components/src/init.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/testing/simulated_input.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/timing.h"
+
+namespace {
+
+namespace diff = ulvo_tree::diff;
+namespace tree = ulvo_tree::tree;
+
+constexpr int kLines = 50'000;
+constexpr int kEvery = 100;  // one changed line in a hundred
+constexpr int kRounds = 9;
+
+std::string source(bool changed) {
+  std::string out;
+  for (int i = 1; i <= kLines; ++i) {
+    if (changed && i % kEvery == 50) {
+      out += fmt::format("  const int value_{} = compute({}) * scale + offset; // changed {}\n", i, i + 1, i);
+    } else {
+      out += fmt::format("  const int value_{} = compute({}) + offset; // row {}\n", i, i, i);
+    }
+  }
+  return out;
+}
+
+// The pane's body over the view it is handed.
+struct Body {
+  std::optional<tree::ChangeView> view;
+  ulvo_gui::AnyElement render(ulvo_gui::Window&, ulvo_gui::Context<Body>& cx) {
+    return ulvo_gui::AnyElement(ulvo_gui::div().size_full().child(
+        ulvo_tree::pane::render_diff_body(tree::DiffLayout::Unified, "bench-diff", "big.cpp", view, cx.app())));
+  }
+};
+
+// The same view with blocks of its own, as a new read brings them: nothing kept for the old
+// blocks serves it.
+tree::ChangeView fresh_copy(const diff::TextDisplay& text) {
+  diff::TextDisplay copy = text;
+  copy.blocks = std::make_shared<const std::vector<ulvo_components::git::diff::DiffBlock>>(*text.blocks);
+  return copy;
+}
+
+}  // namespace
+
+int main() {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("big.cpp", source(false), "a file of 50,000 lines");
+  repo.write("big.cpp", source(true));
+  const ulvo_tree::git::GitProgram git{ulvo_test::test_git()};
+  const ulvo_tree::status::StatusEntry entry{"big.cpp", std::nullopt, ulvo_tree::status::Changed{'.', 'M'}};
+
+  std::optional<diff::FileDiff> parsed;
+  const double git_and_parse = ulvo_test::best_ms(kRounds, [&] {
+    auto read = diff::load_change_diff(git, repo.dir(), entry, diff::ChangeKind::Unstaged, diff::WhitespaceMode::Exact, true);
+    if (!read) {
+      std::fprintf(stderr, "the diff was not read: %s\n", read.error().chain().c_str());
+      std::exit(1);
+    }
+    parsed = std::move(*read);
+  });
+  const double display = ulvo_test::best_ms(kRounds, [&] { (void)diff::diff_display(*parsed); });
+  std::optional<ulvo_tree::pick::ChangeRead> read;
+  const double whole = ulvo_test::best_ms(kRounds, [&] {
+    read = ulvo_tree::pick::change_read_body(git, repo.dir(), entry, diff::ChangeKind::Unstaged, diff::WhitespaceMode::Exact,
+                                             true);
+  });
+  const auto* loaded = std::get_if<ulvo_tree::pick::LoadedChange>(&*read);
+  const auto* text = loaded ? std::get_if<diff::TextDisplay>(&loaded->view) : nullptr;
+  if (!text) {
+    std::fprintf(stderr, "the read gave no text diff\n");
+    return 1;
+  }
+  std::size_t hunks = 0;
+  for (const auto& block : *text->blocks) hunks += std::holds_alternative<ulvo_components::git::diff::DiffHunk>(block);
+
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
+  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
+    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
+    return 1;
+  }
+  ulvo_gui::Entity<Body> body;
+  auto& window = harness.open([&](ulvo_gui::Window&, ulvo_gui::App& app) {
+    return ulvo_gui::AnyView(body = app.new_entity<Body>(Body{}));
+  }, {1000, 800});
+  ulvo_gui::testing::SimulatedInput input(harness);
+
+  auto apply = [&] {
+    auto view = fresh_copy(*text);
+    return [&, view = std::move(view)]() mutable {
+      body.update(harness.app(), [&](Body& b, ulvo_gui::Context<Body>& cx) {
+        b.view = std::move(view);
+        cx.notify();
+      });
+      window.draw();
+      (void)harness.render();
+    };
+  };
+  double first_frame = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    auto frame = apply();  // the copy is made before the clock starts
+    first_frame = std::min(first_frame, ulvo_test::best_ms(1, frame));
+  }
+  const ulvo_gui::Point middle{500, 400};
+  double scrolled = 1e300;
+  for (int round = 0; round < kRounds * 4; ++round) {
+    scrolled = std::min(scrolled, ulvo_test::best_ms(1, [&] {
+                          input.wheel(middle, {0, round % 8 < 4 ? 2400.0f : -2400.0f});
+                          (void)harness.render();
+                        }));
+  }
+
+  std::printf("a %d-line C++ file, %d lines changed, %zu hunks\n", kLines, kLines / kEvery, hunks);
+  std::printf("background read, git and parse:            %8.1f ms\n", git_and_parse);
+  std::printf("background read, display and emphasis:     %8.1f ms\n", display);
+  std::printf("background read, whole:                    %8.1f ms\n", whole);
+  std::printf("first frame from the applied view:         %8.1f ms (goal < 50 ms)\n", first_frame);
+  std::printf("frame scrolled by a wheel turn:            %8.1f ms\n", scrolled);
+  return 0;
+}
