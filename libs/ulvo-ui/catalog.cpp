@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 62> kTreeEnglish{{
+constexpr std::array<Message, 63> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -232,8 +232,9 @@ constexpr std::array<Message, 62> kTreeEnglish{{
     {"tree.folder", "Untracked folder"},
     {"tree.conflicted", "This file has conflicts"},
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
+    {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 62> kTreeChinese{{
+constexpr std::array<Message, 63> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -297,6 +298,7 @@ constexpr std::array<Message, 62> kTreeChinese{{
     {"tree.folder", "未跟踪的文件夹"},
     {"tree.conflicted", "此文件有冲突"},
     {"tree.conflict.kept", "文件在磁盘上已改动；你未保存的结果已保留。"},
+    {"tree.open_file", "打开文件"},
 }};
 
 // The workspace's long runs and commits: fetch, pull and push with their stop, the force push,

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "apps/ulvo-tree/src/change_actions.h"
 #include "apps/ulvo-tree/src/pick.h"
 #include "apps/ulvo-tree/src/seam.h"
+#include "apps/ulvo-tree/src/tools.h"
 #include "components/src/buttons/button.h"
 #include "components/src/buttons/segmented.h"
 #include "components/src/data_display/before_after.h"
@@ -100,6 +102,32 @@ AnyElement header(const Ruvo& tree, const ShownChange& shown, ulvo_gui::App& app
   return AnyElement(std::move(row).text_color(palette.fg));
 }
 
+// The buttons that hand the work-tree file to the desktop's opener, the chosen editor and, for
+// Markdown, UlvoMark.
+ulvo_gui::Div open_buttons(ulvo_gui::Div row, const std::string& path, const ulvo_gui::WeakEntity<Ruvo>& weak,
+                           ulvo_gui::App& app) {
+  using ulvo_components::buttons::button::Button;
+  using ulvo_components::buttons::button::ButtonSize;
+  using OpenFn = void (*)(Ruvo&, const std::string&, TreeContext&);
+  auto button = [&](const char* id, const char* key, OpenFn open) {
+    return Button(id, tr(app, key)).size(ButtonSize::Small).on_click(
+        [weak, path, open](const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App& owner) {
+          tree::with_tree(weak, owner, [&](Ruvo& state, TreeContext& cx) { open(state, path, cx); });
+        });
+  };
+  row = std::move(row)
+            .child(button("tree-open-file", "tree.open_file",
+                          [](Ruvo& state, const std::string& file, TreeContext& cx) { tree::open_with_system(state, file, cx); }))
+            .child(button("tree-open-editor", "tree.tool.in_editor",
+                          [](Ruvo& state, const std::string& file, TreeContext& cx) { tree::open_in_editor(state, file, cx); }));
+  if (is_markdown_path(path))
+    row = std::move(row).child(button("tree-open-mark", "tree.tool.in_mark", [](Ruvo& state, const std::string& file,
+                                                                                  TreeContext& cx) {
+      tree::open_in_mark_app(state, file, cx);
+    }));
+  return row;
+}
+
 AnyElement toolbar(const Ruvo& tree, const ShownChange& shown, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
   using ulvo_components::buttons::button::Button;
   using ulvo_components::buttons::button::ButtonSize;
@@ -149,7 +177,7 @@ AnyElement toolbar(const Ruvo& tree, const ShownChange& shown, const ulvo_gui::W
               tree::with_tree(weak, owner, [](Ruvo& state, TreeContext& cx) { pick::stage_picked(state, cx); });
             }));
   }
-  return AnyElement(std::move(row));
+  return AnyElement(open_buttons(std::move(row), shown.path, weak, app));
 }
 
 std::optional<std::string> note_key(const ShownChange& shown, WhitespaceMode mode) {

@@ -128,6 +128,24 @@ TEST_F(PaneStates, TheLinesButtonNamesTheCountAndTheSide) {
   EXPECT_TRUE(named(*this, "Unstage Hunk"));
 }
 
+TEST_F(PaneStates, TheOpenButtonsHandTheWorkTreeFileOnAndOfferUlvoMarkOnlyForMarkdown) {
+  repo.commit_file("f.txt", "1\n", "first");
+  repo.commit_file("notes.md", "# a\n", "second");
+  repo.write("f.txt", "2\n");
+  repo.write("notes.md", "# b\n");
+  open(repo.dir());
+
+  show("f.txt", ChangeKind::Unstaged);
+  EXPECT_TRUE(named(*this, "Open in Editor"));
+  EXPECT_FALSE(named(*this, "Open in UlvoMark"));
+  click_named("Open File");
+  ASSERT_EQ(desktop->opened_urls().size(), 1u);
+  EXPECT_THAT(desktop->opened_urls()[0], ::testing::AllOf(::testing::StartsWith("file://"), ::testing::EndsWith("/f.txt")));
+
+  show("notes.md", ChangeKind::Unstaged);
+  EXPECT_TRUE(named(*this, "Open in UlvoMark"));
+}
+
 TEST_F(PaneStates, BinariesFoldersFailuresAndEmptyDiffsShowTheirStates) {
   repo.commit_file("keep.txt", "keep\n", "first");
   std::string binary(1500, '\0');
