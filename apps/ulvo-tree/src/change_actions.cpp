@@ -41,6 +41,7 @@ diff::ChangeKind shown_side(ChangeSection section) {
 void show_change(Ruvo& tree, RepoId id, std::string path, ChangeSection section, TreeContext& cx) {
   tree.look.reset();
   tree.selected_change = ShownChange{.path = std::move(path), .repo = id, .kind = shown_side(section)};
+  tree.merge.reset();
   load_change_view(tree, cx);
   cx.notify();
 }
