@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/ulvo-tree/src/opening.h"
@@ -78,10 +80,14 @@ TEST(PlacesStateTest, OfTwoQuickReadsTheSecondIsStoredEvenWhenTheFirstEndsLast) 
   repo.commit_file("a.txt", "a\n", "first");
   stash(repo, "kept");
   ws.open({repo.dir().string()});
-  ws.act([](Ruvo& state, TreeContext& cx) {
-    load_places(state, 1, cx);
-    load_places(state, 1, cx);
-  });
+  // The second read starts only once the first has reached its stash listing, so that the first
+  // one is the slow one whichever pool thread picks each up.
+  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  while (ws.app().scheduler()->run_posted()) {
+  }
+  for (int i = 0; i < 3000 && !fs::exists(ws.dir / "first"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(ws.dir / "first"));
+  ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
   EXPECT_EQ(ws.current().places_generation, 2u);
   EXPECT_EQ(stash_messages(ws.current()), (std::vector<std::string>{"kept"}));
 }
