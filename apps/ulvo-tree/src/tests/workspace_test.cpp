@@ -28,6 +28,7 @@ namespace ulvo_tree::tree {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ulvo_gui::ElementId;
@@ -46,8 +47,9 @@ TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheStandInShowsItsSummary) {
   ws.open({a.dir().string(), b.dir().string(), a.dir().string()});
   // The same repository twice is one tab and one watcher; the second ask makes it current again.
   EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(a.dir()), real(b.dir())}));
+  // Each watcher logs from its own background walk, in whichever order the walks end.
   EXPECT_THAT(log.messages(watch::kLogTarget),
-              ElementsAre("tree: watching " + real(a.dir()).string(), "tree: watching " + real(b.dir()).string()));
+              UnorderedElementsAre("tree: watching " + real(a.dir()).string(), "tree: watching " + real(b.dir()).string()));
   EXPECT_EQ(ws.tree().current, std::optional<RepoId>(1));
   EXPECT_TRUE(ws.w->harness.bounds("tree-tabs"));
   EXPECT_TRUE(ws.w->harness.bounds(ElementId("tree-summary", 1)));
