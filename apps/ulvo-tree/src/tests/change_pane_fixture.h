@@ -15,6 +15,7 @@
 #include "apps/ulvo-tree/src/pane.h"
 #include "apps/ulvo-tree/src/refresh.h"
 #include "apps/ulvo-tree/src/seam.h"
+#include "apps/ulvo-tree/src/tests/git_run_log.h"
 #include "apps/ulvo-tree/src/tree.h"
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
@@ -151,21 +152,7 @@ class ChangePane : public ::testing::Test, public ulvo_ui::testing::ShellFixture
   }
   // The git runs since the last look whose arguments hold `part`.
   std::vector<std::string> runs(std::string_view part) {
-    std::vector<std::string> out;
-    std::error_code missing;
-    if (!fs::exists(git_log, missing)) return out;
-    const std::string text = ulvo_test::read_file(git_log);
-    std::string line;
-    for (char c : text.substr(log_read_)) {
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
-      if (line.find(part) != std::string::npos) out.push_back(line);
-      line.clear();
-    }
-    log_read_ = text.size();
-    return out;
+    return run_log_.runs_where([&](std::string_view run) { return run.find(part) != std::string_view::npos; });
   }
 
   fs::path git_log = dir / "git.log";
@@ -175,7 +162,7 @@ class ChangePane : public ::testing::Test, public ulvo_ui::testing::ShellFixture
   std::shared_ptr<ulvo_gui::testing::FakeDesktop> desktop;
 
  private:
-  std::size_t log_read_ = 0;
+  GitRunLog run_log_{git_log};
 };
 
 }  // namespace ulvo_tree::tree::testing

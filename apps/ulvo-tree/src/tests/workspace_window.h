@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/ulvo-tree/src/tests/git_run_log.h"
 #include "apps/ulvo-tree/src/tree.h"
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/testing/fake_desktop.h"
@@ -141,26 +142,9 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
   }
   // The git runs asked for since the last look whose arguments start with `prefix`.
   std::vector<std::string> runs(std::string_view prefix) {
-    std::vector<std::string> out;
-    std::error_code missing;
-    if (!fs::exists(git_log, missing)) return out;
-    std::string text = ulvo_test::read_file(git_log);
-    std::string line;
-    for (char c : text.substr(log_read_)) {
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
-      if (line.starts_with(prefix)) out.push_back(line);
-      line.clear();
-    }
-    log_read_ = text.size();
-    return out;
+    return run_log_.runs_where([&](std::string_view run) { return run.starts_with(prefix); });
   }
-  void forget_runs() {
-    std::error_code missing;
-    log_read_ = fs::exists(git_log, missing) ? ulvo_test::read_file(git_log).size() : 0;
-  }
+  void forget_runs() { run_log_.forget(); }
   fs::path recent_file() const { return dir / "data" / "UlvoOffice" / "ulvo-tree" / "recent.json"; }
 
   fs::path git_log = dir / "git.log";
@@ -170,7 +154,7 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
   std::shared_ptr<ulvo_gui::testing::FakeDesktop> desktop;
 
  private:
-  std::size_t log_read_ = 0;
+  GitRunLog run_log_{git_log};
 };
 
 }  // namespace ulvo_tree::tree
