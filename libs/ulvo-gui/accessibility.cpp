@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "libs/ulvo-gui/accessibility_qt.h"
+#include "libs/ulvo-gui/qt_text.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-gui/window_surface.h"
 
@@ -120,8 +121,6 @@ QAccessible::Role qt_role(AccessibleRole role) {
   }
   return QAccessible::Grouping;
 }
-
-QString to_qt(const std::string& text) { return QString::fromStdString(text); }
 
 QAccessibleInterface* node_interface(const std::shared_ptr<Link>& link, std::size_t index);
 

@@ -15,14 +15,13 @@
 
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/qt_text.h"
 
 namespace ulvo_gui {
 
 namespace {
 
 constexpr const char* log_target = "ulvo_gui::desktop";
-
-QString to_qt(const std::string& text) { return QString::fromStdString(text); }
 
 ulvo_base::Error no_prompt() {
   return ulvo_base::Error(ulvo_base::ErrorKind::Unsupported, "file prompts need the application's QApplication");

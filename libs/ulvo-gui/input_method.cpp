@@ -10,6 +10,7 @@
 
 #include "libs/ulvo-gui/focus.h"
 #include "libs/ulvo-gui/input_method_qt.h"
+#include "libs/ulvo-gui/qt_text.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-gui/window_surface.h"
 
@@ -94,10 +95,6 @@ InputHandlerSlot& slot_of(Window& window) {
   }
   return slot;
 }
-
-QString to_qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string from_qt(const QString& text) { return text.toStdString(); }
 
 // How much text around the caret the input method sees: enough for its context, bounded so that
 // a query on a large document stays cheap.
