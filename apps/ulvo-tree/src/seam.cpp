@@ -35,7 +35,7 @@ void apply_search(Ruvo& tree, TreeContext& cx) {
   if (text.empty()) {
     repo->search.reset();
   } else {
-    repo->search = hist::HistorySearch{text, tree.search_mode};
+    repo->search = hist::HistoryQuery{text, tree.search_mode};
   }
   load_history(tree, repo->id, true, cx);
   cx.notify();

@@ -146,7 +146,7 @@ struct OpenRepo {
   std::deque<job::Job> jobs;
   std::vector<hist::HistoryEntry> history;
   std::string ref_listing;  // the last `show-ref` output
-  std::optional<hist::HistorySearch> search;
+  std::optional<hist::HistoryQuery> search;
   std::optional<std::string> history_error;
   std::uint64_t history_request = 0;
   bool history_loading = false;
@@ -213,7 +213,7 @@ struct Ruvo {
   bool amend = false;
   bool amend_reading = false;
   SideTab side_tab = SideTab::Changes;
-  hist::SearchMode search_mode = hist::SearchMode::Message;
+  hist::FindMode search_mode = hist::FindMode::Message;
 
   // The stand-in view of the window until the panes exist.
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);
