@@ -7,6 +7,7 @@
 #include "components/src/editor/lines.h"
 #include "components/src/editor/layout.h"
 #include "components/src/editor/syntax.h"
+#include "components/src/primitives/focus.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/accessibility.h"
@@ -57,11 +58,10 @@ AnyElement run_annotation(ElementId id, const GitBlameAnnotation& annotation, co
     if (!label.empty()) label += ", ";
     label += part->view();
   }
-  box = std::move(box)
+  box = primitives::focus::focus_ring(std::move(box), app)
             .cursor_pointer()
             .rounded(rems(4.0f / 16.0f * theme.radius_scale))
             .hover([hover = palette.hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); })
-            .focus_style([focus = palette.focus](ulvo_gui::StyleRefinement s) { return std::move(s).border_color(focus); })
             .on_click([on_commit, commit = annotation.commit](const ulvo_gui::ClickEvent& click, Window& window, App& app) {
               (*on_commit)(commit.view(), click, window, app);
             });
