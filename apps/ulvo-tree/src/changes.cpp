@@ -1,5 +1,7 @@
 #include "apps/ulvo-tree/src/changes.h"
 
+#include <fmt/format.h>
+
 #include <array>
 
 #include "apps/ulvo-tree/src/hist_state.h"

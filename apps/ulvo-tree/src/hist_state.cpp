@@ -88,9 +88,8 @@ void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
   // lanes, so the page is laid out off the UI thread.
   std::optional<GraphLayout> layout;
   if (!repo->search) layout = from_top ? GraphLayout() : repo->graph_layout;
-  auto job = [git = *git, work_tree = repo->paths.work_tree, skip, search = repo->search,
-              layout = std::move(layout)]() mutable {
-    return read_history_page(git, work_tree, skip, search, std::move(layout));
+  auto job = [git = *git, work_tree = repo->paths.work_tree, skip, search = repo->search, layout = std::move(layout)] {
+    return read_history_page(git, work_tree, skip, search, layout);
   };
   read_in_background(std::move(job),
                      [id, request, from_top](Ruvo& state, PageRead read, TreeContext& tcx) {

@@ -19,7 +19,7 @@
 namespace ulvo_tree::tree {
 
 namespace commits = ulvo_components::git::commits;
-namespace select = ulvo_components::forms::select;
+namespace choice = ulvo_components::forms::select;
 namespace states = ulvo_components::feedback::states;
 using hist::FindMode;
 using ulvo_components::primitives::icon::IconName;
@@ -37,8 +37,8 @@ constexpr std::array<std::pair<FindMode, std::string_view>, 4> kModes{{
     {FindMode::Content, "content"},
 }};
 
-std::vector<select::SelectOption> mode_options(ulvo_gui::App& app) {
-  std::vector<select::SelectOption> options;
+std::vector<choice::SelectOption> mode_options(ulvo_gui::App& app) {
+  std::vector<choice::SelectOption> options;
   for (const auto& [mode, value] : kModes) {
     options.push_back({.value = std::string(value), .label = tr(app, fmt::format("tree.find.{}", value))});
   }
@@ -92,11 +92,11 @@ ulvo_gui::AnyElement render_history_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo
   const OpenRepo* repo = state.current ? find_repo(state, *state.current) : nullptr;
   if (!repo) return ulvo_gui::AnyElement(div());
   auto weak = tree.downgrade();
-  auto find = select::select_on_change(select::Select("tree-find", mode_options(app))
+  auto find = choice::select_on_change(choice::Select("tree-find", mode_options(app))
                                            .value(std::string(find_mode_value(state.search_mode)))
                                            .label(tr(app, "tree.find"))
-                                           .size(select::SelectSize::Small),
-                                       [weak](const select::SelectOption& chosen, ulvo_gui::Window&, ulvo_gui::App& owner) {
+                                           .size(choice::SelectSize::Small),
+                                       [weak](const choice::SelectOption& chosen, ulvo_gui::Window&, ulvo_gui::App& owner) {
                                          with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) {
                                            ruvo.search_mode = find_mode_of(chosen.value);
                                            apply_search(ruvo, cx);

@@ -81,8 +81,6 @@ TEST_F(Sidebar, TheHistoryTabDrawsMergesBranchTipsAndALaneRunningPastTheLoadedPa
   const auto found = ws.w->bounds(row_of(ws.current().commit_items[0].hash.view()));
   EXPECT_LT(found.left(), top.left());
   // "Commit ID" chosen with the text in the box searches again at once, in the new mode.
-  ws.w->input.click(ElementId("tree-find"));
-  ws.settle();
   ws.act([](Ruvo& state, TreeContext& cx) {
     state.search_mode = find_mode_of("hash");
     apply_search(state, cx);
