@@ -354,6 +354,90 @@ constexpr std::array<Message, 23> kTreeRunsChinese{{
     {"tree.identity.empty", "请输入姓名和电子邮件。"},
 }};
 
+// The History tab, the commit details pane and the sidebar's tabs.
+constexpr std::array<Message, 39> kTreeHistoryEnglish{{
+    {"tree.side.changes", "Changes"},
+    {"tree.side.history", "History"},
+    {"tree.side.branches", "Branches"},
+    {"tree.side.places", "Repository"},
+    {"tree.find", "Search in"},
+    {"tree.find.message", "Message"},
+    {"tree.find.author", "Author"},
+    {"tree.find.hash", "Commit ID"},
+    {"tree.find.content", "Changed text"},
+    {"tree.log.unread", "History could not be read"},
+    {"tree.log.none", "No commits yet"},
+    {"tree.log.none_found", "No commits match"},
+    {"tree.commit.pick", "Pick a commit"},
+    {"tree.commit.unread", "This commit could not be read"},
+    {"tree.commit.author", "Author"},
+    {"tree.commit.committer", "Committer"},
+    {"tree.commit.id", "Commit"},
+    {"tree.commit.parents", "Parents"},
+    {"tree.commit.signature", "Signature"},
+    {"tree.commit.refs", "Refs"},
+    {"tree.sig.good", "Good signature"},
+    {"tree.sig.bad", "Bad signature"},
+    {"tree.sig.untrusted", "Good signature, unknown validity"},
+    {"tree.sig.expired", "Good signature, expired"},
+    {"tree.sig.expired_key", "Good signature, expired key"},
+    {"tree.sig.revoked", "Good signature, revoked key"},
+    {"tree.sig.unchecked", "Signature cannot be checked"},
+    {"tree.sig.none", "Not signed"},
+    {"tree.commit.pick_it", "Cherry-Pick"},
+    {"tree.commit.revert_it", "Revert"},
+    {"tree.ref.branch_here", "New Branch Here…"},
+    {"tree.ref.tag_here", "New Tag Here…"},
+    {"tree.stash.when", "Stashed"},
+    {"tree.stash.apply", "Apply"},
+    {"tree.stash.pop", "Pop"},
+    {"tree.stash.drop", "Drop…"},
+    {"tree.reflog.where", "Position"},
+    {"tree.reflog.when", "Moved"},
+    {"tree.commit.pick_file", "Pick a file"},
+}};
+constexpr std::array<Message, 39> kTreeHistoryChinese{{
+    {"tree.side.changes", "改动"},
+    {"tree.side.history", "历史"},
+    {"tree.side.branches", "分支"},
+    {"tree.side.places", "仓库"},
+    {"tree.find", "搜索范围"},
+    {"tree.find.message", "提交信息"},
+    {"tree.find.author", "作者"},
+    {"tree.find.hash", "提交 ID"},
+    {"tree.find.content", "改动的文本"},
+    {"tree.log.unread", "无法读取历史"},
+    {"tree.log.none", "尚无提交"},
+    {"tree.log.none_found", "没有匹配的提交"},
+    {"tree.commit.pick", "选择一个提交"},
+    {"tree.commit.unread", "无法读取此提交"},
+    {"tree.commit.author", "作者"},
+    {"tree.commit.committer", "提交者"},
+    {"tree.commit.id", "提交"},
+    {"tree.commit.parents", "父提交"},
+    {"tree.commit.signature", "签名"},
+    {"tree.commit.refs", "引用"},
+    {"tree.sig.good", "签名有效"},
+    {"tree.sig.bad", "签名无效"},
+    {"tree.sig.untrusted", "签名有效，可信度未知"},
+    {"tree.sig.expired", "签名有效，已过期"},
+    {"tree.sig.expired_key", "签名有效，密钥已过期"},
+    {"tree.sig.revoked", "签名有效，密钥已吊销"},
+    {"tree.sig.unchecked", "无法检查签名"},
+    {"tree.sig.none", "未签名"},
+    {"tree.commit.pick_it", "拣选"},
+    {"tree.commit.revert_it", "还原"},
+    {"tree.ref.branch_here", "在此新建分支…"},
+    {"tree.ref.tag_here", "在此新建标签…"},
+    {"tree.stash.when", "储藏于"},
+    {"tree.stash.apply", "应用"},
+    {"tree.stash.pop", "弹出"},
+    {"tree.stash.drop", "丢弃…"},
+    {"tree.reflog.where", "位置"},
+    {"tree.reflog.when", "移动于"},
+    {"tree.commit.pick_file", "选择一个文件"},
+}};
+
 template <std::size_t A, std::size_t B>
 constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first, const std::array<Message, B>& second) {
   std::array<Message, A + B> out{};
@@ -362,8 +446,10 @@ constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first,
   return out;
 }
 
-constexpr auto kEnglish = joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish);
-constexpr auto kChinese = joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese);
+constexpr auto kEnglish = joined(joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish),
+                                kTreeHistoryEnglish);
+constexpr auto kChinese = joined(joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese),
+                                kTreeHistoryChinese);
 
 }  // namespace
 

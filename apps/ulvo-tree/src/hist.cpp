@@ -112,9 +112,9 @@ Result<HistoryEntry> parse_log_record(const std::vector<std::string_view>& field
 }
 
 Result<std::vector<HistoryEntry>> read_history(const git::GitProgram& program, const std::filesystem::path& folder,
-                                               std::size_t skip, const std::optional<HistorySearch>& search) {
+                                               std::size_t skip, const std::optional<HistoryQuery>& search) {
   std::vector<std::string> args;
-  if (search && search->mode == SearchMode::Hash) {
+  if (search && search->mode == FindMode::Hash) {
     auto oid = commit_of_hash(program, folder, search->text);
     if (!oid) return std::move(oid).error();
     if (oid->empty() || skip != 0) return std::vector<HistoryEntry>{};
@@ -133,10 +133,10 @@ Result<std::vector<HistoryEntry>> read_history(const git::GitProgram& program, c
     if (search) {
       args.insert(args.end(), {"--regexp-ignore-case", "--fixed-strings"});
       switch (search->mode) {
-        case SearchMode::Message: args.push_back("--grep=" + search->text); break;
-        case SearchMode::Author: args.push_back("--author=" + search->text); break;
-        case SearchMode::Content: args.push_back("-S" + search->text); break;
-        case SearchMode::Hash: break;
+        case FindMode::Message: args.push_back("--grep=" + search->text); break;
+        case FindMode::Author: args.push_back("--author=" + search->text); break;
+        case FindMode::Content: args.push_back("-S" + search->text); break;
+        case FindMode::Hash: break;
       }
     }
   }

@@ -34,11 +34,11 @@ struct HistoryEntry {
   bool operator==(const HistoryEntry&) const = default;
 };
 
-enum class SearchMode : std::uint8_t { Message = 0, Author = 1, Hash = 2, Content = 3 };
+enum class FindMode : std::uint8_t { Message = 0, Author = 1, Hash = 2, Content = 3 };
 
-struct HistorySearch {
+struct HistoryQuery {
   std::string text;  // as typed
-  SearchMode mode = SearchMode::Message;
+  FindMode mode = FindMode::Message;
 };
 
 struct FileLogEntry {
@@ -75,7 +75,7 @@ std::vector<std::string> collect_decorations(std::string_view decorations);
 // with a search, only the commits that match it. A hash search has one page.
 ulvo_base::Result<std::vector<HistoryEntry>> read_history(const git::GitProgram& program,
                                                           const std::filesystem::path& folder, std::size_t skip,
-                                                          const std::optional<HistorySearch>& search);
+                                                          const std::optional<HistoryQuery>& search);
 
 // The commits that changed one file (a path relative to the work tree), newest first, across
 // renames.

@@ -289,21 +289,7 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   tree.amend_kept = std::move(next_kept);
   set_input_text(tree.commit_subject, next_subject, cx.app());
   set_input_text(tree.commit_body, next_body, cx.app());
-  if (OpenRepo* shown = current_repo(tree)) {
-    switch (tree.side_tab) {
-      case SideTab::History:
-        if (!shown->history_loading && !shown->history_read) load_history(tree, shown->id, true, cx);
-        break;
-      case SideTab::Branches:
-        if (!requested(shown->refs)) load_refs(tree, shown->id, cx);
-        break;
-      case SideTab::Places:
-        if (!requested(shown->places)) load_places(tree, shown->id, cx);
-        break;
-      case SideTab::Changes:
-        break;
-    }
-  }
+  if (tree.current) start_first_read(tree, *tree.current, cx);
   cx.notify();
 }
 

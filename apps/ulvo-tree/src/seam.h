@@ -1,6 +1,6 @@
 #pragma once
 // What the workspace calls in the panes and in its own network, identity and places work, which
-// fill these in as they come: the sidebar entity, the History, ref, change and file-view reads,
+// fill these in as they come: the History, ref, change and file-view reads,
 // the identity and places reads and the stop of running network work. Until then each read
 // leaves its state as it is, so a refresh or a switch that asks for one changes nothing else.
 
@@ -10,23 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/ulvo-tree/src/changes.h"
 #include "apps/ulvo-tree/src/network.h"
 #include "apps/ulvo-tree/src/ops.h"
 #include "apps/ulvo-tree/src/repo_id.h"
 #include "apps/ulvo-tree/src/tree.h"
 #include "libs/ulvo-gui/subscription.h"
-
-namespace ulvo_tree::changes {
-
-// The sidebar: it repaints whenever the workspace notifies.
-struct Changes {
-  ulvo_gui::WeakEntity<tree::Ruvo> tree;
-  ulvo_gui::Subscription follow;
-};
-
-ulvo_gui::Entity<Changes> changes_new(const ulvo_gui::Entity<tree::Ruvo>& tree, ulvo_gui::App& app);
-
-}  // namespace ulvo_tree::changes
 
 namespace ulvo_tree::tree {
 

@@ -29,9 +29,11 @@
 #include "apps/ulvo-tree/src/git.h"
 #include "apps/ulvo-tree/src/hist.h"
 #include "apps/ulvo-tree/src/job.h"
+#include "apps/ulvo-tree/src/look.h"
 #include "apps/ulvo-tree/src/ops.h"
 #include "apps/ulvo-tree/src/places.h"
 #include "apps/ulvo-tree/src/recent.h"
+#include "apps/ulvo-tree/src/recover.h"
 #include "apps/ulvo-tree/src/repo.h"
 #include "apps/ulvo-tree/src/repo_id.h"
 #include "apps/ulvo-tree/src/run_records.h"
@@ -40,6 +42,8 @@
 #include "apps/ulvo-tree/src/watch.h"
 #include "components/src/editor/state.h"
 #include "components/src/forms/text.h"
+#include "components/src/git/commits.h"
+#include "components/src/git/graph.h"
 #include "components/src/git/rows.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/element.h"
@@ -135,6 +139,39 @@ struct SelectedRef {
   std::string name;
 };
 
+// Which record a commit's details belong to: History's pick, or the Repository tab's stash or
+// reflog entry.
+enum class DetailsKind : std::uint8_t { Commit = 0, Stash = 1, Reflog = 2 };
+
+// A picked touched file whose diff is still being read.
+struct FileLoading {};
+// No touched file is picked.
+struct NoFile {};
+
+// One shown commit: its id, its details once read (or why they could not be), and the picked
+// touched file's diff (a failed read is an `Unreadable` view).
+struct CommitView {
+  std::optional<std::string> oid;
+  std::optional<std::variant<look::CommitDetails, std::string>> details;  // none while reading
+  std::size_t file_index = 0;
+  std::variant<NoFile, FileLoading, ChangeView> file_diff;
+};
+
+// What the Repository tab picked.
+struct StashPlace {
+  std::string oid;
+};
+struct RemotePlace {
+  std::string name;
+};
+struct WorktreePlace {
+  std::filesystem::path path;
+};
+struct SubmodulePlace {
+  std::string path;
+};
+using PlaceSelection = std::variant<StashPlace, RemotePlace, WorktreePlace, SubmodulePlace, recover::ReflogEntry>;
+
 // One open repository.
 struct OpenRepo {
   ReadState<std::vector<hist::RefEntry>> refs;
@@ -144,9 +181,8 @@ struct OpenRepo {
   std::unique_ptr<watch::RepoWatcher> watcher;  // none until it stands, or when watching failed
   repo::RepoPaths paths;
   std::deque<job::Job> jobs;
-  std::vector<hist::HistoryEntry> history;
   std::string ref_listing;  // the last `show-ref` output
-  std::optional<hist::HistorySearch> search;
+  std::optional<hist::HistoryQuery> search;
   std::optional<std::string> history_error;
   std::uint64_t history_request = 0;
   bool history_loading = false;
@@ -168,6 +204,12 @@ struct OpenRepo {
   bool reading = false;     // a status read is in flight
   bool read_again = false;  // and another was asked for meanwhile
   bool job_running = false;
+  // The History list as read so far, one commit row each, and its lanes laid out page by page
+  // (no rows while a search is shown); the picked commits of History and of the Repository tab.
+  ulvo_components::git::pages::PagedList<ulvo_components::git::commits::CommitEntry> commit_items;
+  ulvo_components::git::graph::GraphLayout graph_layout;
+  CommitView commit_view, place_view;
+  std::optional<PlaceSelection> place_selection;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none
@@ -213,7 +255,7 @@ struct Ruvo {
   bool amend = false;
   bool amend_reading = false;
   SideTab side_tab = SideTab::Changes;
-  hist::SearchMode search_mode = hist::SearchMode::Message;
+  hist::FindMode search_mode = hist::FindMode::Message;
 
   // The stand-in view of the window until the panes exist.
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);

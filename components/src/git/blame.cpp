@@ -7,6 +7,7 @@
 #include "components/src/editor/lines.h"
 #include "components/src/editor/layout.h"
 #include "components/src/editor/syntax.h"
+#include "components/src/primitives/focus.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/accessibility.h"
@@ -34,8 +35,8 @@ ulvo_gui::Hsla with_opacity(ulvo_gui::Hsla color, float opacity) {
 }
 
 // The author, date and summary of a run's first line, clickable when the owner listens.
-AnyElement run_annotation(ElementId id, const GitBlameAnnotation& annotation, const CommitFn& on_commit,
-                          const theme::Theme& theme) {
+AnyElement run_annotation(ElementId id, const GitBlameAnnotation& annotation, const CommitFn& on_commit, const App& app) {
+  const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
   auto box = ulvo_gui::div()
                  .id(id)
@@ -57,11 +58,10 @@ AnyElement run_annotation(ElementId id, const GitBlameAnnotation& annotation, co
     if (!label.empty()) label += ", ";
     label += part->view();
   }
-  box = std::move(box)
+  box = primitives::focus::focus_ring(std::move(box), app)
             .cursor_pointer()
             .rounded(rems(4.0f / 16.0f * theme.radius_scale))
             .hover([hover = palette.hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); })
-            .focus_style([focus = palette.focus](ulvo_gui::StyleRefinement s) { return std::move(s).border_color(focus); })
             .on_click([on_commit, commit = annotation.commit](const ulvo_gui::ClickEvent& click, Window& window, App& app) {
               (*on_commit)(commit.view(), click, window, app);
             });
@@ -96,7 +96,7 @@ AnyElement blame_row(const Frame& frame, std::size_t i, float font_rems, App& ap
                     .border_l(px(2))
                     .border_color(annotation ? with_opacity(palette.accent, age_opacity(annotation->age)) : palette.border);
   if (annotation && blame.run_starts[i])
-    gutter = std::move(gutter).child(run_annotation(ElementId(frame.id, element_id("author-{}", i)), *annotation, frame.on_commit, theme));
+    gutter = std::move(gutter).child(run_annotation(ElementId(frame.id, element_id("author-{}", i)), *annotation, frame.on_commit, app));
 
   const float number_rems = static_cast<float>(count_digits(blame.lines.size())) * 0.62f * font_rems;
   auto row = ulvo_gui::div()

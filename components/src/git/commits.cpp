@@ -130,7 +130,7 @@ bool near_the_end(ulvo_gui::RowRange range, std::size_t count) { return range.la
 AnyElement CommitItem::render(Window&, App& app) {
   const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
-  auto row = refs::git_row_frame(id_, theme)
+  auto row = refs::git_row_frame(id_, app)
                  .flex_1()
                  .min_w(px(0))
                  .h(rems(commit_row_height(theme.density)))

@@ -4,6 +4,7 @@
 
 #include "components/src/buttons/icon_button.h"
 #include "components/src/i18n.h"
+#include "components/src/primitives/focus.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/app.h"
@@ -41,8 +42,9 @@ std::optional<AnyElement> ref_action_button(const RefAction& action, ElementId i
                         }));
 }
 
-ulvo_gui::Div git_row_frame(ElementId id, const theme::Theme& theme) {
-  return ulvo_gui::div()
+ulvo_gui::Div git_row_frame(ElementId id, const App& app) {
+  const theme::Theme& theme = app.global<theme::Theme>();
+  return primitives::focus::focus_ring(ulvo_gui::div()
       .id(id)
       .flex()
       .flex_row()
@@ -51,15 +53,14 @@ ulvo_gui::Div git_row_frame(ElementId id, const theme::Theme& theme) {
       .padding_x(rems(0.5f))
       .rounded(rems(4.0f / 16.0f * theme.radius_scale))
       .border(px(1))
-      .border_color(kTransparent)
-      .focus_style([focus = theme.palette.focus](ulvo_gui::StyleRefinement s) { return std::move(s).border_color(focus); });
+      .border_color(kTransparent), app);
 }
 
 AnyElement ref_row(ElementId id, AnyElement title, std::vector<AnyElement> actions, SharedText subtitle,
                    std::vector<std::string> details, IconName icon, std::optional<RowClick> click, App& app) {
   const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
-  auto row = git_row_frame(id, theme)
+  auto row = git_row_frame(id, app)
                  .padding_y(rems(0.25f))
                  .hover([hover = palette.hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); });
   if (click) {

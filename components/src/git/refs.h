@@ -53,7 +53,7 @@ std::optional<ulvo_gui::AnyElement> ref_action_button(const RefAction& action, u
 // The frame the git rows share (ref rows and commit rows): children in a row, centred and 0.5 rem
 // apart, 0.5 rem padding across, corners of 4/16 rem times the radius scale, and a transparent
 // 1-pixel border that keyboard focus colours.
-ulvo_gui::Div git_row_frame(ulvo_gui::ElementId id, const theme::Theme& theme);
+ulvo_gui::Div git_row_frame(ulvo_gui::ElementId id, const ulvo_gui::App& app);
 
 // The click of a row: its accessible label, what it calls, and whether the row is selected.
 struct RowClick {

@@ -145,34 +145,34 @@ TEST_F(HistRepo, HistoryMatchesGitsOwnListing) {
 
 TEST_F(HistRepo, SearchesByEveryMode) {
   struct Case {
-    SearchMode mode;
+    FindMode mode;
     std::string text;
     std::vector<std::string> subjects;
   } cases[] = {
-      {SearchMode::Message, "RENAME", {"rename a to b"}},
-      {SearchMode::Message, "--all", {}},  // data, never an option
-      {SearchMode::Author, "ada tester", {}},
-      {SearchMode::Content, "five", {"grow b"}},
-      {SearchMode::Content, "-S", {}},
-      {SearchMode::Hash, repo_->git_line({"rev-parse", "--short", "HEAD~1"}), {"merge side"}},
-      {SearchMode::Hash, "v1", {"merge side"}},
-      {SearchMode::Hash, "no-such-commit", {}},
-      {SearchMode::Hash, "--all", {}},
-      {SearchMode::Hash, "-h", {}},
-      {SearchMode::Hash, "treetag", {}},  // a tag of a tree names no commit
+      {FindMode::Message, "RENAME", {"rename a to b"}},
+      {FindMode::Message, "--all", {}},  // data, never an option
+      {FindMode::Author, "ada tester", {}},
+      {FindMode::Content, "five", {"grow b"}},
+      {FindMode::Content, "-S", {}},
+      {FindMode::Hash, repo_->git_line({"rev-parse", "--short", "HEAD~1"}), {"merge side"}},
+      {FindMode::Hash, "v1", {"merge side"}},
+      {FindMode::Hash, "no-such-commit", {}},
+      {FindMode::Hash, "--all", {}},
+      {FindMode::Hash, "-h", {}},
+      {FindMode::Hash, "treetag", {}},  // a tag of a tree names no commit
   };
   for (const auto& c : cases) {
-    auto found = read_history(program_, repo_->dir(), 0, HistorySearch{c.text, c.mode});
+    auto found = read_history(program_, repo_->dir(), 0, HistoryQuery{c.text, c.mode});
     ASSERT_TRUE(found.ok()) << c.text << ": " << found.error().text();
     std::vector<std::string> subjects;
     for (const auto& e : *found) subjects.push_back(e.subject);
-    if (c.mode == SearchMode::Author) {
+    if (c.mode == FindMode::Author) {
       EXPECT_EQ(subjects.size(), oids_of(*read_history(program_, repo_->dir(), 0, std::nullopt)).size());
     } else {
       EXPECT_EQ(subjects, c.subjects) << c.text;
     }
   }
-  auto later = read_history(program_, repo_->dir(), 2000, HistorySearch{"v1", SearchMode::Hash});
+  auto later = read_history(program_, repo_->dir(), 2000, HistoryQuery{"v1", FindMode::Hash});
   ASSERT_TRUE(later.ok());
   EXPECT_TRUE(later->empty()) << "a hash search has one page";
 }
@@ -332,7 +332,7 @@ TEST(HistSeparators, SubjectsWithRecordSeparatorsStayWhole) {
   EXPECT_EQ(page->back().subject, subject);
   EXPECT_EQ(page->back().decorations, std::vector<std::string>{"v1"});
 
-  auto found = read_history(program, repo.dir(), 0, HistorySearch{"here", SearchMode::Message});
+  auto found = read_history(program, repo.dir(), 0, HistoryQuery{"here", FindMode::Message});
   ASSERT_TRUE(found.ok()) << found.error().text();
   ASSERT_EQ(found->size(), 1u);
   EXPECT_EQ(found->front().subject, subject);
@@ -441,7 +441,7 @@ TEST(HistSha256, ReadsSixtyFourDigitIds) {
   ASSERT_EQ(page->size(), 1u);
   EXPECT_EQ(page->front().oid.size(), 64u);
   EXPECT_EQ(page->front().oid, repo.head());
-  auto found = read_history(program, repo.dir(), 0, HistorySearch{repo.head().substr(0, 10), SearchMode::Hash});
+  auto found = read_history(program, repo.dir(), 0, HistoryQuery{repo.head().substr(0, 10), FindMode::Hash});
   ASSERT_TRUE(found.ok());
   EXPECT_EQ(oids_of(*found), std::vector<std::string>{repo.head()});
   auto refs = read_refs(program, repo.dir());

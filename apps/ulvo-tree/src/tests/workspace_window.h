@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <memory>
 #include <optional>
@@ -71,6 +72,7 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
     w.emplace(
         [this](ulvo_gui::Window& window, ulvo_gui::App& app) {
           if (!main) main = build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
+          if (content) return content(*main, window, app);
           return ulvo_gui::AnyElement(ulvo_gui::view(main->root));
         },
         ulvo_gui::Size{1100, 720},
@@ -147,6 +149,9 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
   void forget_runs() { run_log_.forget(); }
   fs::path recent_file() const { return dir / "data" / "UlvoOffice" / "ulvo-tree" / "recent.json"; }
 
+  // What the window draws instead of the root view (a pane or the sidebar alone), when set
+  // before `open`.
+  std::function<ulvo_gui::AnyElement(const MainWindow&, ulvo_gui::Window&, ulvo_gui::App&)> content;
   fs::path git_log = dir / "git.log";
   std::optional<ulvo_components::testing::WidgetWindow> w;
   std::optional<MainWindow> main;

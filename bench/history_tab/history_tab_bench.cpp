@@ -1,0 +1,135 @@
+// Figures of the sidebar's History tab over the 100,000 commits of a generated repository, read
+// page by page as the tab reads them: the 50th page (its background read, and its append on the
+// UI thread), frames while the wheel scrolls through the whole loaded list with its graph, and a
+// message search from `apply_search` to the first page drawn.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/ulvo-tree/src/changes.h"
+#include "apps/ulvo-tree/src/hist_state.h"
+#include "apps/ulvo-tree/src/opening.h"
+#include "apps/ulvo-tree/src/seam.h"
+#include "components/src/assets.h"
+#include "components/src/forms/text.h"
+#include "components/src/init.h"
+#include "libs/ulvo-gui/testing/simulated_input.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/tests/shell_fixture.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/timing.h"
+
+namespace {
+
+namespace text = ulvo_components::forms::text;
+namespace tree = ulvo_tree::tree;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  ulvo_ui::testing::ShellFixture shell;
+  shell.env.set("ULVO_GIT", ulvo_test::test_git());
+  ulvo_test::TestRepo repo;
+  ulvo_test::generate_history(repo, {.commits = 100000, .merge_every = 10, .files = 200, .branches = 8, .tags = 50});
+
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
+  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
+    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
+    return 1;
+  }
+  ulvo_ui::testing::ShellFixture::install_globals(harness.app());
+  std::optional<tree::MainWindow> main;
+  harness.open(
+      [&](ulvo_gui::Window& window, ulvo_gui::App& app) {
+        main = tree::build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
+        return ulvo_gui::AnyView(main->tree.read(app).changes);
+      },
+      {420, 1000});
+  ulvo_gui::App& app = harness.app();
+  auto act = [&](auto fn) {
+    main->tree.update(app, [&](tree::Ruvo& state, tree::TreeContext& cx) { fn(state, cx); });
+    harness.run_until_idle();
+  };
+  act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
+  act([](tree::Ruvo& state, tree::TreeContext& cx) { tree::select_side_tab(state, tree::SideTab::History, cx); });
+  const tree::Ruvo& state = main->tree.read(app);
+  const auto repo_id = *state.current;
+  const auto loaded = [&] { return tree::find_repo(state, repo_id)->commit_items.size(); };
+
+  // Pages 2 to 49 as the list asks for them; page 50 in its two halves, each timed.
+  while (loaded() < 49 * ulvo_tree::hist::kHistoryPageSize) {
+    act([&](tree::Ruvo& s, tree::TreeContext& cx) { tree::load_history(s, repo_id, false, cx); });
+  }
+  const auto* git = tree::git_program(state);
+  const auto* open = tree::find_repo(state, repo_id);
+  auto began = Clock::now();
+  tree::PageRead page = tree::read_history_page(*git, open->paths.work_tree, loaded(), std::nullopt, open->graph_layout);
+  const double background_ms = ms_since(began);
+  double apply_ms = 0;
+  act([&](tree::Ruvo& s, tree::TreeContext& cx) {
+    tree::OpenRepo* target = tree::find_repo(s, repo_id);
+    const auto request = ++target->history_request;
+    target->history_loading = true;
+    const auto start = Clock::now();
+    tree::finish_history_page(s, repo_id, request, false, std::move(page), cx);
+    apply_ms = ms_since(start);
+  });
+  std::printf("page 50 of the History (%zu commits loaded, graph %zu lanes wide): read, rows and lanes in the "
+              "background %.1f ms; appended on the UI thread %.3f ms\n",
+              loaded(), tree::find_repo(state, repo_id)->graph_layout.graph().width(), background_ms, apply_ms);
+
+  // Scrolling the tab through the whole list: the frame each wheel turn asks for, built, laid out,
+  // prepared and painted.
+  ulvo_gui::testing::SimulatedInput input(harness);
+  const ulvo_gui::Point middle{210, 600};
+  const float step = static_cast<float>(loaded()) * 32.0f / 400.0f;
+  for (int i = 0; i < 20; ++i) input.wheel(middle, {0, step});
+  input.wheel(middle, {0, -1e9f});
+  std::vector<double> frames;
+  for (int i = 0; i < 400; ++i) {
+    const auto start = Clock::now();
+    input.wheel(middle, {0, step});
+    frames.push_back(ms_since(start));
+  }
+  std::printf("History tab over %zu loaded commits, scrolling: median frame %.3f ms, slowest %.3f ms (goal < 4 ms)\n",
+              loaded(), ulvo_test::median(frames), *std::max_element(frames.begin(), frames.end()));
+
+  // A message search: the query set, `apply_search`, the background read, the first page drawn.
+  for (const char* query : {"side work 99999", "merge side"}) {
+    std::vector<double> rounds;
+    for (int round = 0; round < 5; ++round) {
+      act([&](tree::Ruvo& s, tree::TreeContext& cx) {
+        s.search_input.update(cx.app(), [&](text::TextInput& input_box, text::TextInputContext& icx) {
+          text::text_input_set_text(input_box, query, icx);
+        });
+      });
+      const auto start = Clock::now();
+      act([](tree::Ruvo& s, tree::TreeContext& cx) {
+        s.search_mode = ulvo_tree::hist::FindMode::Message;
+        tree::apply_search(s, cx);
+      });
+      (void)harness.render();
+      rounds.push_back(ms_since(start));
+      act([](tree::Ruvo& s, tree::TreeContext& cx) {
+        s.search_input.update(cx.app(), [](text::TextInput& input_box, text::TextInputContext& icx) {
+          text::text_input_set_text(input_box, "", icx);
+        });
+      });
+    }
+    std::printf("message search \"%s\" over 100000 commits (%zu found on the first page), apply_search to the first "
+                "page drawn: median %.1f ms, best %.1f ms (goal < 200 ms)\n",
+                query, loaded(), ulvo_test::median(rounds), *std::min_element(rounds.begin(), rounds.end()));
+  }
+  return 0;
+}
