@@ -168,6 +168,9 @@ struct OpenRepo {
   bool reading = false;     // a status read is in flight
   bool read_again = false;  // and another was asked for meanwhile
   bool job_running = false;
+  // Counts the status reads stored, failed ones too: views keep what they derive from a status
+  // until this moves.
+  std::uint64_t status_reads = 0;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none
