@@ -1,6 +1,8 @@
 #include "apps/ulvo-tree/src/changes_tab.h"
 
 #include <functional>
+#include <iterator>
+#include <map>
 #include <utility>
 #include <variant>
 
@@ -38,11 +40,22 @@ GitStatus letter_status(char letter) {
   }
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> counts_of(const std::map<std::string, status::LineCounts>& table,
-                                                                   const std::string& path) {
-  const auto found = table.find(path);
-  return found == table.end() ? std::nullopt : found->second;
-}
+// Looks paths up in a count table in the order git lists them, which is the table's own order
+// for tracked paths: each lookup first tries the entry after the last one found.
+class CountsWalk {
+ public:
+  explicit CountsWalk(const std::map<std::string, status::LineCounts>& table) : table_(table), next_(table.begin()) {}
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> operator()(std::string_view path) {
+    auto found = next_ != table_.end() && next_->first == path ? next_ : table_.find(std::string(path));
+    if (found == table_.end()) return std::nullopt;
+    next_ = std::next(found);
+    return found->second;
+  }
+
+ private:
+  const std::map<std::string, status::LineCounts>& table_;
+  std::map<std::string, status::LineCounts>::const_iterator next_;
+};
 
 // What the tab keeps with the window for one repository: the sections of the last status read
 // it sorted, and its scrolling area.
@@ -74,12 +87,23 @@ std::string branch_label(const status::WorkStatus& status, ulvo_gui::App& app) {
 }  // namespace
 
 changes::ChangeLists change_sections(const status::WorkStatus& status) {
+  // Every path is a slice of one buffer: tens of thousands of entries cost one allocation.
+  std::string joined;
+  std::size_t length = 0;
+  for (const status::StatusEntry& entry : status.entries) length += entry.path.size();
+  joined.reserve(length);
+  for (const status::StatusEntry& entry : status.entries) joined += entry.path;
+  const auto buffer = std::make_shared<const std::string>(std::move(joined));
+
   changes::ChangeLists lists;
+  CountsWalk staged_counts(status.staged_counts), unstaged_counts(status.unstaged_counts);
   auto add = [&](ChangeSection section, ChangeEntry entry) {
     lists[static_cast<std::size_t>(section)].push_back(std::move(entry));
   };
+  std::size_t start = 0;
   for (const status::StatusEntry& entry : status.entries) {
-    const ulvo_components::git::diff::SharedText path(entry.path);
+    const ulvo_components::git::diff::SharedText path(buffer, std::string_view(*buffer).substr(start, entry.path.size()));
+    start += entry.path.size();
     std::visit(
         [&](const auto& kind) {
           using K = std::decay_t<decltype(kind)>;
@@ -90,10 +114,8 @@ changes::ChangeLists change_sections(const status::WorkStatus& status) {
           } else if constexpr (std::is_same_v<K, status::Ignored>) {
             add(ChangeSection::Ignored, {std::nullopt, path, GitStatus::Untracked});
           } else {
-            if (kind.index != '.')
-              add(ChangeSection::Staged, {counts_of(status.staged_counts, entry.path), path, letter_status(kind.index)});
-            if (kind.worktree != '.')
-              add(ChangeSection::Unstaged, {counts_of(status.unstaged_counts, entry.path), path, letter_status(kind.worktree)});
+            if (kind.index != '.') add(ChangeSection::Staged, {staged_counts(path), path, letter_status(kind.index)});
+            if (kind.worktree != '.') add(ChangeSection::Unstaged, {unstaged_counts(path), path, letter_status(kind.worktree)});
           }
         },
         entry.kind);

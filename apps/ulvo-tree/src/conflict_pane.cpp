@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/pane.h"
+#include "apps/ulvo-tree/src/pick.h"
 #include "apps/ulvo-tree/src/queue.h"
 #include "components/src/buttons/button.h"
 #include "components/src/git/merge.h"
@@ -25,7 +26,6 @@ using job::JobKind;
 using tree::Ruvo;
 using tree::ShownChange;
 using tree::TreeContext;
-using ulvo_components::editor::state::CodeEditor;
 using ulvo_gui::AnyElement;
 using ulvo_gui::ElementId;
 using ulvo_gui::px;
@@ -42,12 +42,6 @@ std::size_t marker_size(const Ruvo& tree) {
 }
 
 std::string result_text(const Ruvo& tree, TreeContext& cx) { return tree.result_editor.read(cx.app()).text.text(); }
-
-void set_result_text(Ruvo& tree, std::string text, TreeContext& cx) {
-  tree.result_editor.update(cx.app(), [&](CodeEditor& editor, ulvo_gui::Context<CodeEditor>& ecx) {
-    ulvo_components::editor::state::code_editor_set_text(editor, std::move(text), ecx);
-  });
-}
 
 Job git_job(std::vector<std::string> args) { return Job{JobKind::Git, false, job::ArgsPayload{std::move(args)}}; }
 
@@ -123,7 +117,7 @@ void take_conflict_side(Ruvo& tree, std::size_t index, ConflictChoice choice, Tr
   auto resolved = merging::resolve_conflict(text, size, before, choice);
   if (!resolved) return;
   choices[index] = static_cast<std::uint8_t>(choice);
-  set_result_text(tree, std::move(*resolved), cx);
+  pick::set_result_text(tree, std::move(*resolved), cx);
   cx.notify();
 }
 

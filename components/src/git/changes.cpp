@@ -247,7 +247,11 @@ void ChangesList::prepaint(ulvo_gui::Bounds bounds, Window& window, App& app) {
     const auto& entries = (*lists_)[static_cast<std::size_t>(focused->section)];
     if (!focused->row || *focused->row >= entries.size()) focused.reset();
   }
-  if (focused && std::find(lines.begin(), lines.end(), *focused) == lines.end()) lines.push_back(*focused);
+  if (focused && std::find(lines.begin(), lines.end(), *focused) == lines.end()) {
+    // In its place among the others: Tab goes on from it in the list's order.
+    lines.insert(std::find_if(lines.begin(), lines.end(), [&](const Line& other) { return line_top(other) > line_top(*focused); }),
+                 *focused);
+  }
   if (focused && newly_focused && scroll_) {
     // Keyboard focus moved to a row out of view: bring it in, as little as it takes.
     const double top = static_cast<double>(bounds.origin.y) + line_top(*focused);

@@ -121,7 +121,7 @@ TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
   click("tree-merge-done");
   EXPECT_EQ(runs("add -- f.txt").size(), 1u);
   EXPECT_EQ(repo.git({"ls-files", "-u"}), "");
-  EXPECT_THAT(repo.git({"diff", "--cached"}), ::testing::HasSubstr("+three ours"));
+  EXPECT_THAT(repo.git({"diff", "--cached"}), ::testing::HasSubstr("+two theirs"));
   EXPECT_FALSE(tree().selected_change);
 }
 

@@ -191,7 +191,8 @@ TEST(ChangesList, ALongListKeepsItsHeightBuildsTheRowsInViewAndFollowsTheKeyboar
   lw.w.redraw();
   EXPECT_TRUE(lw.drawn(element_id("row-Untracked-last.txt")));
 
-  // Tab walks the buttons down past the bottom of the view, which scrolls along.
+  // Tab walks the buttons down past the bottom of the view, which scrolls along: Enter then
+  // presses the focused button, whose row stands in view.
   lw.scroll.set_offset({0, 0});
   lw.w.redraw();
   const ulvo_gui::Bounds view = lw.w.bounds("scroll");
@@ -200,15 +201,15 @@ TEST(ChangesList, ALongListKeepsItsHeightBuildsTheRowsInViewAndFollowsTheKeyboar
     lw.w.redraw();
   }
   EXPECT_LT(lw.scroll.offset().y, 0.0f);
-  bool focus_in_view = false;
-  for (int i = 15; i < 25; ++i) {
-    const auto id = element_id("stage-Unstaged-file{}.txt", i);
-    if (!lw.drawn(id)) continue;
-    const auto b = lw.w.bounds(id);
-    if (lw.w.input.focused() && b.origin.y >= view.origin.y && b.origin.y + b.size.height <= view.origin.y + view.size.height)
-      focus_in_view = true;
-  }
-  EXPECT_TRUE(focus_in_view);
+  lw.asked.clear();
+  lw.w.input.keystrokes("enter");
+  ASSERT_EQ(lw.asked.size(), 1u);
+  const std::string pressed = lw.asked.front();
+  const std::string path = pressed.substr(pressed.find(' ') + 1, pressed.rfind(' ') - pressed.find(' ') - 1);
+  EXPECT_GT(std::stoi(path.substr(4)), 10) << pressed;
+  const auto row = lw.w.bounds(element_id("row-Unstaged-{}", path));
+  EXPECT_GE(row.origin.y, view.origin.y - 0.5f);
+  EXPECT_LE(row.origin.y + row.size.height, view.origin.y + view.size.height + 0.5f);
 }
 
 // The commit box over two inputs of the test's own, with the owner's callbacks counting.
