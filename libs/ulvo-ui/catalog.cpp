@@ -438,6 +438,79 @@ constexpr std::array<Message, 39> kTreeHistoryChinese{{
     {"tree.commit.pick_file", "选择一个文件"},
 }};
 
+// The Changes tab and conflict resolution: the identity line, the conflict view's buttons, side
+// labels, messages and confirmations.
+constexpr std::array<Message, 33> kTreeChangesEnglish{{
+    {"tree.me.unread", "Identity unreadable: {error}"},
+    {"tree.me.unset", "Identity not set"},
+    {"tree.me.signs", "Signs with {format}"},
+    {"tree.conflict.save", "Save"},
+    {"tree.conflict.resolved", "Mark Resolved"},
+    {"tree.conflict.use_ours", "Use Current File"},
+    {"tree.conflict.use_theirs", "Use Incoming File"},
+    {"tree.conflict.delete", "Resolve as Deleted…"},
+    {"tree.ours", "Current"},
+    {"tree.theirs", "Incoming"},
+    {"tree.base", "Base"},
+    {"tree.ours.merge", "Current branch, {name}"},
+    {"tree.theirs.merge", "Merged in, {name}"},
+    {"tree.ours.rebase", "New base, {name}"},
+    {"tree.theirs.rebase", "Commit replayed, {name}"},
+    {"tree.ours.pick", "Current, {name}"},
+    {"tree.theirs.pick", "Picked, {name}"},
+    {"tree.ours.revert", "Current, {name}"},
+    {"tree.theirs.revert", "Reverting, {name}"},
+    {"tree.ours.am", "Current, {name}"},
+    {"tree.theirs.am", "Patch {name}"},
+    {"tree.conflict.gone_ours", "The current side removed this file"},
+    {"tree.conflict.gone_theirs", "The incoming side removed this file"},
+    {"tree.conflict.whole", "This conflict is settled by whole file"},
+    {"tree.conflict.taken", "This conflict is settled; change it in the result."},
+    {"tree.conflict.hand", "The result was edited by hand; settle the rest in the result."},
+    {"tree.conflict.unsaved", "Save the result first."},
+    {"tree.conflict.marked.title", "Mark {name} resolved?"},
+    {"tree.conflict.marked.message", "{name} still has conflict markers."},
+    {"tree.conflict.marked.go", "Mark Resolved"},
+    {"tree.conflict.delete.title", "Resolve {name} as deleted?"},
+    {"tree.conflict.delete.message", "{name} is removed from the work tree and the index."},
+    {"tree.conflict.delete.go", "Delete"},
+}};
+constexpr std::array<Message, 33> kTreeChangesChinese{{
+    {"tree.me.unread", "无法读取身份：{error}"},
+    {"tree.me.unset", "未设置身份"},
+    {"tree.me.signs", "使用 {format} 签名"},
+    {"tree.conflict.save", "保存"},
+    {"tree.conflict.resolved", "标记为已解决"},
+    {"tree.conflict.use_ours", "使用当前文件"},
+    {"tree.conflict.use_theirs", "使用传入文件"},
+    {"tree.conflict.delete", "按删除解决…"},
+    {"tree.ours", "当前"},
+    {"tree.theirs", "传入"},
+    {"tree.base", "共同祖先"},
+    {"tree.ours.merge", "当前分支，{name}"},
+    {"tree.theirs.merge", "合并进来的，{name}"},
+    {"tree.ours.rebase", "新的基底，{name}"},
+    {"tree.theirs.rebase", "重放的提交，{name}"},
+    {"tree.ours.pick", "当前，{name}"},
+    {"tree.theirs.pick", "拣选的，{name}"},
+    {"tree.ours.revert", "当前，{name}"},
+    {"tree.theirs.revert", "正在还原，{name}"},
+    {"tree.ours.am", "当前，{name}"},
+    {"tree.theirs.am", "补丁 {name}"},
+    {"tree.conflict.gone_ours", "当前一侧删除了此文件"},
+    {"tree.conflict.gone_theirs", "传入一侧删除了此文件"},
+    {"tree.conflict.whole", "此冲突须按整个文件解决"},
+    {"tree.conflict.taken", "此冲突已解决；请在结果中修改。"},
+    {"tree.conflict.hand", "结果已被手动编辑；请在结果中解决其余部分。"},
+    {"tree.conflict.unsaved", "请先保存结果。"},
+    {"tree.conflict.marked.title", "将 {name} 标记为已解决？"},
+    {"tree.conflict.marked.message", "{name} 仍有冲突标记。"},
+    {"tree.conflict.marked.go", "标记为已解决"},
+    {"tree.conflict.delete.title", "按删除解决 {name}？"},
+    {"tree.conflict.delete.message", "{name} 将从工作区和索引中移除。"},
+    {"tree.conflict.delete.go", "删除"},
+}};
+
 template <std::size_t A, std::size_t B>
 constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first, const std::array<Message, B>& second) {
   std::array<Message, A + B> out{};
@@ -446,10 +519,8 @@ constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first,
   return out;
 }
 
-constexpr auto kEnglish = joined(joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish),
-                                kTreeHistoryEnglish);
-constexpr auto kChinese = joined(joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese),
-                                kTreeHistoryChinese);
+constexpr auto kEnglish = joined(joined(joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish), kTreeHistoryEnglish), kTreeChangesEnglish);
+constexpr auto kChinese = joined(joined(joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese), kTreeHistoryChinese), kTreeChangesChinese);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "apps/ulvo-tree/src/change_actions.h"
+#include "apps/ulvo-tree/src/conflict_pane.h"
 #include "apps/ulvo-tree/src/pick.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/tools.h"
@@ -65,18 +66,6 @@ bool is_conflict(const std::optional<tree::ChangeView>& view) {
 
 std::string size_text(const std::optional<std::uint64_t>& bytes) {
   return bytes ? gitdiff::format_byte_size(*bytes, false) : std::string("\u2014");
-}
-
-// A message state, read out by its title and the line under it.
-AnyElement state_block(ElementId id, IconName icon, std::string title, std::optional<std::string> detail = std::nullopt,
-                       std::optional<std::string> description = std::nullopt) {
-  EmptyState state(id, icon, title);
-  const std::string under = detail.value_or(description.value_or(""));
-  if (detail) state = std::move(state).detail(std::move(*detail));
-  if (description) state = std::move(state).description(std::move(*description));
-  return AnyElement(ulvo_gui::accessible(ulvo_gui::div().size_full().child(std::move(state)), ulvo_gui::AccessibleRole::Status)
-                        .name(std::move(title))
-                        .description(under));
 }
 
 AnyElement picture(const ulvo_gui::ImageSource& source, ElementId id) {
@@ -220,6 +209,17 @@ AnyElement change_viewer(const Ruvo& tree, const ShownChange& shown, const diff:
 
 }  // namespace
 
+AnyElement state_block(ElementId id, IconName icon, std::string title, std::optional<std::string> detail,
+                       std::optional<std::string> description) {
+  EmptyState state(id, icon, title);
+  const std::string under = detail.value_or(description.value_or(""));
+  if (detail) state = std::move(state).detail(std::move(*detail));
+  if (description) state = std::move(state).description(std::move(*description));
+  return AnyElement(ulvo_gui::accessible(ulvo_gui::div().size_full().child(std::move(state)), ulvo_gui::AccessibleRole::Status)
+                        .name(std::move(title))
+                        .description(under));
+}
+
 bool stages_by_lines(const diff::ParsedDiff& diff) {
   if (diff.hunks.empty()) return false;
   constexpr std::array<std::string_view, 7> kWhole{"new file", "deleted file", "rename ", "copy ",
@@ -294,10 +294,9 @@ AnyElement render_diff_body(tree::DiffLayout layout, ElementId id, std::string p
   return AnyElement(commit_diff_view(id, std::move(path), *text).layout(layout).hide_toolbar());
 }
 
-AnyElement render_change_pane(Ruvo& tree, const ShownChange& shown, ulvo_gui::Window&, TreeContext& cx) {
+AnyElement render_change_pane(Ruvo& tree, const ShownChange& shown, ulvo_gui::Window& window, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
-  // The conflict view takes the whole pane; until it stands, its state says what the file is.
-  if (is_conflict(shown.view)) return render_diff_state(shown.view, app);
+  if (is_conflict(shown.view)) return conflict_pane::render_conflict_view(tree, shown, window, cx);
   const auto weak = cx.weak_entity();
   const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
   auto pane = div()

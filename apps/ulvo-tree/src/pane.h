@@ -14,6 +14,7 @@
 #include "apps/ulvo-tree/src/diff.h"
 #include "apps/ulvo-tree/src/tree.h"
 #include "components/src/git/viewer.h"
+#include "components/src/primitives/icon.h"
 
 namespace ulvo_tree::pane {
 
@@ -32,6 +33,10 @@ ulvo_gui::AnyElement render_change_pane(tree::Ruvo& tree, const tree::ShownChang
 // The body alone, for a commit's file: the viewer without picks, gaps or callbacks, or the state.
 ulvo_gui::AnyElement render_diff_body(tree::DiffLayout layout, ulvo_gui::ElementId id, std::string path,
                                       const std::optional<tree::ChangeView>& view, ulvo_gui::App& app);
+// A message state of the pane (its icon, title and the line under it), read out by its title.
+ulvo_gui::AnyElement state_block(ulvo_gui::ElementId id, ulvo_components::primitives::icon::IconName icon, std::string title,
+                                 std::optional<std::string> detail = std::nullopt,
+                                 std::optional<std::string> description = std::nullopt);
 // Every body that is not a diff viewer.
 ulvo_gui::AnyElement render_diff_state(const std::optional<tree::ChangeView>& view, ulvo_gui::App& app);
 

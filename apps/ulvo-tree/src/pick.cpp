@@ -61,12 +61,6 @@ bool is_conflict(const ChangeView& view) {
   return std::holds_alternative<tree::WholeFileConflict>(view) || std::holds_alternative<tree::TextConflict>(view);
 }
 
-void set_result_text(Ruvo& tree, std::string text, TreeContext& cx) {
-  tree.result_editor.update(cx.app(), [&](CodeEditor& editor, ulvo_gui::Context<CodeEditor>& ecx) {
-    code_editor_set_text(editor, std::move(text), ecx);
-  });
-}
-
 // A conflict read meets the merge being edited: a read of what is already shown changes nothing,
 // a changed file replaces it unless the result holds edits, which are never thrown away.
 void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeContext& cx) {
@@ -89,6 +83,12 @@ std::optional<std::size_t> hunk_of(const diff::TextDisplay& text, std::size_t bl
 }
 
 }  // namespace
+
+void set_result_text(Ruvo& tree, std::string text, TreeContext& cx) {
+  tree.result_editor.update(cx.app(), [&](CodeEditor& editor, ulvo_gui::Context<CodeEditor>& ecx) {
+    code_editor_set_text(editor, std::move(text), ecx);
+  });
+}
 
 std::optional<ShownEntry> find_shown_entry(const Ruvo& tree) {
   if (!tree.selected_change) return std::nullopt;

@@ -52,6 +52,8 @@ ChangeRead change_read_body(const git::GitProgram& git, const std::filesystem::p
 // What the pane draws of a display record.
 tree::ChangeView change_view_of(diff::DiffDisplay display);
 
+// Puts `text` into the result editor, the conflict view's merge result.
+void set_result_text(tree::Ruvo& tree, std::string text, tree::TreeContext& cx);
 // Applies read `read` of the shown change; any older read is dropped without a word.
 void finish_change_view(tree::Ruvo& tree, std::uint64_t read, ChangeRead result, tree::TreeContext& cx);
 

@@ -73,6 +73,7 @@ void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx)
   } else {
     repo->status = std::get<status::WorkStatus>(std::move(result));
   }
+  ++repo->status_reads;
   const bool again = repo->read_again;
   repo->reading = false;
   repo->read_again = false;

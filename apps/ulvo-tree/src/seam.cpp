@@ -46,9 +46,6 @@ void dismiss_ask(Ruvo& tree, TreeContext& cx) {
 }
 ulvo_gui::AnyElement render_ask(Ruvo&, ulvo_gui::Window&, TreeContext&) { return {}; }
 
-ulvo_gui::AnyElement render_changes_tab(const ulvo_gui::Entity<Ruvo>&, ulvo_gui::Window&, ulvo_gui::App&) {
-  return ulvo_gui::div();
-}
 ulvo_gui::AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>&, ulvo_gui::Window&, ulvo_gui::App&) {
   return ulvo_gui::div();
 }

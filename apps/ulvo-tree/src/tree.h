@@ -210,6 +210,9 @@ struct OpenRepo {
   ulvo_components::git::graph::GraphLayout graph_layout;
   CommitView commit_view, place_view;
   std::optional<PlaceSelection> place_selection;
+  // Counts the status reads stored, failed ones too: views keep what they derive from a status
+  // until this moves.
+  std::uint64_t status_reads = 0;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none

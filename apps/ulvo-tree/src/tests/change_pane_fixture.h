@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,9 +45,13 @@ class ChangePane : public ::testing::Test, public ulvo_ui::testing::ShellFixture
         [this](ulvo_gui::Window& window, ulvo_gui::App& app) {
           if (!main) main = build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
           ulvo_gui::AnyElement pane = ulvo_gui::div();
-          main->tree.update(app, [&](Ruvo& state, TreeContext& cx) {
-            if (state.selected_change) pane = pane::render_change_pane(state, *state.selected_change, window, cx);
-          });
+          if (content) {
+            pane = content(main->tree, window, app);
+          } else {
+            main->tree.update(app, [&](Ruvo& state, TreeContext& cx) {
+              if (state.selected_change) pane = pane::render_change_pane(state, *state.selected_change, window, cx);
+            });
+          }
           return ulvo_gui::AnyElement(ulvo_gui::div().size_full().flex().flex_col().child(std::move(pane)));
         },
         ulvo_gui::Size{1000, 640},
@@ -155,6 +160,8 @@ class ChangePane : public ::testing::Test, public ulvo_ui::testing::ShellFixture
     return run_log_.runs_where([&](std::string_view run) { return run.find(part) != std::string_view::npos; });
   }
 
+  // What the window shows in place of the change pane, when set before `open`.
+  std::function<ulvo_gui::AnyElement(const ulvo_gui::Entity<Ruvo>&, ulvo_gui::Window&, ulvo_gui::App&)> content;
   fs::path git_log = dir / "git.log";
   std::optional<ulvo_components::testing::WidgetWindow> w;
   std::optional<MainWindow> main;
