@@ -68,7 +68,12 @@ FormJobs form_jobs(const asks::Rename& form, const ulvo_gui::App& app) {
 
 FormJobs form_jobs(const asks::Stash& form, const ulvo_gui::App& app) {
   Argv argv{"stash", "push"};
-  if (form.include_untracked) argv.emplace_back("--include-untracked");
+  if (form.include_untracked) {
+    // Git removes the stashed untracked files through a pathspec of its own, which the literal
+    // pathspecs of every run would turn into a name matching nothing: the files would stay
+    // behind, stashed and still there. This push names no path of ours.
+    argv = {"--no-literal-pathspecs", "stash", "push", "--include-untracked"};
+  }
   const std::string message = trimmed(form.message, app);
   if (!message.empty()) {
     argv.emplace_back("-m");

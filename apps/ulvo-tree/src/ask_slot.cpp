@@ -125,7 +125,7 @@ dialog::ActionBuilder cancel_action(ulvo_gui::ElementId id, std::string label) {
 
 records::DescriptionList form_row(records::DescriptionList rows, std::string label, const asks::Input& field) {
   return records::description_list_row_element(
-      std::move(rows), std::move(label), ulvo_gui::AnyElement(div().w_full().child(ulvo_components::forms::input::Input(field))));
+      std::move(rows), std::move(label), ulvo_gui::AnyElement(div().w_full().flex().flex_col().child(ulvo_components::forms::input::Input(field))));
 }
 
 ulvo_gui::AnyElement form_dialog(ulvo_gui::ElementId id, std::string title, std::string go, records::DescriptionList body,

@@ -51,7 +51,7 @@ class Forms : public ::testing::Test {
     std::vector<std::string> out;
     for (auto& run : ws.runs("")) {
       for (const auto& word : words) {
-        if (run.starts_with(word + " ")) {
+        if (run == word || run.starts_with(word + " ")) {
           out.push_back(std::move(run));
           break;
         }
@@ -200,7 +200,8 @@ TEST_F(Forms, StashTakesUntrackedFilesOnlyWhenAsked) {
   EXPECT_TRUE(ws.standing<asks::Stash>()->include_untracked);
   ws.type(ws.standing<asks::Stash>()->message, " both files ");
   ws.click("tree-form-go");
-  EXPECT_THAT(form_runs({"stash push"}), ElementsAre("stash push --include-untracked -m both files"));
+  EXPECT_THAT(form_runs({"--no-literal-pathspecs"}),
+              ElementsAre("--no-literal-pathspecs stash push --include-untracked -m both files"));
   EXPECT_FALSE(fs::exists(repo / "new.txt"));
   EXPECT_EQ(repo.read("a.txt"), "a\n");
   EXPECT_EQ(repo.git_line({"stash", "list", "--format=%s"}), "On main: both files");

@@ -105,27 +105,34 @@ TEST_F(Slot, EveryCloseEmptiesTheSlotAndRunsNothing) {
   struct Case {
     std::string what;
     std::function<void(Ruvo&, TreeContext&)> open;
-    ElementId close;
+    std::function<void()> close;
   };
   ulvo_gui::Window& window = ws.w->window();
+  auto click = [&](ElementId id) { return [&, id] { ws.click(id); }; };
   const std::vector<Case> cases{
-      {"the form's Cancel", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); }, "tree-form-cancel"},
-      {"the frame's close button", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); },
-       ElementId(ElementId("tree-stash"), "close")},
+      {"the form's Cancel", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); }, click("tree-form-cancel")},
+      {"Escape in a form", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); }, [&] { ws.keys("escape"); }},
       {"a confirmation's Cancel", [](Ruvo& t, TreeContext& cx) { confirm_delete_tag(t, "v1", cx); },
-       ElementId(ElementId("tree-confirm"), "cancel")},
+       click(ElementId(ElementId("tree-confirm"), "cancel"))},
       {"the identity dialog's Cancel", [&](Ruvo& t, TreeContext& cx) { open_identity_dialog(t, window, cx); },
-       "tree-identity-cancel"},
-      {"the clean dialog's Cancel", [](Ruvo& t, TreeContext& cx) { open_clean(t, cx); }, "tree-clean-cancel"},
+       click("tree-identity-cancel")},
+      {"the clean dialog's Cancel", [](Ruvo& t, TreeContext& cx) { open_clean(t, cx); }, click("tree-clean-cancel")},
+      {"the chooser's Cancel",
+       [](Ruvo& t, TreeContext& cx) {
+         open_ask(t, asks::Ask(asks::Choose{asks::ChoosePurpose::PushTarget, "main", {"origin"}, "Where?", 1}), cx);
+       },
+       click("tree-choose-cancel")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ws.act(c.open);
     ASSERT_TRUE(ws.tree().ask);
     ws.forget_runs();
-    ws.click(c.close);
+    c.close();
     EXPECT_FALSE(ws.tree().ask);
-    for (const auto& run : ws.runs("")) EXPECT_FALSE(run.starts_with("tag") || run.starts_with("stash push")) << run;
+    for (const auto& run : ws.runs("")) {
+      EXPECT_FALSE(run.starts_with("tag") || run.starts_with("stash push") || run.starts_with("push")) << run;
+    }
   }
 }
 

@@ -307,6 +307,20 @@ TEST(Operations, ContinueNamesEachOperationByItsGitWord) {
                                                      "revert --continue", "am --continue"}));
 }
 
+TEST(Operations, AnOperationThatDoesNotReadIsLoggedAndKeptAsItsText) {
+  TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  repo.write(".git/MERGE_HEAD", std::string(40, '7') + "\n");
+  Workspace ws;
+  ulvo_test::LogCapture log;
+  ws.open({repo.dir().string()});
+  const auto* failed = std::get_if<ReadFailed>(&ws.current().operation);
+  ASSERT_TRUE(failed);
+  const auto lines = log.messages(std::string(kMovesLogTarget));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "tree: what Git is doing did not read: " + failed->error);
+}
+
 // Three stashes, newest first: "three" is stash@{0}, "one" stash@{2}.
 class StashCommands : public ::testing::Test {
  protected:

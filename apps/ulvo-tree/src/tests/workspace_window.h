@@ -74,7 +74,8 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
         [this](ulvo_gui::Window& window, ulvo_gui::App& app) {
           if (!main) main = build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
           if (!draw_dialogs) return ulvo_gui::AnyElement(ulvo_gui::view(main->root));
-          auto root = ulvo_gui::div().size_full().child(ulvo_gui::view(main->root));
+          const auto& theme = app.global<ulvo_components::theme::Theme>();
+          auto root = ulvo_gui::div().size_full().bg(theme.palette.bg).text_color(theme.palette.fg).font_family(theme.ui_font);
           main->tree.update(app, [&](Ruvo& state, TreeContext& cx) {
             if (auto dialog = render_ask(state, window, cx)) root = std::move(root).child(std::move(dialog));
           });
@@ -159,7 +160,8 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
   fs::path recent_file() const { return dir / "data" / "UlvoOffice" / "ulvo-tree" / "recent.json"; }
 
   fs::path git_log = dir / "git.log";
-  // Draws the standing dialog over the window, as the main window does; set before `open`.
+  // Draws only the standing dialog, over an empty page, as the main window lays it over its
+  // content; set before `open`.
   bool draw_dialogs = false;
   std::optional<ulvo_components::testing::WidgetWindow> w;
   std::optional<MainWindow> main;
