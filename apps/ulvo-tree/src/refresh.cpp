@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "apps/ulvo-tree/src/moves.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "libs/ulvo-base/log.h"
 
@@ -30,6 +31,7 @@ ulvo_gui::Task<void> await_operation(git::GitProgram git, repo::RepoPaths paths,
                                      ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
   auto job = [git, paths] { return ops::read_operation(git, paths.work_tree, paths.git_dir); };
   OperationRead read = co_await cx.background().spawn(job);
+  if (!read) ulvo_base::log::error(kMovesLogTarget, "tree: what Git is doing did not read: {}", read.error().chain());
   auto tree = weak.upgrade();
   if (!tree) co_return;
   tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
