@@ -13,6 +13,8 @@ ulvo_gui::Entity<Changes> changes_new(const ulvo_gui::Entity<tree::Ruvo>& tree, 
   });
 }
 
+ulvo_gui::AnyElement Changes::render(ulvo_gui::Window&, ulvo_gui::Context<Changes>&) { return ulvo_gui::div(); }
+
 }  // namespace ulvo_tree::changes
 
 namespace ulvo_tree::tree {

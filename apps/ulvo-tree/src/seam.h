@@ -22,6 +22,9 @@ namespace ulvo_tree::changes {
 struct Changes {
   ulvo_gui::WeakEntity<tree::Ruvo> tree;
   ulvo_gui::Subscription follow;
+
+  // The window's left panel.
+  ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Changes>& cx);
 };
 
 ulvo_gui::Entity<Changes> changes_new(const ulvo_gui::Entity<tree::Ruvo>& tree, ulvo_gui::App& app);

@@ -30,6 +30,7 @@
 #include "apps/ulvo-tree/src/hist.h"
 #include "apps/ulvo-tree/src/job.h"
 #include "apps/ulvo-tree/src/ops.h"
+#include "apps/ulvo-tree/src/place_selection.h"
 #include "apps/ulvo-tree/src/places.h"
 #include "apps/ulvo-tree/src/recent.h"
 #include "apps/ulvo-tree/src/repo.h"
@@ -168,6 +169,8 @@ struct OpenRepo {
   bool reading = false;     // a status read is in flight
   bool read_again = false;  // and another was asked for meanwhile
   bool job_running = false;
+  // The place picked in the Repository tab, which the places pane shows.
+  std::optional<PlaceSelection> place;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none
@@ -215,7 +218,7 @@ struct Ruvo {
   SideTab side_tab = SideTab::Changes;
   hist::SearchMode search_mode = hist::SearchMode::Message;
 
-  // The stand-in view of the window until the panes exist.
+  // The main window's content (view.cpp).
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);
 };
 
