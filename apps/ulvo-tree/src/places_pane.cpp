@@ -176,14 +176,14 @@ ulvo_gui::AnyElement place_pick_state(ulvo_gui::App& app) {
 
 ulvo_gui::AnyElement render_places_pane(Ruvo& tree, ulvo_gui::Window&, TreeContext& cx) {
   const OpenRepo* repo = current_repo(tree);
-  if (!repo || !repo->places || !repo->place) return place_pick_state(cx.app());
+  if (!repo || !repo->places || !repo->place_selection) return place_pick_state(cx.app());
   const places::Places& read = *repo->places;
-  const PlaceSelection& place = *repo->place;
-  if (const auto* remote = std::get_if<PickedRemote>(&place)) {
+  const PlaceSelection& place = *repo->place_selection;
+  if (const auto* remote = std::get_if<RemotePlace>(&place)) {
     if (auto found = find_remote(read, remote->name)) return remote_details(std::move(*found), cx);
-  } else if (const auto* worktree = std::get_if<PickedWorktree>(&place)) {
+  } else if (const auto* worktree = std::get_if<WorktreePlace>(&place)) {
     if (auto found = find_worktree(read, worktree->path)) return worktree_details(*found, *repo, read, cx);
-  } else if (const auto* submodule = std::get_if<PickedSubmodule>(&place)) {
+  } else if (const auto* submodule = std::get_if<SubmodulePlace>(&place)) {
     if (auto found = find_submodule(read, submodule->path)) return submodule_details(*found, *repo, cx);
   }
   // A stash or reflog entry is shown by the commit details pane once its details are read.

@@ -30,9 +30,9 @@
 #include "apps/ulvo-tree/src/hist.h"
 #include "apps/ulvo-tree/src/job.h"
 #include "apps/ulvo-tree/src/ops.h"
-#include "apps/ulvo-tree/src/place_selection.h"
 #include "apps/ulvo-tree/src/places.h"
 #include "apps/ulvo-tree/src/recent.h"
+#include "apps/ulvo-tree/src/recover.h"
 #include "apps/ulvo-tree/src/repo.h"
 #include "apps/ulvo-tree/src/repo_id.h"
 #include "apps/ulvo-tree/src/run_records.h"
@@ -136,6 +136,21 @@ struct SelectedRef {
   std::string name;
 };
 
+// What the Repository tab picked.
+struct StashPlace {
+  std::string oid;
+};
+struct RemotePlace {
+  std::string name;
+};
+struct WorktreePlace {
+  std::filesystem::path path;
+};
+struct SubmodulePlace {
+  std::string path;
+};
+using PlaceSelection = std::variant<StashPlace, RemotePlace, WorktreePlace, SubmodulePlace, recover::ReflogEntry>;
+
 // One open repository.
 struct OpenRepo {
   ReadState<std::vector<hist::RefEntry>> refs;
@@ -169,8 +184,8 @@ struct OpenRepo {
   bool reading = false;     // a status read is in flight
   bool read_again = false;  // and another was asked for meanwhile
   bool job_running = false;
-  // The place picked in the Repository tab, which the places pane shows.
-  std::optional<PlaceSelection> place;
+  // The Repository tab's pick, which the places pane shows.
+  std::optional<PlaceSelection> place_selection;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none

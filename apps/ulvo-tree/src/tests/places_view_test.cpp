@@ -61,7 +61,7 @@ void read_places_of(Workspace& ws, RepoId id) {
 
 void pick(Workspace& ws, PlaceSelection place) {
   ws.act([&](Ruvo& t, TreeContext& cx) {
-    current_repo(t)->place = place;
+    current_repo(t)->place_selection = place;
     cx.notify();
   });
 }
@@ -97,24 +97,24 @@ TEST(PlacesViewTest, EachPickedPlaceShowsItsRowsAndOnlyTheButtonsThatApply) {
   const std::string moved_head = ulvo_test::git_in(p.repo / "moved", {"rev-parse", "HEAD"}).substr(0, 40);
 
   const std::vector<PlaceCase> cases{
-      {"a remote with two URLs and no push URL", 1, PickedRemote{"origin"},
+      {"a remote with two URLs and no push URL", 1, RemotePlace{"origin"},
        {"URL: https://example.com/a.git\nhttps://example.com/b.git", "Push URL: Same as the URL"},
        {"tree.net.fetch", "tree.remote.change", "tree.remote.delete"}},
-      {"a remote with a push URL", 1, PickedRemote{"mirror"},
+      {"a remote with a push URL", 1, RemotePlace{"mirror"},
        {"URL: https://example.com/m.git", "Push URL: git@example.com:m.git"},
        {"tree.net.fetch", "tree.remote.change", "tree.remote.delete"}},
-      {"the repository's own worktree: rows, no button", 1, PickedWorktree{repo}, {"Branch: main"}, {}},
-      {"a linked worktree from the main one", 1, PickedWorktree{linked}, {"Branch: linked"},
+      {"the repository's own worktree: rows, no button", 1, WorktreePlace{repo}, {"Branch: main"}, {}},
+      {"a linked worktree from the main one", 1, WorktreePlace{linked}, {"Branch: linked"},
        {"tree.worktree.open_it", "tree.worktree.delete"}},
-      {"the main worktree from a linked one: Open, never Remove…", 2, PickedWorktree{repo}, {"Branch: main"},
+      {"the main worktree from a linked one: Open, never Remove…", 2, WorktreePlace{repo}, {"Branch: main"},
        {"tree.worktree.open_it"}},
-      {"a prunable, detached worktree", 1, PickedWorktree{doomed}, {"Commit: " + doomed_head, "Folder gone: " + prunable},
+      {"a prunable, detached worktree", 1, WorktreePlace{doomed}, {"Commit: " + doomed_head, "Folder gone: " + prunable},
        {"tree.worktree.delete"}},
-      {"a submodule at its recorded commit: only Open", 1, PickedSubmodule{"sub"},
+      {"a submodule at its recorded commit: only Open", 1, SubmodulePlace{"sub"},
        {"Recorded: " + p.sub_head, "Checked out: " + p.sub_head}, {"tree.submodule.open"}},
-      {"a submodule moved on", 1, PickedSubmodule{"moved"}, {"Recorded: " + p.sub_head, "Checked out: " + moved_head},
+      {"a submodule moved on", 1, SubmodulePlace{"moved"}, {"Recorded: " + p.sub_head, "Checked out: " + moved_head},
        {"tree.submodule.update", "tree.submodule.open"}},
-      {"a submodule never checked out", 1, PickedSubmodule{"gone"},
+      {"a submodule never checked out", 1, SubmodulePlace{"gone"},
        {"Recorded: " + p.sub_head, "Checked out: Not checked out"}, {"tree.submodule.update"}},
   };
   for (const auto& row : cases) {
@@ -131,7 +131,7 @@ TEST(PlacesViewTest, EachPickedPlaceShowsItsRowsAndOnlyTheButtonsThatApply) {
   }
   // The credentials of a URL are never shown.
   ws.act([](Ruvo& t, TreeContext& cx) { switch_repo(t, 1, cx); });
-  pick(ws, PickedRemote{"origin"});
+  pick(ws, RemotePlace{"origin"});
   ws.w->save("tree-places-remote");
   ulvo_components::theme::set_theme_mode_now(ulvo_components::theme::ThemeMode::Dark, ws.app());
   ws.app().refresh_windows();
@@ -148,7 +148,7 @@ TEST(PlacesViewTest, ABareMainWorktreeReadsBareAndOffersNothing) {
   ulvo_test::git_in(top / "bare.git", {"worktree", "add", "-q", (top / "work").string(), "main"});
   ws.open({(top / "work").string()});
   read_places_of(ws, 1);
-  pick(ws, PickedWorktree{real(top / "bare.git")});
+  pick(ws, WorktreePlace{real(top / "bare.git")});
   EXPECT_TRUE(ws.w->accessible_named("Branch: Bare"));
   EXPECT_FALSE(ws.w->harness.bounds("tree.worktree.open_it-button"));
   EXPECT_FALSE(ws.w->harness.bounds("tree.worktree.delete-button"));
@@ -163,7 +163,7 @@ TEST(PlacesViewTest, APickNoLongerListedAsksForAPickUntilALaterReadListsItAgain)
   // Nothing read yet, and nothing picked: the state asking for a pick.
   ws.act([](Ruvo& t, TreeContext& cx) {
     t.side_tab = SideTab::Places;
-    current_repo(t)->place = PickedRemote{"origin"};
+    current_repo(t)->place_selection = RemotePlace{"origin"};
     cx.notify();
   });
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
@@ -173,7 +173,7 @@ TEST(PlacesViewTest, APickNoLongerListedAsksForAPickUntilALaterReadListsItAgain)
   repo.git({"remote", "remove", "origin"});
   read_places_of(ws, 1);
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
-  ASSERT_TRUE(ws.current().place);  // the pick stays
+  ASSERT_TRUE(ws.current().place_selection);  // the pick stays
   ws.w->save("tree-places-pick");
 
   repo.git({"remote", "add", "origin", "https://example.com/a.git"});
@@ -181,7 +181,7 @@ TEST(PlacesViewTest, APickNoLongerListedAsksForAPickUntilALaterReadListsItAgain)
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-title"));
 
   // A stash picked before its details are read asks for a pick too.
-  pick(ws, PickedStash{"0123456789abcdef0123456789abcdef01234567"});
+  pick(ws, StashPlace{"0123456789abcdef0123456789abcdef01234567"});
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
 }
 
