@@ -689,6 +689,89 @@ constexpr std::array<Message, 86> kTreeDialogsChinese{{
     {"tree.move.go", "移动"},
 }};
 
+// The main window's view: the status bar, the banners, the start screen and the body; the places
+// pane; the file view pane.
+constexpr std::array<Message, 38> kTreeViewEnglish{{
+    {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
+    {"tree.upstream_gone", "{upstream} is gone"},
+    {"tree.op.unread", "What Git is doing did not read: {error}"},
+    {"tree.op.next", "Resolve the conflicts and mark each file resolved, then continue."},
+    {"tree.op.continue", "Continue"},
+    {"tree.op.skip", "Skip…"},
+    {"tree.op.abort", "Abort…"},
+    {"tree.op.merging", "Merging {theirs} into {ours}"},
+    {"tree.op.rebasing", "Rebasing onto {ours}, applying {theirs}"},
+    {"tree.op.picking", "Cherry-picking {theirs} onto {ours}"},
+    {"tree.op.reverting", "Reverting {theirs} on {ours}"},
+    {"tree.op.applying", "Applying patch {theirs} onto {ours}"},
+    {"tree.no_git", "Git is not available"},
+    {"tree.empty", "Open a repository"},
+    {"tree.open", "Open Repository…"},
+    {"tree.new", "New Repository…"},
+    {"tree.unreadable", "This repository could not be read"},
+    {"tree.places.pick", "Pick a stash, remote, worktree or submodule"},
+    {"tree.remote.push_url", "Push URL"},
+    {"tree.remote.same", "Same as the URL"},
+    {"tree.remote.change", "Change…"},
+    {"tree.remote.delete", "Remove…"},
+    {"tree.worktree.on", "Branch"},
+    {"tree.worktree.bare", "Bare"},
+    {"tree.worktree.locked", "Locked"},
+    {"tree.worktree.prunable", "Folder gone"},
+    {"tree.worktree.open_it", "Open"},
+    {"tree.worktree.delete", "Remove…"},
+    {"tree.submodule.recorded", "Recorded"},
+    {"tree.submodule.held", "Checked out"},
+    {"tree.submodule.missing", "Not checked out"},
+    {"tree.submodule.update", "Check Out Recorded Commit"},
+    {"tree.submodule.open", "Open"},
+    {"tree.file_log.of", "History of {path}"},
+    {"tree.blame.of", "Blame of {path}"},
+    {"tree.close_look", "Close"},
+    {"tree.look.unread", "This could not be read"},
+    {"tree.blame.uncommitted", "Not committed yet"},
+}};
+constexpr std::array<Message, 38> kTreeViewChinese{{
+    {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
+    {"tree.upstream_gone", "{upstream} 已不存在"},
+    {"tree.op.unread", "无法读取 Git 正在进行的操作：{error}"},
+    {"tree.op.next", "解决冲突并将每个文件标记为已解决，然后继续。"},
+    {"tree.op.continue", "继续"},
+    {"tree.op.skip", "跳过…"},
+    {"tree.op.abort", "中止…"},
+    {"tree.op.merging", "正在将 {theirs} 合并到 {ours}"},
+    {"tree.op.rebasing", "正在变基到 {ours}，应用 {theirs}"},
+    {"tree.op.picking", "正在将 {theirs} 拣选到 {ours}"},
+    {"tree.op.reverting", "正在 {ours} 上还原 {theirs}"},
+    {"tree.op.applying", "正在将补丁 {theirs} 应用到 {ours}"},
+    {"tree.no_git", "Git 不可用"},
+    {"tree.empty", "打开一个仓库"},
+    {"tree.open", "打开仓库…"},
+    {"tree.new", "新建仓库…"},
+    {"tree.unreadable", "无法读取此仓库"},
+    {"tree.places.pick", "请选择一个储藏、远程仓库、工作树或子模块"},
+    {"tree.remote.push_url", "推送 URL"},
+    {"tree.remote.same", "与 URL 相同"},
+    {"tree.remote.change", "更改…"},
+    {"tree.remote.delete", "移除…"},
+    {"tree.worktree.on", "分支"},
+    {"tree.worktree.bare", "裸仓库"},
+    {"tree.worktree.locked", "已锁定"},
+    {"tree.worktree.prunable", "文件夹已不存在"},
+    {"tree.worktree.open_it", "打开"},
+    {"tree.worktree.delete", "移除…"},
+    {"tree.submodule.recorded", "记录的提交"},
+    {"tree.submodule.held", "已检出"},
+    {"tree.submodule.missing", "未检出"},
+    {"tree.submodule.update", "检出记录的提交"},
+    {"tree.submodule.open", "打开"},
+    {"tree.file_log.of", "{path} 的历史"},
+    {"tree.blame.of", "{path} 的逐行追溯"},
+    {"tree.close_look", "关闭"},
+    {"tree.look.unread", "无法读取"},
+    {"tree.blame.uncommitted", "尚未提交"},
+}};
+
 template <std::size_t A, std::size_t B>
 constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first, const std::array<Message, B>& second) {
   std::array<Message, A + B> out{};
@@ -697,8 +780,8 @@ constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first,
   return out;
 }
 
-constexpr auto kEnglish = joined(joined(joined(joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish), kTreeHistoryEnglish), kTreeChangesEnglish), kTreeDialogsEnglish);
-constexpr auto kChinese = joined(joined(joined(joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese), kTreeHistoryChinese), kTreeChangesChinese), kTreeDialogsChinese);
+constexpr auto kEnglish = joined(joined(joined(joined(joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish), kTreeHistoryEnglish), kTreeChangesEnglish), kTreeDialogsEnglish), kTreeViewEnglish);
+constexpr auto kChinese = joined(joined(joined(joined(joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese), kTreeHistoryChinese), kTreeChangesChinese), kTreeDialogsChinese), kTreeViewChinese);
 
 }  // namespace
 

@@ -260,7 +260,7 @@ struct Ruvo {
   SideTab side_tab = SideTab::Changes;
   hist::FindMode search_mode = hist::FindMode::Message;
 
-  // The stand-in view of the window until the panes exist.
+  // The main window's content (view.cpp).
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);
 };
 

@@ -105,6 +105,23 @@ ulvo_gui::AnyElement Banner::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                                              .on_click(calling(action_->on_press)));
   }
 
+  // With a second line the two texts stack, the message over the muted detail.
+  ulvo_gui::AnyElement texts(std::move(text_row));
+  if (detail_) {
+    texts = ulvo_gui::AnyElement(ulvo_gui::div()
+                                     .flex()
+                                     .flex_col()
+                                     .flex_shrink()
+                                     .min_w(px(0))
+                                     .child(std::move(texts))
+                                     .child(ulvo_gui::div()
+                                                .id(ulvo_gui::ElementId(id_, "detail"))
+                                                .min_w(px(0))
+                                                .min_h(rems(1.0f * theme.text_scale))
+                                                .text_color(palette.fg_muted)
+                                                .child(ulvo_gui::text(*detail_))));
+  }
+
   auto root = ulvo_gui::div()
                   .id(id_)
                   .relative()
@@ -122,7 +139,12 @@ ulvo_gui::AnyElement Banner::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                   .text_size(rems(13.0f / 16.0f * theme.text_scale))
                   .text_color(palette.fg)
                   .child(ulvo_gui::div().flex_none().child(Icon(look.icon).size(1).color(look.color)))
-                  .child(std::move(text_row));
+                  .child(std::move(texts));
+  if (!buttons_.empty()) {
+    auto row = ulvo_gui::div().id(ulvo_gui::ElementId(id_, "buttons")).flex().flex_row().flex_none().items_center().gap(rems(0.5f));
+    for (auto& button : buttons_) row = std::move(row).child(std::move(button));
+    root = std::move(root).child(std::move(row));
+  }
   if (on_dismiss_) {
     root = std::move(root).child(ulvo_gui::div()
                                      .absolute()
@@ -133,7 +155,8 @@ ulvo_gui::AnyElement Banner::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                                      .items_center()
                                      .child(message_dismiss_button(id_, on_dismiss_)));
   }
-  return ulvo_gui::AnyElement(ulvo_gui::accessible(std::move(root), tone::tone_role(kind_)).name(message_));
+  return ulvo_gui::AnyElement(
+      ulvo_gui::accessible(std::move(root), tone::tone_role(kind_)).name(message_).description(detail_.value_or(std::string())));
 }
 
 }  // namespace ulvo_components::feedback::messages

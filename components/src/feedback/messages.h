@@ -2,10 +2,12 @@
 // Messages that stand in a page rather than above it: `Alert`, a tinted box with the tone's
 // icon, a title, an optional description, action elements and a dismiss button; and `Banner`,
 // a full-width strip with a centred message, an optional link-style action and a dismiss button
-// at its right edge.
+// at its right edge; a banner may also carry a second line under its message (a progress line,
+// the next step) and buttons after the texts.
 //
 //   Alert("tree-lfs-missing", ToastKind::Warning, "LFS is not installed").description(why)
 //   Banner("tree-detached", ToastKind::Info, "HEAD is detached").action("Create branch", create)
+//   Banner("tree-net", ToastKind::Info, "Fetching…").detail(progress).button(Button("tree-net-stop", "Stop"))
 
 #include <optional>
 #include <string>
@@ -64,6 +66,18 @@ class Banner : public component::Component<Banner> {
     action_ = toast::ToastAction{std::move(label), std::move(on_press)};
     return std::move(*this);
   }
+  // A second, muted line under the message; shown even when empty, so a progress line that has
+  // not arrived yet keeps the banner's height.
+  Banner detail(std::string text) && {
+    detail_ = std::move(text);
+    return std::move(*this);
+  }
+  // Buttons after the texts, in order.
+  template <class E>
+  Banner button(E&& element) && {
+    buttons_.push_back(ulvo_gui::into_any(std::forward<E>(element)));
+    return std::move(*this);
+  }
   Banner on_dismiss(Callback callback) && {
     on_dismiss_ = std::move(callback);
     return std::move(*this);
@@ -76,7 +90,9 @@ class Banner : public component::Component<Banner> {
   ulvo_gui::ElementId id_;
   ToastKind kind_;
   std::string message_;
+  std::optional<std::string> detail_;
   std::optional<toast::ToastAction> action_;
+  std::vector<ulvo_gui::AnyElement> buttons_;
   Callback on_dismiss_;
 };
 

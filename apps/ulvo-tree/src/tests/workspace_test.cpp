@@ -37,7 +37,7 @@ using ulvo_gui::ElementId;
 job::Job git_job(std::vector<std::string> args) { return job::Job{job::JobKind::Git, false, job::ArgsPayload{std::move(args)}}; }
 
 
-TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheStandInShowsItsSummary) {
+TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheViewShowsItsSummary) {
   Workspace ws;
   ulvo_test::TestRepo a, b;
   a.commit_file("a.txt", "a\n", "first");
@@ -54,12 +54,12 @@ TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheStandInShowsItsSummary) {
   EXPECT_TRUE(ws.w->harness.bounds("tree-tabs"));
   EXPECT_TRUE(ws.w->harness.bounds(ElementId("tree-summary", 1)));
   EXPECT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status));
-  ws.w->save("tree-stand-in-a");
+  ws.w->save("tree-summary-a");
 
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
   EXPECT_TRUE(ws.w->harness.bounds(ElementId("tree-summary", 2)));
   EXPECT_FALSE(ws.w->harness.bounds(ElementId("tree-summary", 1)));
-  ws.w->save("tree-stand-in-b");
+  ws.w->save("tree-summary-b");
 }
 
 TEST(WorkspaceTest, FoldersFilesAndPathsOutsideARepositoryOpenOrSayWhy) {

@@ -92,6 +92,56 @@ TEST(Messages, AlertsAndBannersInEachToneWithTheirRoles) {
   EXPECT_TRUE(near(pixel(image, {danger.left() + 4, danger.center().y}), rgb(palette.danger_subtle)));
 }
 
+// The progress and next-step banners: a second line under the message, buttons after the texts.
+TEST(Messages, ABannerCarriesASecondLineAndButtons) {
+  auto pressed = std::make_shared<std::vector<std::string>>();
+  auto button = [pressed](const char* id, const char* label) {
+    return Button(id, label).on_click([pressed, id](const ulvo_gui::ClickEvent&, Window&, App&) { pressed->push_back(id); });
+  };
+  WidgetWindow w(
+      [button](Window&, App&) {
+        return AnyElement(div()
+                              .flex()
+                              .flex_col()
+                              .gap(rems(0.5))
+                              .w(rems(40))
+                              .child(Banner("progress", ToastKind::Info, "Fetching…")
+                                         .detail("Receiving objects:  42% (420/1000)")
+                                         .button(button("stop", "Stop")))
+                              .child(Banner("starting", ToastKind::Info, "Fetching…").detail("").button(button("stop-2", "Stop")))
+                              .child(Banner("next", ToastKind::Warning, "Rebasing onto main, applying 1a2b3c4")
+                                         .detail("Resolve the conflicts and mark each file resolved, then continue.")
+                                         .button(button("continue", "Continue"))
+                                         .button(button("skip", "Skip…"))
+                                         .button(button("abort", "Abort…")))
+                              .child(Banner("plain", ToastKind::Info, "One line")));
+      },
+      WidgetWindow::centered({720, 360}));
+  w.save("banner_detail_and_buttons");
+
+  // The detail stands under the message, inside the banner.
+  auto progress = w.bounds("progress");
+  auto detail = w.bounds(ElementId(ElementId("progress"), "detail"));
+  EXPECT_GT(detail.top(), progress.top());
+  EXPECT_LE(detail.bottom(), progress.bottom());
+  EXPECT_EQ(w.accessible_named("Fetching…")->properties.description, "Receiving objects:  42% (420/1000)");
+  // An empty progress line keeps the banner as tall as one with its line.
+  EXPECT_FLOAT_EQ(w.bounds("starting").size.height, progress.size.height);
+  EXPECT_GT(progress.size.height, w.bounds("plain").size.height);
+  // The buttons follow the texts on the same row, in order, inside the banner.
+  auto next = w.bounds("next");
+  auto next_detail = w.bounds(ElementId(ElementId("next"), "detail"));
+  auto go_on = w.bounds("continue"), skip = w.bounds("skip"), abort = w.bounds("abort");
+  EXPECT_GE(go_on.left(), next_detail.right());
+  EXPECT_LT(go_on.right(), skip.left());
+  EXPECT_LT(skip.right(), abort.left());
+  EXPECT_LE(abort.right(), next.right());
+  EXPECT_NEAR(go_on.center().y, next.center().y, 1);
+  w.input.click("skip");
+  w.input.click("stop");
+  EXPECT_EQ(*pressed, (std::vector<std::string>{"skip", "stop"}));
+}
+
 TEST(States, EmptyAndErrorStatesRiseIntoView) {
   WidgetWindow w(
       [](Window&, App&) {

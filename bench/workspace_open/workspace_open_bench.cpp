@@ -1,0 +1,102 @@
+// Opening a large repository in the main window, end to end, with History chosen before the open:
+// a generated history of 50,000 commits over 5,000 files with 500 refs. From `open_folder` it
+// prints the time to the first frame that shows History rows (the History tab's list, "tree-history"
+// numbered with the repository) or, while that list is not drawn, to the first frame of the opened
+// repository (its status bar's branch), then the time until nothing is left to run (no read, task
+// or frame pending, the watcher standing), and the peak resident memory. Wall-clock times over the
+// offscreen window; the app's timers do not fire on their own, so nothing waits on them.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "apps/ulvo-tree/src/opening.h"
+#include "apps/ulvo-tree/src/tree.h"
+#include "bench/figures.h"
+#include "components/src/assets.h"
+#include "components/src/init.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/i18n.h"
+#include "libs/ulvo-ui/settings.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace tree = ulvo_tree::tree;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+}  // namespace
+
+int main() {
+  ulvo_test::TempDir home;
+  ulvo_test::ScopedEnv env;
+  env.set("HOME", (home / "home").string());
+  env.set("XDG_DATA_HOME", (home / "data").string());
+  env.set("XDG_CONFIG_HOME", (home / "config").string());
+  env.set("ULVO_GIT", ulvo_test::test_git());
+
+  ulvo_test::TestRepo repo;
+  const auto made = Clock::now();
+  ulvo_test::generate_history(repo, {.commits = 50000, .merge_every = 10, .files = 5000, .branches = 250, .tags = 250});
+  std::printf("generated 50,000 commits, 5,000 files, 500 refs in %.1f s\n", ms_since(made) / 1000);
+
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::App& app = harness.app();
+  ulvo_gui::set_asset_source(app, std::make_shared<ulvo_components::Assets>());
+  if (auto status = ulvo_components::components_init(app); !status.ok()) {
+    std::fprintf(stderr, "the components did not start: %s\n", status.error().chain().c_str());
+    return 1;
+  }
+  ulvo_components::theme::theme_init(app);
+  app.set_global(ulvo_ui::settings::Current{});
+  ulvo_ui::i18n::install_catalogs("en-US", app);
+  std::optional<tree::MainWindow> main;
+  harness.open(ulvo_gui::WindowOptions{}, [&](ulvo_gui::Window& window, ulvo_gui::App& owner) {
+    main = tree::build_main_window(ulvo_platform::apps::App::UlvoTree, window, owner);
+    return ulvo_gui::AnyView(main->root);
+  });
+  harness.run_until_idle();
+  main->tree.update(app, [](tree::Ruvo& state, tree::TreeContext& cx) {
+    state.side_tab = tree::SideTab::History;
+    cx.notify();
+  });
+  harness.run_until_idle();
+  ulvo_bench::reset_peak_memory();
+
+  const auto start = Clock::now();
+  main->tree.update(app, [&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
+  const ulvo_gui::ElementId rows("tree-history", 1);
+  std::optional<double> first_rows, first_frame;
+  // Posted work a step at a time, a frame after each, until History rows or (without them, after
+  // idle) the opened repository's first frame stand.
+  for (int spins = 0; !first_rows && spins < 200000; ++spins) {
+    const bool ran = app.scheduler()->run_posted();
+    (void)harness.render();
+    if (!first_frame && harness.bounds("tree-branch")) first_frame = ms_since(start);
+    if (harness.bounds(rows)) first_rows = ms_since(start);
+    if (!ran) {
+      if (first_frame && spins > 1000) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  harness.run_until_idle();
+  const double idle = ms_since(start);
+  (void)harness.render();
+  if (first_rows) {
+    std::printf("open_folder to the first frame with History rows  %8.1f ms\n", *first_rows);
+  } else {
+    std::printf("open_folder to the first frame with History rows  (no History list drawn by this build)\n");
+  }
+  if (first_frame) std::printf("open_folder to the opened repository's first frame %8.1f ms\n", *first_frame);
+  std::printf("open_folder to idle                               %8.1f ms   goal: at most 500 ms\n", idle);
+  std::printf("peak resident memory                              %8.1f MiB  goal: at most 150 MB\n",
+              ulvo_bench::peak_memory_mib());
+  return 0;
+}
