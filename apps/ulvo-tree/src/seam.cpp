@@ -23,13 +23,6 @@ void load_history(Ruvo&, RepoId, bool, TreeContext&) {}
 void check_refs_changed(Ruvo&, RepoId, TreeContext&) {}
 void load_refs(Ruvo&, RepoId, TreeContext&) {}
 
-void load_file_log(Ruvo& tree, std::string path, TreeContext& cx) {
-  if (!tree.current) return;
-  ++tree.look_request;
-  tree.look = FileView{FileView::Kind::History, *tree.current, std::move(path)};
-  cx.notify();
-}
-
 void apply_search(Ruvo& tree, TreeContext& cx) {
   OpenRepo* repo = current_repo(tree);
   if (!repo) return;
@@ -79,16 +72,6 @@ ulvo_gui::AnyElement render_ask(Ruvo&, ulvo_gui::Window&, TreeContext&) { return
 ulvo_gui::AnyElement render_changes_tab(const ulvo_gui::Entity<Ruvo>&, ulvo_gui::Window&, ulvo_gui::App&) {
   return ulvo_gui::div();
 }
-ulvo_gui::AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>&, ulvo_gui::Window&, ulvo_gui::App&) {
-  return ulvo_gui::div();
-}
-ulvo_gui::AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>&, ulvo_gui::Window&, ulvo_gui::App&) {
-  return ulvo_gui::div();
-}
-ulvo_gui::AnyElement render_refs_pane(Ruvo&, ulvo_gui::Window&, TreeContext&) { return ulvo_gui::div(); }
 ulvo_gui::AnyElement render_history_pane(Ruvo&, ulvo_gui::Window&, TreeContext&) { return ulvo_gui::div(); }
-ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>&, std::string, ulvo_gui::App&) {
-  return ulvo_gui::div();
-}
 
 }  // namespace ulvo_tree::tree

@@ -41,6 +41,8 @@
 #include "apps/ulvo-tree/src/watch.h"
 #include "components/src/editor/state.h"
 #include "components/src/forms/text.h"
+#include "components/src/git/blame.h"
+#include "components/src/git/history.h"
 #include "components/src/git/rows.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/element.h"
@@ -122,12 +124,33 @@ struct ShownChange {
   diff::ChangeKind kind = diff::ChangeKind::Unstaged;
 };
 
+// A read of the file view: running, its result, or why it failed.
+template <class T>
+using LookRead = std::variant<Reading, T, ReadFailed>;
+
+// A file's history: the commits that touched it, newest first, and the picked commit's change.
+struct FileLog {
+  std::optional<std::size_t> selected;  // into the log's entries
+  LookRead<std::vector<hist::FileLogEntry>> log;
+  // None while nothing is picked or the picked entry's read runs; `Unreadable` when it failed.
+  std::optional<ChangeView> picked;
+  // The list's rows, built once per loaded log and shared with every frame; empty until then.
+  ulvo_components::git::history::SharedEntries rows =
+      std::make_shared<const std::vector<ulvo_components::git::history::FileHistoryEntry>>();
+};
+
+// A file's blame, prepared for the view once per read: the text, the owner of each line and the
+// rows of its commits with their ages.
+struct FileBlame {
+  LookRead<ulvo_components::git::blame::BlameView> blame;
+};
+
 // What the file view shows: a file's history or its blame, in one repository.
 struct FileView {
-  enum class Kind : std::uint8_t { History = 0, Blame = 1 };
-  Kind kind = Kind::History;
+  std::variant<FileLog, FileBlame> shown;
   RepoId repo = 0;
-  std::string path;  // relative to the work tree
+  std::string path;           // relative to the work tree, as the opener passed it
+  std::uint64_t request = 0;  // the `look_request` of the read that fills it
 };
 
 // The ref shown by the refs pane.
@@ -184,8 +207,12 @@ struct OpenRepo {
   bool reading = false;     // a status read is in flight
   bool read_again = false;  // and another was asked for meanwhile
   bool job_running = false;
-  // The Repository tab's pick, which the places pane shows.
+  // The Repository tab's pick, and the rows of the Branches and Repository tabs, made once per
+  // read: the ref rows when first drawn from a new listing, the place rows when a places read is
+  // stored.
   std::optional<PlaceSelection> place_selection;
+  mutable std::shared_ptr<const struct RefRows> ref_rows;
+  std::shared_ptr<const struct PlaceRows> place_rows;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none

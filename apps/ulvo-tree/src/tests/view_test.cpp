@@ -84,14 +84,14 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
        }, ElementId("tree-no-git")},
       {"a clone while a repository is open", [](Ruvo& t) { t.clone = CloneRun{.target = "/tmp/cloned"}; }, ElementId("tree-cloning")},
       {"no current repository", [](Ruvo& t) { t.current.reset(); }, ElementId("tree-start")},
-      {"the file view of the current repository", [](Ruvo& t) { t.look = FileView{FileView::Kind::History, 1, "a.txt"}; },
+      {"the file view of the current repository", [](Ruvo& t) { t.look = FileView{FileLog{}, 1, "a.txt"}; },
        ElementId("tree-look")},
       {"the file view of another repository: the tab's pane",
-       [](Ruvo& t) { t.look = FileView{FileView::Kind::History, 2, "a.txt"}; }, numbered("tree-summary", 1)},
+       [](Ruvo& t) { t.look = FileView{FileLog{}, 2, "a.txt"}; }, numbered("tree-summary", 1)},
       {"the file view goes before the tab's pane",
        [&](Ruvo& t) {
          t.side_tab = SideTab::Places;
-         t.look = FileView{FileView::Kind::Blame, 1, "a.txt"};
+         t.look = FileView{FileBlame{}, 1, "a.txt"};
        },
        ElementId("tree-look")},
       {"History: its pane, no summary", [](Ruvo& t) { t.side_tab = SideTab::History; }, std::nullopt},
