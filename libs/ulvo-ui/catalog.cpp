@@ -689,11 +689,96 @@ constexpr std::array<Message, 86> kTreeDialogsChinese{{
     {"tree.move.go", "移动"},
 }};
 
+// The file view's buttons and blame rows, the refs pane and the Branches and Repository tabs.
+constexpr std::array<Message, 40> kTreeViewsEnglish{{
+    {"tree.file_log", "File History"},
+    {"tree.blame", "Blame"},
+    {"tree.blame.uncommitted", "Not committed yet"},
+    {"tree.ref.pick", "Pick a branch or tag"},
+    {"tree.ref.commit", "Commit"},
+    {"tree.ref.when", "Date"},
+    {"tree.ref.upstream", "Upstream"},
+    {"tree.upstream_gone", "{upstream} is gone"},
+    {"tree.ref.message", "Message"},
+    {"tree.ref.switch", "Switch To"},
+    {"tree.ref.merge", "Merge Into Current"},
+    {"tree.ref.rebase", "Rebase Current Onto"},
+    {"tree.ref.delete_tag", "Delete Tag…"},
+    {"tree.upstream.set", "Set Upstream…"},
+    {"tree.upstream.unset", "Unset Upstream"},
+    {"tree.ref.rename", "Rename…"},
+    {"tree.ref.delete", "Delete…"},
+    {"tree.ref.force_delete", "Force Delete…"},
+    {"tree.refs.unread", "Branches could not be read"},
+    {"tree.branch.new", "New Branch…"},
+    {"tree.tag.new", "New Tag…"},
+    {"tree.places.stashes", "Stashes"},
+    {"tree.places.remotes", "Remotes"},
+    {"tree.places.worktrees", "Worktrees"},
+    {"tree.places.submodules", "Submodules"},
+    {"tree.places.lfs", "LFS Files"},
+    {"tree.places.reflog", "Reflog"},
+    {"tree.stash.open", "Stash Changes…"},
+    {"tree.remote.open", "Add Remote…"},
+    {"tree.worktree.prune", "Prune"},
+    {"tree.worktree.prunable", "Folder gone"},
+    {"tree.worktree.bare", "Bare"},
+    {"tree.submodule.conflicted", "Conflicted"},
+    {"tree.submodule.missing", "Not checked out"},
+    {"tree.submodule.matches", "At the recorded commit"},
+    {"tree.submodule.differs", "At another commit"},
+    {"tree.submodule.unread", "Could not be read"},
+    {"tree.lfs.here", "In the work tree"},
+    {"tree.lfs.stored", "Object here, pointer in the work tree"},
+    {"tree.lfs.pointer", "Pointer only; the object is not here"},
+}};
+constexpr std::array<Message, 40> kTreeViewsChinese{{
+    {"tree.file_log", "文件历史"},
+    {"tree.blame", "逐行追溯"},
+    {"tree.blame.uncommitted", "尚未提交"},
+    {"tree.ref.pick", "选择一个分支或标签"},
+    {"tree.ref.commit", "提交"},
+    {"tree.ref.when", "日期"},
+    {"tree.ref.upstream", "上游"},
+    {"tree.upstream_gone", "{upstream} 已不存在"},
+    {"tree.ref.message", "说明"},
+    {"tree.ref.switch", "切换到此处"},
+    {"tree.ref.merge", "合并到当前分支"},
+    {"tree.ref.rebase", "将当前分支变基到此处"},
+    {"tree.ref.delete_tag", "删除标签…"},
+    {"tree.upstream.set", "设置上游…"},
+    {"tree.upstream.unset", "取消上游"},
+    {"tree.ref.rename", "重命名…"},
+    {"tree.ref.delete", "删除…"},
+    {"tree.ref.force_delete", "强制删除…"},
+    {"tree.refs.unread", "无法读取分支"},
+    {"tree.branch.new", "新建分支…"},
+    {"tree.tag.new", "新建标签…"},
+    {"tree.places.stashes", "储藏"},
+    {"tree.places.remotes", "远程仓库"},
+    {"tree.places.worktrees", "工作树"},
+    {"tree.places.submodules", "子模块"},
+    {"tree.places.lfs", "LFS 文件"},
+    {"tree.places.reflog", "引用日志"},
+    {"tree.stash.open", "储藏改动…"},
+    {"tree.remote.open", "添加远程仓库…"},
+    {"tree.worktree.prune", "清理"},
+    {"tree.worktree.prunable", "文件夹已不存在"},
+    {"tree.worktree.bare", "裸仓库"},
+    {"tree.submodule.conflicted", "有冲突"},
+    {"tree.submodule.missing", "未检出"},
+    {"tree.submodule.matches", "位于记录的提交"},
+    {"tree.submodule.differs", "位于另一个提交"},
+    {"tree.submodule.unread", "无法读取"},
+    {"tree.lfs.here", "在工作树中"},
+    {"tree.lfs.stored", "对象在本地，工作树中是指针"},
+    {"tree.lfs.pointer", "只有指针；对象不在本地"},
+}};
+
 // The main window's view: the status bar, the banners, the start screen and the body; the places
 // pane; the file view pane.
-constexpr std::array<Message, 38> kTreeViewEnglish{{
+constexpr std::array<Message, 33> kTreeViewEnglish{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
-    {"tree.upstream_gone", "{upstream} is gone"},
     {"tree.op.unread", "What Git is doing did not read: {error}"},
     {"tree.op.next", "Resolve the conflicts and mark each file resolved, then continue."},
     {"tree.op.continue", "Continue"},
@@ -715,25 +800,20 @@ constexpr std::array<Message, 38> kTreeViewEnglish{{
     {"tree.remote.change", "Change…"},
     {"tree.remote.delete", "Remove…"},
     {"tree.worktree.on", "Branch"},
-    {"tree.worktree.bare", "Bare"},
     {"tree.worktree.locked", "Locked"},
-    {"tree.worktree.prunable", "Folder gone"},
     {"tree.worktree.open_it", "Open"},
     {"tree.worktree.delete", "Remove…"},
     {"tree.submodule.recorded", "Recorded"},
     {"tree.submodule.held", "Checked out"},
-    {"tree.submodule.missing", "Not checked out"},
     {"tree.submodule.update", "Check Out Recorded Commit"},
     {"tree.submodule.open", "Open"},
     {"tree.file_log.of", "History of {path}"},
     {"tree.blame.of", "Blame of {path}"},
     {"tree.close_look", "Close"},
     {"tree.look.unread", "This could not be read"},
-    {"tree.blame.uncommitted", "Not committed yet"},
 }};
-constexpr std::array<Message, 38> kTreeViewChinese{{
+constexpr std::array<Message, 33> kTreeViewChinese{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
-    {"tree.upstream_gone", "{upstream} 已不存在"},
     {"tree.op.unread", "无法读取 Git 正在进行的操作：{error}"},
     {"tree.op.next", "解决冲突并将每个文件标记为已解决，然后继续。"},
     {"tree.op.continue", "继续"},
@@ -755,21 +835,17 @@ constexpr std::array<Message, 38> kTreeViewChinese{{
     {"tree.remote.change", "更改…"},
     {"tree.remote.delete", "移除…"},
     {"tree.worktree.on", "分支"},
-    {"tree.worktree.bare", "裸仓库"},
     {"tree.worktree.locked", "已锁定"},
-    {"tree.worktree.prunable", "文件夹已不存在"},
     {"tree.worktree.open_it", "打开"},
     {"tree.worktree.delete", "移除…"},
     {"tree.submodule.recorded", "记录的提交"},
     {"tree.submodule.held", "已检出"},
-    {"tree.submodule.missing", "未检出"},
     {"tree.submodule.update", "检出记录的提交"},
     {"tree.submodule.open", "打开"},
     {"tree.file_log.of", "{path} 的历史"},
     {"tree.blame.of", "{path} 的逐行追溯"},
     {"tree.close_look", "关闭"},
     {"tree.look.unread", "无法读取"},
-    {"tree.blame.uncommitted", "尚未提交"},
 }};
 
 template <std::size_t A, std::size_t B>
@@ -780,8 +856,8 @@ constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first,
   return out;
 }
 
-constexpr auto kEnglish = joined(joined(joined(joined(joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish), kTreeHistoryEnglish), kTreeChangesEnglish), kTreeDialogsEnglish), kTreeViewEnglish);
-constexpr auto kChinese = joined(joined(joined(joined(joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese), kTreeHistoryChinese), kTreeChangesChinese), kTreeDialogsChinese), kTreeViewChinese);
+constexpr auto kEnglish = joined(joined(joined(joined(joined(joined(joined(joined(kShellEnglish, kSettingsEnglish), kTreeEnglish), kTreeRunsEnglish), kTreeHistoryEnglish), kTreeChangesEnglish), kTreeDialogsEnglish), kTreeViewsEnglish), kTreeViewEnglish);
+constexpr auto kChinese = joined(joined(joined(joined(joined(joined(joined(joined(kShellChinese, kSettingsChinese), kTreeChinese), kTreeRunsChinese), kTreeHistoryChinese), kTreeChangesChinese), kTreeDialogsChinese), kTreeViewsChinese), kTreeViewChinese);
 
 }  // namespace
 

@@ -166,6 +166,7 @@ AnyElement toolbar(const Ruvo& tree, const ShownChange& shown, const ulvo_gui::W
               tree::with_tree(weak, owner, [](Ruvo& state, TreeContext& cx) { pick::stage_picked(state, cx); });
             }));
   }
+  if (shown.kind != ChangeKind::Untracked) row = std::move(row).child(tree::file_view_buttons(weak, shown.path, app));
   return AnyElement(open_buttons(std::move(row), shown.path, weak, app));
 }
 

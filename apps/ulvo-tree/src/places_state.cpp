@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/seam.h"
+#include "apps/ulvo-tree/src/side_places.h"
 #include "components/src/forms/text.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
@@ -55,6 +56,7 @@ void load_places(Ruvo& tree, RepoId id, TreeContext& cx) {
 void store_places(Ruvo& tree, RepoId id, std::uint64_t generation, places::Places read, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo || repo->places_generation != generation) return;
+  repo->place_rows = std::make_shared<const PlaceRows>(make_place_rows(read, cx.app()));
   repo->places = std::move(read);
   cx.notify();
 }

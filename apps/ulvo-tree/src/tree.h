@@ -44,6 +44,8 @@
 #include "components/src/forms/text.h"
 #include "components/src/git/commits.h"
 #include "components/src/git/graph.h"
+#include "components/src/git/blame.h"
+#include "components/src/git/history.h"
 #include "components/src/git/rows.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/element.h"
@@ -125,12 +127,33 @@ struct ShownChange {
   diff::ChangeKind kind = diff::ChangeKind::Unstaged;
 };
 
+// A read of the file view: running, its result, or why it failed.
+template <class T>
+using LookRead = std::variant<Reading, T, ReadFailed>;
+
+// A file's history: the commits that touched it, newest first, and the picked commit's change.
+struct FileLog {
+  std::optional<std::size_t> selected;  // into the log's entries
+  LookRead<std::vector<hist::FileLogEntry>> log;
+  // None while nothing is picked or the picked entry's read runs; `Unreadable` when it failed.
+  std::optional<ChangeView> picked;
+  // The list's rows, built once per loaded log and shared with every frame; empty until then.
+  ulvo_components::git::history::SharedEntries rows =
+      std::make_shared<const std::vector<ulvo_components::git::history::FileHistoryEntry>>();
+};
+
+// A file's blame, prepared for the view once per read: the text, the owner of each line and the
+// rows of its commits with their ages.
+struct FileBlame {
+  LookRead<ulvo_components::git::blame::BlameView> blame;
+};
+
 // What the file view shows: a file's history or its blame, in one repository.
 struct FileView {
-  enum class Kind : std::uint8_t { History = 0, Blame = 1 };
-  Kind kind = Kind::History;
+  std::variant<FileLog, FileBlame> shown;
   RepoId repo = 0;
-  std::string path;  // relative to the work tree
+  std::string path;           // relative to the work tree, as the opener passed it
+  std::uint64_t request = 0;  // the `look_request` of the read that fills it
 };
 
 // The ref shown by the refs pane.
@@ -213,6 +236,10 @@ struct OpenRepo {
   // Counts the status reads stored, failed ones too: views keep what they derive from a status
   // until this moves.
   std::uint64_t status_reads = 0;
+  // The rows of the Branches and Repository tabs, made once per read: the ref rows when first
+  // drawn from a new listing, the place rows when a places read is stored.
+  mutable std::shared_ptr<const struct RefRows> ref_rows;
+  std::shared_ptr<const struct PlaceRows> place_rows;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none

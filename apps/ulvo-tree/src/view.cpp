@@ -32,6 +32,7 @@
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/interaction.h"
+#include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/i18n.h"
@@ -171,7 +172,7 @@ button::Button dispatching(const char* id, std::string_view key, ulvo_gui::App& 
 }
 
 AnyElement start_screen(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
-  auto recent = div().w(rems(24));
+  auto recent = div().id("tree-recent-list").flex().flex_col().w(rems(24));
   for (std::size_t i = 0; i < tree.recent.size(); ++i) recent = std::move(recent).child(recent_row(i, tree.recent[i], weak, app));
   return AnyElement(div()
                         .flex()
@@ -357,7 +358,10 @@ AnyElement render_tree(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
   if (repo && read_status(*repo)) shell = std::move(shell).left(ulvo_gui::AnyView(tree.changes));
   shell = std::move(shell).status_bar(status_bar(repo, app));
   if (repo) {
-    shell = std::move(shell).child(network_banner(*repo, weak, app)).child(operation_banner(*repo, weak, app));
+    // An empty element stands for no banner.
+    AnyElement banners[] = {network_banner(*repo, weak, app), operation_banner(*repo, weak, app)};
+    for (auto& banner : banners)
+      if (banner) shell = std::move(shell).child(std::move(banner));
   }
   const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
   shell = std::move(shell).child(
@@ -366,7 +370,10 @@ AnyElement render_tree(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
 
   // The shell's focus scope tracks the workspace's focus handle, inside the "tree" context.
   auto root = div().id("tree").size_full().key_context("tree");
-  return AnyElement(listen(std::move(root), weak).child(std::move(shell)).child(render_ask(tree, window, cx)));
+  root = listen(std::move(root), weak).child(std::move(shell));
+  // The dialog layer, over everything; an empty element when no dialog stands.
+  if (auto dialog = render_ask(tree, window, cx)) root = std::move(root).child(std::move(dialog));
+  return AnyElement(std::move(root));
 }
 
 AnyElement Ruvo::render(ulvo_gui::Window& window, TreeContext& cx) { return render_tree(*this, window, cx); }

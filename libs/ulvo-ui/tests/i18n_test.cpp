@@ -73,10 +73,10 @@ TEST(I18nTest, BothCataloguesHoldTheSameKeysInTheSameOrder) {
   auto english = catalog::english_catalog();
   auto chinese = catalog::chinese_catalog();
   ASSERT_EQ(english.size(), chinese.size());
-  EXPECT_EQ(english.size(), 354u);
+  EXPECT_EQ(english.size(), 389u);
   for (std::size_t i = 0; i < english.size(); ++i) EXPECT_EQ(english[i].first, chinese[i].first) << i;
   EXPECT_EQ(english.front().first, "menu.app.quit");
-  EXPECT_EQ(english.back().first, "tree.blame.uncommitted");
+  EXPECT_EQ(english.back().first, "tree.look.unread");
 }
 
 // Every text of the settings window as written down for it, in both languages; a Chinese text

@@ -38,8 +38,10 @@ struct Placed {
     repo.commit_file("a.txt", "a\n", "first");
     for (const char* path : {"sub", "moved"})
       repo.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.dir().string(), path});
-    repo.git({"update-index", "--add", "--cacheinfo", "160000," + sub_head + ",gone"});
     repo.commit_all("submodules");
+    // A gitlink whose folder was never checked out.
+    repo.git({"update-index", "--add", "--cacheinfo", "160000," + sub_head + ",gone"});
+    repo.git({"commit", "-q", "-m", "gitlink without its folder"});
     ulvo_test::git_in(repo / "moved", {"commit", "-q", "--allow-empty", "-m", "moved on"});
     repo.git({"remote", "add", "origin", "https://example.com/a.git"});
     repo.git({"config", "--add", "remote.origin.url", "https://user:secret@example.com/b.git"});
@@ -132,6 +134,7 @@ TEST(PlacesViewTest, EachPickedPlaceShowsItsRowsAndOnlyTheButtonsThatApply) {
   // The credentials of a URL are never shown.
   ws.act([](Ruvo& t, TreeContext& cx) { switch_repo(t, 1, cx); });
   pick(ws, RemotePlace{"origin"});
+  ws.advance_ms(600);
   ws.w->save("tree-places-remote");
   ulvo_components::theme::set_theme_mode_now(ulvo_components::theme::ThemeMode::Dark, ws.app());
   ws.app().refresh_windows();
@@ -174,6 +177,7 @@ TEST(PlacesViewTest, APickNoLongerListedAsksForAPickUntilALaterReadListsItAgain)
   read_places_of(ws, 1);
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
   ASSERT_TRUE(ws.current().place_selection);  // the pick stays
+  ws.advance_ms(600);
   ws.w->save("tree-places-pick");
 
   repo.git({"remote", "add", "origin", "https://example.com/a.git"});

@@ -35,6 +35,12 @@ std::vector<std::string> bar(Workspace& ws) {
   return out;
 }
 
+// Saves the window once the states' entrances have ended.
+void shot(Workspace& ws, const std::string& name) {
+  ws.advance_ms(600);
+  ws.w->save(name);
+}
+
 void dark(Workspace& ws) {
   ulvo_components::theme::set_theme_mode_now(ulvo_components::theme::ThemeMode::Dark, ws.app());
   ws.app().refresh_windows();
@@ -78,14 +84,14 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
        }, ElementId("tree-no-git")},
       {"a clone while a repository is open", [](Ruvo& t) { t.clone = CloneRun{.target = "/tmp/cloned"}; }, ElementId("tree-cloning")},
       {"no current repository", [](Ruvo& t) { t.current.reset(); }, ElementId("tree-start")},
-      {"the file view of the current repository", [](Ruvo& t) { t.look = FileView{FileView::Kind::History, 1, "a.txt"}; },
+      {"the file view of the current repository", [](Ruvo& t) { t.look = FileView{FileLog{}, 1, "a.txt"}; },
        ElementId("tree-look")},
       {"the file view of another repository: the tab's pane",
-       [](Ruvo& t) { t.look = FileView{FileView::Kind::History, 2, "a.txt"}; }, numbered("tree-summary", 1)},
+       [](Ruvo& t) { t.look = FileView{FileLog{}, 2, "a.txt"}; }, numbered("tree-summary", 1)},
       {"the file view goes before the tab's pane",
        [&](Ruvo& t) {
          t.side_tab = SideTab::Places;
-         t.look = FileView{FileView::Kind::Blame, 1, "a.txt"};
+         t.look = FileView{FileBlame{}, 1, "a.txt"};
        },
        ElementId("tree-look")},
       {"History: its pane, no summary", [](Ruvo& t) { t.side_tab = SideTab::History; }, std::nullopt},
@@ -148,9 +154,9 @@ TEST(ViewTest, TheSummaryCountsEveryChangeButIgnoredFiles) {
   }
   EXPECT_THAT(titles, ElementsAre("Nothing to commit", "2 files changed", "1 file changed"));
   ASSERT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status));
-  ws.w->save("tree-view-summary");
+  shot(ws, "tree-view-summary");
   dark(ws);
-  ws.w->save("tree-view-summary-dark");
+  shot(ws, "tree-view-summary-dark");
 }
 
 TEST(ViewTest, TheStatusBarNamesTheBranchItsUpstreamAndThePath) {
@@ -162,7 +168,7 @@ TEST(ViewTest, TheStatusBarNamesTheBranchItsUpstreamAndThePath) {
   const std::string path = real(tracked.work.dir()).string();
   EXPECT_THAT(bar(ws), ElementsAre("tree-branch: main", "tree-upstream: origin/main ↑2 ↓0", "tree-path: " + path));
   for (const char* id : {"tree-branch", "tree-upstream", "tree-path"}) EXPECT_TRUE(drawn(ws, id)) << id;
-  ws.w->save("tree-view-status-bar");
+  shot(ws, "tree-view-status-bar");
 
   // The remote branch goes: the upstream is still configured, without counts.
   tracked.bare.git({"branch", "-D", "main"});
@@ -171,7 +177,10 @@ TEST(ViewTest, TheStatusBarNamesTheBranchItsUpstreamAndThePath) {
   EXPECT_THAT(bar(ws), ElementsAre("tree-branch: main", "tree-upstream: origin/main is gone", "tree-path: " + path));
 
   // While the status is read again only the path stands; a detached HEAD says where it is.
-  ws.act([](Ruvo& t, TreeContext&) { find_repo(t, 1)->status = Reading{}; });
+  ws.act([](Ruvo& t, TreeContext& cx) {
+    find_repo(t, 1)->status = Reading{};
+    cx.notify();
+  });
   EXPECT_THAT(bar(ws), ElementsAre("tree-path: " + path));
   EXPECT_FALSE(drawn(ws, "tree-branch"));
   tracked.work.git({"checkout", "-q", "--detach", "HEAD"});
@@ -230,10 +239,10 @@ TEST(ViewTest, TheOperationBannerOffersSkipForEveryKindButAMerge) {
     EXPECT_TRUE(drawn(ws, "tree-op-continue"));
     EXPECT_EQ(drawn(ws, "tree-op-skip"), row.skip);
     EXPECT_TRUE(drawn(ws, "tree-op-abort"));
-    ws.w->save("tree-view-operation-" + row.how);
+    shot(ws, "tree-view-operation-" + row.how);
     if (row.how == "rebase") {
       dark(ws);
-      ws.w->save("tree-view-operation-rebase-dark");
+      shot(ws, "tree-view-operation-rebase-dark");
     }
   }
 }
@@ -265,17 +274,23 @@ TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
   EXPECT_EQ(banner->properties.description, ws.current().remote_run->progress);
   ASSERT_TRUE(ws.w->accessible_named("Stop"));
   EXPECT_EQ(ws.w->accessible_named("Stop")->properties.description, "");
-  ws.w->save("tree-view-network");
+  shot(ws, "tree-view-network");
   dark(ws);
-  ws.w->save("tree-view-network-dark");
+  shot(ws, "tree-view-network-dark");
 
+  // Once a stop was asked, the button takes no more clicks.
+  ws.act([](Ruvo& t, TreeContext& cx) {
+    find_repo(t, 1)->remote_run->stop_asked = true;
+    cx.notify();
+  });
+  EXPECT_NE(ws.w->accessible_named("Stop")->properties.description, "");
+  shot(ws, "tree-view-network-stopping-dark");
+  ws.act([](Ruvo& t, TreeContext& cx) {
+    find_repo(t, 1)->remote_run->stop_asked = false;
+    cx.notify();
+  });
   ws.w->input.click("tree-net-stop");
   ws.settle();
-  if (ws.current().remote_run) {
-    EXPECT_TRUE(ws.current().remote_run->stop_asked);
-    // Once asked, the button takes no more clicks.
-    EXPECT_NE(ws.w->accessible_named("Stop")->properties.description, "");
-  }
   ASSERT_TRUE(ws.wait_until([&] { return !ws.current().remote_run; }));
   EXPECT_FALSE(drawn(ws, "tree-net"));
   EXPECT_THAT(ws.toasts(), ::testing::Contains("Stopped"));
@@ -319,7 +334,7 @@ TEST(ViewTest, TheStartScreenDispatchesItsActionsAndOpensARecentRow) {
   ws.open();
   EXPECT_TRUE(drawn(ws, "tree-start"));
   EXPECT_FALSE(drawn(ws, numbered("tree-recent", 0)));  // no rows and nothing in their place
-  ws.w->save("tree-view-start-empty");
+  shot(ws, "tree-view-start-empty");
   ws.act([&](Ruvo& t, TreeContext& cx) {
     t.recent = {real(newer.dir()), real(older.dir())};
     cx.notify();
@@ -327,12 +342,12 @@ TEST(ViewTest, TheStartScreenDispatchesItsActionsAndOpensARecentRow) {
   const auto* row = ws.w->accessible_named(path_display_name(real(newer.dir())));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->properties.description, real(newer.dir()).string());
-  EXPECT_FLOAT_EQ(ws.w->bounds(numbered("tree-recent", 0)).size.width, 24 * 16);
+  EXPECT_FLOAT_EQ(ws.w->bounds("tree-recent-list").size.width, 24 * 16);
   // The column centres its children across the window.
   EXPECT_NEAR(ws.w->bounds(numbered("tree-recent", 1)).center().x, ws.w->bounds("tree-start").center().x, 1);
-  ws.w->save("tree-view-start");
+  shot(ws, "tree-view-start");
   dark(ws);
-  ws.w->save("tree-view-start-dark");
+  shot(ws, "tree-view-start-dark");
 
   // Open and New reach the panel through the window's listeners; Clone… opens its dialog.
   ws.w->input.click("tree-open");
@@ -376,9 +391,9 @@ TEST(ViewTest, TheCloneStateNamesTheFolderAndStopsOnce) {
   ws.w->input.click("tree-clone-stop");
   ws.settle();
   EXPECT_TRUE(ws.tree().clone);
-  ws.w->save("tree-view-clone");
+  shot(ws, "tree-view-clone");
   dark(ws);
-  ws.w->save("tree-view-clone-dark");
+  shot(ws, "tree-view-clone-dark");
   ws.act([](Ruvo& t, TreeContext&) { t.clone.reset(); });
 }
 
