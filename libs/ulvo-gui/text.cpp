@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "libs/ulvo-gui/line_width.h"
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_gui {
@@ -43,11 +44,12 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     // Min-content 0 and max-content the whole line, one line high.
     return window.request_measured_layout(style, stamp, [&]() -> layout::MeasureFn {
       return [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
-        float natural = system->shape_line(*text, runs, rem)->width;
-        float width = natural;
+        float width = 0;
         if (request.known_width) width = *request.known_width;
-        else if (request.available_width.is_definite()) width = std::min(natural, request.available_width.value);
-        else if (request.available_width.kind == layout::AvailableSpace::Kind::MinContent) width = 0;
+        else if (request.available_width.kind != layout::AvailableSpace::Kind::MinContent) {
+          width = line_width(*system, *text, runs, rem);
+          if (request.available_width.is_definite()) width = std::min(width, request.available_width.value);
+        }
         return layout::Size{width, runs.front().style.line_height_px(rem)};
       };
     });

@@ -18,6 +18,7 @@
 
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/element_id.h"
+#include "libs/ulvo-gui/line_width.h"
 #include "libs/ulvo-gui/text_boundaries.h"
 #include "libs/ulvo-gui/text_glyphs.h"
 
@@ -52,19 +53,31 @@ std::shared_ptr<const ShapedLine> WrappedText::line(std::size_t row) const {
 namespace {
 
 // UTF-8 decoded by hand so that every UTF-16 unit maps back to the exact byte it came from; a
-// byte that is not valid UTF-8 becomes one replacement character.
+// byte that is not valid UTF-8 becomes one replacement character. An ASCII text, which most long
+// texts are (paths, checksums, minified code), keeps no maps: each unit is its byte.
 struct Utf16Text {
   QString text;
-  std::vector<std::uint32_t> byte_of;  // per UTF-16 unit, and one past the end
-  std::vector<int> unit_of_byte;       // per byte (continuation bytes map to their character)
+  std::uint32_t bytes = 0;             // of the UTF-8 form
+  std::vector<std::uint32_t> byte_at;  // per UTF-16 unit, and one past the end; empty for ASCII
+  std::vector<int> unit_at;            // per byte (continuation bytes map to their character)
+
+  std::uint32_t byte_of(int unit) const {
+    return byte_at.empty() ? static_cast<std::uint32_t>(unit) : byte_at[static_cast<std::size_t>(unit)];
+  }
+  int unit_of(std::uint32_t byte) const { return unit_at.empty() ? static_cast<int>(byte) : unit_at[byte]; }
 };
 
 Utf16Text to_utf16(std::string_view utf8) {
   Utf16Text out;
+  out.bytes = static_cast<std::uint32_t>(utf8.size());
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.text = QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return out;
+  }
   // Written in place and cut to size at the end: no text has more UTF-16 units than UTF-8 bytes.
   out.text.resize(static_cast<qsizetype>(utf8.size()));
-  out.byte_of.resize(utf8.size() + 1);
-  out.unit_of_byte.resize(utf8.size() + 1);
+  out.byte_at.resize(utf8.size() + 1);
+  out.unit_at.resize(utf8.size() + 1);
   char16_t* units = reinterpret_cast<char16_t*>(out.text.data());
   std::size_t unit = 0;
   std::size_t i = 0;
@@ -72,8 +85,8 @@ Utf16Text to_utf16(std::string_view utf8) {
   while (i < utf8.size()) {
     unsigned char lead = byte(i);
     if (lead < 0x80) {
-      out.unit_of_byte[i] = static_cast<int>(unit);
-      out.byte_of[unit] = static_cast<std::uint32_t>(i);
+      out.unit_at[i] = static_cast<int>(unit);
+      out.byte_at[unit] = static_cast<std::uint32_t>(i);
       units[unit++] = lead;
       ++i;
       continue;
@@ -93,21 +106,21 @@ Utf16Text to_utf16(std::string_view utf8) {
     }
     if (length == 0 || i + length > utf8.size() || code == 0xFFFD) length = std::max<std::size_t>(1, length == 0 ? 1 : length);
     if (i + length > utf8.size()) length = 1;
-    for (std::size_t k = 0; k < length; ++k) out.unit_of_byte[i + k] = static_cast<int>(unit);
+    for (std::size_t k = 0; k < length; ++k) out.unit_at[i + k] = static_cast<int>(unit);
     if (code >= 0x10000) {
-      out.byte_of[unit] = out.byte_of[unit + 1] = static_cast<std::uint32_t>(i);
+      out.byte_at[unit] = out.byte_at[unit + 1] = static_cast<std::uint32_t>(i);
       units[unit++] = QChar::highSurrogate(code);
       units[unit++] = QChar::lowSurrogate(code);
     } else {
-      out.byte_of[unit] = static_cast<std::uint32_t>(i);
+      out.byte_at[unit] = static_cast<std::uint32_t>(i);
       units[unit++] = static_cast<char16_t>(code);
     }
     i += length;
   }
   out.text.truncate(static_cast<qsizetype>(unit));
-  out.byte_of.resize(unit + 1);
-  out.byte_of[unit] = static_cast<std::uint32_t>(utf8.size());
-  out.unit_of_byte[utf8.size()] = static_cast<int>(unit);
+  out.byte_at.resize(unit + 1);
+  out.byte_at[unit] = static_cast<std::uint32_t>(utf8.size());
+  out.unit_at[utf8.size()] = static_cast<int>(unit);
   return out;
 }
 
@@ -131,10 +144,9 @@ bool one_glyph_per_unit(const Utf16Text& text, int start, int end) {
 std::vector<int> piece_bounds(const Utf16Text& text, std::span<const TextRun> runs, int from, int last) {
   std::vector<int> bounds{from, last};
   std::uint32_t byte = 0;
-  auto bytes = static_cast<std::uint32_t>(text.unit_of_byte.size() - 1);
   for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
-    byte = std::min(byte + runs[i].length, bytes);
-    bounds.push_back(text.unit_of_byte[byte]);
+    byte = std::min(byte + runs[i].length, text.bytes);
+    bounds.push_back(text.unit_of(byte));
   }
   for (int unit = from; unit < last; ++unit) {
     if (text.text[unit] != QChar('\t')) continue;
@@ -191,6 +203,11 @@ std::size_t utf16_length(std::string_view utf8) {
     units += byte >= 0xF0 ? 1 : 0;
   }
   return units;
+}
+
+// Whether a text takes the path of long texts.
+bool is_long(std::string_view utf8) {
+  return utf8.size() >= static_cast<std::size_t>(kLongText) && utf16_length(utf8) >= static_cast<std::size_t>(kLongText);
 }
 
 // Texts are looked up every frame, some of them megabytes long: hashed a word at a time.
@@ -282,13 +299,13 @@ struct TextSystem::Impl {
   void layout_runs(QTextLayout& layout, const Utf16Text& text, std::span<const TextRun> runs, float rem) {
     QList<QTextLayout::FormatRange> formats;
     std::uint32_t byte = 0;
-    std::size_t bytes = text.unit_of_byte.size() - 1;
+    std::size_t bytes = text.bytes;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       std::uint32_t end = i + 1 == runs.size() ? static_cast<std::uint32_t>(bytes)
                                                : std::min<std::uint32_t>(byte + runs[i].length, bytes);
       QTextLayout::FormatRange range;
-      range.start = text.unit_of_byte[byte];
-      range.length = text.unit_of_byte[end] - range.start;
+      range.start = text.unit_of(byte);
+      range.length = text.unit_of(end) - range.start;
       range.format.setFont(qfont(runs[i].style.font, runs[i].style.pixel_size(rem)));
       formats.push_back(range);
       byte = end;
@@ -306,7 +323,7 @@ struct TextSystem::Impl {
                                      std::span<const TextRun> runs, int from, int last) {
     std::vector<CaretStop> stops;
     stops.reserve(static_cast<std::size_t>(last - from + 1));
-    auto ask = [&](int unit) { stops.push_back({text.byte_of[unit], static_cast<float>(line.cursorToX(unit))}); };
+    auto ask = [&](int unit) { stops.push_back({text.byte_of(unit), static_cast<float>(line.cursorToX(unit))}); };
     auto is_stop = [&](int unit) { return unit == from || layout.isValidCursorPosition(unit); };
     std::vector<int> bounds = piece_bounds(text, runs, from, last);
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
@@ -322,7 +339,7 @@ struct TextSystem::Impl {
       }
       QList<QPointF> positions = glyphs.front().positions();
       for (int unit = start; unit < end; ++unit)
-        if (is_stop(unit)) stops.push_back({text.byte_of[unit], static_cast<float>(positions[unit - start].x())});
+        if (is_stop(unit)) stops.push_back({text.byte_of(unit), static_cast<float>(positions[unit - start].x())});
     }
     ask(last);
     return stops;
@@ -334,8 +351,8 @@ struct TextSystem::Impl {
     ShapedLine out;
     int from = line.textStart();
     int to = from + line.textLength();
-    out.start = text.byte_of[from];
-    out.end = text.byte_of[to];
+    out.start = text.byte_of(from);
+    out.end = text.byte_of(to);
     out.width = static_cast<float>(line.naturalTextWidth());
     out.ascent = static_cast<float>(line.ascent());
     out.descent = static_cast<float>(line.descent());
@@ -348,11 +365,9 @@ struct TextSystem::Impl {
     auto glyphs = std::make_shared<text_detail::Glyphs>();
     std::uint32_t byte = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-      std::uint32_t end = i + 1 == runs.size() ? static_cast<std::uint32_t>(text.unit_of_byte.size() - 1)
-                                               : std::min<std::uint32_t>(byte + runs[i].length,
-                                                                         static_cast<std::uint32_t>(text.unit_of_byte.size() - 1));
-      int run_from = std::max(from, text.unit_of_byte[byte]);
-      int run_to = std::min(to, text.unit_of_byte[end]);
+      std::uint32_t end = i + 1 == runs.size() ? text.bytes : std::min<std::uint32_t>(byte + runs[i].length, text.bytes);
+      int run_from = std::max(from, text.unit_of(byte));
+      int run_to = std::min(to, text.unit_of(end));
       if (run_to > run_from) {
         for (QGlyphRun& run : line.glyphRuns(run_from, run_to - run_from))
           glyphs->runs.push_back({static_cast<std::uint32_t>(i), std::move(run)});
@@ -574,11 +589,13 @@ std::shared_ptr<const ShapedLine> TextSystem::Impl::one_line(std::string_view te
 struct TextSystem::Impl::LongText {
   Utf16Text text;
   std::vector<std::shared_ptr<GlyphTable>> tables;  // per text run
+  // Where a caret may stand: one for each character of a plain stretch, so it is kept small. A
+  // stop inside a piece that Qt's layout shaped keeps its unit complemented (negative).
   struct Stop {
-    int unit;
-    float x;     // from the hard line's start
-    float left;  // where a row that starts here begins: a shaped piece's left edge
-    bool breakable;
+    int mark;
+    float x;  // from the hard line's start
+    int unit() const { return mark < 0 ? ~mark : mark; }
+    bool in_shaped_piece() const { return mark < 0; }
   };
   struct Piece {
     int from, to;
@@ -598,17 +615,51 @@ struct TextSystem::Impl::LongText {
 
   bool is_space(int unit) const { return text.text[unit] == QChar(' '); }
 
+  const Piece& piece_of(std::size_t stop) const {
+    auto after = std::partition_point(pieces.begin(), pieces.end(), [&](const Piece& piece) { return piece.first_stop <= stop; });
+    return *std::prev(after);
+  }
+  // Where a row that starts at the stop begins: a shaped piece's left edge for its stops.
+  float left(std::size_t stop) const { return stops[stop].in_shaped_piece() ? piece_of(stop).x : stops[stop].x; }
+  // Whether a row may break at the stop: a shaped piece never splits.
+  bool breakable(std::size_t stop) const {
+    return !stops[stop].in_shaped_piece() || piece_of(stop).first_stop == stop;
+  }
+
   // A row from stop a to stop b of one hard line: its bytes and its width without the spaces
   // that hang past its end.
   WrappedRow row(const HardLine& line, std::size_t a, std::size_t b) const {
-    int u0 = stops[a].unit, u1 = stops[b].unit;
+    int u0 = stops[a].unit(), u1 = stops[b].unit();
     bool ends_in_break = b == line.last_stop && u1 < static_cast<int>(text.text.size());
     std::size_t trimmed = b;
-    while (trimmed > a && is_space(stops[trimmed].unit - 1)) --trimmed;
-    return {text.byte_of[u0], text.byte_of[ends_in_break ? u1 + 1 : u1], stops[trimmed].left - stops[a].left};
+    while (trimmed > a && is_space(stops[trimmed].unit() - 1)) --trimmed;
+    return {text.byte_of(u0), text.byte_of(ends_in_break ? u1 + 1 : u1), left(trimmed) - left(a)};
   }
 
   ShapedLine line_of(const WrappedRow& extent, const HardLine& line, std::size_t a, std::size_t b) const;
+
+  // The caret stops of the text as `one_line` shapes it, hard lines one after the other, from
+  // its start to the first stop at an x for which `enough` holds (or to the end): a cut of a
+  // long line looks no further. No glyphs: it is never painted.
+  template <class Enough>
+  ShapedLine head(Enough enough) const {
+    ShapedLine out;
+    float shift = 0;
+    for (const HardLine& line : lines) {
+      for (std::size_t k = line.first_stop; k <= line.last_stop; ++k) {
+        out.stops.push_back({text.byte_of(stops[k].unit()), shift + stops[k].x});
+        if (enough(shift + stops[k].x)) {
+          out.end = out.stops.back().byte;
+          out.width = out.stops.back().x;
+          return out;
+        }
+      }
+      shift += row(line, line.first_stop, line.last_stop).width;
+    }
+    out.end = text.bytes;
+    out.width = shift;
+    return out;
+  }
 };
 
 // The caret stops and glyph runs of the row from stop a to stop b.
@@ -616,8 +667,8 @@ ShapedLine TextSystem::Impl::LongText::line_of(const WrappedRow& extent, const H
                                                std::size_t b) const {
   constexpr int kRunGlyphs = 256;  // glyphs per painted run, so that painting skips what is clipped
   const QChar* chars = text.text.constData();
-  int u0 = stops[a].unit, u1 = stops[b].unit;
-  float x0 = stops[a].left;
+  int u0 = stops[a].unit(), u1 = stops[b].unit();
+  float x0 = left(a);
   ShapedLine row;
   row.start = extent.start;
   row.end = extent.end;
@@ -626,7 +677,7 @@ ShapedLine TextSystem::Impl::LongText::line_of(const WrappedRow& extent, const H
   const GlyphTable& base = *tables[line.run];
   std::tie(row.ascent, row.descent) = base.metrics.empty() ? std::pair(0.0f, 0.0f) : base.metrics.front();
   row.stops.reserve(b - a + 1);
-  for (std::size_t k = a; k <= b; ++k) row.stops.push_back({text.byte_of[stops[k].unit], stops[k].x - x0});
+  for (std::size_t k = a; k <= b; ++k) row.stops.push_back({text.byte_of(stops[k].unit()), stops[k].x - x0});
   auto first_piece = std::partition_point(pieces.begin(), pieces.end(), [&](const Piece& piece) { return piece.to <= u0; });
   auto last_piece = first_piece;
   for (; last_piece != pieces.end() && last_piece->from < u1; ++last_piece) {
@@ -716,7 +767,7 @@ std::shared_ptr<const TextSystem::Impl::LongText> TextSystem::Impl::place_long(s
   std::vector<int> run_end;  // the unit each text run ends at
   for (std::uint32_t byte = 0, i = 0; i < runs.size(); ++i) {
     std::uint32_t end = i + 1 == runs.size() ? bytes : std::min(byte + runs[i].length, bytes);
-    run_end.push_back(text.unit_of_byte[end]);
+    run_end.push_back(text.unit_of(end));
     out->tables.push_back(glyph_table(runs[i].style, rem));
     byte = end;
   }
@@ -744,7 +795,7 @@ std::shared_ptr<const TextSystem::Impl::LongText> TextSystem::Impl::place_long(s
       if (const CachedGlyph* cell = plain(unit, stop)) {
         Piece piece{unit, unit, run, x, stops.size(), nullptr};
         for (; unit < stop && (cell = plain(unit, stop)); ++unit) {
-          stops.push_back({unit, x, x, true});
+          stops.push_back({unit, x});
           x += cell->advance;
         }
         piece.to = unit;
@@ -762,18 +813,18 @@ std::shared_ptr<const TextSystem::Impl::LongText> TextSystem::Impl::place_long(s
             break;
           }
         }
-        std::uint32_t first = text.byte_of[from], last = text.byte_of[to];
+        std::uint32_t first = text.byte_of(from), last = text.byte_of(to);
         TextRun style{last - first, runs[run].style};
         auto shaped = one_line(utf8.substr(first, last - first), std::span(&style, 1), rem);
         pieces.push_back({from, to, run, x, stops.size(), shaped});
         for (std::size_t k = 0; k + 1 < shaped->stops.size(); ++k)
-          stops.push_back({text.unit_of_byte[first + shaped->stops[k].byte], x + shaped->stops[k].x, x, k == 0});
+          stops.push_back({~text.unit_of(first + shaped->stops[k].byte), x + shaped->stops[k].x});
         x += shaped->width;
         from = to;
       }
       unit = stretch_end;
     }
-    stops.push_back({line_to, x, x, true});
+    stops.push_back({line_to, x});
     out->lines.push_back({first_stop, stops.size() - 1, run});
     line_from = line_to + 1;
   }
@@ -807,11 +858,12 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::shared_pt
     // row's end hang past it.
     const std::size_t first = line.first_stop, last = line.last_stop;
     std::size_t a = first, soft = 0, fit = 0;
+    float a_left = text.left(a);
     const float room = min_content ? 0 : width.value_or(0);
     for (std::size_t k = first + 1; (width || min_content) && k <= last; ++k) {
-      if (!stops[k].breakable) continue;
-      bool after_space = text.is_space(stops[k].unit - 1);
-      bool word_starts = after_space && k < last && !text.is_space(stops[k].unit);
+      if (!text.breakable(k)) continue;
+      bool after_space = text.is_space(stops[k].unit() - 1);
+      bool word_starts = after_space && k < last && !text.is_space(stops[k].unit());
       if (min_content) {
         if (word_starts) {
           emit(a, k);
@@ -819,7 +871,7 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::shared_pt
         }
         continue;
       }
-      if (after_space || stops[k].left - stops[a].left <= room) {
+      if (after_space || text.left(k) - a_left <= room) {
         fit = k;
         if (word_starts) soft = k;
         continue;
@@ -827,6 +879,7 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::shared_pt
       std::size_t end = soft > a ? soft : fit > a ? fit : k;
       emit(a, end);
       a = end;
+      a_left = text.left(a);
       soft = fit = 0;
       k = a;
     }
@@ -850,6 +903,15 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
   return line;
 }
 
+float line_width(TextSystem& system, std::string_view text, std::span<const TextRun> runs, float rem_size) {
+  if (runs.empty()) ulvo_base::fatal("a line was measured without runs");
+  if (!is_long(text)) return system.shape_line(text, runs, rem_size)->width;
+  // The line is its hard lines one after the other, as its rows without a width give them.
+  float width = 0;
+  for (const WrappedRow& row : system.wrap(text, runs, rem_size, std::nullopt)->rows) width += row.width;
+  return width;
+}
+
 std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view text, std::span<const TextRun> runs,
                                                             float rem_size, float width) {
   if (runs.empty()) ulvo_base::fatal("a line was truncated without runs");
@@ -858,21 +920,27 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
   digest = element_id_detail::mix(digest, 11);
   // The cut is kept beside the shaping: `min_content` marks the entry as a truncation.
   if (auto hit = impl_->lines.find(digest, text, runs, rem_size, width, true)) return hit;
-  auto whole = shape_line(text, runs, rem_size);
-  std::shared_ptr<const ShapedLine> out = whole;
+  std::shared_ptr<const ShapedLine> out;
   // Layout rounds sizes; a line that fit before rounding still fits.
-  if (whole->width > width + 0.5f) {
+  if (line_width(*this, text, runs, rem_size) <= width + 0.5f) {
+    out = shape_line(text, runs, rem_size);
+  } else {
     static constexpr std::string_view ellipsis = "\u2026";
     float ellipsis_width = shape_line(ellipsis, runs.first(1), rem_size)->width;
+    auto no_room = [&](float x) { return x + ellipsis_width > width; };
+    // A long line's stops are looked at only as far as the first without room; a short one is
+    // shaped whole, as it is painted when it fits.
+    Utf16Text scratch;
+    auto placed = is_long(text) ? impl_->long_text(text, runs, rem_size, scratch) : nullptr;
+    auto line = placed ? std::make_shared<const ShapedLine>(placed->head(no_room)) : shape_line(text, runs, rem_size);
     // The longest run of whole grapheme clusters that leaves room for the ellipsis; clusters
     // past the first caret stop without room are never looked at.
-    auto past = std::find_if(whole->stops.begin(), whole->stops.end(),
-                             [&](const CaretStop& stop) { return stop.x + ellipsis_width > width; });
-    std::size_t looked_at = past == whole->stops.end() ? text.size() : past->byte;
+    auto past = std::find_if(line->stops.begin(), line->stops.end(), [&](const CaretStop& stop) { return no_room(stop.x); });
+    std::size_t looked_at = past == line->stops.end() ? text.size() : past->byte;
     std::vector<std::size_t> cuts = grapheme_boundaries(text.substr(0, looked_at));
     std::size_t cut = 0;
     for (std::size_t boundary : cuts) {
-      if (whole->x_for_index(static_cast<std::uint32_t>(boundary)) + ellipsis_width > width) break;
+      if (no_room(line->x_for_index(static_cast<std::uint32_t>(boundary)))) break;
       cut = boundary;
     }
     std::string shown(text.substr(0, cut));
@@ -888,7 +956,7 @@ std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::
   if (runs.empty()) ulvo_base::fatal("a text was wrapped without runs");
   // A long text breaks only after spaces at its narrowest: without a space that is its rows
   // without a width, shared rather than laid out again.
-  if (min_content && text.find(' ') == std::string_view::npos && utf16_length(text) >= static_cast<std::size_t>(kLongText))
+  if (min_content && text.find(' ') == std::string_view::npos && is_long(text))
     return wrap(text, runs, rem_size, std::nullopt, false);
   std::uint64_t digest = digest_runs(text_digest(text), runs, rem_size);
   digest = element_id_detail::mix(digest, width ? static_cast<std::uint64_t>(std::lround(*width * 64)) + 2 : 1);

@@ -65,7 +65,7 @@ TEST(TextBoundariesTest, WordSegmentsKeepEmojiWholeAndCountIdeographsAsWords) {
 TEST(TextBoundariesTest, MalformedUtf8NeverFailsAndCoversTheText) {
   const std::string texts[] = {"a\xff" "b", "\xe2\x82", "x\xc3", "\x80\x80 y", "ok \xf0\x9f\x98 no", "\xed\xa0\x80z"};
   for (const std::string& text : texts) {
-    SCOPED_TRACE(testing::PrintToString(text));
+    SCOPED_TRACE(::testing::PrintToString(text));
     Cuts cuts = grapheme_boundaries(text);
     ASSERT_GE(cuts.size(), 2u);
     EXPECT_EQ(cuts.front(), 0u);

@@ -5,14 +5,23 @@
 
 #include <algorithm>
 
+#include "libs/ulvo-gui/line_width.h"
 #include "libs/ulvo-gui/tests/window_fixture.h"
 #include "libs/ulvo-gui/text.h"
+#include "libs/ulvo-gui/text_boundaries.h"
 #include "libs/ulvo-gui/text_glyphs.h"
 
 namespace ulvo_gui {
 namespace {
 
 using testing::WindowHarness;
+
+// `piece` again and again, to at least `bytes` bytes.
+std::string repeated(std::string_view piece, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
 
 class TextSystemTest : public ::testing::Test {
  protected:
@@ -268,11 +277,6 @@ TEST_F(TextSystemTest, CaretStopsStandWhereQtPutsTheCaret) {
 // Texts far longer than a screen line (a minified file's line, a path, program output) are placed
 // in linear time; what they give must still hold together as rows, stops and glyphs.
 TEST_F(TextSystemTest, LongTextsGiveContiguousRowsWithinTheWidth) {
-  auto repeat = [](std::string_view piece, std::size_t bytes) {
-    std::string out;
-    while (out.size() < bytes) out += piece;
-    return out;
-  };
   struct Case {
     const char* name;
     std::string text;
@@ -280,11 +284,11 @@ TEST_F(TextSystemTest, LongTextsGiveContiguousRowsWithinTheWidth) {
     bool after_spaces;  // every row that does not end a line ends after a space
   };
   const Case cases[] = {
-      {"unbroken", repeat("0123456789abcdef", 200000), true, false},
-      {"words", repeat("lorem ipsum dolor sit amet, ", 60000), true, true},
-      {"hard lines", repeat("short line\n", 500) + repeat("9f86d081", 40000) + "\n\nend", true, false},
+      {"unbroken", repeated("0123456789abcdef", 200000), true, false},
+      {"words", repeated("lorem ipsum dolor sit amet, ", 60000), true, true},
+      {"hard lines", repeated("short line\n", 500) + repeated("9f86d081", 40000) + "\n\nend", true, false},
       // Accents, another script and direction, emoji, joiners and tabs among plain text.
-      {"mixed", repeat("caf\u00e9 e\u0301 \u0645\u0631\u062d\u0628\u0627 \U0001F44D a\u200db\tx ", 30000), false, false},
+      {"mixed", repeated("caf\u00e9 e\u0301 \u0645\u0631\u062d\u0628\u0627 \U0001F44D a\u200db\tx ", 30000), false, false},
   };
   auto& system = text_system(harness.app());
   for (const Case& c : cases) {
@@ -474,6 +478,42 @@ TEST_F(TextSystemTest, ALongLineIsPlacedGlyphByGlyphAsItsPiecesAre) {
   EXPECT_LE(cut->width, 200.5f);
   EXPECT_GT(cut->width, 150);
   EXPECT_LT(cut->end, 100u);
+}
+
+// A long line is cut from its stops up to the first without room, never from its whole shaped
+// line, and measured from its rows: the cut and the width must be the whole line's.
+TEST_F(TextSystemTest, ALongLineIsCutAndMeasuredAsItsWholeLineWouldBe) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"unbroken", repeated("9f86d081884c7d65", 20000)},
+      {"words", repeated("lorem ipsum dolor sit amet, ", 8000)},
+      // The cut falls past the first hard lines, which the line joins one after the other.
+      {"hard lines", "ab\n\ncd  \n" + repeated("0123456789", 9000)},
+      {"mixed", repeated("caf\u00e9 e\u0301 \u0645\u0631\u062d\u0628\u0627 \U0001F44D a\u200db\tx ", 8000)},
+      {"short", "feature/refactor-the-commit-graph-layout"},
+  };
+  auto& system = text_system(harness.app());
+  const float ellipsis_width = system.shape_line("\u2026", runs("\u2026"), 16)->width;
+  for (const Case& c : cases) {
+    auto style = runs(c.text);
+    auto whole = system.shape_line(c.text, style, 16);
+    EXPECT_EQ(line_width(system, c.text, style, 16), whole->width) << c.name;
+    auto clusters = grapheme_boundaries(c.text);
+    for (float width : {3.0f, 40.0f, 97.5f, 260.0f}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at " << width << " px");
+      std::size_t expected = 0;
+      for (std::size_t boundary : clusters) {
+        if (whole->x_for_index(static_cast<std::uint32_t>(boundary)) + ellipsis_width > width) break;
+        expected = boundary;
+      }
+      auto line = system.truncate_line(c.text, style, 16, width);
+      ASSERT_GE(line->end, 3u);  // "…" is three bytes
+      EXPECT_EQ(line->end - 3, expected);
+    }
+  }
 }
 
 }  // namespace
