@@ -30,9 +30,7 @@ namespace text = ulvo_components::forms::text;
 namespace tree = ulvo_tree::tree;
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using ulvo_test::ms_since;
 
 }  // namespace
 

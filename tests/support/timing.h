@@ -19,6 +19,11 @@ double best_ms(int runs, F&& body) {
   return best;
 }
 
+// Milliseconds from `start` until now.
+inline double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 inline double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];

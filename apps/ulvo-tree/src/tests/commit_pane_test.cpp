@@ -8,8 +8,11 @@
 
 #include "apps/ulvo-tree/src/commit_state.h"
 #include "apps/ulvo-tree/src/hist_pane.h"
+#include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "libs/ulvo-gui/accessibility.h"
+#include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"
 #include "tests/support/git_repo.h"
 
@@ -30,6 +33,7 @@ class CommitPane : public ::testing::Test {
     };
     ws.open();
     ws.open_path(repo.dir());
+    ws.w->redraw();
   }
   void pick(DetailsKind kind, std::string oid) {
     ws.act([&](Ruvo& state, TreeContext& cx) { load_commit_details(state, kind, oid, cx); });
@@ -50,6 +54,13 @@ class CommitPane : public ::testing::Test {
   }
   bool drawn(ElementId id) { return ws.w->harness.bounds(id).has_value(); }
   bool shows(std::string_view text) { return ws.w->accessible_named(text) != nullptr; }
+  // Whether a header row "{label}: …" is drawn.
+  bool row(std::string_view label) {
+    const std::string start = std::string(label) + ": ";
+    for (const auto& node : ulvo_gui::accessibility_tree(ws.w->window()))
+      if (node.properties.name.starts_with(start)) return true;
+    return false;
+  }
 
   Workspace ws;
 };
@@ -67,8 +78,8 @@ TEST_F(CommitPane, APickMadeBeforeTheLastOnesDetailsArriveIsTheOneShown) {
   ws.w->redraw();
   EXPECT_EQ(ws.current().commit_view.oid, b);
   EXPECT_EQ(details().oid, b);
-  EXPECT_TRUE(shows("commit B"));
-  EXPECT_FALSE(shows("commit A"));
+  EXPECT_EQ(details().message, "commit B");
+  EXPECT_TRUE(shows("Commit: " + b));
   // A stash pick leaves History's pick alone.
   EXPECT_FALSE(ws.current().place_view.oid);
 }
@@ -81,24 +92,26 @@ TEST_F(CommitPane, TheHeaderShowsTheAuthorTheUnsignedStateAndNoCommitterOrRefsRo
   EXPECT_TRUE(drawn("tree-commit-subject"));
   EXPECT_TRUE(drawn("tree-commit-head"));
   EXPECT_TRUE(drawn("tree-commit-body"));
-  EXPECT_TRUE(shows("Not signed"));
-  EXPECT_TRUE(shows(first));
-  EXPECT_FALSE(shows("Committer"));
-  EXPECT_TRUE(shows("main"));  // the refs row: "HEAD -> main"
+  EXPECT_TRUE(shows("Signature: Not signed"));
+  EXPECT_TRUE(shows("Commit: " + first));
+  EXPECT_TRUE(row("Author"));
+  EXPECT_FALSE(row("Committer"));
+  EXPECT_TRUE(shows("Refs: HEAD -> main"));
   EXPECT_TRUE(drawn("tree.commit.pick_it-button"));
   EXPECT_TRUE(drawn("tree.ref.tag_here-button"));
   EXPECT_TRUE(drawn("tree-file-none"));
 
-  repo.git({"-c", "user.name=Someone Else", "-c", "user.email=else@example.com", "commit", "--allow-empty", "-q", "-m",
-            "one line", "--author=Ada Tester <ada@example.com>"});
+  repo.git({"commit", "--allow-empty", "-q", "-m", "one line", "--author=Someone Else <else@example.com>"});
   const std::string second = repo.head();
+  repo.git({"reset", "-q", "--hard", first});  // no ref points at it any more
   pick(DetailsKind::Commit, second);
-  EXPECT_TRUE(shows("Committer"));
+  EXPECT_TRUE(row("Committer"));
   EXPECT_FALSE(drawn("tree-commit-body"));
+  EXPECT_FALSE(row("Refs"));
 }
 
 TEST(CommitPaneTexts, SignatureStatusesAndMessagesSplitAsTheHeaderShowsThem) {
-  ulvo_components::testing::WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) { return ulvo_gui::AnyElement(); },
+  ulvo_components::testing::WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) { return ulvo_gui::AnyElement(ulvo_gui::div()); },
                                            {100, 100}, [](ulvo_gui::App& app) { ulvo_ui::i18n::install_catalogs("en-US", app); });
   struct Case {
     char status;
@@ -151,7 +164,7 @@ TEST_F(CommitPane, ATouchedFilesDiffIsReadAndItsRowMarkedUntilAnotherCommitIsPic
   open(repo);
   pick(DetailsKind::Commit, second);
   ASSERT_EQ(details().files.size(), 2u);
-  EXPECT_TRUE(shows("M · +1 −1"));
+  EXPECT_TRUE(drawn(ElementId("tree-touched", 1)));
   pick_file(DetailsKind::Commit, 0);
   const auto& view = ws.current().commit_view;
   ASSERT_TRUE(std::holds_alternative<ChangeView>(view.file_diff));

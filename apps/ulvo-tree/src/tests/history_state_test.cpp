@@ -16,6 +16,7 @@
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "components/src/forms/text.h"
 #include "components/src/git/graph.h"
+#include "libs/ulvo-base/text.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
@@ -36,15 +37,26 @@ std::vector<std::string> hashes(const OpenRepo& repo) {
   return out;
 }
 
-// The page starts of the log runs since the last look.
-std::vector<std::string> skips(Workspace& ws) {
-  std::vector<std::string> out;
-  for (const auto& run : ws.runs("log")) {
-    const auto at = run.find("--skip=");
-    out.push_back(at == std::string::npos ? "none" : run.substr(at + 7, run.find(' ', at) - at - 7));
+// The git runs since the last look, read once.
+struct Runs {
+  explicit Runs(Workspace& ws) : all(ws.runs("")) {}
+  std::size_t count(std::string_view command) const {
+    std::size_t n = 0;
+    for (const auto& run : all) n += run.starts_with(command) ? 1 : 0;
+    return n;
   }
-  return out;
-}
+  // The page start of each log run.
+  std::vector<std::string> skips() const {
+    std::vector<std::string> out;
+    for (const auto& run : all) {
+      if (run.find(" log ") == std::string::npos) continue;
+      const auto at = run.find("--skip=");
+      out.push_back(at == std::string::npos ? "none" : run.substr(at + 7, run.find(' ', at) - at - 7));
+    }
+    return out;
+  }
+  std::vector<std::string> all;
+};
 
 class HistoryState : public ::testing::Test {
  protected:
@@ -80,15 +92,16 @@ TEST_F(HistoryState, PagesOf2000AreAppendedUntilAShortPageAndThenNoGitRuns) {
   ASSERT_EQ(whole, "4500");
 
   show_history();
-  EXPECT_THAT(skips(ws), ElementsAre("0"));
-  EXPECT_THAT(ws.runs("show-ref"), SizeIs(1));
+  Runs first(ws);
+  EXPECT_THAT(first.skips(), ElementsAre("0"));
+  EXPECT_EQ(first.count("show-ref"), 1u);
   EXPECT_EQ(ws.current().commit_items.size(), 2000u);
   EXPECT_FALSE(ws.current().history_exhausted);
   more();
-  EXPECT_THAT(skips(ws), ElementsAre("2000"));
+  EXPECT_THAT(Runs(ws).skips(), ElementsAre("2000"));
   EXPECT_EQ(ws.current().commit_items.size(), 4000u);
   more();
-  EXPECT_THAT(skips(ws), ElementsAre("4000"));
+  EXPECT_THAT(Runs(ws).skips(), ElementsAre("4000"));
   EXPECT_EQ(ws.current().commit_items.size(), 4500u);
   EXPECT_TRUE(ws.current().history_exhausted);
   more();
@@ -132,7 +145,7 @@ TEST_F(HistoryState, LoadMoreWhileAPageLoadsAsksNothingAndAResetDiscardsTheLoadM
     load_history(state, *state.current, false, cx);  // refused: a page is loading
     load_history(state, *state.current, true, cx);   // never refused
   });
-  EXPECT_THAT(skips(ws), ::testing::UnorderedElementsAre("2000", "0"));
+  EXPECT_THAT(Runs(ws).skips(), ::testing::UnorderedElementsAre("2000", "0"));
   EXPECT_EQ(ws.current().commit_items.size(), 2000u);
   EXPECT_FALSE(ws.current().history_loading);
   EXPECT_EQ(ws.current().graph_layout.graph().size(), 2000u);
@@ -147,7 +160,7 @@ TEST_F(HistoryState, ALaterPageReadAfterTheRefsMovedIsDroppedAndTheHistoryReadFr
   const std::string newer = repo.commit_file("new.txt", "new\n", "made elsewhere");
   ws.forget_runs();
   more();
-  EXPECT_THAT(skips(ws), ElementsAre("2000", "0"));
+  EXPECT_THAT(Runs(ws).skips(), ElementsAre("2000", "0"));
   const auto& shown = ws.current();
   EXPECT_EQ(shown.commit_items.size(), 2000u);
   EXPECT_EQ(shown.commit_items[0].hash.view(), newer);
@@ -161,16 +174,17 @@ TEST_F(HistoryState, RefsMovedByAnotherProgramAreReadAgainAtTheNextStateRead) {
   open(repo);
   // Before the History was ever shown a state read reads no refs for it.
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); });
-  EXPECT_THAT(ws.runs("show-ref"), IsEmpty());
+  EXPECT_EQ(Runs(ws).count("show-ref"), 0u);
   show_history();
   ws.forget_runs();
   // An unchanged listing reads nothing more.
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); });
-  EXPECT_THAT(ws.runs("show-ref"), SizeIs(1));
-  EXPECT_THAT(ws.runs("log"), IsEmpty());
+  const Runs unchanged(ws);
+  EXPECT_EQ(unchanged.count("show-ref"), 1u);
+  EXPECT_THAT(unchanged.skips(), IsEmpty());
   const std::string second = repo.commit_file("b.txt", "b\n", "second");
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); });
-  EXPECT_THAT(ws.runs("log"), SizeIs(1));
+  EXPECT_THAT(Runs(ws).skips(), ElementsAre("0"));
   ASSERT_EQ(ws.current().commit_items.size(), 2u);
   EXPECT_EQ(ws.current().commit_items[0].hash.view(), second);
 }
@@ -188,16 +202,16 @@ TEST_F(HistoryState, ARefCheckAskedWhileAPageLoadsRunsOnceItArrives) {
   });
   EXPECT_FALSE(ws.current().refs_check_pending);
   // The page's listing, then the check's.
-  EXPECT_THAT(ws.runs("show-ref"), SizeIs(2));
-  EXPECT_THAT(ws.runs("log"), SizeIs(1));
+  const Runs ran(ws);
+  EXPECT_EQ(ran.count("show-ref"), 2u);
+  EXPECT_THAT(ran.skips(), SizeIs(1));
 }
 
 TEST_F(HistoryState, SearchesByEachModeShowTheMatchesWithoutLanesAndAnEmptyTextBringsThemBack) {
   ulvo_test::TestRepo repo;
   repo.commit_file("a.txt", "alpha\n", "Add the alpha file");
   const std::string beta = repo.commit_file("b.txt", "needle in here\n", "Second change");
-  repo.git({"-c", "user.name=Grace Other", "-c", "user.email=grace@example.com", "commit", "--allow-empty", "-q", "-m",
-            "Third by another"});
+  repo.git({"commit", "--allow-empty", "-q", "-m", "Third by another", "--author=Grace Other <grace@example.com>"});
   const std::string third = repo.head();
   open(repo);
   show_history();

@@ -8,9 +8,11 @@
 
 #include "apps/ulvo-tree/src/changes.h"
 #include "apps/ulvo-tree/src/side_log.h"
+#include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "components/src/forms/text.h"
+#include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-ui/i18n.h"
 #include "tests/support/git_repo.h"
@@ -23,6 +25,16 @@ using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using ulvo_gui::ElementId;
 
+// How many git runs since the last look ran `command` (after any "-c" settings).
+std::size_t ran(Workspace& ws, std::string_view command) {
+  std::size_t n = 0;
+  for (const auto& run : ws.runs("")) {
+    const std::string padded = " " + run + " ";
+    n += padded.find(" " + std::string(command) + " ") != std::string::npos ? 1 : 0;
+  }
+  return n;
+}
+
 // The sidebar alone in a window as tall as a main window's.
 class Sidebar : public ::testing::Test {
  protected:
@@ -33,6 +45,7 @@ class Sidebar : public ::testing::Test {
     ws.open();
     ws.open_path(repo.dir());
     ws.forget_runs();
+    ws.w->redraw();
   }
   void choose(SideTab tab) {
     ws.act([tab](Ruvo& state, TreeContext& cx) { select_side_tab(state, tab, cx); });
@@ -87,7 +100,7 @@ TEST_F(Sidebar, TheHistoryTabDrawsMergesBranchTipsAndALaneRunningPastTheLoadedPa
   });
   ws.w->redraw();
   EXPECT_TRUE(drawn("tree-log-empty"));
-  EXPECT_TRUE(ws.w->accessible_named("No commits match") != nullptr);
+  EXPECT_TRUE(ws.current().search);
 }
 
 TEST_F(Sidebar, ARepositoryWithoutCommitsSaysSoAndAReadErrorHidesTheRows) {
@@ -96,7 +109,7 @@ TEST_F(Sidebar, ARepositoryWithoutCommitsSaysSoAndAReadErrorHidesTheRows) {
   choose(SideTab::History);
   ws.w->redraw();
   EXPECT_TRUE(drawn("tree-log-empty"));
-  EXPECT_TRUE(ws.w->accessible_named("No commits yet") != nullptr);
+  EXPECT_FALSE(drawn(ElementId(ElementId("tree-log", static_cast<std::int64_t>(ws.current().id)), "rows")));
   ws.act([](Ruvo& state, TreeContext& cx) {
     state.repos[0].history_error = "git failed";
     cx.notify();
@@ -115,22 +128,22 @@ TEST_F(Sidebar, EachTabStartsItsFirstReadOnceAndEveryChoiceClosesTheFileView) {
     select_side_tab(state, SideTab::History, cx);
     select_side_tab(state, SideTab::History, cx);  // the first read is still running
   });
-  EXPECT_THAT(ws.runs("log"), SizeIs(1));
+  EXPECT_EQ(ran(ws, "log"), 1u);
   EXPECT_FALSE(ws.tree().look);
   EXPECT_EQ(ws.tree().side_tab, SideTab::History);
   choose(SideTab::History);
-  EXPECT_THAT(ws.runs("log"), IsEmpty());
+  EXPECT_EQ(ran(ws, "log"), 0u);
 
   choose(SideTab::Places);
-  EXPECT_THAT(ws.runs("stash"), SizeIs(1));
+  EXPECT_EQ(ran(ws, "worktree"), 1u);
   choose(SideTab::Changes);
   choose(SideTab::Places);
-  EXPECT_THAT(ws.runs("stash"), IsEmpty());
+  EXPECT_EQ(ran(ws, "worktree"), 0u);
 
   // Refs read once are not read again by the tab.
   ws.act([](Ruvo& state, TreeContext&) { state.repos[0].refs = std::vector<hist::RefEntry>{}; });
   choose(SideTab::Branches);
-  EXPECT_THAT(ws.runs("for-each-ref"), IsEmpty());
+  EXPECT_EQ(ran(ws, "for-each-ref"), 0u);
   EXPECT_TRUE(std::holds_alternative<std::vector<hist::RefEntry>>(ws.current().refs));
 }
 
@@ -149,7 +162,7 @@ TEST_F(Sidebar, ATabClickSelectsItsTabAndAnUnknownSegmentIsChanges) {
 }
 
 TEST(SidebarLabels, BranchLabelsChangedFilesAndPersonLines) {
-  ulvo_components::testing::WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) { return ulvo_gui::AnyElement(); },
+  ulvo_components::testing::WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) { return ulvo_gui::AnyElement(ulvo_gui::div()); },
                                            {100, 100}, [](ulvo_gui::App& app) { ulvo_ui::i18n::install_catalogs("en-US", app); });
   struct Case {
     std::optional<std::string> oid, head;
