@@ -332,7 +332,8 @@ AnyElement CommitInput::render(Window&, App& app) {
                             .child(ulvo_gui::div().flex_1().min_w(px(0)).child(std::move(amend)))
                             .child(std::move(commit)));
   if (ready && on_commit_)
-    box = std::move(box).on_action<actions::ulvo_input::Submit>(
+    // In the capture phase: the field itself takes the submit on its way back up.
+    box = std::move(box).capture_action<actions::ulvo_input::Submit>(
         [fn = on_commit_](const actions::ulvo_input::Submit&, Window& w, App& a) { (*fn)(w, a); });
   return AnyElement(std::move(box));
 }

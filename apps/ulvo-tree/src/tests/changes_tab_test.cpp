@@ -34,12 +34,11 @@ class ChangesTab : public ChangePane {
     }
     return change_sections(*status);
   }
-  const changes::ChangeEntry* find(ChangeSection section, std::string_view path) {
-    static changes::ChangeLists kept;
-    kept = sections();
-    for (const auto& entry : kept[static_cast<std::size_t>(section)])
-      if (entry.path == path) return &entry;
-    return nullptr;
+  std::optional<changes::ChangeEntry> find(ChangeSection section, std::string_view path) {
+    const changes::ChangeLists lists = sections();
+    for (const auto& entry : lists[static_cast<std::size_t>(section)])
+      if (entry.path == path) return entry;
+    return std::nullopt;
   }
   ulvo_gui::ElementId commit_button() { return ulvo_gui::ElementId(ulvo_gui::ElementId("tree-commit"), "commit"); }
 
@@ -59,18 +58,18 @@ TEST_F(ChangesTab, ANewFileStagedThenEditedIsListedOnBothSidesWithItsOwnCounts) 
   open(repo.dir());
   w->save("changes_tab");
 
-  const auto* staged = find(ChangeSection::Staged, "new.txt");
-  const auto* unstaged = find(ChangeSection::Unstaged, "new.txt");
+  const auto staged = find(ChangeSection::Staged, "new.txt");
+  const auto unstaged = find(ChangeSection::Unstaged, "new.txt");
   ASSERT_TRUE(staged && unstaged);
   EXPECT_EQ(staged->status, GitStatus::Added);
   EXPECT_EQ(staged->stat, (std::pair<std::uint64_t, std::uint64_t>{2, 0}));
   EXPECT_EQ(unstaged->status, GitStatus::Modified);
   EXPECT_EQ(unstaged->stat, (std::pair<std::uint64_t, std::uint64_t>{1, 0}));
-  const auto* renamed = find(ChangeSection::Staged, "renamed.txt");
+  const auto renamed = find(ChangeSection::Staged, "renamed.txt");
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->status, GitStatus::Renamed);
-  const auto* loose = find(ChangeSection::Untracked, "loose.txt");
-  const auto* ignored = find(ChangeSection::Ignored, "debug.log");
+  const auto loose = find(ChangeSection::Untracked, "loose.txt");
+  const auto ignored = find(ChangeSection::Ignored, "debug.log");
   ASSERT_TRUE(loose && ignored);
   EXPECT_EQ(loose->status, GitStatus::Untracked);
   EXPECT_EQ(ignored->status, GitStatus::Untracked);

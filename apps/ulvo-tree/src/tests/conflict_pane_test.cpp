@@ -18,11 +18,14 @@ using testing::ChangePane;
 using ulvo_components::editor::state::CodeEditor;
 using ulvo_gui::element_id;
 
-constexpr const char* kBase = "one\nkeep 1\nkeep 2\nkeep 3\ntwo\nkeep 4\nkeep 5\nkeep 6\nthree\n";
+// Six lines apart, git keeps the three changes as three conflicts.
+constexpr const char* kKeep = "keep a\nkeep b\nkeep c\nkeep d\nkeep e\nkeep f\n";
 
 std::string sides(const std::string& word) {
-  return "one " + word + "\nkeep 1\nkeep 2\nkeep 3\ntwo " + word + "\nkeep 4\nkeep 5\nkeep 6\nthree " + word + "\n";
+  const std::string tail = word.empty() ? "" : " " + word;
+  return "one" + tail + "\n" + kKeep + "two" + tail + "\n" + kKeep + "three" + tail + "\n";
 }
+const std::string kBase = sides("");
 
 class ConflictView : public ChangePane {
  protected:
@@ -74,7 +77,7 @@ TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
   click(element_id("take-{}-{}", 0, "Ours"));
   EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{0, 1, 3}));
   EXPECT_EQ(blocks(), 1u);
-  EXPECT_THAT(result(), ::testing::StartsWith("one ours\nkeep 1\nkeep 2\nkeep 3\ntwo theirs\nkeep 4\n"));
+  EXPECT_THAT(result(), ::testing::StartsWith("one ours\n" + std::string(kKeep) + "two theirs\n" + kKeep));
   w->save("conflict_merge_view_taken");
 
   const std::string before = result();

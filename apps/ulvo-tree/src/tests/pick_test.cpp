@@ -207,7 +207,8 @@ TEST_F(Conflicts, ARewrittenConflictKeepsTheUnsavedResultWithAToastUntilTheResul
   ASSERT_TRUE(tree().merge);
   const std::string loaded = tree().merge->loaded_text;
   EXPECT_EQ(editor_text(), loaded);
-  EXPECT_TRUE(w->accessible_named("This file has conflicts"));
+  // The conflict view takes the pane.
+  EXPECT_TRUE(drawn("tree-merge-done"));
 
   // An unchanged conflict read again changes nothing.
   refresh();

@@ -162,7 +162,7 @@ TEST(ChangesList, FiveEmptyListsDrawNothing) {
   ListWindow lw(ChangeLists{});
   EXPECT_FALSE(lw.drawn("all-Staged"));
   EXPECT_FALSE(lw.drawn("all-Unstaged"));
-  EXPECT_EQ(lw.scroll.content_size().height, 0.0f);
+  EXPECT_EQ(lw.w.bounds("changes").size.height, 0.0f);
 }
 
 TEST(ChangesList, ALongListKeepsItsHeightBuildsTheRowsInViewAndFollowsTheKeyboard) {
@@ -287,7 +287,8 @@ TEST(CommitInput, SecondaryEnterInTheSubjectCommitsAndTheCheckBoxAsksForAmend) {
   bw.w.input.click(bw.w.bounds(ulvo_gui::ElementId(ulvo_gui::ElementId("commit-box"), "amend")).center());
   EXPECT_EQ(bw.amends, (std::vector<bool>{true}));
   // Focus the subject field, then submit from it.
-  bw.w.input.click(bw.w.bounds("commit-box").origin + ulvo_gui::Point{20, 12});
+  bw.subject.read(bw.w.app()).focus_handle.focus(bw.w.window());
+  bw.w.redraw();
   bw.w.input.keystrokes("secondary-enter");
   bw.w.harness.run_until_idle();
   EXPECT_EQ(bw.commits, 1);
