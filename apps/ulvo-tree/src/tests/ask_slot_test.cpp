@@ -20,6 +20,7 @@
 #include "apps/ulvo-tree/src/recovering.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/tests/dialog_window.h"
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
 #include "tests/support/git_repo.h"
@@ -139,35 +140,28 @@ TEST_F(Slot, EveryCloseEmptiesTheSlotAndRunsNothing) {
 TEST_F(Slot, ACheckBoxOfADialogThatWasReplacedChangesNothing) {
   act([&](Ruvo& state, TreeContext& cx) { open_stash_form(state, ws.w->window(), cx); });
   ASSERT_TRUE(ws.drawn("tree-stash-untracked"));
-  // The click reaches the box drawn for the stash form after a worktree form took the slot.
-  const fs::path folder = repo.dir().parent_path() / "elsewhere";
-  ws.main->tree.update(ws.app(), [&](Ruvo& state, TreeContext& cx) {
-    state.ask = asks::Ask(asks::Worktree{folder, new_form_input("", "tree.worktree.branch", ws.w->window(), cx), 1, true});
-  });
+  // The click reaches the box drawn for the stash form after a failure alert took the slot.
+  ws.main->tree.update(ws.app(), [&](Ruvo& state, TreeContext& cx) { open_ask(state, failure("standing", "alert"), cx); });
   ws.w->input.click("tree-stash-untracked");
   ws.settle();
-  ASSERT_TRUE(ws.standing<asks::Worktree>());
-  EXPECT_TRUE(ws.standing<asks::Worktree>()->new_branch);
+  ASSERT_TRUE(ws.standing<asks::Failed>());
+  EXPECT_EQ(ws.standing<asks::Failed>()->title, "standing");
 
-  // Its own box writes its own flag.
+  // A box writes the flag of its own dialog.
+  const fs::path folder = repo.dir().parent_path() / "elsewhere";
+  ws.main->tree.update(ws.app(), [&](Ruvo& state, TreeContext& cx) {
+    open_ask(state, asks::Ask(asks::Worktree{folder, new_form_input("", "tree.worktree.branch", ws.w->window(), cx), 1, true}),
+             cx);
+  });
+  ws.settle();
   ws.click("tree-worktree-new");
+  ASSERT_TRUE(ws.standing<asks::Worktree>());
   EXPECT_FALSE(ws.standing<asks::Worktree>()->new_branch);
-}
-
-// A rebase stopped on a conflict.
-void stop_a_rebase(const TestRepo& repo) {
-  repo.git({"checkout", "-q", "-b", "topic"});
-  repo.commit_file("a.txt", "topic\n", "on topic");
-  repo.checkout("main");
-  repo.commit_file("a.txt", "main\n", "on main");
-  repo.checkout("topic");
-  EXPECT_NE(repo.git_result({"rebase", "main"}).exit_code, 0);
 }
 
 TEST(OperationEnds, SkipOnARebaseQueuesRebaseSkip) {
   DialogWindow ws;
   TestRepo repo;
-  repo.commit_file("a.txt", "a\n", "base");
   stop_a_rebase(repo);
   ws.open({repo.dir().string()});
   ws.act([](Ruvo& state, TreeContext& cx) { confirm_skip(ops::OperationKind::Rebase, state, cx); });
@@ -187,15 +181,7 @@ TEST(OperationEnds, SkipOnARebaseQueuesRebaseSkip) {
 TEST(OperationEnds, AbortOfAPatchApplicationNamesItAndQueuesAmAbort) {
   DialogWindow ws;
   TestRepo repo;
-  repo.commit_file("a.txt", "one\n", "base");
-  repo.git({"checkout", "-q", "-b", "patch"});
-  repo.commit_file("a.txt", "two\n", "change it");
-  const std::string patch = repo.git({"format-patch", "-1", "--stdout"});
-  repo.checkout("main");
-  const std::string before = repo.commit_file("a.txt", "three\n", "change it otherwise");
-  repo.write("p.mbox", patch);
-  EXPECT_NE(repo.git_result({"am", "p.mbox"}).exit_code, 0);
-  repo.remove("p.mbox");
+  const std::string before = stop_a_patch_application(repo);
   ws.open({repo.dir().string()});
 
   ws.act([](Ruvo& state, TreeContext& cx) { confirm_abort(ops::OperationKind::Am, state, cx); });

@@ -17,6 +17,7 @@
 #include "apps/ulvo-tree/src/queue.h"
 #include "apps/ulvo-tree/src/refresh.h"
 #include "apps/ulvo-tree/src/seam.h"
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
@@ -263,15 +264,7 @@ TEST(Upstream, APickedPushTargetPushesTheBranchWithAnUpstream) {
 
 TEST(Operations, ContinueDuringAPatchApplicationQueuesAmContinue) {
   TestRepo repo;
-  repo.commit_file("a.txt", "one\n", "base");
-  repo.git({"checkout", "-q", "-b", "patch"});
-  repo.commit_file("a.txt", "two\n", "change it");
-  const std::string patch = repo.git({"format-patch", "-1", "--stdout"});
-  repo.checkout("main");
-  repo.commit_file("a.txt", "three\n", "change it otherwise");
-  repo.write("p.mbox", patch);
-  EXPECT_FALSE(repo.git_result({"am", "p.mbox"}).exit_code == 0);
-  repo.remove("p.mbox");
+  stop_a_patch_application(repo);
   repo.write("a.txt", "two\n");
   repo.git({"add", "a.txt"});
 
