@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/tests/git_run_log.h"
 #include "apps/ulvo-tree/src/tree.h"
 #include "components/src/tests/widget_window.h"
+#include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/fake_desktop.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-ui/commands.h"
@@ -71,7 +73,12 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
     w.emplace(
         [this](ulvo_gui::Window& window, ulvo_gui::App& app) {
           if (!main) main = build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
-          return ulvo_gui::AnyElement(ulvo_gui::view(main->root));
+          if (!draw_dialogs) return ulvo_gui::AnyElement(ulvo_gui::view(main->root));
+          auto root = ulvo_gui::div().size_full().child(ulvo_gui::view(main->root));
+          main->tree.update(app, [&](Ruvo& state, TreeContext& cx) {
+            if (auto dialog = render_ask(state, window, cx)) root = std::move(root).child(std::move(dialog));
+          });
+          return ulvo_gui::AnyElement(std::move(root));
         },
         ulvo_gui::Size{1100, 720},
         [this, launch](ulvo_gui::App& app) {
@@ -86,7 +93,11 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
     settle();
   }
 
-  void settle() { w->harness.run_until_idle(); }
+  // Runs what is pending; with the dialogs drawn, draws the window as it now stands.
+  void settle() {
+    w->harness.run_until_idle();
+    if (draw_dialogs) w->redraw();
+  }
   // Gives the watcher's thread real time to hand the kernel's events to its loop.
   void let_events_arrive() {
     for (int i = 0; i < 20; ++i) {
@@ -148,6 +159,8 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
   fs::path recent_file() const { return dir / "data" / "UlvoOffice" / "ulvo-tree" / "recent.json"; }
 
   fs::path git_log = dir / "git.log";
+  // Draws the standing dialog over the window, as the main window does; set before `open`.
+  bool draw_dialogs = false;
   std::optional<ulvo_components::testing::WidgetWindow> w;
   std::optional<MainWindow> main;
   std::shared_ptr<ulvo_ui::opening::PathSender> later;
