@@ -222,5 +222,27 @@ TEST_F(RepositoryTab, RowClicksPickTheirPlaceAndCleanReplacesAnyDialog) {
   EXPECT_THAT(desktop->opened_folders(), ElementsAre(fs::canonical(repo.dir()).string()));
 }
 
+
+TEST_F(RepositoryTab, TheSectionButtonsAndStashActionsEndInTheirCommands) {
+  make_places();
+  open_tab();
+  const auto& stashes = std::get<std::vector<recover::StashEntry>>(current().places->stashes);
+  const std::string top = stashes[0].oid;
+  click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-stashes"), ulvo_gui::element_id("stash-{}-{}", 0, "apply")));
+  EXPECT_EQ(repo.read("a.txt"), "two\n") << "stash@{0} applied";
+  EXPECT_EQ(repo.git_line({"rev-parse", "stash@{0}"}), top);
+  click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-stashes"), ulvo_gui::element_id("stash-{}-{}", 0, "drop")));
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Confirm>(*tree().ask)) << "a drop asks first";
+
+  click("tree-worktree-prune");
+  EXPECT_EQ(repo.git_line({"worktree", "list", "--porcelain"}).find("prunable"), std::string::npos);
+  EXPECT_FALSE(drawn("tree-worktree-prune")) << "the read after the prune has no gone worktree";
+
+  click("tree-stash-new");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Stash>(*tree().ask));
+  click("tree-remote-new");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Remote>(*tree().ask));
+}
+
 }  // namespace
 }  // namespace ulvo_tree::tree
