@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "apps/ulvo-tree/src/change_actions.h"
+#include "apps/ulvo-tree/src/changes.h"
 #include "apps/ulvo-tree/src/committing_state.h"
 #include "apps/ulvo-tree/src/queue.h"
 #include "apps/ulvo-tree/src/seam.h"
@@ -77,12 +78,6 @@ std::optional<changes::ChangeSelection> selection_of(const Ruvo& tree, RepoId cu
   return changes::ChangeSelection{ChangeSection::Unstaged, shown.path};
 }
 
-// The commit box's branch text: the branch, "Detached at {oid}" or "{branch}, no commits yet".
-std::string branch_label(const status::WorkStatus& status, ulvo_gui::App& app) {
-  if (!status.head) return tr(app, "tree.branch.detached", {{"oid", status.oid ? status.oid->substr(0, 7) : std::string()}});
-  if (!status.oid) return tr(app, "tree.branch.unborn", {{"branch", *status.head}});
-  return *status.head;
-}
 
 }  // namespace
 
@@ -226,7 +221,7 @@ AnyElement render_changes_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Wind
                                    .track_scroll(memory.scroll)
                                    .padding_x(rems(0.25f))
                                    .child(std::move(list)))
-                        .child(side_log_identity(tree, branch_label(*status, app), staged, window, app)));
+                        .child(side_log_identity(tree, ulvo_tree::changes::branch_label(*status, app), staged, window, app)));
 }
 
 }  // namespace ulvo_tree::tree

@@ -111,4 +111,14 @@ void show_in_history(Ruvo& tree, std::string oid, TreeContext& cx) {
   load_commit_details(tree, DetailsKind::Commit, std::move(oid), cx);
 }
 
+bool same_place(const PlaceSelection& stored, const PlaceSelection& row) {
+  if (stored.index() != row.index()) return false;
+  if (const auto* stash = std::get_if<StashPlace>(&stored)) return stash->oid == std::get<StashPlace>(row).oid;
+  if (const auto* remote = std::get_if<RemotePlace>(&stored)) return remote->name == std::get<RemotePlace>(row).name;
+  if (const auto* worktree = std::get_if<WorktreePlace>(&stored)) return worktree->path == std::get<WorktreePlace>(row).path;
+  if (const auto* submodule = std::get_if<SubmodulePlace>(&stored))
+    return submodule->path == std::get<SubmodulePlace>(row).path;
+  return recover::places_entry_eq(std::get<recover::ReflogEntry>(stored), std::get<recover::ReflogEntry>(row));
+}
+
 }  // namespace ulvo_tree::tree

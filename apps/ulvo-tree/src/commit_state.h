@@ -30,6 +30,10 @@ void load_commit_details(Ruvo& tree, DetailsKind kind, std::string oid, TreeCont
 void load_commit_file(Ruvo& tree, DetailsKind kind, std::size_t index, TreeContext& cx);
 // The Repository tab's pick: stored, and for a stash or reflog entry its details read.
 void select_place(Ruvo& tree, PlaceSelection place, TreeContext& cx);
+// Whether a row that would make `row` shows the stored pick: ids, names and submodule paths as
+// texts, worktree paths component by component, reflog entries as the same entry wherever it
+// now stands in the list.
+bool same_place(const PlaceSelection& stored, const PlaceSelection& row);
 // Shows `oid` in History: the History tab, its first read if it was never read, the commit's
 // details.
 void show_in_history(Ruvo& tree, std::string oid, TreeContext& cx);

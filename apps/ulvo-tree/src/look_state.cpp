@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/background_read.h"
-#include "apps/ulvo-tree/src/commit_dates.h"
+#include "apps/ulvo-tree/src/hist_state.h"
 #include "apps/ulvo-tree/src/look.h"
 #include "apps/ulvo-tree/src/pick.h"
 #include "apps/ulvo-tree/src/seam.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "apps/ulvo-tree/src/commit_dates.h"
+#include "apps/ulvo-tree/src/hist_state.h"
 #include "apps/ulvo-tree/src/places_pane.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "components/src/data_display/records.h"

@@ -1,8 +1,7 @@
 #pragma once
-// What the workspace calls in the panes and in its own network, identity and places work, which
-// fill these in as they come: the History, ref, change and file-view reads,
-// the identity and places reads and the stop of running network work. Until then each read
-// leaves its state as it is, so a refresh or a switch that asks for one changes nothing else.
+// Where the workspace and the panes meet: the reads, commands, dialog openers and bodies that one
+// module calls and another owns, declared once here so that no caller depends on the owner's
+// own header.
 
 #include <cstdint>
 #include <filesystem>
@@ -41,17 +40,11 @@ void stop_all_runs(Ruvo& tree, TreeContext& cx);
 // current repository's search (an empty text clears it) and its History is read from the top.
 void apply_search(Ruvo& tree, TreeContext& cx);
 
-}  // namespace ulvo_tree::tree
-
-// The panes' entry points, each filled in by the module that owns it. Until
-// then a command does nothing and a body renders nothing, so every caller can
-// be wired before its callee exists.
-namespace ulvo_tree::tree {
 
 enum class StashVerb : std::uint8_t { Apply = 0, Pop = 1, Drop = 2 };
 
-// Branch, tag, stash, worktree and operation commands: each queues git work on
-// the current repository (or asks first) and never waits for git.
+// Branch, tag, stash, worktree and operation commands: each queues git work on the current
+// repository (or asks first) and never waits for git.
 void run_ref_command(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx);
 void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx);
 void merge_ref(Ruvo& tree, std::string name, TreeContext& cx);
@@ -65,8 +58,7 @@ void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx);
 void prune_worktrees(Ruvo& tree, TreeContext& cx);
 void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx);
 
-// The dialog openers the panes' buttons call; a form takes its inputs from
-// `window`.
+// The dialog openers the panes' buttons call; a form takes its inputs from `window`.
 void open_branch_form(Ruvo& tree, std::optional<std::string> start, ulvo_gui::Window& window, TreeContext& cx);
 void open_tag_form(Ruvo& tree, std::optional<std::string> target, ulvo_gui::Window& window, TreeContext& cx);
 void open_rename_form(Ruvo& tree, std::string branch, ulvo_gui::Window& window, TreeContext& cx);
@@ -78,8 +70,7 @@ void confirm_remove_worktree(std::filesystem::path path, Ruvo& tree, TreeContext
 void confirm_skip(ops::OperationKind kind, Ruvo& tree, TreeContext& cx);
 void confirm_abort(ops::OperationKind kind, Ruvo& tree, TreeContext& cx);
 void dismiss_ask(Ruvo& tree, TreeContext& cx);
-// The standing dialog over the window; an empty element (false) when the slot
-// is empty.
+// The standing dialog over the window; an empty element (false) when the slot is empty.
 ulvo_gui::AnyElement render_ask(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 
 // The sidebar's tab bodies and the panes beside it.
@@ -90,11 +81,9 @@ ulvo_gui::AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, ulv
 ulvo_gui::AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
                                            ulvo_gui::App& app);
 ulvo_gui::AnyElement render_refs_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
-// The commit details pane beside History, showing the current repository's
-// picked commit.
+// The commit details pane beside History, showing the current repository's picked commit.
 ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
-// The File History and Blame buttons of a file (relative to the current work
-// tree).
+// The File History and Blame buttons of a file (relative to the current work tree).
 ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree

@@ -6,11 +6,11 @@
 #include <memory>
 #include <utility>
 
-#include "apps/ulvo-tree/src/commit_dates.h"
+#include "apps/ulvo-tree/src/hist_state.h"
 #include "apps/ulvo-tree/src/network.h"
 #include "apps/ulvo-tree/src/network_push.h"
 #include "apps/ulvo-tree/src/network_runs.h"
-#include "apps/ulvo-tree/src/place_pick.h"
+#include "apps/ulvo-tree/src/commit_state.h"
 #include "apps/ulvo-tree/src/places_state.h"
 #include "apps/ulvo-tree/src/recovering.h"
 #include "apps/ulvo-tree/src/seam.h"

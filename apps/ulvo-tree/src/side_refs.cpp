@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "apps/ulvo-tree/src/commit_dates.h"
+#include "apps/ulvo-tree/src/hist_state.h"
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "components/src/buttons/button.h"

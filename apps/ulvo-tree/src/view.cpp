@@ -12,6 +12,7 @@
 
 #include "apps/ulvo-tree/src/actions.h"
 #include "apps/ulvo-tree/src/change_actions.h"
+#include "apps/ulvo-tree/src/changes.h"
 #include "apps/ulvo-tree/src/cloning.h"
 #include "apps/ulvo-tree/src/look_pane.h"
 #include "apps/ulvo-tree/src/network_push.h"
@@ -55,24 +56,6 @@ using ulvo_gui::ElementId;
 using ulvo_gui::rems;
 using ulvo_ui::i18n::tr;
 using ulvo_ui::i18n::tr_count;
-
-// The status bar's branch text.
-std::string branch_label(const status::WorkStatus& status, ulvo_gui::App& app) {
-  if (!status.head) return tr(app, "tree.branch.detached", {{"oid", status.oid.value_or("").substr(0, 7)}});
-  if (!status.oid) return tr(app, "tree.branch.unborn", {{"branch", *status.head}});
-  return *status.head;
-}
-
-struct ChangedLabel {
-  IconName icon;
-  std::string text;
-};
-
-// The summary's icon and text for `count` changed entries.
-ChangedLabel changed_files_label(std::size_t count, ulvo_gui::App& app) {
-  if (count == 0) return {IconName::CircleCheck, tr(app, "tree.clean")};
-  return {IconName::GitBranch, tr_count(app, "tree.changed", count, {{"n", std::to_string(count)}})};
-}
 
 // Ignored files are listed by the status read but are no changes.
 std::size_t changed_entries(const status::WorkStatus& status) {
@@ -191,7 +174,7 @@ AnyElement summary(const OpenRepo& repo, ulvo_gui::App& app) {
   }
   const auto* status = read_status(repo);
   if (!status) return AnyElement(div());
-  auto label = changed_files_label(changed_entries(*status), app);
+  auto label = ulvo_tree::changes::changed_files_label(changed_entries(*status), app);
   return AnyElement(states::EmptyState(ElementId("tree-summary", static_cast<std::int64_t>(repo.id)), label.icon, std::move(label.text)));
 }
 
@@ -294,7 +277,7 @@ std::vector<bars::StatusBarItem> status_items(const OpenRepo* repo, ulvo_gui::Ap
   std::vector<bars::StatusBarItem> items;
   if (!repo) return items;
   if (const auto* status = read_status(*repo)) {
-    items.push_back(bars::StatusBarItem("tree-branch").icon(IconName::GitBranch).label(branch_label(*status, app)));
+    items.push_back(bars::StatusBarItem("tree-branch").icon(IconName::GitBranch).label(ulvo_tree::changes::branch_label(*status, app)));
     if (status->upstream) {
       std::string text = status->ahead_behind
                              ? tr(app, "tree.ahead_behind",
@@ -312,7 +295,7 @@ std::vector<bars::StatusBarItem> status_items(const OpenRepo* repo, ulvo_gui::Ap
 std::optional<std::string> summary_title(const OpenRepo& repo, ulvo_gui::App& app) {
   const auto* status = read_status(repo);
   if (!status) return std::nullopt;
-  return changed_files_label(changed_entries(*status), app).text;
+  return ulvo_tree::changes::changed_files_label(changed_entries(*status), app).text;
 }
 
 std::string path_display_name(const std::filesystem::path& path) {

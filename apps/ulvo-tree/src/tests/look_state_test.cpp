@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/commit_dates.h"
+#include "apps/ulvo-tree/src/hist_state.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"

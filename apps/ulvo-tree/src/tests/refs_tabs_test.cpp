@@ -9,7 +9,7 @@
 
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/refs_pane.h"
-#include "apps/ulvo-tree/src/commit_dates.h"
+#include "apps/ulvo-tree/src/hist_state.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/side_refs.h"
 #include "apps/ulvo-tree/src/tests/side_window.h"
@@ -211,6 +211,83 @@ TEST_F(BranchesTab, RowsAreMadeOncePerListingAndPickingATagLeavesTheBranchListsU
     cx.notify();
   });
   EXPECT_TRUE(named("v2")) << "a new listing makes new rows";
+}
+
+
+// The git arguments of the confirmation that stands, or nothing.
+std::optional<std::vector<std::string>> confirmed_args(const Ruvo& tree) {
+  const auto* confirm = tree.ask ? std::get_if<asks::Confirm>(&*tree.ask) : nullptr;
+  const auto* args = confirm ? std::get_if<job::ArgsPayload>(&confirm->job.payload) : nullptr;
+  if (!args) return std::nullopt;
+  return args->args;
+}
+
+TEST_F(BranchesTab, EveryActionButtonEndsInItsCommandOnThisRepository) {
+  open_tab();
+  auto press = [&](const std::string& key) {
+    act([](Ruvo& state, TreeContext& cx) {
+      state.ask.reset();
+      cx.notify();
+    });
+    click(ulvo_gui::ElementId(key + "-button"));
+  };
+  using Args = std::vector<std::string>;
+  // Commands that run at once.
+  pick(1, "origin/main");
+  forget_runs();
+  press("tree.ref.merge");
+  EXPECT_THAT(runs("merge"), ElementsAre("merge --end-of-options refs/remotes/origin/main"));
+  press("tree.ref.rebase");
+  EXPECT_EQ(confirmed_args(tree()), (Args{"rebase", "--end-of-options", "refs/remotes/origin/main"}));
+  press("tree.ref.branch_here");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewBranch>(*tree().ask));
+  EXPECT_EQ(std::get<asks::NewBranch>(*tree().ask).start, std::optional<std::string>(repo.git_line({"rev-parse", "origin/main"})));
+
+  pick(0, "topic");
+  press("tree.ref.delete");
+  EXPECT_EQ(confirmed_args(tree()), (Args{"branch", "-d", "--end-of-options", "topic"}));
+  press("tree.ref.force_delete");
+  EXPECT_EQ(confirmed_args(tree()), (Args{"branch", "-D", "--end-of-options", "topic"}));
+  press("tree.ref.rename");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Rename>(*tree().ask));
+  EXPECT_EQ(std::get<asks::Rename>(*tree().ask).old_name, "topic");
+  press("tree.upstream.set");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Choose>(*tree().ask));
+  EXPECT_EQ(std::get<asks::Choose>(*tree().ask).branch, "topic");
+  forget_runs();
+  press("tree.upstream.unset");
+  EXPECT_THAT(runs("branch"), ElementsAre("branch --unset-upstream -- topic"));
+
+  pick(2, "v1");
+  press("tree.ref.delete_tag");
+  EXPECT_EQ(confirmed_args(tree()), (Args{"tag", "-d", "--end-of-options", "v1"}));
+
+  // Switching last: it moves HEAD.
+  pick(0, "topic");
+  forget_runs();
+  press("tree.ref.switch");
+  EXPECT_THAT(runs("switch"), ElementsAre("switch --end-of-options topic"));
+  EXPECT_EQ(repo.git_line({"branch", "--show-current"}), "topic");
+}
+
+TEST_F(BranchesTab, TheTabsButtonsAndRowButtonsOpenTheirFormsAndRunTheirCommands) {
+  open_tab();
+  click("tree-new-branch");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewBranch>(*tree().ask));
+  EXPECT_FALSE(std::get<asks::NewBranch>(*tree().ask).start);
+  click("tree-new-tag");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewTag>(*tree().ask));
+  act([](Ruvo& state, TreeContext& cx) {
+    state.ask.reset();
+    cx.notify();
+  });
+  const ulvo_gui::ElementId topic_row(ulvo_gui::ElementId("tree-local"), ulvo_gui::element_id("branch-{}", "topic"));
+  click(ulvo_gui::ElementId(topic_row, ulvo_gui::element_id("{}-{}", "delete", "topic")));
+  EXPECT_EQ(confirmed_args(tree()), (std::vector<std::string>{"branch", "-d", "--end-of-options", "topic"}));
+  forget_runs();
+  const ulvo_gui::ElementId remote_row(ulvo_gui::ElementId("tree-remote"), ulvo_gui::element_id("branch-{}", "origin/main"));
+  click(ulvo_gui::ElementId(remote_row, ulvo_gui::element_id("{}-{}", "switch", "origin/main")));
+  EXPECT_THAT(runs("switch"), ElementsAre("switch --track refs/remotes/origin/main"));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/place_pick.h"
+#include "apps/ulvo-tree/src/commit_state.h"
 #include "apps/ulvo-tree/src/places_state.h"
-#include "apps/ulvo-tree/src/commit_dates.h"
+#include "apps/ulvo-tree/src/hist_state.h"
 #include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/side_places.h"
 #include "apps/ulvo-tree/src/tests/side_window.h"
@@ -220,6 +220,28 @@ TEST_F(RepositoryTab, RowClicksPickTheirPlaceAndCleanReplacesAnyDialog) {
 
   click("tree-reveal");
   EXPECT_THAT(desktop->opened_folders(), ElementsAre(fs::canonical(repo.dir()).string()));
+}
+
+
+TEST_F(RepositoryTab, TheSectionButtonsAndStashActionsEndInTheirCommands) {
+  make_places();
+  open_tab();
+  const auto& stashes = std::get<std::vector<recover::StashEntry>>(current().places->stashes);
+  const std::string top = stashes[0].oid;
+  click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-stashes"), ulvo_gui::element_id("stash-{}-{}", 0, "apply")));
+  EXPECT_EQ(repo.read("a.txt"), "two\n") << "stash@{0} applied";
+  EXPECT_EQ(repo.git_line({"rev-parse", "stash@{0}"}), top);
+  click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-stashes"), ulvo_gui::element_id("stash-{}-{}", 0, "drop")));
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Confirm>(*tree().ask)) << "a drop asks first";
+
+  click("tree-worktree-prune");
+  EXPECT_EQ(repo.git_line({"worktree", "list", "--porcelain"}).find("prunable"), std::string::npos);
+  EXPECT_FALSE(drawn("tree-worktree-prune")) << "the read after the prune has no gone worktree";
+
+  click("tree-stash-new");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Stash>(*tree().ask));
+  click("tree-remote-new");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Remote>(*tree().ask));
 }
 
 }  // namespace
