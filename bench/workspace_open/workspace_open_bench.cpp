@@ -1,8 +1,8 @@
 // Opening a large repository in the main window, end to end, with History chosen before the open:
 // a generated history of 50,000 commits over 5,000 files with 500 refs. From `open_folder` it
-// prints the time to the first frame that shows History rows (the History tab's list, "tree-history"
-// numbered with the repository) or, while that list is not drawn, to the first frame of the opened
-// repository (its status bar's branch), then the time until nothing is left to run (no read, task
+// prints the time to the first frame of the opened repository (its status bar's branch) and to the
+// first frame that shows History rows (the History tab's list, "tree-log" numbered with the
+// repository), then the time until nothing is left to run (no read, task
 // or frame pending, the watcher standing), and the peak resident memory. Wall-clock times over the
 // offscreen window; the app's timers do not fire on their own, so nothing waits on them.
 #include <chrono>
@@ -72,7 +72,7 @@ int main() {
 
   const auto start = Clock::now();
   main->tree.update(app, [&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
-  const ulvo_gui::ElementId rows("tree-history", 1);
+  const ulvo_gui::ElementId rows("tree-log", 1);
   std::optional<double> first_rows, first_frame;
   // Posted work a step at a time, a frame after each, until History rows or (without them, after
   // idle) the opened repository's first frame stand.
@@ -92,7 +92,7 @@ int main() {
   if (first_rows) {
     std::printf("open_folder to the first frame with History rows  %8.1f ms\n", *first_rows);
   } else {
-    std::printf("open_folder to the first frame with History rows  (no History list drawn by this build)\n");
+    std::printf("open_folder to the first frame with History rows  (no History list drawn)\n");
   }
   if (first_frame) std::printf("open_folder to the opened repository's first frame %8.1f ms\n", *first_frame);
   std::printf("open_folder to idle                               %8.1f ms   goal: at most 500 ms\n", idle);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "apps/ulvo-tree/src/commit_state.h"
 #include "apps/ulvo-tree/src/look_state.h"
 #include "apps/ulvo-tree/src/pane.h"
 #include "components/src/feedback/states.h"
@@ -110,11 +111,10 @@ AnyElement blame_body(const FileBlame& blame, const ulvo_gui::WeakEntity<Ruvo>& 
   return std::move(view)
       .on_commit(std::make_shared<const std::function<void(std::string_view, const ulvo_gui::ClickEvent&, ulvo_gui::Window&,
                                                            ulvo_gui::App&)>>(
-          [weak](std::string_view, const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App& owner) {
-            with_tree(weak, owner, [](Ruvo& tree, TreeContext& cx) {
+          [weak](std::string_view oid, const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App& owner) {
+            with_tree(weak, owner, [oid = std::string(oid)](Ruvo& tree, TreeContext& cx) {
               look::close_file_view(tree, cx);
-              tree.side_tab = SideTab::History;
-              cx.notify();
+              show_in_history(tree, oid, cx);
             });
           }))
       .into_element();
