@@ -61,7 +61,7 @@ AnyElement file_history_row(ElementId list_id, const FileHistoryEntry& entry, st
   const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
   const commits::CommitEntry& commit = entry.commit;
-  auto row = refs::git_row_frame(ElementId(list_id, ulvo_gui::element_id("commit-{}", index)), theme)
+  auto row = refs::git_row_frame(ElementId(list_id, ulvo_gui::element_id("commit-{}", index)), app)
                  .w_full()
                  .gap(rems(0.75f))
                  .text_size(rems(12.0f / 16.0f * theme.text_scale));

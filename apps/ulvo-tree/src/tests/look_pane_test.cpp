@@ -18,7 +18,6 @@ namespace {
 
 using ulvo_gui::ElementId;
 
-bool drawn(Workspace& ws, ElementId id) { return ws.w->harness.bounds(id).has_value(); }
 ElementId row(std::size_t i) { return ElementId(ElementId("tree-file-log", 1), ulvo_gui::element_id("commit-{}", i)); }
 
 TEST(LookPaneTest, AHistoryListsItsCommitsAndShowsThePickedOnesChange) {
@@ -30,25 +29,25 @@ TEST(LookPaneTest, AHistoryListsItsCommitsAndShowsThePickedOnesChange) {
   ws.open({repo.dir().string()});
   ws.act([](Ruvo& t, TreeContext& cx) { load_file_log(t, "f.txt", cx); });
   ws.advance_ms(600);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(drawn(ws, row(i))) << i;
-  EXPECT_FALSE(drawn(ws, row(3)));
-  EXPECT_TRUE(drawn(ws, "tree-file-log-none"));
-  EXPECT_TRUE(drawn(ws, "tree-look-close"));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(ws.drawn(row(i))) << i;
+  EXPECT_FALSE(ws.drawn(row(3)));
+  EXPECT_TRUE(ws.drawn("tree-file-log-none"));
+  EXPECT_TRUE(ws.drawn("tree-look-close"));
   ws.w->save("tree-look-history");
 
   // Rows are newest first: the second row is the second commit.
   ws.w->input.click(row(1));
   ws.settle();
   ws.advance_ms(600);
-  EXPECT_TRUE(drawn(ws, ElementId("tree-file-log-diff-" + commits[1])));
-  EXPECT_FALSE(drawn(ws, "tree-file-log-none"));
+  EXPECT_TRUE(ws.drawn(ElementId("tree-file-log-diff-" + commits[1])));
+  EXPECT_FALSE(ws.drawn("tree-file-log-none"));
   ws.w->save("tree-look-history-picked");
 
   // An id the list does not hold changes nothing; the first of two equal ids is picked.
   auto weak = ws.main->tree.downgrade();
   select_file_log_row(weak, {"a", "b", "b"}, "c", ws.app());
   ws.settle();
-  EXPECT_TRUE(drawn(ws, ElementId("tree-file-log-diff-" + commits[1])));
+  EXPECT_TRUE(ws.drawn(ElementId("tree-file-log-diff-" + commits[1])));
   select_file_log_row(weak, {commits[2], commits[0], commits[0]}, commits[0], ws.app());
   ws.settle();
   const auto* log = std::get_if<FileLog>(&ws.tree().look->shown);
@@ -58,7 +57,7 @@ TEST(LookPaneTest, AHistoryListsItsCommitsAndShowsThePickedOnesChange) {
   ws.w->input.click("tree-look-close");
   ws.settle();
   EXPECT_FALSE(ws.tree().look);
-  EXPECT_FALSE(drawn(ws, "tree-look"));
+  EXPECT_FALSE(ws.drawn("tree-look"));
 }
 
 TEST(LookPaneTest, ABlameMarksUncommittedLinesAndAFailedReadShowsItsError) {
@@ -80,8 +79,8 @@ TEST(LookPaneTest, ABlameMarksUncommittedLinesAndAFailedReadShowsItsError) {
     cx.notify();
   });
   ws.advance_ms(600);
-  EXPECT_TRUE(drawn(ws, "tree-look-error"));
-  EXPECT_TRUE(drawn(ws, "tree-look-close"));
+  EXPECT_TRUE(ws.drawn("tree-look-error"));
+  EXPECT_TRUE(ws.drawn("tree-look-close"));
   ws.w->save("tree-look-error");
 }
 

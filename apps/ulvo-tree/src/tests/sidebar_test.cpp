@@ -124,7 +124,7 @@ TEST_F(Sidebar, EachTabStartsItsFirstReadOnceAndEveryChoiceClosesTheFileView) {
   repo.commit_file("a.txt", "a\n", "first");
   open(repo);
   ws.act([](Ruvo& state, TreeContext& cx) {
-    state.look = FileView{FileView::Kind::Blame, *state.current, "a.txt"};
+    state.look = FileView{FileBlame{}, *state.current, "a.txt"};
     select_side_tab(state, SideTab::History, cx);
     select_side_tab(state, SideTab::History, cx);  // the first read is still running
   });

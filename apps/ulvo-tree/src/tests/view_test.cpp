@@ -25,7 +25,6 @@ using ulvo_test::TestRepo;
 
 ElementId numbered(const char* name, RepoId id) { return ElementId(name, static_cast<std::int64_t>(id)); }
 
-bool drawn(Workspace& ws, ElementId id) { return ws.w->harness.bounds(id).has_value(); }
 
 // The status bar's items of the current repository as "id: label".
 std::vector<std::string> bar(Workspace& ws) {
@@ -118,9 +117,9 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
       row.make(t);
       cx.notify();
     });
-    for (const auto& body : bodies) EXPECT_EQ(drawn(ws, body), row.shown && *row.shown == body) << body.text();
-    EXPECT_EQ(drawn(ws, "tree-look-close"), row.shown && *row.shown == ElementId("tree-look"));
-    EXPECT_TRUE(drawn(ws, "tree-tabs"));  // the tabs stay whatever the body
+    for (const auto& body : bodies) EXPECT_EQ(ws.drawn(body), row.shown && *row.shown == body) << body.text();
+    EXPECT_EQ(ws.drawn("tree-look-close"), row.shown && *row.shown == ElementId("tree-look"));
+    EXPECT_TRUE(ws.drawn("tree-tabs"));  // the tabs stay whatever the body
     // Each row starts again from the opened repository as it was read.
     ws.act([&](Ruvo& t, TreeContext& cx) {
       t.git = found;
@@ -149,7 +148,7 @@ TEST(ViewTest, TheSummaryCountsEveryChangeButIgnoredFiles) {
   std::vector<std::string> titles;
   for (RepoId id : {1u, 2u, 3u}) {
     ws.act([&](Ruvo& t, TreeContext& cx) { switch_repo(t, id, cx); });
-    EXPECT_TRUE(drawn(ws, numbered("tree-summary", id))) << id;
+    EXPECT_TRUE(ws.drawn(numbered("tree-summary", id))) << id;
     titles.push_back(summary_title(ws.current(), ws.app()).value_or("none"));
   }
   EXPECT_THAT(titles, ElementsAre("Nothing to commit", "2 files changed", "1 file changed"));
@@ -167,7 +166,7 @@ TEST(ViewTest, TheStatusBarNamesTheBranchItsUpstreamAndThePath) {
   ws.open({tracked.work.dir().string()});
   const std::string path = real(tracked.work.dir()).string();
   EXPECT_THAT(bar(ws), ElementsAre("tree-branch: main", "tree-upstream: origin/main ↑2 ↓0", "tree-path: " + path));
-  for (const char* id : {"tree-branch", "tree-upstream", "tree-path"}) EXPECT_TRUE(drawn(ws, id)) << id;
+  for (const char* id : {"tree-branch", "tree-upstream", "tree-path"}) EXPECT_TRUE(ws.drawn(id)) << id;
   shot(ws, "tree-view-status-bar");
 
   // The remote branch goes: the upstream is still configured, without counts.
@@ -182,7 +181,7 @@ TEST(ViewTest, TheStatusBarNamesTheBranchItsUpstreamAndThePath) {
     cx.notify();
   });
   EXPECT_THAT(bar(ws), ElementsAre("tree-path: " + path));
-  EXPECT_FALSE(drawn(ws, "tree-branch"));
+  EXPECT_FALSE(ws.drawn("tree-branch"));
   tracked.work.git({"checkout", "-q", "--detach", "HEAD"});
   ws.act([](Ruvo& t, TreeContext& cx) { refresh_repo(t, 1, cx); });
   EXPECT_THAT(bar(ws), ElementsAre("tree-branch: Detached at " + tracked.work.head().substr(0, 7), "tree-path: " + path));
@@ -227,7 +226,7 @@ TEST(ViewTest, TheOperationBannerOffersSkipForEveryKindButAMerge) {
     const auto* read = std::get_if<std::optional<ops::OperationState>>(&ws.current().operation);
     ASSERT_TRUE(read && *read);
     EXPECT_EQ((*read)->kind, row.kind);
-    ASSERT_TRUE(drawn(ws, "tree-op"));
+    ASSERT_TRUE(ws.drawn("tree-op"));
     const auto* banner = ws.w->accessible_named(
         ulvo_ui::i18n::tr(ws.app(), row.kind == ops::OperationKind::Merge      ? "tree.op.merging"
                                     : row.kind == ops::OperationKind::Rebase ? "tree.op.rebasing"
@@ -236,9 +235,9 @@ TEST(ViewTest, TheOperationBannerOffersSkipForEveryKindButAMerge) {
     ASSERT_TRUE(banner);
     EXPECT_THAT(banner->properties.name, ::testing::StartsWith(row.starts));
     EXPECT_EQ(banner->properties.description, "Resolve the conflicts and mark each file resolved, then continue.");
-    EXPECT_TRUE(drawn(ws, "tree-op-continue"));
-    EXPECT_EQ(drawn(ws, "tree-op-skip"), row.skip);
-    EXPECT_TRUE(drawn(ws, "tree-op-abort"));
+    EXPECT_TRUE(ws.drawn("tree-op-continue"));
+    EXPECT_EQ(ws.drawn("tree-op-skip"), row.skip);
+    EXPECT_TRUE(ws.drawn("tree-op-abort"));
     shot(ws, "tree-view-operation-" + row.how);
     if (row.how == "rebase") {
       dark(ws);
@@ -252,14 +251,14 @@ TEST(ViewTest, AnOperationThatDidNotReadIsAnErrorBannerWithoutButtons) {
   TestRepo repo;
   repo.commit_file("f.txt", "base\n", "base");
   ws.open({repo.dir().string()});
-  EXPECT_FALSE(drawn(ws, "tree-op"));
+  EXPECT_FALSE(ws.drawn("tree-op"));
   ws.act([](Ruvo& t, TreeContext& cx) {
     find_repo(t, 1)->operation = ReadFailed{"fatal: unreadable rebase folder"};
     cx.notify();
   });
   EXPECT_TRUE(ws.w->accessible_named("What Git is doing did not read: fatal: unreadable rebase folder"));
-  EXPECT_FALSE(drawn(ws, "tree-op-continue"));
-  EXPECT_FALSE(drawn(ws, "tree-op-abort"));
+  EXPECT_FALSE(ws.drawn("tree-op-continue"));
+  EXPECT_FALSE(ws.drawn("tree-op-abort"));
 }
 
 TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
@@ -292,7 +291,7 @@ TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
   ws.w->input.click("tree-net-stop");
   ws.settle();
   ASSERT_TRUE(ws.wait_until([&] { return !ws.current().remote_run; }));
-  EXPECT_FALSE(drawn(ws, "tree-net"));
+  EXPECT_FALSE(ws.drawn("tree-net"));
   EXPECT_THAT(ws.toasts(), ::testing::Contains("Stopped"));
 }
 
@@ -303,15 +302,15 @@ TEST(ViewTest, RepositoryTabsAreKeyedByTheRepositoryNumber) {
   ws.open({a.dir().string(), b.dir().string(), c.dir().string()});
   ws.act([](Ruvo& t, TreeContext& cx) { close_repo(t, 2, cx); });
   ASSERT_EQ(ws.tabs().size(), 2u);
-  EXPECT_TRUE(drawn(ws, ulvo_gui::element_id("editor-tab-{}", "1")));
-  EXPECT_TRUE(drawn(ws, ulvo_gui::element_id("editor-tab-{}", "3")));
-  EXPECT_FALSE(drawn(ws, ulvo_gui::element_id("editor-tab-{}", "2")));
+  EXPECT_TRUE(ws.drawn(ulvo_gui::element_id("editor-tab-{}", "1")));
+  EXPECT_TRUE(ws.drawn(ulvo_gui::element_id("editor-tab-{}", "3")));
+  EXPECT_FALSE(ws.drawn(ulvo_gui::element_id("editor-tab-{}", "2")));
   ws.act([](Ruvo& t, TreeContext& cx) { switch_repo(t, 1, cx); });
 
   ws.w->input.click(ulvo_gui::element_id("editor-tab-{}", "3"));
   ws.settle();
   EXPECT_EQ(ws.tree().current, std::optional<RepoId>(3));
-  EXPECT_TRUE(drawn(ws, numbered("tree-summary", 3)));
+  EXPECT_TRUE(ws.drawn(numbered("tree-summary", 3)));
   // The first tab's close button closes repository 1.
   ws.w->input.mouse_move(ulvo_gui::element_id("editor-tab-{}", "1"));
   ws.w->input.click(ElementId("close", 0));
@@ -323,8 +322,8 @@ TEST(ViewTest, RepositoryTabsAreKeyedByTheRepositoryNumber) {
   select_repo_tab(weak, "3", ws.app());
   EXPECT_EQ(ws.tree().current, std::optional<RepoId>(3));
   ws.act([](Ruvo& t, TreeContext& cx) { close_repo(t, 3, cx); });
-  EXPECT_FALSE(drawn(ws, "tree-tabs"));
-  EXPECT_TRUE(drawn(ws, "tree-start"));
+  EXPECT_FALSE(ws.drawn("tree-tabs"));
+  EXPECT_TRUE(ws.drawn("tree-start"));
 }
 
 TEST(ViewTest, TheStartScreenDispatchesItsActionsAndOpensARecentRow) {
@@ -332,8 +331,8 @@ TEST(ViewTest, TheStartScreenDispatchesItsActionsAndOpensARecentRow) {
   TestRepo older, newer;
   for (TestRepo* repo : {&older, &newer}) repo->commit_file("f.txt", "f\n", "first");
   ws.open();
-  EXPECT_TRUE(drawn(ws, "tree-start"));
-  EXPECT_FALSE(drawn(ws, numbered("tree-recent", 0)));  // no rows and nothing in their place
+  EXPECT_TRUE(ws.drawn("tree-start"));
+  EXPECT_FALSE(ws.drawn(numbered("tree-recent", 0)));  // no rows and nothing in their place
   shot(ws, "tree-view-start-empty");
   ws.act([&](Ruvo& t, TreeContext& cx) {
     t.recent = {real(newer.dir()), real(older.dir())};
@@ -383,9 +382,9 @@ TEST(ViewTest, TheCloneStateNamesTheFolderAndStopsOnce) {
     t.clone = CloneRun{.target = "/home/moss/projects/lantern", .progress = "Receiving objects:  12% (120/1000)", .stop_asked = true};
     cx.notify();
   });
-  EXPECT_TRUE(drawn(ws, "tree-cloning"));
-  EXPECT_TRUE(drawn(ws, "tree-tabs"));
-  EXPECT_TRUE(drawn(ws, "tree-path"));
+  EXPECT_TRUE(ws.drawn("tree-cloning"));
+  EXPECT_TRUE(ws.drawn("tree-tabs"));
+  EXPECT_TRUE(ws.drawn("tree-path"));
   // Asked to stop already: the button takes no click.
   EXPECT_NE(ws.w->accessible_named("Stop")->properties.description, "");
   ws.w->input.click("tree-clone-stop");

@@ -159,6 +159,7 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
     return run_log_.runs_where([&](std::string_view run) { return run.starts_with(prefix); });
   }
   void forget_runs() { run_log_.forget(); }
+  bool drawn(ulvo_gui::ElementId id) { return w->harness.bounds(id).has_value(); }
   fs::path recent_file() const { return dir / "data" / "UlvoOffice" / "ulvo-tree" / "recent.json"; }
 
   // What the window draws instead of the root view (a pane or the sidebar alone), when set
