@@ -90,6 +90,7 @@ class Styled {
   Self self_start() && { return set([](Style& s) { s.layout.align_self = layout::AlignItems::Start; }); }
   Self self_center() && { return set([](Style& s) { s.layout.align_self = layout::AlignItems::Center; }); }
   Self self_end() && { return set([](Style& s) { s.layout.align_self = layout::AlignItems::End; }); }
+  Self self_stretch() && { return set([](Style& s) { s.layout.align_self = layout::AlignItems::Stretch; }); }
   Self justify_start() && { return justify(layout::JustifyContent::Start); }
   Self justify_center() && { return justify(layout::JustifyContent::Center); }
   Self justify_end() && { return justify(layout::JustifyContent::End); }

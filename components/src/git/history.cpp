@@ -43,7 +43,7 @@ AnyElement timeline_cell(ElementId list_id, std::size_t index, const TimelineLoo
                         .flex_col()
                         .flex_none()
                         .items_center()
-                        .h_full()
+                        .self_stretch()
                         .child(line_piece(div().id(part("top")).flex_none().h(rems(0.5f)), look.top_stub, palette.border))
                         .child(std::move(dot))
                         .child(line_piece(div().id(part("tail")).flex_1(), look.tail, palette.border)));

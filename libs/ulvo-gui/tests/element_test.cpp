@@ -55,6 +55,18 @@ TEST(WindowTest, LaysOutByFlexAndReportsBoundsById) {
   EXPECT_FALSE(harness.bounds("c"));
 }
 
+TEST(WindowTest, AChildThatStretchesItselfTakesTheRowsHeightInACentredRow) {
+  WindowHarness harness;
+  testing::open_fn(harness, [](Window&, App&) {
+    return AnyElement(div().flex().flex_row().items_center()
+                          .child(div().id("tall").w(px(10)).h(px(40)))
+                          .child(div().id("line").w(px(1)).self_stretch())
+                          .child(div().id("centred").w(px(10)).h(px(10))));
+  }, {200, 100});
+  EXPECT_EQ(harness.bounds("line"), (Bounds{{10, 0}, {1, 40}}));
+  EXPECT_EQ(harness.bounds("centred"), (Bounds{{11, 15}, {10, 10}}));
+}
+
 TEST(WindowTest, BoundsAreThoseOfTheLastFrameOnly) {
   WindowHarness harness;
   Entity<FnView> root;

@@ -244,7 +244,7 @@ TEST(WorkspaceTest, WithoutGitTheWindowOpensAndOpeningIsRefused) {
   EXPECT_TRUE(ws.tabs().empty());
   ASSERT_EQ(ws.toasts().size(), 1u);
   EXPECT_THAT(ws.toasts()[0], StartsWith("Git is not available: "));
-  EXPECT_TRUE(ws.w->harness.bounds("tree-start"));
+  EXPECT_TRUE(ws.w->harness.bounds("tree-no-git"));
   // Work queued anyway never starts, and refreshing reads nothing.
   ws.act([](Ruvo& state, TreeContext& cx) {
     refresh_repo(state, 1, cx);
