@@ -20,6 +20,7 @@
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/timing.h"
@@ -47,6 +48,9 @@ int main() {
     return 1;
   }
   ulvo_ui::testing::ShellFixture::install_globals(harness.app());
+  // No launch paths: the window opens empty, as `./run` without arguments does.
+  auto [launch_sender, launch_paths] = ulvo_base::unbounded_channel<std::string>();
+  ulvo_ui::opening::set_asked(harness.app(), std::move(launch_paths));
   std::optional<tree::MainWindow> main;
   harness.open(
       [&](ulvo_gui::Window& window, ulvo_gui::App& app) {

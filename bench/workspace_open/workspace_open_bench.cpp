@@ -20,6 +20,7 @@
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-ui/i18n.h"
+#include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/settings.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/scoped_env.h"
@@ -57,6 +58,9 @@ int main() {
   ulvo_components::theme::theme_init(app);
   app.set_global(ulvo_ui::settings::Current{});
   ulvo_ui::i18n::install_catalogs("en-US", app);
+  // No launch paths: the window opens empty, as `./run` without arguments does.
+  auto [launch_sender, launch_paths] = ulvo_base::unbounded_channel<std::string>();
+  ulvo_ui::opening::set_asked(app, std::move(launch_paths));
   std::optional<tree::MainWindow> main;
   harness.open(ulvo_gui::WindowOptions{}, [&](ulvo_gui::Window& window, ulvo_gui::App& owner) {
     main = tree::build_main_window(ulvo_platform::apps::App::UlvoTree, window, owner);
@@ -82,7 +86,7 @@ int main() {
     if (!first_frame && harness.bounds("tree-branch")) first_frame = ms_since(start);
     if (harness.bounds(rows)) first_rows = ms_since(start);
     if (!ran) {
-      if (first_frame && spins > 1000) break;
+      if (first_frame && ms_since(start) > 20000) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }

@@ -324,13 +324,10 @@ AnyElement CommitInput::render(Window&, App& app) {
                  .child(forms::input::Input(subject_).trailing(AnyElement(
                      ulvo_gui::div().text_color(counter_color).child(ulvo_gui::text(std::to_string(length) + "/50").no_wrap()))))
                  .child(forms::input::Input(body_))
-                 .child(ulvo_gui::div()
-                            .flex()
-                            .flex_row()
-                            .items_center()
-                            .gap(rems(0.5f))
-                            .child(ulvo_gui::div().flex_1().min_w(px(0)).child(std::move(amend)))
-                            .child(std::move(commit)));
+                 // The check box above the button: in a narrow sidebar the branch in the button's label
+                 // leaves no room beside it.
+                 .child(std::move(amend))
+                 .child(ulvo_gui::div().flex().flex_row().justify_end().child(std::move(commit)));
   if (ready && on_commit_)
     // In the capture phase: the field itself takes the submit on its way back up.
     box = std::move(box).capture_action<actions::ulvo_input::Submit>(
