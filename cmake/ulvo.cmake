@@ -1,7 +1,11 @@
 # The standard and third-party headers that most sources parse, compiled once per target as a
 # precompiled header. In the sanitized build code generation costs far more than parsing, so the
-# header (about 100 MB, as long to build as two sources) pays only in a target of many sources.
+# header (about 100 MB, as long to build as two sources) pays only in a target of many sources; in
+# a unity build, only in a target of more than one batch, since a lone batch parses them once anyway.
 set(ULVO_PRECOMPILED_MIN_SOURCES 20)
+if(CMAKE_UNITY_BUILD AND CMAKE_UNITY_BUILD_BATCH_SIZE GREATER_EQUAL ULVO_PRECOMPILED_MIN_SOURCES)
+  math(EXPR ULVO_PRECOMPILED_MIN_SOURCES "${CMAKE_UNITY_BUILD_BATCH_SIZE} + 1")
+endif()
 set(ULVO_PRECOMPILED_HEADERS
   <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <filesystem> <functional> <map>
   <memory> <optional> <span> <string> <string_view> <unordered_map> <utility> <variant> <vector>

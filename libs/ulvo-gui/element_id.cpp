@@ -10,7 +10,7 @@ struct ElementId::Shared {
 };
 
 namespace {
-constexpr std::uint64_t text_digest(std::string_view text) {
+constexpr std::uint64_t literal_digest(std::string_view text) {
   return element_id_detail::mix(element_id_detail::fnv(text), 1);
 }
 constexpr std::uint64_t named_digest(std::string_view name, std::int64_t index) {
@@ -21,7 +21,7 @@ constexpr std::uint64_t named_digest(std::string_view name, std::int64_t index) 
 ElementId::ElementId(Printed printed, std::string_view text, std::int64_t index)
     : printed_(printed), index_(index) {
   bool named = printed == Printed::NamedLiteral || printed == Printed::NamedOwned;
-  digest_ = named ? named_digest(text, index) : text_digest(text);
+  digest_ = named ? named_digest(text, index) : literal_digest(text);
   if (printed == Printed::Literal || printed == Printed::NamedLiteral) literal_ = text;
   else shared_ = std::make_shared<const Shared>(Shared{std::string(text), std::nullopt, std::nullopt});
 }

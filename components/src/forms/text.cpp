@@ -48,7 +48,7 @@ std::string apply_line_break_rule(std::string_view inserted, bool multi_line) {
   return out;
 }
 
-bool reduced_motion(const ulvo_gui::App& app) {
+bool theme_reduces_motion(const ulvo_gui::App& app) {
   return app.has_global<theme::Theme>() && app.global<theme::Theme>().reduced_motion;
 }
 
@@ -272,7 +272,7 @@ void restart_cursor_blink(TextInput& input, TextInputContext& cx) {
   input.cursor_visible = true;
   std::uint64_t epoch = ++input.blink_epoch;
   std::optional<ulvo_gui::Task<void>> loop;
-  if (input.focused && !reduced_motion(cx.app()))
+  if (input.focused && !theme_reduces_motion(cx.app()))
     loop.emplace(cx.spawn([epoch](ulvo_gui::WeakEntity<TextInput> self, ulvo_gui::AsyncApp async) {
       return blink_loop(std::move(self), async, epoch);
     }));

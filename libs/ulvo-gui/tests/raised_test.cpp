@@ -83,7 +83,7 @@ Raised raise_layer(ElementId id, C&& child, std::uint64_t priority = 0) {
   return Raised(id, AnyElement(Layer(into_any(std::forward<C>(child)))), priority);
 }
 
-AnyElement recorder(std::vector<std::string>* order, std::string name, std::optional<ElementId> id = {}) {
+AnyElement recording_box(std::vector<std::string>* order, std::string name, std::optional<ElementId> id = {}) {
   auto box = div().w(px(20)).h(px(10)).child(canvas([](Bounds, Window&, App&) { return 0; },
                                                     [order, name](Bounds, int&, Window&, App&) {
                                                       order->push_back(name);
@@ -99,8 +99,8 @@ TEST(RaisedTest, OutsideAnyLayerItTakesItsPlaceAndPaintsAboveTheWindow) {
   std::vector<std::string> order;
   testing::open_fn(harness, [&](Window&, App&) {
     return AnyElement(div().flex().flex_col()
-                          .child(raise_layer("toasts", recorder(&order, "raised", ElementId("content"))))
-                          .child(recorder(&order, "sibling", ElementId("sibling"))));
+                          .child(raise_layer("toasts", recording_box(&order, "raised", ElementId("content"))))
+                          .child(recording_box(&order, "sibling", ElementId("sibling"))));
   });
   EXPECT_EQ(harness.bounds("content"), (Bounds{{0, 0}, {20, 10}}));
   EXPECT_EQ(harness.bounds("sibling"), (Bounds{{0, 10}, {20, 10}}));
@@ -113,9 +113,9 @@ TEST(RaisedTest, InsideALayerItTakesNoRoomAndLaysOutAgainstTheWindow) {
   testing::open_fn(harness, [&](Window&, App&) {
     return AnyElement(Layer(AnyElement(
         div().flex().flex_col().p(px(5))
-            .child(recorder(&order, "first", ElementId("first")))
+            .child(recording_box(&order, "first", ElementId("first")))
             .child(raise_layer("popup", div().id("popup").w_full().h(px(40))))
-            .child(recorder(&order, "second", ElementId("second"))))));
+            .child(recording_box(&order, "second", ElementId("second"))))));
   }, {400, 300});
   EXPECT_EQ(harness.bounds("second"), (Bounds{{5, 15}, {20, 10}}));  // as if the raised one were absent
   // Placed where it landed (an absolute box with no insets sits at its container's content
@@ -128,10 +128,10 @@ TEST(RaisedTest, HigherPriorityPaintsAboveAndEqualPrioritiesKeepDocumentOrder) {
   std::vector<std::string> order;
   testing::open_fn(harness, [&](Window&, App&) {
     return AnyElement(Layer(AnyElement(div()
-                                           .child(raise_layer("a", recorder(&order, "two"), 2))
-                                           .child(raise_layer("b", recorder(&order, "one"), 1))
-                                           .child(raise_layer("c", recorder(&order, "one later"), 1))
-                                           .child(recorder(&order, "plain")))));
+                                           .child(raise_layer("a", recording_box(&order, "two"), 2))
+                                           .child(raise_layer("b", recording_box(&order, "one"), 1))
+                                           .child(raise_layer("c", recording_box(&order, "one later"), 1))
+                                           .child(recording_box(&order, "plain")))));
   });
   EXPECT_EQ(order, (std::vector<std::string>{"plain", "one", "one later", "two"}));
 }
@@ -142,9 +142,9 @@ TEST(RaisedTest, RaisedInsideRaisedIsCollectedByItsOwnLayer) {
   testing::open_fn(harness, [&](Window&, App&) {
     return AnyElement(Layer(AnyElement(
         div()
-            .child(raise_layer("dialog", div().child(recorder(&order, "dialog"))
-                                             .child(raise_layer("menu", recorder(&order, "menu"), 1)), 1))
-            .child(raise_layer("later", recorder(&order, "later sibling"), 1)))));
+            .child(raise_layer("dialog", div().child(recording_box(&order, "dialog"))
+                                             .child(raise_layer("menu", recording_box(&order, "menu"), 1)), 1))
+            .child(raise_layer("later", recording_box(&order, "later sibling"), 1)))));
   });
   // The menu belongs to the dialog's layer: above the dialog, below what the outer layer
   // paints after the dialog.
@@ -155,7 +155,7 @@ TEST(RaisedTest, ALayerWithoutRaisedContentPaintsItsChild) {
   WindowHarness harness;
   std::vector<std::string> order;
   testing::open_fn(harness, [&](Window&, App&) {
-    return AnyElement(Layer(recorder(&order, "child", ElementId("child"))));
+    return AnyElement(Layer(recording_box(&order, "child", ElementId("child"))));
   });
   EXPECT_EQ(order, (std::vector<std::string>{"child"}));
   EXPECT_EQ(harness.bounds("child"), (Bounds{{0, 0}, {20, 10}}));

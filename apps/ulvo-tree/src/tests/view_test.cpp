@@ -47,10 +47,10 @@ void dark(Workspace& ws) {
 }
 
 // A bare remote and a repository whose main tracks it.
-struct Tracked {
+struct TrackedRepo {
   TestRepo bare{ulvo_test::RepoOptions{.bare = true}};
   TestRepo work;
-  Tracked() {
+  TrackedRepo() {
     work.commit_file("f.txt", "base\n", "base");
     work.git({"remote", "add", "origin", bare.dir().string()});
     work.git({"push", "-q", "-u", "origin", "main"});
@@ -160,7 +160,7 @@ TEST(ViewTest, TheSummaryCountsEveryChangeButIgnoredFiles) {
 
 TEST(ViewTest, TheStatusBarNamesTheBranchItsUpstreamAndThePath) {
   Workspace ws;
-  Tracked tracked;
+  TrackedRepo tracked;
   tracked.work.commit_file("g.txt", "g\n", "second");
   tracked.work.commit_file("h.txt", "h\n", "third");
   ws.open({tracked.work.dir().string()});
@@ -263,7 +263,7 @@ TEST(ViewTest, AnOperationThatDidNotReadIsAnErrorBannerWithoutButtons) {
 
 TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
   Workspace ws;
-  Tracked tracked;
+  TrackedRepo tracked;
   ws.open({tracked.work.dir().string()});
   ws.slow("fetch", 3);
   ws.act([](Ruvo& t, TreeContext& cx) { fetch_remote(t, "origin", cx); });

@@ -36,7 +36,7 @@ struct FrameFixture : testing::ShellFixture {
     return out;
   }
   ulvo_gui::Window& tracked_window() {
-    return ulvo_gui::testing::open_fn(harness, [](ulvo_gui::Window& window, ulvo_gui::App& app) {
+    return ulvo_gui::testing::open_fn(harness, [](ulvo_gui::Window&, ulvo_gui::App&) {
       return ulvo_gui::AnyElement(ulvo_gui::div());
     });
   }
