@@ -265,7 +265,8 @@ TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
   Workspace ws;
   TrackedRepo tracked;
   ws.open({tracked.work.dir().string()});
-  ws.slow("fetch", 3);
+  // Long enough that the shots below are taken while it runs, however slow the machine: the stop ends it.
+  ws.slow("fetch", 30);
   ws.act([](Ruvo& t, TreeContext& cx) { fetch_remote(t, "origin", cx); });
   ASSERT_TRUE(ws.wait_until([&] { return ws.current().remote_run && !ws.current().remote_run->progress.empty(); }));
   const auto* banner = ws.w->accessible_named("Fetching…");
