@@ -212,6 +212,61 @@ TEST(ChangesList, ALongListKeepsItsHeightBuildsTheRowsInViewAndFollowsTheKeyboar
   EXPECT_LE(row.origin.y + row.size.height, view.origin.y + view.size.height + 0.5f);
 }
 
+// The width of the line painted in `box` (its glyphs start inside it), or none when nothing is.
+std::optional<float> painted_width(WidgetWindow& w, ulvo_gui::Bounds box) {
+  for (const auto& glyphs : painted<ulvo_gui::GlyphsPrimitive>(w.window()))
+    if (glyphs.line && box.contains({glyphs.origin.x + 0.5f, glyphs.origin.y + glyphs.line_height / 2})) return glyphs.line->width;
+  return std::nullopt;
+}
+
+TEST(ChangesList, InTheSidebarsWidthShortNamesShowWholeBeforeTheButtonsAndAFolderGivesWayFirst) {
+  ChangeLists lists;
+  lists[1] = {entry("docs/notes.md", GitStatus::Added, std::pair{12u, 0u})};
+  lists[2] = {entry("app.rs", GitStatus::Modified, std::pair{3u, 1u}),
+              entry("src/components/git/main.c", GitStatus::Modified, std::pair{3u, 1u}),
+              entry("release-notes.md", GitStatus::Modified, std::pair{3u, 1u}),
+              entry("a-file-name-far-too-long-for-any-sidebar.txt", GitStatus::Deleted, std::pair{0u, 9u})};
+  lists[3] = {entry("notes.md", GitStatus::Untracked)};
+  // The list as the sidebar holds it at its default width (220 px), and again where every name
+  // has its natural width.
+  ListWindow narrow(lists, {220, 320});
+  ListWindow wide(lists, {900, 320});
+  narrow.w.save("changes_list_sidebar");
+  struct Row {
+    const char* section;
+    const char* path;
+    bool whole;  // the name shows at its natural width
+  };
+  for (const Row& row : {Row{"Staged", "docs/notes.md", true}, Row{"Unstaged", "app.rs", true},
+                         Row{"Unstaged", "src/components/git/main.c", true},
+                         // Three buttons and the counts leave less than this name needs: cut,
+                         // but still before the buttons.
+                         Row{"Unstaged", "release-notes.md", false},
+                         Row{"Unstaged", "a-file-name-far-too-long-for-any-sidebar.txt", false},
+                         Row{"Untracked", "notes.md", true}}) {
+    SCOPED_TRACE(std::string(row.section) + " " + row.path);
+    const auto name = element_id("name-{}-{}", row.section, row.path);
+    const ulvo_gui::Bounds shown = narrow.w.bounds(name);
+    const ulvo_gui::Bounds badge = narrow.w.bounds(element_id("status-{}-{}", row.section, row.path));
+    const ulvo_gui::Bounds open = narrow.w.bounds(element_id("open-{}-{}", row.section, row.path));
+    EXPECT_GE(shown.left(), badge.right());
+    EXPECT_LE(shown.right(), open.left()) << "the name runs under the buttons";
+    const auto natural = painted_width(wide.w, wide.w.bounds(name));
+    const auto here = painted_width(narrow.w, shown);
+    ASSERT_TRUE(natural && here);
+    if (row.whole) {
+      EXPECT_NEAR(*here, *natural, 0.5f) << "the name is cut";
+    } else {
+      EXPECT_LT(*here, *natural);
+      EXPECT_LE(*here, shown.size.width + 1) << "the cut name ends inside its box";
+    }
+  }
+  // The folder beside a name gives way first: it is narrower than its text, the name is not.
+  const auto folder = element_id("folder-Unstaged-src/components/git/main.c");
+  EXPECT_LT(narrow.w.bounds(folder).size.width, wide.w.bounds(folder).size.width);
+  EXPECT_LE(narrow.w.bounds(folder).right(), narrow.w.bounds(element_id("open-Unstaged-src/components/git/main.c")).left());
+}
+
 // The commit box over two inputs of the test's own, with the owner's callbacks counting.
 struct BoxWindow {
   BoxWindow()
