@@ -157,20 +157,30 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
   const bool selected = selected_ && selected_->section == line.section && selected_->path == path;
   const auto [file, folder] = split_path(path);
   // The file name keeps its width while the folder beside it gives way; only a name wider than
-  // the whole name part is cut, with an ellipsis at its end.
+  // the whole name part is cut, with an ellipsis at its end. Each stands the part's full height,
+  // so that a folder with less room than a letter and its ellipsis wraps below, out of sight,
+  // rather than showing a sliver of either.
   auto title = ulvo_gui::div()
                    .id(ulvo_gui::element_id("name-{}-{}", name, path))
+                   .flex()
+                   .items_center()
                    .flex_none()
                    .max_w(ulvo_gui::percent(100))
+                   .h_full()
                    .text_color(palette.fg)
                    .child(ulvo_gui::text(std::string(file)).truncate());
   if (entry.status == badges::GitStatus::Deleted) title = std::move(title).strikethrough(ulvo_gui::Strikethrough{});
-  auto names = ulvo_gui::div().flex().flex_row().items_center().gap(rems(0.5f)).flex_1().min_w(px(0)).overflow_hidden()
-                   .child(std::move(title));
+  auto names = ulvo_gui::div().flex().flex_row().flex_wrap().items_center().gap_x(rems(0.5f)).flex_1().min_w(px(0)).h_full()
+                   .overflow_hidden().child(std::move(title));
   if (!folder.empty())
     names = std::move(names).child(ulvo_gui::div()
                                        .id(ulvo_gui::element_id("folder-{}-{}", name, path))
+                                       .flex()
+                                       .items_center()
+                                       .flex_basis(rems(1))
+                                       .flex_grow()
                                        .min_w(px(0))
+                                       .h_full()
                                        .text_color(palette.fg_subtle)
                                        .child(ulvo_gui::text(std::string(folder)).truncate()));
 

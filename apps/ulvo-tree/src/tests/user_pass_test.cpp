@@ -110,6 +110,14 @@ bool holds_run(const std::vector<std::string>& runs, std::string_view start) {
   return std::any_of(runs.begin(), runs.end(), [&](const std::string& run) { return run.starts_with(start); });
 }
 
+// Whether the file name of a Changes row shows whole in the sidebar: its box ends short of the
+// name part, which ends a gap (0.5 rem) before the row's buttons, so it was not narrowed.
+bool name_whole(Workspace& ws, std::string_view section, std::string_view path) {
+  const auto name = ws.w->harness.bounds(element_id("name-{}-{}", section, path));
+  const auto open = ws.w->harness.bounds(element_id("open-{}-{}", section, path));
+  return name && open && name->right() < open->left() - 0.5f * ws.w->window().rem_size() - 0.5f;
+}
+
 template <class A>
 bool standing(Workspace& ws) {
   return ws.tree().ask && std::holds_alternative<A>(*ws.tree().ask);
@@ -133,6 +141,7 @@ TEST(UserPass, OpenCommitPushFetchLookCloseReopenThenEveryMenuItemAndTab) {
   const RepoId opened = ws.tree().current.value_or(0);
   EXPECT_EQ(ws.current().paths.work_tree, real(second.work.dir()));
   user.look("user-pass-opened");
+  EXPECT_TRUE(name_whole(ws, "Untracked", "notes.md"));
 
   // Stage the new file from its row, type a summary, commit with the keyboard.
   ws.forget_runs();
@@ -140,6 +149,7 @@ TEST(UserPass, OpenCommitPushFetchLookCloseReopenThenEveryMenuItemAndTab) {
   std::vector<std::string> runs = ws.runs("");
   EXPECT_TRUE(holds_run(runs, "add")) << ::testing::PrintToString(runs);
   ASSERT_TRUE(ws.drawn(element_id("row-Staged-notes.md")));
+  EXPECT_TRUE(name_whole(ws, "Staged", "notes.md"));
   ASSERT_TRUE(user.click_named("Summary"));
   user.type("Write the notes down");
   user.look("user-pass-summary");
