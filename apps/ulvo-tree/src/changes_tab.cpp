@@ -219,7 +219,8 @@ AnyElement render_changes_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Wind
                                    .min_h(px(0))
                                    .overflow_y_scroll()
                                    .track_scroll(memory.scroll)
-                                   .padding_x(rems(0.25f))
+                                   // No inset of its own: the rows pad themselves, and in a narrow
+                                   // sidebar every pixel of the width is a file name's.
                                    .child(std::move(list)))
                         .child(side_log_identity(tree, ulvo_tree::changes::branch_label(*status, app), staged, window, app)));
 }

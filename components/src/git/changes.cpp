@@ -156,13 +156,33 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
   const std::string path = entry.path.str();
   const bool selected = selected_ && selected_->section == line.section && selected_->path == path;
   const auto [file, folder] = split_path(path);
-  auto title = ulvo_gui::div().text_color(palette.fg).child(ulvo_gui::text(std::string(file)).no_wrap());
+  // The file name keeps its width while the folder beside it gives way; only a name wider than
+  // the whole name part is cut, with an ellipsis at its end. Each stands the part's full height,
+  // so that a folder with less room than a letter and its ellipsis wraps below, out of sight,
+  // rather than showing a sliver of either.
+  auto title = ulvo_gui::div()
+                   .id(ulvo_gui::element_id("name-{}-{}", name, path))
+                   .flex()
+                   .items_center()
+                   .flex_none()
+                   .max_w(ulvo_gui::percent(100))
+                   .h_full()
+                   .text_color(palette.fg)
+                   .child(ulvo_gui::text(std::string(file)).truncate());
   if (entry.status == badges::GitStatus::Deleted) title = std::move(title).strikethrough(ulvo_gui::Strikethrough{});
-  auto names = ulvo_gui::div().flex().flex_row().items_center().gap(rems(0.5f)).flex_1().min_w(px(0)).overflow_hidden()
-                   .child(ulvo_gui::div().flex_none().child(std::move(title)));
+  auto names = ulvo_gui::div().flex().flex_row().flex_wrap().items_center().gap_x(rems(0.5f)).flex_1().min_w(px(0)).h_full()
+                   .overflow_hidden().child(std::move(title));
   if (!folder.empty())
-    names = std::move(names).child(
-        ulvo_gui::div().min_w(px(0)).text_color(palette.fg_subtle).child(ulvo_gui::text(std::string(folder)).truncate()));
+    names = std::move(names).child(ulvo_gui::div()
+                                       .id(ulvo_gui::element_id("folder-{}-{}", name, path))
+                                       .flex()
+                                       .items_center()
+                                       .flex_basis(rems(1))
+                                       .flex_grow()
+                                       .min_w(px(0))
+                                       .h_full()
+                                       .text_color(palette.fg_subtle)
+                                       .child(ulvo_gui::text(std::string(folder)).truncate()));
 
   const ElementId row_id = ulvo_gui::element_id("row-{}-{}", name, path);
   auto focus = primitives::focus::keyed_focus_handle(ElementId(row_id, "focus"), false, window, app);
@@ -185,6 +205,9 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
       (*fn)(path, section, ChangeAction::Open, w, a);
     });
   }
+  // The buttons stand together as one part of the row, edge to edge like a toolbar's: the gaps
+  // between them would come out of the name's room in a narrow sidebar.
+  auto buttons = ulvo_gui::div().flex().flex_row().flex_none().items_center();
   for (ChangeAction action : row_actions(section)) {
     const ButtonLook look = button_look(action);
     auto button = IconButton(ulvo_gui::element_id("{}-{}-{}", look.id, name, path), look.icon)
@@ -194,8 +217,9 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
     if (on_action_)
       button = std::move(button).on_click([fn = on_action_, path, section, action](const ulvo_gui::ClickEvent&, Window& w,
                                                                                      App& a) { (*fn)(path, section, action, w, a); });
-    row = std::move(row).child(std::move(button));
+    buttons = std::move(buttons).child(std::move(button));
   }
+  row = std::move(row).child(std::move(buttons));
   if (entry.stat)
     row = std::move(row).child(ulvo_gui::div().flex_none().text_color(palette.fg_subtle).child(
         ulvo_gui::text("+" + std::to_string(entry.stat->first) + " \u2212" + std::to_string(entry.stat->second)).no_wrap()));

@@ -307,5 +307,47 @@ TEST(ConfirmationTexts, EveryPrefixReadsItsThreeTextsInBothLanguages) {
   }
 }
 
+// The remove confirmations as the places pane opens them: the dialog's three texts in each
+// catalogue, with the remote's name or the worktree's path filled in.
+TEST(ConfirmationTexts, TheRemoveConfirmationsShowTheirTextsInBothLanguages) {
+  struct Row {
+    std::string locale;
+    bool worktree;  // else the remote
+    std::string title, message, go;
+  };
+  DialogWindow ws;
+  TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  const fs::path folder = repo.dir().parent_path() / "side-tree";
+  repo.git({"remote", "add", "origin", "https://example.org/lantern.git"});
+  repo.git({"worktree", "add", "-q", "--detach", folder.string()});
+  ws.open({repo.dir().string()});
+  const std::string where = folder.string();
+  const std::vector<Row> rows{
+      {"en-US", false, "Remove the remote origin?", "Its remote branches go too. The remote itself is not touched.", "Remove"},
+      {"en-US", true, "Remove the worktree " + where + "?", "Its folder is deleted. Git refuses if it holds changes.", "Remove"},
+      {"zh-CN", false, "移除远程仓库 origin？", "它的远程分支也会一并移除。远程仓库本身不受影响。", "移除"},
+      {"zh-CN", true, "移除工作树 " + where + "？", "它的文件夹会被删除。如果其中有改动，Git 会拒绝。", "移除"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.locale + (row.worktree ? " worktree" : " remote"));
+    ulvo_ui::i18n::install_catalogs(row.locale, ws.app());
+    ws.act([&](Ruvo& state, TreeContext& cx) {
+      if (row.worktree) confirm_remove_worktree(folder, state, cx);
+      else confirm_remove_remote(state, "origin", cx);
+    });
+    const auto* confirm = ws.standing<asks::Confirm>();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->title, row.title);
+    EXPECT_EQ(confirm->message, row.message);
+    EXPECT_EQ(confirm->go, row.go);
+    EXPECT_TRUE(ws.w->accessible_named(row.go)) << "the dialog's button is drawn with its text";
+    ws.keys("escape");
+    ASSERT_FALSE(ws.tree().ask);
+  }
+  EXPECT_EQ(repo.git_line({"remote"}), "origin") << "nothing was removed";
+  EXPECT_TRUE(fs::exists(folder));
+}
+
 }  // namespace
 }  // namespace ulvo_tree::tree

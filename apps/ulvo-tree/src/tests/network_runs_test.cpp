@@ -15,6 +15,7 @@
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/queue.h"
 #include "apps/ulvo-tree/src/refresh.h"
+#include "apps/ulvo-tree/src/tests/tracked.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "libs/ulvo-gui/decorations.h"
 #include "tests/support/git_repo.h"
@@ -31,25 +32,6 @@ using ulvo_gui::ElementId;
 using ulvo_test::TestRepo;
 
 constexpr std::string_view kRunningLogTarget = "ulvo_tree::running";
-
-// A bare remote, and a work repository whose main branch was pushed there and tracks it.
-struct Tracked {
-  TestRepo bare{ulvo_test::RepoOptions{.bare = true}};
-  TestRepo work;
-  ulvo_test::TempDir others;
-
-  Tracked() {
-    work.commit_file("f.txt", "base\n", "base");
-    work.git({"remote", "add", "origin", bare.dir().string()});
-    work.git({"push", "-q", "-u", "origin", "main"});
-  }
-  // Someone else's clone of the remote.
-  std::unique_ptr<TestRepo> other() {
-    ulvo_test::git_in(others.path(), {"clone", "-q", bare.dir().string(), "other"});
-    return std::make_unique<TestRepo>(others / "other", ulvo_test::RepoOptions{});
-  }
-  std::string remote_main() const { return bare.git_line({"rev-parse", "refs/heads/main"}); }
-};
 
 bool idle(Workspace& ws) { return !ws.current().job_running && !ws.current().remote_run; }
 

@@ -11,6 +11,7 @@
 #include "apps/ulvo-tree/src/network_runs.h"
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/refresh.h"
+#include "apps/ulvo-tree/src/tests/tracked.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/view.h"
 #include "components/src/theme.h"
@@ -45,17 +46,6 @@ void dark(Workspace& ws) {
   ws.app().refresh_windows();
   ws.settle();
 }
-
-// A bare remote and a repository whose main tracks it.
-struct TrackedRepo {
-  TestRepo bare{ulvo_test::RepoOptions{.bare = true}};
-  TestRepo work;
-  TrackedRepo() {
-    work.commit_file("f.txt", "base\n", "base");
-    work.git({"remote", "add", "origin", bare.dir().string()});
-    work.git({"push", "-q", "-u", "origin", "main"});
-  }
-};
 
 // One state of the workspace and the body that must stand for it (none: an empty body).
 struct BodyCase {
@@ -160,7 +150,7 @@ TEST(ViewTest, TheSummaryCountsEveryChangeButIgnoredFiles) {
 
 TEST(ViewTest, TheStatusBarNamesTheBranchItsUpstreamAndThePath) {
   Workspace ws;
-  TrackedRepo tracked;
+  Tracked tracked;
   tracked.work.commit_file("g.txt", "g\n", "second");
   tracked.work.commit_file("h.txt", "h\n", "third");
   ws.open({tracked.work.dir().string()});
@@ -263,7 +253,7 @@ TEST(ViewTest, AnOperationThatDidNotReadIsAnErrorBannerWithoutButtons) {
 
 TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
   Workspace ws;
-  TrackedRepo tracked;
+  Tracked tracked;
   ws.open({tracked.work.dir().string()});
   // Long enough that the shots below are taken while it runs, however slow the machine: the stop ends it.
   ws.slow("fetch", 30);

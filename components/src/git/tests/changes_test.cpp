@@ -69,7 +69,7 @@ TEST(CommitCounter, CountsUnicodeScalarsAndColoursTheLengthAndTheButtonFollowsIt
 struct ListWindow {
   explicit ListWindow(ChangeLists lists, ulvo_gui::Size size = {520, 400})
       : lists(std::make_shared<ChangeLists>(std::move(lists))),
-        w([this](Window&, App&) {
+        w([this](Window&, App& app) {
           ChangesList list(ulvo_gui::ElementId("changes"), this->lists);
           if (selected) list = std::move(list).selected(*selected);
           if (callbacks) {
@@ -83,8 +83,16 @@ struct ListWindow {
                        .on_all(std::make_shared<const std::function<void(bool, Window&, App&)>>(
                            [this](bool stage, Window&, App&) { asked.push_back(stage ? "stage all" : "unstage all"); }));
           }
-          return AnyElement(ulvo_gui::div().id("scroll").size_full().flex().flex_col().overflow_y_scroll().track_scroll(scroll).child(
-              std::move(list).reveal_in(scroll)));
+          // In the UI font, as the sidebar draws it: the names' widths are the window's own.
+          return AnyElement(ulvo_gui::div()
+                                .id("scroll")
+                                .size_full()
+                                .flex()
+                                .flex_col()
+                                .overflow_y_scroll()
+                                .track_scroll(scroll)
+                                .font_family(app.global<theme::Theme>().ui_font)
+                                .child(std::move(list).reveal_in(scroll)));
         }, size) {}
 
   bool drawn(ulvo_gui::ElementId id) { return w.harness.bounds(id).has_value(); }
@@ -210,6 +218,70 @@ TEST(ChangesList, ALongListKeepsItsHeightBuildsTheRowsInViewAndFollowsTheKeyboar
   const auto row = lw.w.bounds(element_id("row-Unstaged-{}", path));
   EXPECT_GE(row.origin.y, view.origin.y - 0.5f);
   EXPECT_LE(row.origin.y + row.size.height, view.origin.y + view.size.height + 0.5f);
+}
+
+// The width of the line painted in `box` (its glyphs start inside it), or none when nothing is.
+std::optional<float> painted_width(WidgetWindow& w, ulvo_gui::Bounds box) {
+  for (const auto& glyphs : painted<ulvo_gui::GlyphsPrimitive>(w.window()))
+    if (glyphs.line && box.contains({glyphs.origin.x + 0.5f, glyphs.origin.y + glyphs.line_height / 2})) return glyphs.line->width;
+  return std::nullopt;
+}
+
+TEST(ChangesList, InTheSidebarsWidthShortNamesShowWholeBeforeTheButtonsAndAFolderGivesWayFirst) {
+  ChangeLists lists;
+  lists[1] = {entry("docs/notes.md", GitStatus::Added, std::pair{12u, 0u})};
+  lists[2] = {entry("app.rs", GitStatus::Modified, std::pair{3u, 1u}),
+              entry("src/components/git/main.c", GitStatus::Modified, std::pair{3u, 1u}),
+              entry("release-notes.md", GitStatus::Modified, std::pair{3u, 1u}),
+              entry("a-file-name-far-too-long-for-any-sidebar.txt", GitStatus::Deleted, std::pair{0u, 9u})};
+  lists[3] = {entry("notes.md", GitStatus::Untracked), entry("components/git/notes.md", GitStatus::Untracked)};
+  // The list as the sidebar holds it at its default width (220 px, less its 1 px edge), and again
+  // where every name has its natural width.
+  ListWindow narrow(lists, {219, 400});
+  ListWindow wide(lists, {900, 400});
+  narrow.w.save("changes_list_sidebar");
+  struct Row {
+    const char* section;
+    const char* path;
+    bool whole;  // the name shows at its natural width
+  };
+  for (const Row& row : {Row{"Staged", "docs/notes.md", true}, Row{"Unstaged", "app.rs", true},
+                         Row{"Unstaged", "src/components/git/main.c", true},
+                         // Three buttons and the counts leave less than this name needs: cut,
+                         // but still before the buttons.
+                         Row{"Unstaged", "release-notes.md", false},
+                         Row{"Unstaged", "a-file-name-far-too-long-for-any-sidebar.txt", false},
+                         Row{"Untracked", "notes.md", true}, Row{"Untracked", "components/git/notes.md", true}}) {
+    SCOPED_TRACE(std::string(row.section) + " " + row.path);
+    const auto name = element_id("name-{}-{}", row.section, row.path);
+    const ulvo_gui::Bounds shown = narrow.w.bounds(name);
+    const ulvo_gui::Bounds badge = narrow.w.bounds(element_id("status-{}-{}", row.section, row.path));
+    const ulvo_gui::Bounds open = narrow.w.bounds(element_id("open-{}-{}", row.section, row.path));
+    EXPECT_GE(shown.left(), badge.right());
+    EXPECT_LE(shown.right(), open.left()) << "the name runs under the buttons";
+    const auto natural = painted_width(wide.w, wide.w.bounds(name));
+    const auto here = painted_width(narrow.w, shown);
+    ASSERT_TRUE(natural && here);
+    if (row.whole) {
+      EXPECT_NEAR(*here, *natural, 0.5f) << "the name is cut";
+    } else {
+      EXPECT_LT(*here, *natural);
+      EXPECT_LE(*here, shown.size.width + 1) << "the cut name ends inside its box";
+    }
+  }
+  // A folder gives way before its file's name: cut short where some of it fits, and where not
+  // even a letter would, wrapped below the row's line, out of sight, instead of a sliver.
+  const auto cut = element_id("folder-Untracked-components/git/notes.md");
+  const auto cut_text = painted_width(narrow.w, narrow.w.bounds(cut));
+  ASSERT_TRUE(cut_text);
+  EXPECT_LT(*cut_text, *painted_width(wide.w, wide.w.bounds(cut)));
+  EXPECT_LE(narrow.w.bounds(cut).right(), narrow.w.bounds(element_id("open-Untracked-components/git/notes.md")).left());
+  for (auto [section, path] : {std::pair{"Staged", "docs/notes.md"}, std::pair{"Unstaged", "src/components/git/main.c"}}) {
+    const auto folder = element_id("folder-{}-{}", section, path);
+    const auto name = element_id("name-{}-{}", section, path);  // as high as the name part
+    EXPECT_GE(narrow.w.bounds(folder).top(), narrow.w.bounds(name).bottom()) << path;
+    EXPECT_EQ(wide.w.bounds(folder).top(), wide.w.bounds(name).top()) << "with room it stands on the name's line";
+  }
 }
 
 // The commit box over two inputs of the test's own, with the owner's callbacks counting.
