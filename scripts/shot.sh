@@ -126,8 +126,8 @@ env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u ULVO_LOCALE -u ULVO_OMARCH
   QT_SCALE_FACTOR="$scale" ULVO_SMOKE=hold ULVO_NO_DIALOG=1 ULVO_APPEARANCE="$appearance" \
   "$program" ${paths[@]+"${paths[@]}"} >"$work/out" 2>"$work/err" &
 client=$!
-if ! wait_for 'grep -q "^ready UlvoTree$" "$work/out" || ! kill -0 "$client" 2>/dev/null' 300 ||
-  ! grep -q "^ready UlvoTree$" "$work/out"; then
+if ! wait_for 'grep -qs "^ready UlvoTree$" "$work/out" || ! kill -0 "$client" 2>/dev/null' 300 ||
+  ! grep -qs "^ready UlvoTree$" "$work/out"; then
   echo "shot: the program did not reach its first frame: $(tail -n 3 "$work/err")" >&2
   exit 1
 fi
