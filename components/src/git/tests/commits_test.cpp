@@ -248,8 +248,9 @@ TEST(CommitList, ANarrowListShortensEveryTextToAnEllipsisAndCutsNone) {
       const auto* glyphs = std::get_if<ulvo_gui::GlyphsPrimitive>(&primitive.shape);
       if (!glyphs) continue;
       ++runs;
+      // Within the pixel that layout rounds to.
       const float right = glyphs->origin.x + glyphs->line->width;
-      EXPECT_LE(right, std::min(primitive.clip.right(), width) + 0.5f) << "width " << width << ", a run at x " << glyphs->origin.x;
+      EXPECT_LE(right, std::min(primitive.clip.right(), width) + 1) << "width " << width << ", a run at x " << glyphs->origin.x;
     }
     EXPECT_GE(runs, 3u) << width;  // every subject at least
   }
