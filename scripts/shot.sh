@@ -3,14 +3,23 @@
 # saves a screenshot of the whole screen under the build folder; the PNG's path is the last line
 # it prints. It builds nothing: it runs the newest of build-run/ and build/.
 #
-#   scripts/shot.sh [--size WxH] [--scale N] [--dark] [--settings PAGE] [--name NAME] [PATH…]
+#   scripts/shot.sh [--size WxH] [--scale N] [--dark] [--settings PAGE] [--recent PATH]…
+#                   [--click X,Y | --key KEYS | --type TEXT | --wait SECONDS]… [--name NAME] [PATH…]
 #
 #   --size WxH       the screen in logical pixels, filled by the main window (default 1280x800)
 #   --scale N        the device pixels per logical pixel (default 1)
 #   --dark           the dark appearance (default light)
 #   --settings PAGE  also opens the settings window (ctrl-,) and its page by keyboard: general,
 #                    git, storage or diagnostics
-#   --name NAME      the PNG's file name without ".png" (default from the options above)
+#   --recent PATH    a row of the start screen's recent list (repeatable, newest first)
+#   --click X,Y      after the first frame, a left click at X,Y in logical pixels of the screen
+#   --key KEYS       after the first frame, keys as xdotool names them (ctrl+w, Down, Return)
+#   --type TEXT      after the first frame, the text typed
+#   --wait SECONDS   a pause between the steps above (each step is already followed by 0.3 s)
+#                    The steps run in the order given, after the settings window if one is asked;
+#                    keys and text go to the window under the pointer.
+#   --name NAME      the PNG's file name without ".png" (default from the options above; steps
+#                    make it "-steps")
 #   PATH…            given to the program, as on its command line
 #
 # The program gets a home and XDG folders of its own, so it never meets a running copy.
@@ -23,12 +32,16 @@ appearance=light
 page=""
 name=""
 paths=()
+recent=()
+steps=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
     --dark) appearance=dark; shift ;;
     --settings) page=$2; shift 2 ;;
+    --recent) recent+=("$2"); shift 2 ;;
+    --click | --key | --type | --wait) steps+=("${1#--}" "$2"); shift 2 ;;
     --name) name=$2; shift 2 ;;
     --) shift; paths+=("$@"); break ;;
     -*) echo "shot: unknown option $1" >&2; exit 2 ;;
@@ -47,6 +60,12 @@ case "$page" in
   diagnostics) down=3 ;;
   *) echo "shot: --settings takes general, git, storage or diagnostics, not $page" >&2; exit 2 ;;
 esac
+for ((i = 0; i < ${#steps[@]}; i += 2)); do
+  case "${steps[i]}" in
+    click) [[ ${steps[i + 1]} =~ ^[0-9]+,[0-9]+$ ]] || { echo "shot: --click takes X,Y, not ${steps[i + 1]}" >&2; exit 2; } ;;
+    wait) [[ ${steps[i + 1]} =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "shot: --wait takes seconds, not ${steps[i + 1]}" >&2; exit 2; } ;;
+  esac
+done
 for tool in Xvfb scrot xdotool; do
   command -v "$tool" >/dev/null || { echo "shot: $tool is missing; scripts/setup.sh installs it" >&2; exit 1; }
 done
@@ -58,7 +77,7 @@ if [ -z "$program" ] || [ ! -x "$program" ]; then
 fi
 shots="$(dirname "$(dirname "$(dirname "$program")")")/shots"
 mkdir -p "$shots"
-[ -n "$name" ] || name="main-${width}x${height}-x${scale}-${appearance}${page:+-settings-$page}"
+[ -n "$name" ] || name="main-${width}x${height}-x${scale}-${appearance}${page:+-settings-$page}${steps:+-steps}"
 out="$shots/$name.png"
 
 work=$(mktemp -d)
@@ -96,6 +115,10 @@ mkdir -p "$work/data/UlvoOffice/ulvo-tree" "$work/home" "$work/config" "$work/st
 chmod 700 "$work/run"
 printf '{"version":1,"window":{"mode":"windowed","x":0,"y":0,"width":%d,"height":%d}}\n' "$width" "$height" \
   >"$work/data/UlvoOffice/ulvo-tree/settings.json"
+if [ ${#recent[@]} -gt 0 ]; then
+  python3 -c 'import json, sys; print(json.dumps(sys.argv[1:]))' "${recent[@]}" \
+    >"$work/data/UlvoOffice/ulvo-tree/recent.json"
+fi
 
 env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u ULVO_LOCALE -u ULVO_OMARCHY_DIR \
   HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
@@ -103,8 +126,8 @@ env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u ULVO_LOCALE -u ULVO_OMARCH
   QT_SCALE_FACTOR="$scale" ULVO_SMOKE=hold ULVO_NO_DIALOG=1 ULVO_APPEARANCE="$appearance" \
   "$program" ${paths[@]+"${paths[@]}"} >"$work/out" 2>"$work/err" &
 client=$!
-if ! wait_for 'grep -q "^ready UlvoTree$" "$work/out" || ! kill -0 "$client" 2>/dev/null' 300 ||
-  ! grep -q "^ready UlvoTree$" "$work/out"; then
+if ! wait_for 'grep -qs "^ready UlvoTree$" "$work/out" || ! kill -0 "$client" 2>/dev/null' 300 ||
+  ! grep -qs "^ready UlvoTree$" "$work/out"; then
   echo "shot: the program did not reach its first frame: $(tail -n 3 "$work/err")" >&2
   exit 1
 fi
@@ -124,6 +147,18 @@ if [ -n "$page" ]; then
   xdotool key Tab
   for _ in $(seq "$down"); do sleep 0.2; xdotool key Down; done
 fi
+
+# The steps, each given time to be drawn before the next.
+for ((i = 0; i < ${#steps[@]}; i += 2)); do
+  value=${steps[i + 1]}
+  case "${steps[i]}" in
+    click) xdotool mousemove "$((${value%,*} * scale))" "$((${value#*,} * scale))" click 1 ;;
+    key) xdotool key --delay 100 $value ;;
+    type) xdotool type --delay 30 -- "$value" ;;
+    wait) sleep "$value" ;;
+  esac
+  sleep 0.3
+done
 
 # The picture is taken once two in a row, half a second apart, are the same (opening animations
 # and pages that fill in from the background are over), or after ten seconds.

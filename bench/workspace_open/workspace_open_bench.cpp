@@ -1,15 +1,15 @@
 // Opening a large repository in the main window, end to end, with History chosen before the open:
 // a generated history of 50,000 commits over 5,000 files with 500 refs. From `open_folder` it
-// prints the time to the first frame of the opened repository (its status bar's branch) and to the
-// first frame that shows History rows (the History tab's list, "tree-log" numbered with the
-// repository), then the time until nothing is left to run (no read, task
-// or frame pending, the watcher standing), and the peak resident memory. Wall-clock times over the
-// offscreen window; the app's timers do not fire on their own, so nothing waits on them.
+// prints the time to the first frame of the opened repository (its status bar's branch), to the
+// first frame that shows History rows (the row of the newest commit in the History tab's list),
+// and until nothing is left to run (no read, task or frame pending, the watcher standing), then
+// the peak resident memory. Wall-clock times over the offscreen window, each new frame painted as
+// a window would; the app's timers do not fire on their own, so nothing waits on them.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/tree.h"
@@ -35,7 +35,7 @@ double ms_since(Clock::time_point start) { return std::chrono::duration<double, 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   ulvo_test::TempDir home;
   ulvo_test::ScopedEnv env;
   env.set("HOME", (home / "home").string());
@@ -43,10 +43,21 @@ int main() {
   env.set("XDG_CONFIG_HOME", (home / "config").string());
   env.set("ULVO_GIT", ulvo_test::test_git());
 
-  ulvo_test::TestRepo repo;
-  const auto made = Clock::now();
-  ulvo_test::generate_history(repo, {.commits = 50000, .merge_every = 10, .files = 5000, .branches = 250, .tags = 250});
-  std::printf("generated 50,000 commits, 5,000 files, 500 refs in %.1f s\n", ms_since(made) / 1000);
+  // A folder given on the command line keeps the generated repository for the next run, which
+  // takes minutes to make.
+  std::optional<ulvo_test::TestRepo> kept;
+  if (argc > 1) kept.emplace(std::filesystem::path(argv[1]), ulvo_test::RepoOptions{});
+  ulvo_test::TestRepo temporary;
+  const ulvo_test::TestRepo& repo = kept ? *kept : temporary;
+  const std::filesystem::path made_mark = repo / ".git" / "bench-generated";
+  if (std::filesystem::exists(made_mark)) {
+    std::printf("reusing the 50,000 commits, 5,000 files and 500 refs in %s\n", repo.dir().c_str());
+  } else {
+    const auto made = Clock::now();
+    ulvo_test::generate_history(repo, {.commits = 50000, .merge_every = 10, .files = 5000, .branches = 250, .tags = 250});
+    std::printf("generated 50,000 commits, 5,000 files, 500 refs in %.1f s\n", ms_since(made) / 1000);
+    if (kept) repo.write(".git/bench-generated", "");
+  }
 
   ulvo_gui::testing::WindowHarness harness;
   ulvo_gui::App& app = harness.app();
@@ -76,23 +87,43 @@ int main() {
 
   const auto start = Clock::now();
   main->tree.update(app, [&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
-  const ulvo_gui::ElementId rows("tree-log", 1);
+  // The list is drawn while its first page is still read; its top row only once commits came.
+  auto top_row_drawn = [&] {
+    const tree::Ruvo& state = main->tree.read(app);
+    if (state.repos.empty() || state.repos[0].commit_items.empty()) return false;
+    const tree::OpenRepo& opened = state.repos[0];
+    const ulvo_gui::ElementId list("tree-log", static_cast<std::int64_t>(opened.id));
+    return harness.bounds(ulvo_gui::ElementId(list, ulvo_gui::ElementId(opened.commit_items[0].hash.view()))).has_value();
+  };
   std::optional<double> first_rows, first_frame;
-  // Posted work a step at a time, a frame after each, until History rows or (without them, after
-  // idle) the opened repository's first frame stand.
-  for (int spins = 0; !first_rows && spins < 200000; ++spins) {
+  std::uint64_t painted = harness.window().frame_count();
+  // Posted work a step at a time, each new frame painted, until History rows stand or nothing is
+  // left to run without them.
+  for (bool quiet = false; !first_rows;) {
     const bool ran = app.scheduler()->run_posted();
-    (void)harness.render();
-    if (!first_frame && harness.bounds("tree-branch")) first_frame = ms_since(start);
-    if (harness.bounds(rows)) first_rows = ms_since(start);
-    if (!ran) {
-      if (first_frame && ms_since(start) > 20000) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (harness.window().frame_count() != painted) {
+      painted = harness.window().frame_count();
+      (void)harness.render();
+      if (!first_frame && harness.bounds("tree-branch")) first_frame = ms_since(start);
+      if (top_row_drawn()) first_rows = ms_since(start);
+    }
+    if (ran) {
+      quiet = false;
+    } else if (app.scheduler()->background_in_flight() > 0) {
+      app.scheduler()->wait_for_posted_or_background_idle();
+    } else if (quiet) {
+      break;  // a job may post just before it ends: idle only when a second look finds nothing
+    } else {
+      quiet = true;
     }
   }
   harness.run_until_idle();
   const double idle = ms_since(start);
-  (void)harness.render();
+  const tree::Ruvo& opened = main->tree.read(app);
+  if (opened.repos.size() != 1 || !opened.repos[0].watcher || opened.repos[0].history_loading) {
+    std::fprintf(stderr, "at idle the repository is not open with its watcher and its History read\n");
+    return 1;
+  }
   if (first_rows) {
     std::printf("open_folder to the first frame with History rows  %8.1f ms\n", *first_rows);
   } else {

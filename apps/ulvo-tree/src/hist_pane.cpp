@@ -139,16 +139,6 @@ AnyElement stash_header(const OpenRepo* repo, const look::CommitDetails& details
   return pane_title(message_subject(details.message), std::move(rows), pane_stack(std::move(buttons), cx), cx);
 }
 
-// The picked reflog entry as the repository's reflog lists it now, if it still does.
-const recover::ReflogEntry* listed_reflog_entry(const OpenRepo& repo) {
-  const auto* picked = repo.place_selection ? std::get_if<recover::ReflogEntry>(&*repo.place_selection) : nullptr;
-  if (!picked || !repo.places) return nullptr;
-  const auto* reflog = std::get_if<std::vector<recover::ReflogEntry>>(&repo.places->reflog);
-  if (!reflog) return nullptr;
-  for (const auto& entry : *reflog)
-    if (recover::places_entry_eq(entry, *picked)) return &entry;
-  return nullptr;
-}
 
 AnyElement reflog_header(const OpenRepo* repo, const look::CommitDetails& details, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
@@ -190,6 +180,16 @@ AnyElement picked_file(const Ruvo& tree, const CommitView& view, const look::Com
 }
 
 }  // namespace
+
+const recover::ReflogEntry* listed_reflog_entry(const OpenRepo& repo) {
+  const auto* picked = repo.place_selection ? std::get_if<recover::ReflogEntry>(&*repo.place_selection) : nullptr;
+  if (!picked || !repo.places) return nullptr;
+  const auto* reflog = std::get_if<std::vector<recover::ReflogEntry>>(&repo.places->reflog);
+  if (!reflog) return nullptr;
+  for (const auto& entry : *reflog)
+    if (recover::places_entry_eq(entry, *picked)) return &entry;
+  return nullptr;
+}
 
 std::string message_subject(std::string_view message) {
   std::string_view line = message.substr(0, message.find('\n'));

@@ -31,6 +31,9 @@ std::vector<ulvo_components::lists::item::ListItem> touched_file_rows(const std:
                                                                       DetailsKind kind,
                                                                       const ulvo_gui::WeakEntity<Ruvo>& tree);
 
+// The picked reflog entry as the repository's reflog lists it now, if it still does.
+const recover::ReflogEntry* listed_reflog_entry(const OpenRepo& repo);
+
 ulvo_gui::AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind kind, ulvo_gui::Window& window,
                                         TreeContext& cx);
 

@@ -95,6 +95,8 @@ AnyElement history_body(const FileView& look, const FileLog& log, Ruvo& tree, co
                                    .flex()
                                    .flex_col()
                                    .w(rems(24))
+                                   // In a narrow window the chosen commit's diff keeps half the row.
+                                   .max_w(ulvo_gui::percent(50))
                                    .h_full()
                                    .p(rems(0.5f))
                                    .border_r(px(1))

@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "apps/ulvo-tree/src/hist_pane.h"
 #include "apps/ulvo-tree/src/network_runs.h"
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/seam.h"
@@ -174,7 +175,17 @@ ulvo_gui::AnyElement place_pick_state(ulvo_gui::App& app) {
                                                     tr(app, "tree.places.pick")));
 }
 
-ulvo_gui::AnyElement render_places_pane(Ruvo& tree, ulvo_gui::Window&, TreeContext& cx) {
+namespace {
+
+// Whether the Repository tab's details are read, and read for this commit.
+bool place_details_of(const OpenRepo& repo, const std::string& oid) {
+  const CommitView& view = repo.place_view;
+  return view.oid == oid && view.details && std::holds_alternative<look::CommitDetails>(*view.details);
+}
+
+}  // namespace
+
+ulvo_gui::AnyElement render_places_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
   const OpenRepo* repo = current_repo(tree);
   if (!repo || !repo->places || !repo->place_selection) return place_pick_state(cx.app());
   const places::Places& read = *repo->places;
@@ -185,8 +196,13 @@ ulvo_gui::AnyElement render_places_pane(Ruvo& tree, ulvo_gui::Window&, TreeConte
     if (auto found = find_worktree(read, worktree->path)) return worktree_details(*found, *repo, read, cx);
   } else if (const auto* submodule = std::get_if<SubmodulePlace>(&place)) {
     if (auto found = find_submodule(read, submodule->path)) return submodule_details(*found, *repo, cx);
+  } else if (const auto* stash = std::get_if<StashPlace>(&place)) {
+    if (place_details_of(*repo, stash->oid)) return render_commit_pane(tree, repo->place_view, DetailsKind::Stash, window, cx);
+  } else if (const auto* entry = std::get_if<recover::ReflogEntry>(&place)) {
+    if (listed_reflog_entry(*repo) && place_details_of(*repo, entry->oid)) {
+      return render_commit_pane(tree, repo->place_view, DetailsKind::Reflog, window, cx);
+    }
   }
-  // A stash or reflog entry is shown by the commit details pane once its details are read.
   return place_pick_state(cx.app());
 }
 

@@ -109,7 +109,8 @@ ulvo_gui::AnyElement render_history_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo
                       .gap(rems(0.5f))
                       .p(rems(0.5f))
                       .child(div().w(rems(8)).child(std::move(find)))
-                      .child(div().flex_1().min_w(px(0)).child(
+                      // A column, so that the field stretches across the width it is given.
+                      .child(div().flex_1().min_w(px(0)).flex_col().child(
                           ulvo_components::forms::search::SearchInput("tree-search", state.search_input).size(0)));
   return ulvo_gui::AnyElement(div()
                                   .flex()

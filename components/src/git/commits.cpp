@@ -148,26 +148,35 @@ AnyElement CommitItem::render(Window&, App& app) {
   }
 
   row = std::move(row).child(data_display::avatar::Avatar(ElementId(id_, "author"), entry_.author.str()).size(0));
-  for (std::size_t n = 0; n < entry_.refs.size(); ++n) {
-    const std::string_view name = entry_.refs[n].view();
-    const ElementId ref_id(id_, ulvo_gui::element_id("ref-{}", n));
-    row = std::move(row).child(data_display::badge::Tag(ref_id, std::string(name)).tone(ref_tone(name)).id(ref_id));
+  // The refs and the author, hash and date are laid in rows of their own as tall as the row and
+  // wrap: what the width has no room for wraps below the row and is hidden whole, never cut. The
+  // first of each still shortens to an ellipsis; the author, hash and date give way first.
+  auto dropping = [](ulvo_gui::Div box) {
+    return std::move(box).flex().flex_row().flex_wrap().h_full().min_w(px(0)).overflow_hidden().gap(rems(0.5f));
+  };
+  auto cell = [](ulvo_gui::Div box) { return std::move(box).flex().items_center().h_full().min_w(px(0)).max_w(ulvo_gui::percent(100)); };
+  if (!entry_.refs.empty()) {
+    auto refs = dropping(ulvo_gui::div()).flex_shrink();
+    for (std::size_t n = 0; n < entry_.refs.size(); ++n) {
+      const std::string_view name = entry_.refs[n].view();
+      const ElementId ref_id(id_, ulvo_gui::element_id("ref-{}", n));
+      refs = std::move(refs).child(
+          cell(ulvo_gui::div()).child(data_display::badge::Tag(ref_id, std::string(name)).tone(ref_tone(name)).id(ref_id)));
+    }
+    row = std::move(row).child(std::move(refs));
   }
   row = std::move(row).child(
-      ulvo_gui::div().flex_1().min_w(rems(6)).text_color(palette.fg).child(ulvo_gui::text(entry_.subject.str()).truncate()));
-  row = std::move(row).child(ulvo_gui::div()
-                                 .flex()
-                                 .flex_row()
-                                 .flex_shrink()
-                                 .min_w(px(0))
-                                 .overflow_hidden()
-                                 .gap(rems(0.5f))
-                                 .child(ulvo_gui::div().text_color(palette.fg_muted).child(ulvo_gui::text(entry_.author.str()).no_wrap()))
-                                 .child(ulvo_gui::div()
-                                            .font_family(theme.mono_font)
-                                            .text_color(palette.fg_subtle)
-                                            .child(ulvo_gui::text(std::string(short_hash(entry_.hash.view()))).no_wrap()))
-                                 .child(ulvo_gui::div().text_color(palette.fg_subtle).child(ulvo_gui::text(entry_.date.str()).no_wrap())));
+      ulvo_gui::div().flex_1().min_w(rems(4)).text_color(palette.fg).child(ulvo_gui::text(entry_.subject.str()).truncate()));
+  auto meta = [&](ulvo_gui::Div box, std::string text) {
+    return cell(std::move(box)).child(ulvo_gui::text(std::move(text)).truncate());
+  };
+  row = std::move(row).child(
+      dropping(ulvo_gui::div())
+          .flex_shrink(1000)
+          .child(meta(ulvo_gui::div().text_color(palette.fg_muted), entry_.author.str()))
+          .child(meta(ulvo_gui::div().font_family(theme.mono_font).text_color(palette.fg_subtle),
+                      std::string(short_hash(entry_.hash.view()))))
+          .child(meta(ulvo_gui::div().text_color(palette.fg_subtle), entry_.date.str())));
   return AnyElement(ulvo_gui::accessible(std::move(row), ulvo_gui::AccessibleRole::ListItem)
                         .name(commit_label(entry_))
                         .selected(selected_));

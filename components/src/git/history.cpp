@@ -76,19 +76,26 @@ AnyElement file_history_row(ElementId list_id, const FileHistoryEntry& entry, st
           (*on_select)(hash.view(), window, owner);
         });
   }
+  // One line of author, date and hash that wraps: what has no room wraps below the line and is
+  // hidden whole, never cut; the first still shortens to an ellipsis.
+  const auto line = rems(11.0f / 16.0f * theme.text_scale * 1.3f);
+  auto part = [](ulvo_gui::Div box, std::string text) {
+    return std::move(box).min_w(px(0)).max_w(ulvo_gui::percent(100)).child(ulvo_gui::text(std::move(text)).truncate());
+  };
   auto details = div()
                      .flex()
                      .flex_row()
-                     .items_center()
+                     .flex_wrap()
                      .gap(rems(0.5f))
                      .min_w(px(0))
+                     .h(line)
+                     .line_height(line)
                      .overflow_hidden()
                      .text_size(rems(11.0f / 16.0f * theme.text_scale))
                      .text_color(palette.fg_subtle)
-                     .child(div().child(ulvo_gui::text(commit.author.str()).no_wrap()))
-                     .child(div().child(ulvo_gui::text(commit.date.str()).no_wrap()))
-                     .child(div().font_family(theme.mono_font).child(
-                         ulvo_gui::text(std::string(commit.hash.view().substr(0, 7))).no_wrap()));
+                     .child(part(div(), commit.author.str()))
+                     .child(part(div(), commit.date.str()))
+                     .child(part(div().font_family(theme.mono_font), std::string(commit.hash.view().substr(0, 7))));
   row = std::move(row)
             .child(timeline_cell(list_id, index, timeline_look(index, count), selected, palette))
             .child(div()

@@ -60,6 +60,21 @@ TEST(LookPaneTest, AHistoryListsItsCommitsAndShowsThePickedOnesChange) {
   EXPECT_FALSE(ws.drawn("tree-look"));
 }
 
+TEST(LookPaneTest, TheHistoryListIs24RemWideButLeavesTheChangeHalfOfANarrowWindow) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("f.txt", "one\n", "write one");
+  ws.open({repo.dir().string()});
+  ws.act([](Ruvo& t, TreeContext& cx) { load_file_log(t, "f.txt", cx); });
+  ws.advance_ms(600);
+  EXPECT_EQ(ws.w->bounds("tree-file-log-list").size.width, 384);
+  // The smallest main window.
+  ws.w->window().resized({640, 420}, 1);
+  ws.w->redraw();
+  const auto list = ws.w->bounds("tree-file-log-list");
+  EXPECT_NEAR(list.size.width, (640 - list.left()) / 2, 1);
+}
+
 TEST(LookPaneTest, ABlameMarksUncommittedLinesAndAFailedReadShowsItsError) {
   Workspace ws;
   ulvo_test::TestRepo repo;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "apps/ulvo-tree/src/commit_state.h"
 #include "apps/ulvo-tree/src/opening.h"
 #include "apps/ulvo-tree/src/places_pane.h"
 #include "apps/ulvo-tree/src/seam.h"
@@ -187,6 +189,27 @@ TEST(PlacesViewTest, APickNoLongerListedAsksForAPickUntilALaterReadListsItAgain)
   // A stash picked before its details are read asks for a pick too.
   pick(ws, StashPlace{"0123456789abcdef0123456789abcdef01234567"});
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
+}
+
+TEST(PlacesViewTest, APickedStashOrReflogEntryShowsItsCommitOnceItsDetailsAreRead) {
+  Workspace ws;
+  TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.write("a.txt", "half done\n");
+  repo.git({"stash", "push", "-q", "-m", "half done"});
+  ws.open({repo.dir().string()});
+  read_places_of(ws, 1);
+  const places::Places& read = *ws.current().places;
+  ASSERT_TRUE(std::holds_alternative<std::vector<recover::StashEntry>>(read.stashes));
+  ASSERT_TRUE(std::holds_alternative<std::vector<recover::ReflogEntry>>(read.reflog));
+  const std::vector<PlaceSelection> picks{StashPlace{std::get<std::vector<recover::StashEntry>>(read.stashes).at(0).oid},
+                                          std::get<std::vector<recover::ReflogEntry>>(read.reflog).at(0)};
+  for (const PlaceSelection& place : picks) {
+    SCOPED_TRACE(place.index());
+    ws.act([&](Ruvo& t, TreeContext& cx) { select_place(t, place, cx); });
+    EXPECT_TRUE(ws.w->harness.bounds("tree-commit-top"));
+    EXPECT_FALSE(ws.w->harness.bounds("tree-place-none"));
+  }
 }
 
 TEST(PlacesViewTest, FindingAPickComparesNamesAsBytesAndPathsByComponent) {

@@ -103,6 +103,20 @@ TEST_F(Sidebar, TheHistoryTabDrawsMergesBranchTipsAndALaneRunningPastTheLoadedPa
   EXPECT_TRUE(ws.current().search);
 }
 
+TEST_F(Sidebar, TheSearchFieldTakesTheRestOfTheRowBesideTheFindMode) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  open(repo);
+  choose(SideTab::History);
+  ws.w->redraw();
+  const auto strip = ws.w->bounds("tree-side");
+  const auto find = ws.w->bounds("tree-find");
+  const auto search = ws.w->bounds("tree-search");
+  EXPECT_GT(search.left(), find.left());
+  // Up to the row's padding of half a rem.
+  EXPECT_NEAR(search.right(), strip.right() - 8, 1);
+}
+
 TEST_F(Sidebar, ARepositoryWithoutCommitsSaysSoAndAReadErrorHidesTheRows) {
   ulvo_test::TestRepo repo;
   open(repo);

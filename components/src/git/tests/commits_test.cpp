@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,7 +130,7 @@ TEST(GraphCell, TheDotSitsOnTheCommitsLaneOverItsEdgesAndTheCellKeepsItsSize) {
 
 // A list of `count` commits in a window `height` pixels tall, with the owner's parts settable.
 struct ListWindow {
-  ListWindow(PagedList<CommitEntry> commits, float height, std::optional<GraphRows> graph = {})
+  ListWindow(PagedList<CommitEntry> commits, float height, std::optional<GraphRows> graph = {}, float width = 600)
       : commits(std::move(commits)),
         graph(std::move(graph)),
         w([this](Window&, App&) {
@@ -140,7 +141,7 @@ struct ListWindow {
               [this](std::string_view hash, Window&, App&) { chosen.emplace_back(hash); }));
           return AnyElement(std::move(list).on_load_more(
               std::make_shared<const std::function<void(App&)>>([this](App&) { ++load_more; })));
-        }, {600, height}) {}
+        }, {width, height}) {}
 
   ElementId row(const CommitEntry& e) const { return ElementId("log", ElementId(e.hash.view())); }
 
@@ -232,6 +233,27 @@ TEST(CommitList, RefsAreTaggedInTheirTonesAndNamedInTheLabel) {
   for (std::size_t n = 0; n < 3; ++n) EXPECT_TRUE(list.w.harness.bounds(ElementId(tip, ulvo_gui::element_id("ref-{}", n))));
   EXPECT_FALSE(list.w.harness.bounds(ElementId(tip, "ref-3")));
   EXPECT_TRUE(list.w.harness.bounds(ElementId(tip, "author")));
+}
+
+TEST(CommitList, ANarrowListShortensEveryTextToAnEllipsisAndCutsNone) {
+  // As wide as the sidebar, a little wider, and wide enough for everything.
+  for (const float width : {220.0f, 300.0f, 600.0f}) {
+    std::vector<CommitEntry> entries{entry("0123456789", "Say how to build in the README", {"main", "v0.2"}),
+                                     entry("abcdef0123", "Add subtraction to the math module"),
+                                     entry("fedcba9876", "Write", {"feature/docs", "origin/feature/docs"})};
+    ListWindow list(PagedList<CommitEntry>(std::move(entries)), 200, {}, width);
+    list.w.redraw();
+    std::size_t runs = 0;
+    for (const ulvo_gui::Primitive& primitive : list.w.window().scene().primitives) {
+      const auto* glyphs = std::get_if<ulvo_gui::GlyphsPrimitive>(&primitive.shape);
+      if (!glyphs) continue;
+      ++runs;
+      // Within the pixel that layout rounds to.
+      const float right = glyphs->origin.x + glyphs->line->width;
+      EXPECT_LE(right, std::min(primitive.clip.right(), width) + 1) << "width " << width << ", a run at x " << glyphs->origin.x;
+    }
+    EXPECT_GE(runs, 3u) << width;  // every subject at least
+  }
 }
 
 // The first 40 commits of a generated history with merges, side branches and tags, laid out in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ SharedEntries three_entries() {
 
 // A list in a window of its own, with the hashes its clicks hand on.
 struct ListWindow {
-  explicit ListWindow(SharedEntries shown, std::optional<std::string> pick = std::nullopt, bool listening = true)
+  explicit ListWindow(SharedEntries shown, std::optional<std::string> pick = std::nullopt, bool listening = true,
+                      float width = 420)
       : entries(std::move(shown)),
         selected(std::move(pick)),
         w(
@@ -49,7 +51,7 @@ struct ListWindow {
               }
               return AnyElement(ulvo_gui::div().size_full().p(ulvo_gui::rems(0.5f)).child(std::move(list)));
             },
-            ulvo_gui::Size{420, 260}) {}
+            ulvo_gui::Size{width, 260}) {}
 
   ElementId part(const char* name, std::size_t i) const {
     return ElementId(ElementId("history"), ElementId(name, static_cast<std::int64_t>(i)));
@@ -93,6 +95,23 @@ TEST(FileHistoryTimeline, TheLineRunsFromTheFirstDotToTheLast) {
     EXPECT_EQ(look.top_stub, c.look.top_stub) << c.index << " of " << c.count;
     EXPECT_EQ(look.tail, c.look.tail) << c.index << " of " << c.count;
     EXPECT_EQ(look.filled, c.look.filled) << c.index << " of " << c.count;
+  }
+}
+
+TEST(FileHistoryList, InANarrowListTheDetailsDropOrEndInAnEllipsisAndNoTextIsCut) {
+  for (const float width : {160.0f, 210.0f, 420.0f}) {
+    ListWindow list(three_entries(), std::nullopt, true, width);
+    list.w.redraw();
+    std::size_t runs = 0;
+    for (const ulvo_gui::Primitive& primitive : list.w.window().scene().primitives) {
+      const auto* glyphs = std::get_if<ulvo_gui::GlyphsPrimitive>(&primitive.shape);
+      if (!glyphs || primitive.clip.size.width <= 0 || primitive.clip.size.height <= 0) continue;  // hidden whole
+      ++runs;
+      // Within the pixel that layout rounds to.
+      const float right = glyphs->origin.x + glyphs->line->width;
+      EXPECT_LE(right, std::min(primitive.clip.right(), width) + 1) << "width " << width << ", a run at x " << glyphs->origin.x;
+    }
+    EXPECT_GE(runs, 3u) << width;  // every subject at least
   }
 }
 
