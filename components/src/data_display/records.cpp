@@ -15,7 +15,9 @@ DescriptionList description_list_row_element(DescriptionList list, std::string l
 }
 
 DescriptionList description_list_row_text(DescriptionList list, std::string label, std::string text) {
-  ulvo_gui::AnyElement value = ulvo_gui::text(text);
+  // In a column the text takes the value's width and wraps to it, breaking inside a word wider
+  // than that (a commit id in a narrow pane), where a row would let the word run past the edge.
+  ulvo_gui::AnyElement value = ulvo_gui::div().flex().flex_col().min_w(px(0)).child(ulvo_gui::text(text));
   return std::move(list).row({std::move(label), std::move(value), std::move(text)});
 }
 

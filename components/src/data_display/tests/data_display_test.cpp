@@ -132,6 +132,26 @@ TEST(DataDisplay, AvatarsBadgesAndDescriptionListsInAWindow) {
   EXPECT_GT(branch.size.height, 16);
 }
 
+TEST(DataDisplay, ATextValueWiderThanItsRowBreaksInsideItsWordAndStaysInside) {
+  const std::string oid = "ff92930f2eb11896959503e642119f0b5d1a7c3e";
+  WidgetWindow w([oid](Window&, App&) {
+    auto list = records::description_list_row_text(DescriptionList(), "Branch", "main");
+    list = records::description_list_row_text(std::move(list), "Commit", oid);
+    return AnyElement(div().p(rems(1)).child(div().id("list").w(rems(18)).child(std::move(list))));
+  }, WidgetWindow::centered({400, 200}));
+  QImage image = w.save("description_list_long_word");
+  const auto list = w.bounds("list");
+  const auto commit = w.bounds(ulvo_gui::ElementId(std::string_view("Commit: " + oid)));
+  // The id wraps onto more rows than the one-word branch takes, and nothing of it is drawn past
+  // the list's right edge.
+  EXPECT_GT(commit.size.height, w.bounds("Branch: main").size.height * 1.5f);
+  EXPECT_LE(commit.right(), list.right() + 1);  // the pixel that layout rounds to
+  const QColor page = rgb(w.theme().palette.bg);
+  for (float y = commit.top(); y < commit.bottom(); y += 1)
+    for (float x = list.right() + 1; x < list.right() + 40; x += 1)
+      ASSERT_TRUE(near(pixel(image, {x, y}), page)) << x << "," << y;
+}
+
 TEST(DataDisplay, ATagsRemoveControlInsideAClickableRowDoesNotClickTheRow) {
   auto clicks = std::make_shared<std::vector<std::string>>();
   WidgetWindow w([clicks](Window&, App&) {
