@@ -25,8 +25,11 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     }
   }
   float rem = window.rem_size();
-  // Hashed a word at a time: some texts are megabytes long, and this runs every frame.
-  std::uint64_t stamp = std::hash<std::string_view>{}(*text_);
+  TextSystem* system = &text_system(app);
+  if (shared_) system->share(text_);
+  // Hashed a word at a time, or known for a shared text: some texts are megabytes long, and this
+  // runs every frame.
+  std::uint64_t stamp = system->digest(*text_);
   for (const TextRun& run : runs_) {
     stamp = element_id_detail::mix(stamp, run.length);
     stamp = element_id_detail::mix(stamp, element_id_detail::fnv(run.style.font.family));
@@ -34,7 +37,6 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.pixel_size(rem) * 64));
     stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.line_height_px(rem) * 64));
   }
-  TextSystem* system = &text_system(app);
   stamp = element_id_detail::mix(stamp, truncate_ ? 3 : no_wrap_ ? 4 : 2);
   // The measures below keep the rem size they were made with.
   stamp = element_id_detail::mix(stamp, std::bit_cast<std::uint32_t>(rem));
