@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QString>
+
 #include "components/src/feedback/toast.h"
 #include "components/src/feedback/viewport.h"
 #include "components/src/init.h"
@@ -54,17 +57,22 @@ void start_library(testing::WindowHarness& harness) {
   }
 }
 
-// The median time of `show` followed by the frames it asks for and a render.
-double median_first_frame(testing::WindowHarness& harness, const std::function<void(std::uint32_t)>& show) {
+// The median time of `show` followed by the frames it asks for and a render. With
+// ULVO_LONG_TEXT_SHOTS set to a folder, the last frame of each kind is saved there as a PNG, to
+// see what was measured.
+double median_first_frame(testing::WindowHarness& harness, const std::function<void(std::uint32_t)>& show,
+                          const std::string& name) {
   std::vector<double> times;
   static std::uint32_t seed = 0;
+  QImage frame;
   for (int i = 0; i < kRepeats; ++i) {
     auto start = std::chrono::steady_clock::now();
     show(++seed);
     harness.run_until_idle();
-    (void)harness.render();
+    frame = harness.render();
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  if (const char* shots = std::getenv("ULVO_LONG_TEXT_SHOTS")) frame.save(QString::fromStdString(std::string(shots) + "/" + name + ".png"));
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
@@ -92,12 +100,14 @@ double text_element(std::size_t bytes, Shown shown) {
   harness.open([&](Window&, App& app) { return AnyView(page = app.new_entity<LinePage>(LinePage{"warm", shown})); },
                {800, 600});
   harness.run_until_idle();
+  const char* kinds[] = {"wrapping", "truncated", "ellipsis"};
+  std::string name = std::string(kinds[static_cast<int>(shown)]) + "-" + std::to_string(bytes / 1000) + "kb";
   return median_first_frame(harness, [&](std::uint32_t seed) {
     page.update(harness.app(), [&](LinePage& p, Context<LinePage>& cx) {
       p.line = long_line(bytes, seed);
       cx.notify();
     });
-  });
+  }, name);
 }
 
 struct ToastPage {
@@ -133,7 +143,7 @@ double toast_message(std::size_t bytes) {
     push(long_line(bytes, seed));
     harness.run_until_idle();
     harness.advance_ms(1000);
-  });
+  }, "toast-" + std::to_string(bytes / 1000) + "kb");
 }
 
 }  // namespace

@@ -470,6 +470,27 @@ TEST_F(TextSystemTest, ACaretInTheSpacesThatEndARowStaysWithinTheWrapWidth) {
   }
 }
 
+// A text shared from frame to frame (a toast's message) is found by where its bytes are, so it
+// must be known by the digest and give the rows that a copy of it does.
+TEST_F(TextSystemTest, ASharedTextIsFoundAsACopyOfItWouldBe) {
+  auto& system = text_system(harness.app());
+  auto shared = std::make_shared<const std::string>(repeated("0123456789abcdef ", 20000));
+  const std::string copy = *shared;
+  const std::uint64_t hashed = system.digest(copy);
+  system.share(shared);
+  EXPECT_EQ(system.digest(*shared), hashed);
+  auto wrapped = system.wrap(*shared, runs(*shared), 16, 300.0f);
+  EXPECT_EQ(system.wrap(copy, runs(copy), 16, 300.0f), wrapped);
+  system.finish_frame();
+  // Another text in its place is its own: shared or not, it is known by its own bytes.
+  auto other = std::make_shared<const std::string>(repeated("fedcba9876543210 ", 20000));
+  system.share(other);
+  EXPECT_EQ(system.digest(*other), system.digest(std::string(*other)));
+  EXPECT_NE(system.digest(*other), hashed);
+  EXPECT_NE(system.wrap(*other, runs(*other), 16, 300.0f), wrapped);
+  EXPECT_EQ(system.wrap(*shared, runs(*shared), 16, 300.0f), wrapped);
+}
+
 // A long text in a window makes the caret stops and glyphs of the rows that show, not of its
 // thousands of others, and a frame that changes nothing lays nothing out again.
 TEST_F(TextSystemTest, ALongTextMakesOnlyTheRowsItPaints) {
