@@ -31,9 +31,9 @@ class Text : public Element {
         styled_(std::move(runs)) {}
 
   // A text that stays the same string from frame to frame (a toast's message): neither copied
-  // into the frame nor hashed again while it is shown. It must not change while it is shared.
+  // into the frame nor hashed again while it is shown. It must not change while it is shown.
   explicit Text(std::shared_ptr<const std::string> text, std::vector<StyledRun> runs = {})
-      : text_(std::move(text)), styled_(std::move(runs)), shared_(true) {}
+      : text_(std::move(text)), styled_(std::move(runs)) {}
 
   Text id(ElementId id) && {
     id_ = id;
@@ -66,7 +66,6 @@ class Text : public Element {
   std::shared_ptr<const std::string> text_;
   std::vector<StyledRun> styled_;
   std::optional<ElementId> id_;
-  bool shared_ = false;
   bool truncate_ = false;
   bool no_wrap_ = false;
   // Resolved at layout; in the element storage, like the text element itself.

@@ -284,7 +284,13 @@ struct TextSystem::Impl {
       current.insert_or_assign(digest, Entry<V>{Key{std::move(text), {runs.begin(), runs.end()}, rem, width, min_content},
                                                 std::move(value)});
     }
+    // What the frame now ending did not use goes, unless something still holds it: rows hold
+    // their long text's placing, a text's measure the rows it measured.
     void finish_frame() {
+      for (auto at = previous.begin(); at != previous.end();) {
+        auto held = at++;
+        if (held->second.value.use_count() > 1) current.insert(previous.extract(held));
+      }
       previous = std::move(current);
       current.clear();
     }

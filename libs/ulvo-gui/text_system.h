@@ -106,9 +106,9 @@ class TextSystem {
   std::shared_ptr<const WrappedText> wrap(std::string_view text, std::span<const TextRun> runs, float rem_size,
                                           std::optional<float> width, bool min_content = false);
 
-  // Marks `text` as one that stays the same string object from frame to frame (a toast's message):
-  // while it lives and is looked up every frame, it is found by where its bytes are, neither
-  // hashed nor compared again. Only long texts are worth it; a shorter one is left alone.
+  // Marks `text` as a string that does not change while it lives (a text element's own, a toast's
+  // message): while it lives and is looked up, it is found by where its bytes are, neither hashed
+  // nor compared again. Only long texts are worth it; a shorter one is left alone.
   void share(const std::shared_ptr<const std::string>& text);
 
   // The digest the caches know `text` by; a shared text's is known without hashing it.
