@@ -491,6 +491,22 @@ TEST_F(TextSystemTest, ASharedTextIsFoundAsACopyOfItWouldBe) {
   EXPECT_EQ(system.wrap(*shared, runs(*shared), 16, 300.0f), wrapped);
 }
 
+// Rows that something still holds (a text's measure holds the rows it measured) stay cached
+// through frames that do not look them up, and go once nothing holds them.
+TEST_F(TextSystemTest, HeldRowsStayCachedThroughFramesThatDoNotUseThem) {
+  auto& system = text_system(harness.app());
+  const std::string line = repeated("0123456789abcdef", 50000);
+  auto held = system.wrap(line, runs(line), 16, 300.0f);
+  const auto shaped = system.shaped_count();
+  for (int frame = 0; frame < 3; ++frame) system.finish_frame();
+  EXPECT_EQ(system.wrap(line, runs(line), 16, 300.0f), held);
+  EXPECT_EQ(system.shaped_count(), shaped);
+  held.reset();
+  for (int frame = 0; frame < 3; ++frame) system.finish_frame();
+  EXPECT_NE(system.wrap(line, runs(line), 16, 300.0f), nullptr);
+  EXPECT_EQ(system.shaped_count(), shaped + 1);
+}
+
 // A long text in a window makes the caret stops and glyphs of the rows that show, not of its
 // thousands of others, and a frame that changes nothing lays nothing out again.
 TEST_F(TextSystemTest, ALongTextMakesOnlyTheRowsItPaints) {
