@@ -1,9 +1,10 @@
 // The first frame of one long line of text: 1 KB, 100 KB and 1 MB of characters with no break
 // opportunity (a path, a checksum, a minified file's line), shown in a 600 px text element that
-// wraps, in a truncated one, and as a toast's message. Each frame lays out, prepaints, paints and
-// renders a line the text system has not seen before; the figure is the median of three.
-// `bench/run long_text [text|toast] [KB…]` runs one kind or other sizes, which keeps a profile
-// focused.
+// wraps, in a truncated one, in the component library's `Ellipsis` and as a toast's message. Each
+// frame lays out, prepaints, paints and renders a line the text system has not seen before; the
+// figure is the median of three.
+// `bench/run long_text [text|wrap|truncated|ellipsis|toast] [KB…]` runs one kind or other sizes,
+// which keeps a profile focused (`text` is both text elements).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QString>
+
 #include "components/src/feedback/toast.h"
 #include "components/src/feedback/viewport.h"
 #include "components/src/init.h"
+#include "components/src/typography/fit.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/text.h"
@@ -52,44 +57,57 @@ void start_library(testing::WindowHarness& harness) {
   }
 }
 
-// The median time of `show` followed by the frames it asks for and a render.
-double median_first_frame(testing::WindowHarness& harness, const std::function<void(std::uint32_t)>& show) {
+// The median time of `show` followed by the frames it asks for and a render. With
+// ULVO_LONG_TEXT_SHOTS set to a folder, the last frame of each kind is saved there as a PNG, to
+// see what was measured.
+double median_first_frame(testing::WindowHarness& harness, const std::function<void(std::uint32_t)>& show,
+                          const std::string& name) {
   std::vector<double> times;
   static std::uint32_t seed = 0;
+  QImage frame;
   for (int i = 0; i < kRepeats; ++i) {
     auto start = std::chrono::steady_clock::now();
     show(++seed);
     harness.run_until_idle();
-    (void)harness.render();
+    frame = harness.render();
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  if (const char* shots = std::getenv("ULVO_LONG_TEXT_SHOTS")) frame.save(QString::fromStdString(std::string(shots) + "/" + name + ".png"));
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
 
+enum class Shown { Wrapping, Truncated, Ellipsis };
+
 struct LinePage {
   std::string line;
-  bool truncated = false;
+  Shown shown = Shown::Wrapping;
   AnyElement render(Window&, Context<LinePage>&) {
     auto box = div().id("box").flex_col().w(px(600)).font_family("Inter");
-    if (truncated) return AnyElement(div().size_full().child(std::move(box).child(text(line).truncate())));
-    return AnyElement(div().size_full().child(std::move(box).child(text(line))));
+    switch (shown) {
+      case Shown::Truncated: box = std::move(box).child(text(line).truncate()); break;
+      case Shown::Ellipsis: box = std::move(box).child(ulvo_components::typography::fit::Ellipsis(line)); break;
+      case Shown::Wrapping: box = std::move(box).child(text(line)); break;
+    }
+    return AnyElement(div().size_full().child(std::move(box)));
   }
 };
 
-double text_element(std::size_t bytes, bool truncated) {
+double text_element(std::size_t bytes, Shown shown) {
   testing::WindowHarness harness;
   start_library(harness);
   Entity<LinePage> page;
-  harness.open([&](Window&, App& app) { return AnyView(page = app.new_entity<LinePage>(LinePage{"warm", truncated})); },
+  harness.open([&](Window&, App& app) { return AnyView(page = app.new_entity<LinePage>(LinePage{"warm", shown})); },
                {800, 600});
   harness.run_until_idle();
+  const char* kinds[] = {"wrapping", "truncated", "ellipsis"};
+  std::string name = std::string(kinds[static_cast<int>(shown)]) + "-" + std::to_string(bytes / 1000) + "kb";
   return median_first_frame(harness, [&](std::uint32_t seed) {
     page.update(harness.app(), [&](LinePage& p, Context<LinePage>& cx) {
       p.line = long_line(bytes, seed);
       cx.notify();
     });
-  });
+  }, name);
 }
 
 struct ToastPage {
@@ -125,7 +143,7 @@ double toast_message(std::size_t bytes) {
     push(long_line(bytes, seed));
     harness.run_until_idle();
     harness.advance_ms(1000);
-  });
+  }, "toast-" + std::to_string(bytes / 1000) + "kb");
 }
 
 }  // namespace
@@ -135,17 +153,20 @@ int main(int argc, char** argv) {
   std::vector<std::size_t> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "toast" || arg == "text") only = arg;
+    if (arg == "text" || arg == "wrap" || arg == "truncated" || arg == "ellipsis" || arg == "toast") only = arg;
     else sizes.push_back(static_cast<std::size_t>(std::atol(argv[i])));
   }
   if (sizes.empty()) sizes = {1, 100, 1000};
   for (std::size_t kb : sizes) {
     std::size_t bytes = kb * 1000;
-    if (only != "toast") {
-      std::printf("one line of %5zu KB, wrapping text:   %8.1f ms   goal: < %.0f ms\n", kb, text_element(bytes, false), kGoalMs);
-      std::printf("one line of %5zu KB, truncated text:  %8.1f ms   goal: < %.0f ms\n", kb, text_element(bytes, true), kGoalMs);
-    }
-    if (only != "text") std::printf("one line of %5zu KB, toast message:   %8.1f ms   goal: < %.0f ms\n", kb, toast_message(bytes), kGoalMs);
+    auto runs = [&](std::string_view kind, bool in_text) { return only.empty() || only == kind || (in_text && only == "text"); };
+    auto print = [&](const char* what, double ms) {
+      std::printf("one line of %5zu KB, %-17s %8.1f ms   goal: < %.0f ms\n", kb, what, ms, kGoalMs);
+    };
+    if (runs("wrap", true)) print("wrapping text:", text_element(bytes, Shown::Wrapping));
+    if (runs("truncated", true)) print("truncated text:", text_element(bytes, Shown::Truncated));
+    if (runs("ellipsis", false)) print("Ellipsis:", text_element(bytes, Shown::Ellipsis));
+    if (runs("toast", false)) print("toast message:", toast_message(bytes));
     std::fflush(stdout);
   }
 }

@@ -25,8 +25,11 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     }
   }
   float rem = window.rem_size();
-  // Hashed a word at a time: some texts are megabytes long, and this runs every frame.
-  std::uint64_t stamp = std::hash<std::string_view>{}(*text_);
+  TextSystem* system = &text_system(app);
+  // A long text is hashed once while it lives, not at every look-up of the frame's layout and
+  // paint (some texts are megabytes long); a text kept from frame to frame, once in all.
+  system->share(text_);
+  std::uint64_t stamp = system->digest(*text_);
   for (const TextRun& run : runs_) {
     stamp = element_id_detail::mix(stamp, run.length);
     stamp = element_id_detail::mix(stamp, element_id_detail::fnv(run.style.font.family));
@@ -34,7 +37,6 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.pixel_size(rem) * 64));
     stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.line_height_px(rem) * 64));
   }
-  TextSystem* system = &text_system(app);
   stamp = element_id_detail::mix(stamp, truncate_ ? 3 : no_wrap_ ? 4 : 2);
   // The measures below keep the rem size they were made with.
   stamp = element_id_detail::mix(stamp, std::bit_cast<std::uint32_t>(rem));
@@ -63,7 +65,10 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
     });
   }
   return window.request_measured_layout(style, stamp, [&]() -> layout::MeasureFn {
-    return [system, text = text_, runs = runs_, rem](const layout::MeasureRequest& request) {
+    // The rows last measured are held while the measure lives, so that the text system keeps
+    // them (and a long text's placing) for the frame that paints them, however late it comes.
+    auto measured = std::make_shared<std::shared_ptr<const WrappedText>>();
+    return [system, text = text_, runs = runs_, rem, measured](const layout::MeasureRequest& request) {
       std::optional<float> width = request.known_width;
       bool min_content = false;
       if (!width) {
@@ -74,6 +79,7 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
       auto wrapped = (min_content || (width && natural->width > *width))
                          ? system->wrap(*text, runs, rem, width, min_content)
                          : natural;
+      *measured = wrapped;
       return layout::Size{request.known_width ? *request.known_width : wrapped->width, wrapped->height()};
     };
   });

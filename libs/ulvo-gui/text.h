@@ -30,6 +30,11 @@ class Text : public Element {
       : text_(std::allocate_shared<const std::string>(element_storage::Allocator<std::string>(), std::move(text))),
         styled_(std::move(runs)) {}
 
+  // A text that stays the same string from frame to frame (a toast's message): neither copied
+  // into the frame nor hashed again while it is shown. It must not change while it is shown.
+  explicit Text(std::shared_ptr<const std::string> text, std::vector<StyledRun> runs = {})
+      : text_(std::move(text)), styled_(std::move(runs)) {}
+
   Text id(ElementId id) && {
     id_ = id;
     return std::move(*this);
@@ -70,6 +75,7 @@ class Text : public Element {
 };
 
 inline Text text(std::string text) { return Text(std::move(text)); }
+inline Text text(std::shared_ptr<const std::string> text) { return Text(std::move(text)); }
 inline Text styled_text(std::string text, std::vector<StyledRun> runs) { return Text(std::move(text), std::move(runs)); }
 
 // Paints `line` with its top-left corner at `origin`, in the styles of `runs`.

@@ -207,7 +207,10 @@ std::size_t utf16_length(std::string_view utf8) {
 
 // Whether a text takes the path of long texts.
 bool is_long(std::string_view utf8) {
-  return utf8.size() >= static_cast<std::size_t>(kLongText) && utf16_length(utf8) >= static_cast<std::size_t>(kLongText);
+  if (utf8.size() < static_cast<std::size_t>(kLongText)) return false;
+  // No character takes more than three bytes a unit: a text this long is long whatever it holds.
+  if (utf8.size() >= 3 * static_cast<std::size_t>(kLongText)) return true;
+  return utf16_length(utf8) >= static_cast<std::size_t>(kLongText);
 }
 
 // Texts are looked up every frame, some of them megabytes long: hashed a word at a time.
@@ -242,7 +245,7 @@ bool same_shaping(std::span<const TextRun> a, std::span<const TextRun> b, float 
 
 struct TextSystem::Impl {
   struct Key {
-    std::string text;
+    std::shared_ptr<const std::string> text;  // a shared text itself, else a copy
     std::vector<TextRun> runs;
     float rem_size = 0;
     std::optional<float> width;
@@ -261,7 +264,9 @@ struct TextSystem::Impl {
     std::shared_ptr<const V> find(std::uint64_t digest, std::string_view text, std::span<const TextRun> runs,
                                   float rem, std::optional<float> width, bool min_content) {
       auto matches = [&](const Key& key) {
-        return key.text == text && key.width == width && key.min_content == min_content &&
+        // A shared text is found again as the same bytes, without comparing them.
+        bool same_text = (key.text->data() == text.data() && key.text->size() == text.size()) || *key.text == text;
+        return same_text && key.width == width && key.min_content == min_content &&
                same_shaping(key.runs, runs, key.rem_size, rem);
       };
       if (auto hit = current.find(digest); hit != current.end())
@@ -274,16 +279,55 @@ struct TextSystem::Impl {
       }
       return nullptr;
     }
-    void store(std::uint64_t digest, std::string_view text, std::span<const TextRun> runs, float rem,
+    void store(std::uint64_t digest, std::shared_ptr<const std::string> text, std::span<const TextRun> runs, float rem,
                std::optional<float> width, bool min_content, std::shared_ptr<const V> value) {
-      current.insert_or_assign(digest, Entry<V>{Key{std::string(text), {runs.begin(), runs.end()}, rem, width, min_content},
+      current.insert_or_assign(digest, Entry<V>{Key{std::move(text), {runs.begin(), runs.end()}, rem, width, min_content},
                                                 std::move(value)});
     }
+    // What the frame now ending did not use goes, unless something still holds it: rows hold
+    // their long text's placing, a text's measure the rows it measured.
     void finish_frame() {
+      for (auto at = previous.begin(); at != previous.end();) {
+        auto held = at++;
+        if (held->second.value.use_count() > 1) current.insert(previous.extract(held));
+      }
       previous = std::move(current);
       current.clear();
     }
   };
+
+  // Texts that stay the same string object from frame to frame, by where their bytes are: their
+  // digests, and the texts themselves for the cache keys. Two generations, like the caches.
+  struct Shared {
+    std::weak_ptr<const std::string> text;
+    std::uint64_t digest = 0;
+  };
+  std::unordered_map<const char*, Shared> shared_current, shared_previous;
+
+  // The shared text whose bytes `text` is, if it is one that still lives.
+  const Shared* shared_as(std::string_view text) {
+    if (text.size() < static_cast<std::size_t>(kLongText)) return nullptr;
+    auto found = shared_current.find(text.data());
+    if (found == shared_current.end()) {
+      auto earlier = shared_previous.find(text.data());
+      if (earlier == shared_previous.end()) return nullptr;
+      found = shared_current.insert(shared_previous.extract(earlier)).position;
+    }
+    auto owner = found->second.text.lock();
+    return owner && owner->size() == text.size() ? &found->second : nullptr;
+  }
+
+  std::uint64_t digest_of(std::string_view text) {
+    if (const Shared* shared = shared_as(text)) return shared->digest;
+    return text_digest(text);
+  }
+
+  // What a cache key keeps of `text`: the shared text itself, else a copy.
+  std::shared_ptr<const std::string> keep(std::string_view text) {
+    if (const Shared* shared = shared_as(text))
+      if (auto owner = shared->text.lock()) return owner;
+    return std::make_shared<const std::string>(text);
+  }
 
   QFont qfont(const Font& font, float pixel_size) {
     QFont f(QString::fromStdString(font.family));
@@ -442,6 +486,15 @@ struct TextSystem::Impl {
     std::vector<QRawFont> fonts;  // the font and the fallbacks its characters were found in
     std::vector<std::pair<float, float>> metrics;  // ascent and descent per font
     std::array<std::unique_ptr<std::array<CachedGlyph, 256>>, 256> pages;
+    // The advance of each Latin-1 character that is a plain unit on its own (one glyph, or none,
+    // and no shaping with its neighbours); kNotPlain or kUnknown otherwise. Read for nearly every
+    // unit of a long text, so it is one load.
+    static constexpr float kNotPlain = -1, kUnknown = -2;
+    std::array<float, 256> latin_advance = [] {
+      std::array<float, 256> unknown;
+      unknown.fill(kUnknown);
+      return unknown;
+    }();
   };
 
   static QTextLine lay_out_alone(QTextLayout& layout) {
@@ -482,6 +535,16 @@ struct TextSystem::Impl {
       for (const QGlyphRun& run : line.glyphRuns()) font_index(*slot, run.rawFont(), line);
     }
     return slot;
+  }
+
+  // The advance of a Latin-1 unit from its table's Latin-1 advances, found there the first time.
+  static float latin_advance(GlyphTable& table, char16_t unit) {
+    float& advance = table.latin_advance[unit];
+    if (advance == GlyphTable::kUnknown) [[unlikely]] {
+      const CachedGlyph& cell = glyph_of(table, unit);
+      advance = !needs_shaping(unit) && cell.alone ? cell.advance : GlyphTable::kNotPlain;
+    }
+    return advance;
   }
 
   // Looked up for every unit of a long text, so a known glyph is found inline.
@@ -636,7 +699,10 @@ struct TextSystem::Impl::LongText {
     return {text.byte_of(u0), text.byte_of(ends_in_break ? u1 + 1 : u1), left(trimmed) - left(a)};
   }
 
-  ShapedLine line_of(const WrappedRow& extent, const HardLine& line, std::size_t a, std::size_t b) const;
+  // A caret past `room` (the spaces that hang past a wrapped row's end) stands at `room`, as
+  // Qt's layout keeps it inside the line it was given; never left of the row's own end.
+  ShapedLine line_of(const WrappedRow& extent, const HardLine& line, std::size_t a, std::size_t b,
+                     float room) const;
 
   // The caret stops of the text as `one_line` shapes it, hard lines one after the other, from
   // its start to the first stop at an x for which `enough` holds (or to the end): a cut of a
@@ -664,7 +730,7 @@ struct TextSystem::Impl::LongText {
 
 // The caret stops and glyph runs of the row from stop a to stop b.
 ShapedLine TextSystem::Impl::LongText::line_of(const WrappedRow& extent, const HardLine& line, std::size_t a,
-                                               std::size_t b) const {
+                                               std::size_t b, float room) const {
   constexpr int kRunGlyphs = 256;  // glyphs per painted run, so that painting skips what is clipped
   const QChar* chars = text.text.constData();
   int u0 = stops[a].unit(), u1 = stops[b].unit();
@@ -677,7 +743,9 @@ ShapedLine TextSystem::Impl::LongText::line_of(const WrappedRow& extent, const H
   const GlyphTable& base = *tables[line.run];
   std::tie(row.ascent, row.descent) = base.metrics.empty() ? std::pair(0.0f, 0.0f) : base.metrics.front();
   row.stops.reserve(b - a + 1);
-  for (std::size_t k = a; k <= b; ++k) row.stops.push_back({text.byte_of(stops[k].unit()), stops[k].x - x0});
+  const float caret_limit = std::max(room, extent.width);
+  for (std::size_t k = a; k <= b; ++k)
+    row.stops.push_back({text.byte_of(stops[k].unit()), std::min(stops[k].x - x0, caret_limit)});
   auto first_piece = std::partition_point(pieces.begin(), pieces.end(), [&](const Piece& piece) { return piece.to <= u0; });
   auto last_piece = first_piece;
   for (; last_piece != pieces.end() && last_piece->from < u1; ++last_piece) {
@@ -744,12 +812,12 @@ ShapedLine TextSystem::Impl::LongText::line_of(const WrappedRow& extent, const H
 std::shared_ptr<const TextSystem::Impl::LongText> TextSystem::Impl::long_text(std::string_view utf8,
                                                                               std::span<const TextRun> runs, float rem,
                                                                               Utf16Text& text) {
-  std::uint64_t digest = digest_runs(text_digest(utf8), runs, rem);
+  std::uint64_t digest = digest_runs(digest_of(utf8), runs, rem);
   if (auto hit = long_texts.find(digest, utf8, runs, rem, std::nullopt, false)) return hit;
   text = to_utf16(utf8);
   if (text.text.size() < kLongText) return nullptr;
   auto placed = place_long(utf8, std::move(text), runs, rem);
-  long_texts.store(digest, utf8, runs, rem, std::nullopt, false, placed);
+  long_texts.store(digest, keep(utf8), runs, rem, std::nullopt, false, placed);
   return placed;
 }
 
@@ -778,8 +846,9 @@ std::shared_ptr<const TextSystem::Impl::LongText> TextSystem::Impl::place_long(s
 
   std::uint32_t run = 0;
   for (int line_from = 0; line_from <= units;) {
-    int line_to = line_from;
-    while (line_to < units && chars[line_to] != QChar('\n')) ++line_to;
+    // A line break is one byte and one unit: found among the bytes, a word at a time.
+    std::size_t break_byte = line_from < units ? utf8.find('\n', text.byte_of(line_from)) : std::string_view::npos;
+    int line_to = break_byte == std::string_view::npos ? units : text.unit_of(static_cast<std::uint32_t>(break_byte));
     std::size_t first_stop = stops.size();
     float x = 0;
     // A plain unit: shaped alone as at most one glyph, and not joined to what follows it.
@@ -794,9 +863,28 @@ std::shared_ptr<const TextSystem::Impl::LongText> TextSystem::Impl::place_long(s
       int stop = std::min(line_to, run_end[run]);
       if (const CachedGlyph* cell = plain(unit, stop)) {
         Piece piece{unit, unit, run, x, stops.size(), nullptr};
-        for (; unit < stop && (cell = plain(unit, stop)); ++unit) {
+        GlyphTable& table = *out->tables[run];
+        for (;;) {
+          // Latin-1 units from the table's advances; a unit is plain when the next one is too.
+          float advance = 0;
+          for (; unit < stop && chars[unit].unicode() < 256 &&
+                 (advance = latin_advance(table, chars[unit].unicode())) >= 0;
+               ++unit) {
+            stops.push_back({unit, x});
+            x += advance;
+          }
+          if (unit >= stop) break;
+          // The unit the quick loop stopped at may join the one before it.
+          if (unit > piece.from && needs_shaping(chars[unit].unicode()) && chars[unit] != QChar('\t')) {
+            --unit;
+            x = stops.back().x;
+            stops.pop_back();
+            break;
+          }
+          if (!(cell = plain(unit, stop))) break;
           stops.push_back({unit, x});
           x += cell->advance;
+          ++unit;
         }
         piece.to = unit;
         pieces.push_back(std::move(piece));
@@ -860,7 +948,16 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::shared_pt
     std::size_t a = first, soft = 0, fit = 0;
     float a_left = text.left(a);
     const float room = min_content ? 0 : width.value_or(0);
+    const QChar* chars = text.text.text.constData();
     for (std::size_t k = first + 1; (width || min_content) && k <= last; ++k) {
+      if (!min_content) {
+        // Most stops are plain characters inside a word that still fit: they only move `fit`.
+        const std::size_t from = k;
+        while (k <= last && stops[k].mark >= 0 && chars[stops[k].mark - 1] != QChar(' ') && stops[k].x - a_left <= room)
+          ++k;
+        if (k > from) fit = k - 1;
+        if (k > last) break;
+      }
       if (!text.breakable(k)) continue;
       bool after_space = text.is_space(stops[k].unit() - 1);
       bool word_starts = after_space && k < last && !text.is_space(stops[k].unit());
@@ -886,9 +983,10 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::shared_pt
     if (a < last || last == first) emit(a, last);
   }
   out->lines.resize(out->rows.size());
-  out->make_line = [placed = std::move(placed), spans](std::size_t row) {
+  const float caret_room = width && !min_content ? std::max(0.0f, *width) : min_content ? 0 : INFINITY;
+  out->make_line = [placed = std::move(placed), spans, caret_room](std::size_t row) {
     const Span& span = (*spans)[row];
-    return placed->line_of(span.extent, placed->lines[span.line], span.a, span.b);
+    return placed->line_of(span.extent, placed->lines[span.line], span.a, span.b, caret_room);
   };
   return out;
 }
@@ -896,10 +994,10 @@ std::shared_ptr<const WrappedText> TextSystem::Impl::lay_out_long(std::shared_pt
 std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, std::span<const TextRun> runs,
                                                          float rem_size) {
   if (runs.empty()) ulvo_base::fatal("a line was shaped without runs");
-  std::uint64_t digest = digest_runs(text_digest(text), runs, rem_size);
+  std::uint64_t digest = digest_runs(impl_->digest_of(text), runs, rem_size);
   if (auto hit = impl_->lines.find(digest, text, runs, rem_size, std::nullopt, false)) return hit;
   auto line = impl_->one_line(text, runs, rem_size);
-  impl_->lines.store(digest, text, runs, rem_size, std::nullopt, false, line);
+  impl_->lines.store(digest, impl_->keep(text), runs, rem_size, std::nullopt, false, line);
   return line;
 }
 
@@ -915,7 +1013,7 @@ float line_width(TextSystem& system, std::string_view text, std::span<const Text
 std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view text, std::span<const TextRun> runs,
                                                             float rem_size, float width) {
   if (runs.empty()) ulvo_base::fatal("a line was truncated without runs");
-  std::uint64_t digest = digest_runs(text_digest(text), runs, rem_size);
+  std::uint64_t digest = digest_runs(impl_->digest_of(text), runs, rem_size);
   digest = element_id_detail::mix(digest, static_cast<std::uint64_t>(std::lround(std::max(0.0f, width) * 64)) + 2);
   digest = element_id_detail::mix(digest, 11);
   // The cut is kept beside the shaping: `min_content` marks the entry as a truncation.
@@ -947,8 +1045,19 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
     shown += ellipsis;
     out = impl_->one_line(shown, runs, rem_size);
   }
-  impl_->lines.store(digest, text, runs, rem_size, width, true, out);
+  impl_->lines.store(digest, impl_->keep(text), runs, rem_size, width, true, out);
   return out;
+}
+
+std::uint32_t TextSystem::reach(std::string_view text, std::span<const TextRun> runs, float rem_size, float x) {
+  if (runs.empty()) ulvo_base::fatal("a line was reached into without runs");
+  auto past = [x](float at) { return at > x; };
+  Utf16Text scratch;
+  if (auto placed = is_long(text) ? impl_->long_text(text, runs, rem_size, scratch) : nullptr)
+    return placed->head(past).end;
+  auto line = shape_line(text, runs, rem_size);
+  auto first = std::find_if(line->stops.begin(), line->stops.end(), [&](const CaretStop& stop) { return past(stop.x); });
+  return first == line->stops.end() ? static_cast<std::uint32_t>(text.size()) : first->byte;
 }
 
 std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::span<const TextRun> runs,
@@ -958,16 +1067,32 @@ std::shared_ptr<const WrappedText> TextSystem::wrap(std::string_view text, std::
   // without a width, shared rather than laid out again.
   if (min_content && text.find(' ') == std::string_view::npos && is_long(text))
     return wrap(text, runs, rem_size, std::nullopt, false);
-  std::uint64_t digest = digest_runs(text_digest(text), runs, rem_size);
-  digest = element_id_detail::mix(digest, width ? static_cast<std::uint64_t>(std::lround(*width * 64)) + 2 : 1);
+  const std::uint64_t shaping = digest_runs(impl_->digest_of(text), runs, rem_size);
+  std::uint64_t digest =
+      element_id_detail::mix(shaping, width ? static_cast<std::uint64_t>(std::lround(*width * 64)) + 2 : 1);
   digest = element_id_detail::mix(digest, min_content ? 7 : 5);
-  if (auto hit = impl_->wrapped.find(digest, text, runs, rem_size, width, min_content)) return hit;
+  if (auto hit = impl_->wrapped.find(digest, text, runs, rem_size, width, min_content)) {
+    // A long text's placing stays cached while its rows are in use, ready for the next width.
+    if (text.size() >= static_cast<std::size_t>(kLongText))
+      (void)impl_->long_texts.find(shaping, text, runs, rem_size, std::nullopt, false);
+    return hit;
+  }
   auto out = impl_->lay_out(text, runs, rem_size, width, min_content);
-  impl_->wrapped.store(digest, text, runs, rem_size, width, min_content, out);
+  impl_->wrapped.store(digest, impl_->keep(text), runs, rem_size, width, min_content, out);
   return out;
 }
 
+void TextSystem::share(const std::shared_ptr<const std::string>& text) {
+  if (!text || text->size() < static_cast<std::size_t>(kLongText)) return;
+  if (const Impl::Shared* known = impl_->shared_as(*text); known && known->text.lock() == text) return;
+  impl_->shared_current[text->data()] = {text, text_digest(*text)};
+}
+
+std::uint64_t TextSystem::digest(std::string_view text) { return impl_->digest_of(text); }
+
 void TextSystem::finish_frame() {
+  impl_->shared_previous = std::move(impl_->shared_current);
+  impl_->shared_current.clear();
   impl_->long_texts.finish_frame();
   impl_->wrapped.finish_frame();
   impl_->lines.finish_frame();

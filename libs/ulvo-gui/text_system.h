@@ -95,11 +95,24 @@ class TextSystem {
   std::shared_ptr<const ShapedLine> truncate_line(std::string_view text, std::span<const TextRun> runs,
                                                   float rem_size, float width);
 
+  // Where a cut of `text` shaped as one line at `x` ends at the latest: the byte offset of the
+  // first caret stop past `x`, or the text's length when none is. A long text is looked at only
+  // up to there, without glyphs.
+  std::uint32_t reach(std::string_view text, std::span<const TextRun> runs, float rem_size, float x);
+
   // Wraps at word boundaries to `width` (a word longer than the width is broken where it must);
   // without a width the text is one row per hard line break. `min_content` wraps at every word
   // boundary (the narrowest the text can be without breaking words).
   std::shared_ptr<const WrappedText> wrap(std::string_view text, std::span<const TextRun> runs, float rem_size,
                                           std::optional<float> width, bool min_content = false);
+
+  // Marks `text` as a string that does not change while it lives (a text element's own, a toast's
+  // message): while it lives and is looked up, it is found by where its bytes are, neither hashed
+  // nor compared again. Only long texts are worth it; a shorter one is left alone.
+  void share(const std::shared_ptr<const std::string>& text);
+
+  // The digest the caches know `text` by; a shared text's is known without hashing it.
+  std::uint64_t digest(std::string_view text);
 
   // Ends a frame: cached results that the frame now ending did not use are dropped.
   void finish_frame();

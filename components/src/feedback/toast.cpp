@@ -76,6 +76,7 @@ std::uint64_t push_toast(Toaster& toaster, Toast toast, Context<Toaster>& cx) {
   ulvo_base::log::info(kTarget, "toast {}: {}", id, fmt_optional_kind(toast.kind));
   ToastEntry entry;
   entry.remaining = toast.duration.value_or(ulvo_gui::Duration::zero());
+  entry.message = std::make_shared<const std::string>(toast.message);
   entry.toast = std::move(toast);
   entry.id = id;
   if (!toaster.held) start_timer(entry, cx);

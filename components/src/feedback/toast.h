@@ -65,6 +65,9 @@ struct ToastEntry {
   // Left before auto-dismiss (zero for a toast without duration).
   ulvo_gui::Duration remaining{};
   Toast toast;
+  // The message as the card shows it: one string for every frame the toast is shown, so that a
+  // long message is neither copied nor hashed again frame after frame.
+  std::shared_ptr<const std::string> message;
   // When the running auto-dismiss timer started; none while no timer runs.
   std::optional<ulvo_gui::Instant> started;
   // The auto-dismiss timer, or after dismissal the removal; dropping it cancels it.

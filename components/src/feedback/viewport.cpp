@@ -113,7 +113,7 @@ ulvo_gui::AnyElement card(const ToastEntry& entry, ElementId id, const Entity<To
                   .flex_1()
                   .min_w(px(0))
                   .gap(rems(0.125f))
-                  .child(ulvo_gui::div().flex_col().font_weight(500).text_color(palette.fg).child(ulvo_gui::text(toast.message)));
+                  .child(ulvo_gui::div().flex_col().font_weight(500).text_color(palette.fg).child(ulvo_gui::text(entry.message)));
   // In a column the texts take the card's width and wrap to it, breaking inside a word wider
   // than the card (a checksum, a path), where a row would let the word push the card wider.
   if (toast.detail)

@@ -1,5 +1,6 @@
 #include "components/src/typography/fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <compare>
 
@@ -9,6 +10,7 @@
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/canvas.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/line_width.h"
 #include "libs/ulvo-gui/text.h"
 #include "libs/ulvo-gui/window.h"
 
@@ -50,6 +52,10 @@ std::string cut_with_ellipsis(std::string_view text, const std::vector<std::size
 
 std::string fit_text(std::string_view text, float available, const MeasureLine& measure) {
   if (!wider(measure(text), available)) return std::string(text);
+  return cut_text(text, available, measure);
+}
+
+std::string cut_text(std::string_view text, float available, const MeasureLine& measure) {
   if (wider(measure(kEllipsis), available)) return {};
   std::string valid = ulvo_base::utf8_lossy(text);
   std::vector<std::size_t> starts = char_starts(valid);
@@ -84,7 +90,8 @@ class OneLine : public ulvo_gui::Element {
     const ulvo_gui::TextStyle& style = window.text_style();
     float rem = window.rem_size();
     float line_height = style.line_height_px(rem);
-    std::uint64_t stamp = id::fnv(*text_);
+    // Hashed a word at a time: the text may be megabytes long, and this runs every frame.
+    std::uint64_t stamp = std::hash<std::string_view>{}(*text_);
     stamp = id::mix(stamp, id::fnv(style.font.family));
     stamp = id::mix(stamp, static_cast<std::uint64_t>(style.font.weight * 2 + style.font.italic));
     stamp = id::mix(stamp, static_cast<std::uint64_t>(style.pixel_size(rem) * 64));
@@ -92,7 +99,7 @@ class OneLine : public ulvo_gui::Element {
     ulvo_gui::TextSystem* system = &ulvo_gui::text_system(app);
     auto measure = [system, text = text_, runs = one_run(*text_, style), rem,
                     line_height](const ulvo_gui::layout::MeasureRequest&) {
-      return ulvo_gui::layout::Size{system->shape_line(*text, runs, rem)->width, line_height};
+      return ulvo_gui::layout::Size{ulvo_gui::line_width(*system, *text, runs, rem), line_height};
     };
     return window.request_measured_layout(ulvo_gui::Style{}, std::move(measure), stamp);
   }
@@ -108,13 +115,35 @@ struct CutLine {
   std::shared_ptr<const ulvo_gui::ShapedLine> line;
 };
 
+// The start of `text` that holds every character a cut at `available` can keep: up to the first
+// caret past `available`, and on through the white space and punctuation a cut drops there, so
+// that every longer cut keeps all of it and is too wide.
+std::string_view reach_of(std::string_view text, float available, ulvo_gui::TextSystem& system,
+                          const ulvo_gui::TextStyle& style, float rem) {
+  std::size_t end = system.reach(text, one_run(text, style), rem, available);
+  std::size_t from = end;
+  while (from > 0 && (static_cast<unsigned char>(text[from - 1]) & 0xc0) == 0x80) --from;
+  if (from > 0) --from;  // the character that ends at the caret
+  while (from < text.size()) {
+    std::size_t next = from + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xc0) == 0x80) ++next;
+    std::string_view character = text.substr(from, next - from);
+    bool dropped = ulvo_base::trim_unicode_whitespace_end(character).empty() ||
+                   (character.size() == 1 && is_cut_punctuation(character.front()));
+    from = next;
+    if (!dropped) break;
+  }
+  return text.substr(0, std::max(end, from));
+}
+
 CutLine cut_to(std::string_view text, float available, ulvo_gui::Window& window, ulvo_gui::App& app) {
   ulvo_gui::TextSystem& system = ulvo_gui::text_system(app);
   const ulvo_gui::TextStyle& style = window.text_style();
   float rem = window.rem_size();
-  auto width_of = [&](std::string_view piece) { return system.shape_line(piece, one_run(piece, style), rem)->width; };
+  auto width_of = [&](std::string_view piece) { return ulvo_gui::line_width(system, piece, one_run(piece, style), rem); };
   CutLine cut;
-  cut.text = fit_text(text, available, width_of);
+  if (!wider(width_of(text), available)) cut.text = std::string(text);
+  else cut.text = cut_text(reach_of(text, available, system, style, rem), available, width_of);
   cut.runs = one_run(cut.text, style);
   cut.line = system.shape_line(cut.text, cut.runs, rem);
   return cut;

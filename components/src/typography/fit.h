@@ -24,6 +24,11 @@ using MeasureLine = std::function<float(std::string_view text)>;
 // with "…" that fits, else nothing.
 std::string fit_text(std::string_view text, float available, const MeasureLine& measure);
 
+// `fit_text` of a text known not to fit: its longest cut with "…" that fits, else nothing. The
+// cut depends only on the text up to the characters it keeps, so a caller may pass just the
+// start of a long text that surely holds them.
+std::string cut_text(std::string_view text, float available, const MeasureLine& measure);
+
 // The first `k` characters of `text` (Unicode scalar values), with trailing white space and
 // ",", ".", ":", ";" removed, followed by "…". `starts` holds the byte offset of each character
 // and the text's length last.
@@ -40,9 +45,10 @@ enum class LineAlign { Left, Center, Right };
 // An error when the line has no finite place (a broken measure).
 ulvo_base::Result<ulvo_gui::Point> place_line(ulvo_gui::Bounds box, float line_width, LineAlign align);
 
-// One line of text cut to the width of its box. The full text, laid out but not drawn, gives the
+// One line of text cut to the width of its box. The full text, measured but not drawn, gives the
 // box its natural size (one line: it never wraps); a canvas over the box draws the cut. A flex
-// parent may shrink the box below the text's width.
+// parent may shrink the box below the text's width. A long text is measured without its glyphs
+// and cut from the part of it that reaches across the box.
 class Ellipsis : public component::Component<Ellipsis> {
  public:
   explicit Ellipsis(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}

@@ -420,6 +420,93 @@ TEST_F(TextSystemTest, AtTheLongTextThresholdRowsBreakAndHitTestAsBefore) {
   }
 }
 
+// Spaces that end a wrapped row hang past its width, and a caret among them stands where Qt's
+// layout puts it: where the space ends, but never past the width the row was wrapped to. Both
+// paths must agree on every row of a text at the long-text threshold, not only up to its spaces.
+TEST_F(TextSystemTest, ACaretInTheSpacesThatEndARowStaysWithinTheWrapWidth) {
+  auto code = text_system(harness.app()).register_font(testing::read_file(ULVO_GUI_TEST_CODE_FONT));
+  ASSERT_TRUE(code) << code.error().chain();
+  TextStyle mono;
+  mono.font.family = code->front();
+  mono.font_size = px(14);
+  struct Case {
+    const char* name;
+    std::string piece;
+  };
+  const Case cases[] = {
+      {"more spaces than the row has room for", "alpha beta            gamma  "},
+      {"words", "lorem ipsum dolor sit amet, "},
+      {"a space after a word wider than the row", "0123456789abcdef0123456789 x "},
+  };
+  auto& system = text_system(harness.app());
+  for (const Case& c : cases) {
+    std::string at = repeated(c.piece, 4096);
+    at.resize(4096);  // ASCII: a unit per byte
+    const std::string under = at.substr(0, at.size() - 1);
+    std::vector<TextRun> at_runs{{static_cast<std::uint32_t>(at.size()), mono}};
+    std::vector<TextRun> under_runs{{static_cast<std::uint32_t>(under.size()), mono}};
+    for (float width : {97.5f, 300.0f}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at " << width << " px");
+      auto linear = system.wrap(at, at_runs, 16, width);
+      auto ordinary = system.wrap(under, under_runs, 16, width);
+      const auto& rows = ordinary->rows;
+      ASSERT_GE(rows.size(), 3u);
+      std::size_t ending_in_spaces = 0;
+      // The last row of the shorter text ends one unit early.
+      for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        ASSERT_EQ(linear->rows[r], rows[r]) << "row " << r;
+        auto a = linear->line(r), b = ordinary->line(r);
+        ASSERT_EQ(a->stops, b->stops) << "row " << r;
+        for (const CaretStop& stop : a->stops) ASSERT_LE(stop.x, width) << "row " << r << " byte " << stop.byte;
+        for (float x : {0.0f, rows[r].width, width, width + 40})
+          ASSERT_EQ(a->index_for_x(x), b->index_for_x(x)) << "row " << r << " x " << x;
+        if (at[rows[r].end - 1] != ' ') continue;
+        ++ending_in_spaces;
+        // The caret after the row's last space, where a click past the row's end puts it.
+        EXPECT_GT(a->x_for_index(rows[r].end), rows[r].width) << "row " << r;
+      }
+      EXPECT_GT(ending_in_spaces, 0u);
+    }
+  }
+}
+
+// A text shared from frame to frame (a toast's message) is found by where its bytes are, so it
+// must be known by the digest and give the rows that a copy of it does.
+TEST_F(TextSystemTest, ASharedTextIsFoundAsACopyOfItWouldBe) {
+  auto& system = text_system(harness.app());
+  auto shared = std::make_shared<const std::string>(repeated("0123456789abcdef ", 20000));
+  const std::string copy = *shared;
+  const std::uint64_t hashed = system.digest(copy);
+  system.share(shared);
+  EXPECT_EQ(system.digest(*shared), hashed);
+  auto wrapped = system.wrap(*shared, runs(*shared), 16, 300.0f);
+  EXPECT_EQ(system.wrap(copy, runs(copy), 16, 300.0f), wrapped);
+  system.finish_frame();
+  // Another text in its place is its own: shared or not, it is known by its own bytes.
+  auto other = std::make_shared<const std::string>(repeated("fedcba9876543210 ", 20000));
+  system.share(other);
+  EXPECT_EQ(system.digest(*other), system.digest(std::string(*other)));
+  EXPECT_NE(system.digest(*other), hashed);
+  EXPECT_NE(system.wrap(*other, runs(*other), 16, 300.0f), wrapped);
+  EXPECT_EQ(system.wrap(*shared, runs(*shared), 16, 300.0f), wrapped);
+}
+
+// Rows that something still holds (a text's measure holds the rows it measured) stay cached
+// through frames that do not look them up, and go once nothing holds them.
+TEST_F(TextSystemTest, HeldRowsStayCachedThroughFramesThatDoNotUseThem) {
+  auto& system = text_system(harness.app());
+  const std::string line = repeated("0123456789abcdef", 50000);
+  auto held = system.wrap(line, runs(line), 16, 300.0f);
+  const auto shaped = system.shaped_count();
+  for (int frame = 0; frame < 3; ++frame) system.finish_frame();
+  EXPECT_EQ(system.wrap(line, runs(line), 16, 300.0f), held);
+  EXPECT_EQ(system.shaped_count(), shaped);
+  held.reset();
+  for (int frame = 0; frame < 3; ++frame) system.finish_frame();
+  EXPECT_NE(system.wrap(line, runs(line), 16, 300.0f), nullptr);
+  EXPECT_EQ(system.shaped_count(), shaped + 1);
+}
+
 // A long text in a window makes the caret stops and glyphs of the rows that show, not of its
 // thousands of others, and a frame that changes nothing lays nothing out again.
 TEST_F(TextSystemTest, ALongTextMakesOnlyTheRowsItPaints) {
@@ -512,6 +599,8 @@ TEST_F(TextSystemTest, ALongLineIsCutAndMeasuredAsItsWholeLineWouldBe) {
       auto line = system.truncate_line(c.text, style, 16, width);
       ASSERT_GE(line->end, 3u);  // "…" is three bytes
       EXPECT_EQ(line->end - 3, expected);
+      auto past = std::find_if(whole->stops.begin(), whole->stops.end(), [&](const CaretStop& stop) { return stop.x > width; });
+      EXPECT_EQ(system.reach(c.text, style, 16, width), past == whole->stops.end() ? c.text.size() : past->byte);
     }
   }
 }

@@ -173,5 +173,39 @@ TEST_F(EllipsisTest, DrawsTheCutAndNotTheFullText) {
   EXPECT_GT(ulvo_gui::testing::image_difference(with_ellipsis, blank, 16), 0.02);
 }
 
+// A long text is cut from the start of it that reaches across the box: the cut drawn is the one
+// that searching the whole text gives, spaces and punctuation at the cut dropped.
+TEST_F(EllipsisTest, CutsALongTextAsItsWholeText) {
+  std::string text;
+  while (text.size() < 20000) text += "lorem ipsum,   dolor: sit amet; ";
+  const float widths[] = {150, 233};
+  std::vector<std::string> expected;
+  for (float width : widths) {
+    expected.push_back(fit_text(text, width, [&](std::string_view piece) { return width_of(piece); }));
+    ASSERT_LT(expected.back().size(), 100u);
+  }
+  ulvo_gui::testing::open_fn(harness, [&](ulvo_gui::Window&, ulvo_gui::App&) {
+    auto page = div().size_full().bg(ulvo_gui::Hsla{0, 0, 1, 1}).text_color(ulvo_gui::Hsla{0, 0, 0, 1})
+                    .font_family("Inter").text_size(px(16)).flex_col().gap(px(10));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      auto cell = [&] { return div().w(px(widths[i])).h(px(30)).flex().items_start(); };
+      page = std::move(page)
+                 .child(cell().id(ulvo_gui::ElementId("cut", static_cast<std::int64_t>(i))).child(Ellipsis(text)))
+                 .child(cell().id(ulvo_gui::ElementId("plain", static_cast<std::int64_t>(i))).line_height(px(21)).child(ulvo_gui::text(expected[i])));
+    }
+    return AnyElement(std::move(page));
+  }, {400, 200});
+  QImage image = harness.render();
+  auto crop = [&](ulvo_gui::ElementId id) {
+    auto b = *harness.bounds(id);
+    return image.copy(static_cast<int>(b.left()), static_cast<int>(b.top()), static_cast<int>(b.size.width),
+                      static_cast<int>(b.size.height));
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_LT(ulvo_gui::testing::image_difference(crop(ulvo_gui::ElementId("cut", static_cast<std::int64_t>(i))), crop(ulvo_gui::ElementId("plain", static_cast<std::int64_t>(i))), 16),
+              0.002)
+        << expected[i];
+}
+
 }  // namespace
 }  // namespace ulvo_components::typography::fit
