@@ -11,6 +11,7 @@
 #include "components/src/primitives/layer.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/anchored.h"
 #include "libs/ulvo-gui/animation.h"
@@ -140,8 +141,10 @@ ulvo_gui::AnyElement card(const ToastEntry& entry, ElementId id, const Entity<To
   const bool counts_down = toast.duration && toast.duration->count() > 0 && toast.undo;
   if (counts_down) root = std::move(root).child(countdown(entry, id, palette.border_strong));
 
+  // The name is read aloud: a readable cut of the message, which also keeps a huge message from
+  // being copied into every frame's accessibility tree.
   return ulvo_gui::AnyElement(ulvo_gui::accessible(std::move(root), tone::tone_role(toast.kind))
-                                  .name(toast.message)
+                                  .name(ulvo_base::readable(toast.message))
                                   .description(toast.detail.value_or(std::string())));
 }
 
