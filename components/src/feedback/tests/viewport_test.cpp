@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "components/src/tests/widget_window.h"
+#include "libs/ulvo-base/text.h"
 #include "tests/support/log_capture.h"
 
 namespace ulvo_components::feedback::viewport {
@@ -205,6 +206,16 @@ TEST_F(ToastViewportTest, AWordWiderThanTheToastBreaksInsideTheCard) {
     toaster.update(w.app(), [&](Toaster& t, Context<Toaster>& cx) { toast::dismiss_toast(t, id, cx); });
     w.harness.advance_ms(400);
   }
+}
+
+TEST_F(ToastViewportTest, AHugeMessageIsNamedByItsReadableCut) {
+  const std::string message(100'000, 'x');
+  push({.message = message, .kind = ToastKind::Warning});
+  w.harness.advance_ms(400);
+  EXPECT_EQ(w.accessible_named(message), nullptr);
+  const auto* node = w.accessible_named(ulvo_base::readable(message));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->properties.name, std::string(ulvo_base::kReadableBytes, 'x') + "\u2026");
 }
 
 }  // namespace
