@@ -12,9 +12,9 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/blame.h"
-#include "apps/ulvo-tree/src/git.h"
-#include "apps/ulvo-tree/src/look_state.h"
+#include "apps/ulvo-tree/src/file_view/look_state.h"
+#include "apps/ulvo-tree/src/git/blame.h"
+#include "apps/ulvo-tree/src/git/git.h"
 #include "components/src/assets.h"
 #include "components/src/git/blame.h"
 #include "components/src/init.h"

@@ -13,10 +13,10 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/changes_tab.h"
-#include "apps/ulvo-tree/src/opening.h"
-#include "apps/ulvo-tree/src/seam.h"
-#include "apps/ulvo-tree/src/tree.h"
+#include "apps/ulvo-tree/src/changes/changes_tab.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/assets.h"
 #include "components/src/init.h"
 #include "libs/ulvo-gui/div.h"

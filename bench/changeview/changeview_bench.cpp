@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/pane.h"
-#include "apps/ulvo-tree/src/pick.h"
+#include "apps/ulvo-tree/src/changes/pane.h"
+#include "apps/ulvo-tree/src/changes/pick.h"
 #include "components/src/assets.h"
 #include "components/src/init.h"
 #include "libs/ulvo-gui/div.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "apps/ulvo-tree/src/diff.h"
-#include "apps/ulvo-tree/src/status.h"
+#include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/git/status.h"
 #include "bench/figures.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-platform/git.h"

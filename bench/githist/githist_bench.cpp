@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/blame.h"
-#include "apps/ulvo-tree/src/hist.h"
+#include "apps/ulvo-tree/src/git/blame.h"
+#include "apps/ulvo-tree/src/git/hist.h"
 #include "bench/figures.h"
 #include "libs/ulvo-base/process.h"
 #include "tests/support/git_env.h"

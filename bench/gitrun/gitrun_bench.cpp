@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/git.h"
+#include "apps/ulvo-tree/src/git/git.h"
 #include "bench/figures.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/timing.h"

@@ -18,9 +18,9 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/diff.h"
-#include "apps/ulvo-tree/src/status.h"
-#include "apps/ulvo-tree/src/together.h"
+#include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/git/status.h"
+#include "apps/ulvo-tree/src/git/together.h"
 #include "bench/figures.h"
 #include "bench/wide_tree.h"
 #include "libs/ulvo-base/process.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/changes.h"
-#include "apps/ulvo-tree/src/hist_state.h"
-#include "apps/ulvo-tree/src/opening.h"
-#include "apps/ulvo-tree/src/seam.h"
+#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/assets.h"
 #include "components/src/forms/text.h"
 #include "components/src/init.h"

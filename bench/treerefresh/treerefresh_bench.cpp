@@ -10,10 +10,10 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/ops.h"
-#include "apps/ulvo-tree/src/refresh.h"
-#include "apps/ulvo-tree/src/status.h"
-#include "apps/ulvo-tree/src/tree.h"
+#include "apps/ulvo-tree/src/git/ops.h"
+#include "apps/ulvo-tree/src/git/status.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
 #include "bench/wide_tree.h"
 #include "libs/ulvo-gui/testing/test_app.h"
 #include "tests/support/git_repo.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "apps/ulvo-tree/src/opening.h"
-#include "apps/ulvo-tree/src/tree.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
 #include "bench/figures.h"
 #include "components/src/assets.h"
 #include "components/src/init.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/pane.h"
-#include "apps/ulvo-tree/src/refresh.h"
+#include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/tests/main_window_fixture.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
 
 namespace ulvo_tree::tree::testing {
 

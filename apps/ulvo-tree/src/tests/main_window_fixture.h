@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/opening.h"
-#include "apps/ulvo-tree/src/seam.h"
 #include "apps/ulvo-tree/src/tests/git_run_log.h"
-#include "apps/ulvo-tree/src/tree.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/fake_desktop.h"

@@ -1,0 +1,149 @@
+#include "apps/ulvo-tree/src/changes/changes.h"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/history/side_log.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "components/src/navigation/tabs.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::changes {
+
+using tree::SideTab;
+using ulvo_components::primitives::icon::IconName;
+using ulvo_gui::div;
+using ulvo_gui::px;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+struct TabSpec {
+  SideTab tab;
+  std::string_view segment;
+  std::string_view label_key;
+  IconName icon;
+};
+
+constexpr std::array<TabSpec, 4> kTabs{{
+    {SideTab::Changes, "changes", "tree.side.changes", IconName::SquarePen},
+    {SideTab::History, "history", "tree.side.history", IconName::History},
+    {SideTab::Branches, "branches", "tree.side.branches", IconName::GitBranch},
+    {SideTab::Places, "places", "tree.side.places", IconName::FolderOpen},
+}};
+
+ulvo_gui::AnyElement tab_body(SideTab tab, const ulvo_gui::Entity<tree::Ruvo>& tree, ulvo_gui::Window& window,
+                              ulvo_gui::App& app) {
+  switch (tab) {
+    case SideTab::History: return tree::render_history_tab(tree, window, app);
+    case SideTab::Branches: return tree::render_branches_tab(tree, window, app);
+    case SideTab::Places: return tree::render_repository_tab(tree, window, app);
+    case SideTab::Changes: break;
+  }
+  return tree::render_changes_tab(tree, window, app);
+}
+
+}  // namespace
+
+ulvo_gui::Entity<Changes> changes_new(const ulvo_gui::Entity<tree::Ruvo>& tree, ulvo_gui::App& app) {
+  return app.new_entity<Changes>([&](ulvo_gui::Context<Changes>& cx) {
+    auto follow =
+        cx.observe(tree, [](Changes&, ulvo_gui::Entity<tree::Ruvo>, ulvo_gui::Context<Changes>& own) { own.notify(); });
+    return Changes{tree.downgrade(), std::move(follow)};
+  });
+}
+
+ulvo_gui::AnyElement Changes::render(ulvo_gui::Window& window, ulvo_gui::Context<Changes>& cx) {
+  auto alive = tree.upgrade();
+  if (!alive) return ulvo_gui::AnyElement(div());
+  ulvo_gui::App& app = cx.app();
+  const SideTab selected = alive.read(app).side_tab;
+  std::vector<ulvo_components::forms::options::SelectOption> items;
+  for (const auto& spec : kTabs) {
+    items.push_back({.value = std::string(spec.segment), .label = tr(app, spec.label_key), .icon = spec.icon});
+  }
+  auto strip = ulvo_components::navigation::tabs::Tabs("tree-side", std::move(items))
+                   .selected(std::string(segment_of(selected)))
+                   .on_change([weak = tree](const std::string& segment, ulvo_gui::Window&, ulvo_gui::App& owner) {
+                     tree::with_tree(weak, owner, [&](tree::Ruvo& state, tree::TreeContext& tcx) {
+                       tree::select_side_tab(state, side_tab_of(segment), tcx);
+                     });
+                   });
+  return ulvo_gui::AnyElement(div()
+                                  .flex()
+                                  .flex_col()
+                                  .size_full()
+                                  .child(std::move(strip))
+                                  .child(div().flex_1().flex().flex_col().min_h(px(0)).child(
+                                      tab_body(selected, alive, window, app))));
+}
+
+SideTab side_tab_of(std::string_view segment) {
+  for (const auto& spec : kTabs)
+    if (spec.segment == segment) return spec.tab;
+  return SideTab::Changes;
+}
+
+std::string_view segment_of(SideTab tab) {
+  for (const auto& spec : kTabs)
+    if (spec.tab == tab) return spec.segment;
+  return kTabs.front().segment;
+}
+
+std::string branch_label(const status::WorkStatus& status, const ulvo_gui::App& app) {
+  if (!status.head) {
+    const std::string oid = status.oid ? status.oid->substr(0, 7) : std::string();
+    return tr(app, "tree.branch.detached", {{"oid", oid}});
+  }
+  if (status.oid) return *status.head;
+  return tr(app, "tree.branch.unborn", {{"branch", *status.head}});
+}
+
+FilesLabel changed_files_label(std::size_t count, const ulvo_gui::App& app) {
+  if (count == 0) return {IconName::CircleCheck, tr(app, "tree.clean")};
+  return {IconName::GitBranch, ulvo_ui::i18n::tr_count(app, "tree.changed", count, {{"n", std::to_string(count)}})};
+}
+
+std::string person_line(std::string_view name, std::string_view email, std::int64_t time) {
+  return fmt::format("{} <{}>, {}", name, email, tree::format_commit_date(time).view());
+}
+
+ulvo_gui::AnyElement pane_buttons(std::vector<std::pair<std::string, tree::RuvoClick>> buttons, tree::TreeContext& cx) {
+  std::vector<tree::PaneButton> specs;
+  specs.reserve(buttons.size());
+  for (auto& [key, action] : buttons) specs.push_back({std::move(key), false, std::move(action)});
+  return tree::pane_stack(std::move(specs), cx);
+}
+
+}  // namespace ulvo_tree::changes
+
+namespace ulvo_tree::tree {
+
+void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  switch (tree.side_tab) {
+    case SideTab::History:
+      if (!repo->history_loading && !repo->history_read) load_history(tree, id, true, cx);
+      break;
+    case SideTab::Branches:
+      if (!requested(repo->refs)) load_refs(tree, id, cx);
+      break;
+    case SideTab::Places:
+      if (!requested(repo->places)) load_places(tree, id, cx);
+      break;
+    case SideTab::Changes: break;
+  }
+}
+
+void select_side_tab(Ruvo& tree, SideTab tab, TreeContext& cx) {
+  tree.look.reset();
+  tree.side_tab = tab;
+  if (tree.current) start_first_read(tree, *tree.current, cx);
+  cx.notify();
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,245 @@
+#include "apps/ulvo-tree/src/changes/pick.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::pick {
+
+namespace fs = std::filesystem;
+using diff::ChangeKind;
+using tree::ChangeView;
+using tree::Ruvo;
+using tree::ShownChange;
+using tree::TreeContext;
+using ulvo_components::editor::state::code_editor_set_text;
+using ulvo_components::editor::state::CodeEditor;
+
+namespace {
+
+// Whether the entry stands for the path on the side `kind` shows.
+bool fits(const status::StatusEntry& entry, ChangeKind kind) {
+  const auto* changed = std::get_if<status::Changed>(&entry.kind);
+  switch (kind) {
+    case ChangeKind::Conflicted: return std::holds_alternative<status::Conflicted>(entry.kind);
+    case ChangeKind::Staged: return changed != nullptr && changed->index != '.';
+    case ChangeKind::Unstaged: return changed != nullptr && changed->worktree != '.';
+    case ChangeKind::Untracked: return std::holds_alternative<status::Untracked>(entry.kind);
+  }
+  return false;
+}
+
+ulvo_gui::Task<void> change_view_task(git::GitProgram git, fs::path work_tree, ShownEntry shown, ChangeKind kind,
+                                      diff::WhitespaceMode mode, std::uint64_t read, ulvo_gui::WeakEntity<Ruvo> weak,
+                                      ulvo_gui::AsyncApp cx) {
+  auto body = [git, work_tree, shown, kind, mode] {
+    return change_read_body(git, work_tree, shown.entry, kind, mode, shown.has_head);
+  };
+  ChangeRead result = co_await cx.background().spawn(body);
+  if (auto alive = weak.upgrade()) {
+    alive.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { finish_change_view(state, read, std::move(result), tcx); });
+  }
+}
+
+ulvo_gui::ImageSource picture_source(const diff::PictureSide& side) {
+  return ulvo_gui::ImageSource::from_bytes(std::vector<std::uint8_t>(side.bytes->begin(), side.bytes->end()));
+}
+
+bool same_diff_text(const std::optional<ChangeView>& before, const ChangeView& after) {
+  const auto* old_text = before ? std::get_if<diff::TextDisplay>(&*before) : nullptr;
+  const auto* new_text = std::get_if<diff::TextDisplay>(&after);
+  if (!old_text || !new_text || !old_text->raw || !new_text->raw) return false;
+  return old_text->raw == new_text->raw || *old_text->raw == *new_text->raw;
+}
+
+bool is_conflict(const ChangeView& view) {
+  return std::holds_alternative<tree::WholeFileConflict>(view) || std::holds_alternative<tree::TextConflict>(view);
+}
+
+// A conflict read meets the merge being edited: a read of what is already shown changes nothing,
+// a changed file replaces it unless the result holds edits, which are never thrown away.
+void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeContext& cx) {
+  const auto* text = std::get_if<tree::TextConflict>(&*tree.selected_change->view);
+  if (tree.merge) {
+    if (text && text->file == tree.merge->source) return;
+    const std::string editing = tree.result_editor.read(cx.app()).text.text();
+    if (editing != tree.merge->loaded_text) {
+      tree::report_error(tree, ulvo_ui::i18n::tr(cx.app(), "tree.conflict.kept"), tree::kRefusal, cx);
+      return;
+    }
+  }
+  tree.merge = std::move(merge);
+  set_result_text(tree, tree.merge ? tree.merge->loaded_text : std::string(), cx);
+}
+
+// The index of block `block`'s hunk in the parsed diff, or none for a gap or an unknown block.
+std::optional<std::size_t> hunk_of(const diff::TextDisplay& text, std::size_t block) {
+  return block < text.sources.size() ? text.sources[block] : std::nullopt;
+}
+
+}  // namespace
+
+void set_result_text(Ruvo& tree, std::string text, TreeContext& cx) {
+  tree.result_editor.update(cx.app(), [&](CodeEditor& editor, ulvo_gui::Context<CodeEditor>& ecx) {
+    code_editor_set_text(editor, std::move(text), ecx);
+  });
+}
+
+std::optional<ShownEntry> find_shown_entry(const Ruvo& tree) {
+  if (!tree.selected_change) return std::nullopt;
+  const ShownChange& shown = *tree.selected_change;
+  const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
+  if (!repo) return std::nullopt;
+  const auto* status = std::get_if<status::WorkStatus>(&repo->status);
+  if (!status) return std::nullopt;
+  for (const auto& entry : status->entries) {
+    if (entry.path == shown.path && fits(entry, shown.kind)) return ShownEntry{entry, status->oid.has_value()};
+  }
+  return std::nullopt;
+}
+
+ChangeView change_view_of(diff::DiffDisplay display) {
+  if (auto* conflict = std::get_if<diff::ConflictDiff>(&display)) {
+    if (const auto* whole = std::get_if<conflict::Unmergeable>(&conflict->file))
+      return tree::WholeFileConflict{whole->base, whole->ours, whole->theirs};
+    return tree::TextConflict{std::move(conflict->file)};
+  }
+  if (auto* text = std::get_if<diff::TextDisplay>(&display)) return std::move(*text);
+  if (const auto* pictures = std::get_if<diff::PictureDisplay>(&display)) {
+    tree::PicturesView view;
+    if (pictures->old_picture) view.before = picture_source(*pictures->old_picture);
+    if (pictures->new_picture) view.after = picture_source(*pictures->new_picture);
+    return view;
+  }
+  if (const auto* binary = std::get_if<diff::BinaryDiff>(&display)) return *binary;
+  return diff::FolderDiff{};
+}
+
+ChangeRead change_read_body(const git::GitProgram& git, const fs::path& work_tree, const status::StatusEntry& entry,
+                            ChangeKind kind, diff::WhitespaceMode mode, bool has_head) {
+  auto read = diff::load_change_diff(git, work_tree, entry, kind, mode, has_head);
+  if (!read) return read.error().chain();
+  std::optional<conflict::MergeState> merge;
+  if (const auto* conflict = std::get_if<diff::ConflictDiff>(&*read)) merge = conflict::conflict_display(conflict->file);
+  auto display = diff::diff_display(std::move(*read));
+  if (!display) return display.error().chain();
+  return LoadedChange{change_view_of(std::move(*display)), std::move(merge)};
+}
+
+void finish_change_view(Ruvo& tree, std::uint64_t read, ChangeRead result, TreeContext& cx) {
+  if (!tree.selected_change || tree.selected_change->read_number != read) return;
+  ShownChange& shown = *tree.selected_change;
+  LoadedChange loaded{tree::Unreadable{}, std::nullopt};
+  if (auto* error = std::get_if<std::string>(&result)) {
+    ulvo_base::log::warn(kLogTarget, "tree: reading {} failed: {}", shown.path, *error);
+    loaded.view = tree::Unreadable{std::move(*error)};
+  } else {
+    loaded = std::move(std::get<LoadedChange>(result));
+  }
+  if (!same_diff_text(shown.view, loaded.view)) {
+    shown.picks.clear();
+    shown.anchor.reset();
+    shown.expanded_gaps.clear();
+  }
+  shown.view = std::move(loaded.view);
+  if (is_conflict(*shown.view)) apply_conflict(tree, std::move(loaded.merge), cx);
+  cx.notify();
+}
+
+void toggle_line_pick(Ruvo& tree, std::size_t block, std::size_t line, bool extend, TreeContext& cx) {
+  if (!tree.selected_change) return;
+  ShownChange& shown = *tree.selected_change;
+  if (extend && shown.anchor && shown.anchor->first == block) {
+    const auto [low, high] = std::minmax(shown.anchor->second, line);
+    for (std::size_t k = low; k <= high; ++k) shown.picks.insert({block, k});
+  } else if (!shown.picks.erase({block, line})) {
+    shown.picks.insert({block, line});
+  }
+  shown.anchor = tree::PickAnchor{block, line};
+  cx.notify();
+}
+
+void stage_hunk(Ruvo& tree, std::size_t block, TreeContext& cx) {
+  if (!tree.selected_change || !tree.selected_change->view) return;
+  const auto* text = std::get_if<diff::TextDisplay>(&*tree.selected_change->view);
+  if (!text || block >= text->blocks->size()) return;
+  const auto* hunk = std::get_if<ulvo_components::git::diff::DiffHunk>(&(*text->blocks)[block]);
+  if (!hunk) return;
+  tree::LinePick picks;
+  for (std::size_t k = 0; k < hunk->lines.size(); ++k) picks.insert({block, k});
+  stage_picked_lines(tree, picks, cx);
+}
+
+void stage_picked(Ruvo& tree, TreeContext& cx) {
+  if (!tree.selected_change) return;
+  const tree::LinePick picks = tree.selected_change->picks;
+  stage_picked_lines(tree, picks, cx);
+}
+
+void stage_picked_lines(Ruvo& tree, const tree::LinePick& picks, TreeContext& cx) {
+  const auto found = find_shown_entry(tree);
+  if (!found || !tree.selected_change || !tree.selected_change->view) return;
+  const ShownChange& shown = *tree.selected_change;
+  const auto* text = std::get_if<diff::TextDisplay>(&*shown.view);
+  if (!text) return;
+  diff::PickedLines translated;
+  for (const auto& [block, line] : picks) {
+    if (auto hunk = hunk_of(*text, block)) translated.insert({*hunk, line});
+  }
+  const bool reverse = shown.kind == ChangeKind::Staged;
+  auto patch = diff::build_patch(*text->parsed, translated, reverse);
+  if (!patch) {
+    ulvo_base::log::info(kLogTarget, "tree: no changed line was picked");
+    return;
+  }
+  job::Job job{job::JobKind::ApplyPatch, reverse,
+               job::ApplyPatchPayload{text->raw, diff::change_diff_args(found->entry, shown.kind, tree.whitespace),
+                                      std::move(*patch)}};
+  tree::enqueue_job(tree, shown.repo, std::move(job), cx);
+}
+
+std::size_t picked_changed_lines(const ShownChange& shown) {
+  const auto* text = shown.view ? std::get_if<diff::TextDisplay>(&*shown.view) : nullptr;
+  if (!text) return 0;
+  std::size_t count = 0;
+  for (const auto& [block, line] : shown.picks) {
+    if (block >= text->blocks->size()) continue;
+    const auto* hunk = std::get_if<ulvo_components::git::diff::DiffHunk>(&(*text->blocks)[block]);
+    if (hunk && line < hunk->lines.size() &&
+        hunk->lines[line].kind != ulvo_components::git::diff::DiffLineKind::Context)
+      ++count;
+  }
+  return count;
+}
+
+}  // namespace ulvo_tree::pick
+
+namespace ulvo_tree::tree {
+
+void load_change_view(Ruvo& tree, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  if (!git) return;
+  const auto found = pick::find_shown_entry(tree);
+  if (!found) {
+    tree.selected_change.reset();
+    tree.merge.reset();
+    cx.notify();
+    return;
+  }
+  ShownChange& shown = *tree.selected_change;
+  const std::uint64_t read = ++tree.change_read;
+  shown.read_number = read;
+  const OpenRepo* repo = find_repo(tree, shown.repo);
+  cx.spawn([git = *git, work_tree = repo->paths.work_tree, entry = *found, kind = shown.kind, mode = tree.whitespace,
+            read](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return pick::change_view_task(git, work_tree, entry, kind, mode, read, weak, async);
+    })
+      .detach();
+}
+
+}  // namespace ulvo_tree::tree

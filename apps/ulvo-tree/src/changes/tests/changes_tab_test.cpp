@@ -1,0 +1,160 @@
+// The Changes tab over real repositories: the status sorted into the list's sections, the row
+// and section buttons ending in git runs, the commit button with amend, and the identity line.
+#include "apps/ulvo-tree/src/changes/changes_tab.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+
+namespace ulvo_tree::tree {
+namespace {
+
+namespace changes = ulvo_components::git::changes;
+using changes::ChangeSection;
+using testing::ChangePane;
+using ulvo_components::git::badges::GitStatus;
+using ulvo_gui::element_id;
+
+class ChangesTab : public ChangePane {
+ protected:
+  ChangesTab() {
+    content = [](const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window, ulvo_gui::App& app) {
+      return ulvo_gui::AnyElement(ulvo_gui::div().w(ulvo_gui::px(380)).h_full().flex().flex_col().child(
+          render_changes_tab(tree, window, app)));
+    };
+  }
+  // The sections of the current repository's status as the tab sorts them.
+  changes::ChangeLists sections() {
+    const OpenRepo* repo = tree().current ? find_repo(tree(), *tree().current) : nullptr;
+    const auto* status = repo ? std::get_if<status::WorkStatus>(&repo->status) : nullptr;
+    if (!status) {
+      ADD_FAILURE() << "no status was read";
+      return {};
+    }
+    return change_sections(*status);
+  }
+  std::optional<changes::ChangeEntry> find(ChangeSection section, std::string_view path) {
+    const changes::ChangeLists lists = sections();
+    for (const auto& entry : lists[static_cast<std::size_t>(section)])
+      if (entry.path == path) return entry;
+    return std::nullopt;
+  }
+  ulvo_gui::ElementId commit_button() { return ulvo_gui::ElementId(ulvo_gui::ElementId("tree-commit"), "commit"); }
+
+  ulvo_test::TestRepo repo;
+};
+
+TEST_F(ChangesTab, ANewFileStagedThenEditedIsListedOnBothSidesWithItsOwnCounts) {
+  repo.commit_file("old.txt", "one\ntwo\n", "first");
+  repo.write(".gitignore", "*.log\n");
+  repo.commit_all("ignore logs");
+  repo.write("new.txt", "a\nb\n");
+  repo.git({"add", "new.txt"});
+  repo.write("new.txt", "a\nb\nc\n");
+  repo.git({"mv", "old.txt", "renamed.txt"});
+  repo.write("loose.txt", "x\n");
+  repo.write("debug.log", "y\n");
+  open(repo.dir());
+  w->save("changes_tab");
+
+  const auto staged = find(ChangeSection::Staged, "new.txt");
+  const auto unstaged = find(ChangeSection::Unstaged, "new.txt");
+  ASSERT_TRUE(staged && unstaged);
+  EXPECT_EQ(staged->status, GitStatus::Added);
+  EXPECT_EQ(staged->stat, (std::pair<std::uint64_t, std::uint64_t>{2, 0}));
+  EXPECT_EQ(unstaged->status, GitStatus::Modified);
+  EXPECT_EQ(unstaged->stat, (std::pair<std::uint64_t, std::uint64_t>{1, 0}));
+  const auto renamed = find(ChangeSection::Staged, "renamed.txt");
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(renamed->status, GitStatus::Renamed);
+  const auto loose = find(ChangeSection::Untracked, "loose.txt");
+  const auto ignored = find(ChangeSection::Ignored, "debug.log");
+  ASSERT_TRUE(loose && ignored);
+  EXPECT_EQ(loose->status, GitStatus::Untracked);
+  EXPECT_EQ(ignored->status, GitStatus::Untracked);
+  EXPECT_EQ(sections()[static_cast<std::size_t>(ChangeSection::Staged)].size(), 2u);
+
+  for (const char* row : {"row-Staged-new.txt", "row-Unstaged-new.txt", "row-Staged-renamed.txt", "row-Untracked-loose.txt",
+                          "row-Ignored-debug.log"})
+    EXPECT_TRUE(drawn(ulvo_gui::ElementId(std::string_view(row)))) << row;
+  EXPECT_TRUE(w->accessible_named("Commit to main"));
+}
+
+TEST_F(ChangesTab, AStageClickRunsGitOnceWithoutOpeningAndTheSectionButtonsMoveEverything) {
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.write("a.txt", "a\nchanged\n");
+  repo.write("loose.txt", "x\n");
+  open(repo.dir());
+  (void)runs("");
+
+  click(element_id("stage-Untracked-loose.txt"));
+  EXPECT_EQ(runs("add").size(), 1u);
+  EXPECT_FALSE(tree().selected_change);
+  ASSERT_TRUE(find(ChangeSection::Staged, "loose.txt"));
+  EXPECT_TRUE(drawn(element_id("row-Staged-loose.txt")));
+
+  click("all-Unstaged");
+  EXPECT_TRUE(find(ChangeSection::Staged, "a.txt"));
+  EXPECT_TRUE(sections()[static_cast<std::size_t>(ChangeSection::Unstaged)].empty());
+  click("all-Staged");
+  EXPECT_TRUE(sections()[static_cast<std::size_t>(ChangeSection::Staged)].empty());
+  EXPECT_TRUE(find(ChangeSection::Unstaged, "a.txt"));
+
+  // A click on the row itself shows the change, selected in the list.
+  click(element_id("row-Unstaged-a.txt"));
+  ASSERT_TRUE(tree().selected_change);
+  EXPECT_EQ(tree().selected_change->path, "a.txt");
+  const auto* row = w->accessible_named("a.txt");
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->properties.selected.value_or(false));
+}
+
+TEST_F(ChangesTab, AmendWithNothingStagedOffersAmendingTheBranch) {
+  repo.commit_file("a.txt", "a\n", "The first commit");
+  open(repo.dir());
+  EXPECT_TRUE(w->accessible_named("Commit to main"));
+  (void)runs("");
+  click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-commit"), "amend"));
+  EXPECT_TRUE(tree().amend);
+  EXPECT_FALSE(tree().amend_reading);
+  EXPECT_TRUE(w->accessible_named("Amend main"));
+  EXPECT_EQ(tree().commit_subject.read(app()).text, "The first commit");
+  click(commit_button());
+  EXPECT_EQ(runs("--amend").size(), 1u);
+}
+
+TEST_F(ChangesTab, TheIdentityLineShowsItsThreeFormsAndTheSigningFormat) {
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.git({"config", "user.name", "Ada Lovelace"});
+  repo.git({"config", "user.email", "ada@example.org"});
+  open(repo.dir());
+  EXPECT_TRUE(w->accessible_named("Ada Lovelace <ada@example.org>"));
+  EXPECT_FALSE(w->accessible_named("Signs with openpgp"));
+
+  repo.git({"config", "--unset", "user.email"});
+  repo.git({"config", "commit.gpgsign", "true"});
+  refresh();
+  EXPECT_TRUE(w->accessible_named("Identity not set"));
+  const auto line = identity_line(tree(), app());
+  EXPECT_EQ(line.signing, "Signs with openpgp");
+
+  act([](Ruvo& state, TreeContext&) { current_repo(state)->identity = ReadFailed{"config unreadable"}; });
+  EXPECT_TRUE(w->accessible_named("Identity unreadable: config unreadable"));
+  click("tree-me");
+  ASSERT_TRUE(tree().ask);
+  EXPECT_TRUE(std::holds_alternative<asks::Identity>(*tree().ask));
+}
+
+TEST_F(ChangesTab, AFailedStatusShowsNeitherTheListNorTheCommitBox) {
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.write("a.txt", "b\n");
+  open(repo.dir());
+  EXPECT_TRUE(drawn("tree-commit"));
+  act([](Ruvo& state, TreeContext&) { current_repo(state)->status = ReadFailed{"status unreadable"}; });
+  EXPECT_FALSE(drawn("tree-commit"));
+  EXPECT_FALSE(drawn(element_id("row-Unstaged-a.txt")));
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,212 @@
+// The conflict view over real merges and rebases: taking sides per conflict in the result, the
+// refusals, saving and marking resolved; the whole-file conflicts with their buttons; the side
+// labels of the operation in progress.
+#include "apps/ulvo-tree/src/changes/conflict_pane.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+#include "components/src/git/merging.h"
+
+namespace ulvo_tree::tree {
+namespace {
+
+using conflict_pane::ConflictChoice;
+using diff::ChangeKind;
+using testing::ChangePane;
+using ulvo_components::editor::state::CodeEditor;
+using ulvo_gui::element_id;
+
+// Six lines apart, git keeps the three changes as three conflicts.
+constexpr const char* kKeep = "keep a\nkeep b\nkeep c\nkeep d\nkeep e\nkeep f\n";
+
+std::string sides(const std::string& word) {
+  const std::string tail = word.empty() ? "" : " " + word;
+  return "one" + tail + "\n" + kKeep + "two" + tail + "\n" + kKeep + "three" + tail + "\n";
+}
+const std::string kBase = sides("");
+
+class ConflictView : public ChangePane {
+ protected:
+  // main and topic change the same three lines; topic is merged into main.
+  void merge_three_conflicts() {
+    repo.commit_file("f.txt", kBase, "base");
+    repo.branch("topic");
+    repo.commit_file("f.txt", sides("ours"), "ours");
+    repo.checkout("topic");
+    repo.commit_file("f.txt", sides("theirs"), "theirs");
+    repo.checkout("main");
+    EXPECT_FALSE(repo.merge("topic"));
+    open(repo.dir());
+    show("f.txt", ChangeKind::Conflicted);
+  }
+  std::string result() { return tree().result_editor.read(app()).text.text(); }
+  void set_result(std::string text) {
+    act([&](Ruvo& state, TreeContext& cx) {
+      state.result_editor.update(cx.app(), [&](CodeEditor& editor, ulvo_gui::Context<CodeEditor>& ecx) {
+        ulvo_components::editor::state::code_editor_set_text(editor, text, ecx);
+      });
+    });
+  }
+  void take(std::size_t index, ConflictChoice choice) {
+    act([&](Ruvo& state, TreeContext& cx) { conflict_pane::take_conflict_side(state, index, choice, cx); });
+  }
+  std::size_t blocks() { return ulvo_components::git::merging::find_conflicts(result(), 7).size(); }
+  bool toasted(std::string_view text) {
+    for (const auto& toast : toasts())
+      if (toast == text) return true;
+    return false;
+  }
+
+  ulvo_test::TestRepo repo;
+};
+
+TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
+  merge_three_conflicts();
+  ASSERT_TRUE(tree().merge);
+  EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{3, 3, 3}));
+  EXPECT_TRUE(drawn("tree-merge-save"));
+  EXPECT_TRUE(drawn("tree-merge-done"));
+  EXPECT_TRUE(drawn("tree-merge-ours"));
+  EXPECT_TRUE(drawn("tree-merge-theirs"));
+  EXPECT_FALSE(drawn("tree-merge-delete"));
+  w->save("conflict_merge_view");
+
+  click(element_id("take-{}-{}", 1, "Theirs"));
+  click(element_id("take-{}-{}", 0, "Ours"));
+  EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{0, 1, 3}));
+  EXPECT_EQ(blocks(), 1u);
+  EXPECT_THAT(result(), ::testing::StartsWith("one ours\n" + std::string(kKeep) + "two theirs\n" + kKeep));
+  w->save("conflict_merge_view_taken");
+
+  const std::string before = result();
+  take(1, ConflictChoice::Ours);
+  EXPECT_TRUE(toasted("This conflict is settled; change it in the result."));
+  EXPECT_EQ(result(), before);
+
+  click("tree-merge-done");
+  EXPECT_TRUE(toasted("Save the result first."));
+  EXPECT_FALSE(tree().ask);
+
+  click("tree-merge-save");
+  EXPECT_EQ(repo.read("f.txt"), before);
+  // The saved file was read again: its one block is the conflict now, not yet taken.
+  ASSERT_TRUE(tree().merge);
+  EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{3}));
+
+  // Markers left: marking resolved asks first.
+  click("tree-merge-done");
+  ASSERT_TRUE(tree().ask);
+  const auto* confirm = std::get_if<asks::Confirm>(&*tree().ask);
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->title, "Mark f.txt resolved?");
+  EXPECT_EQ(confirm->message, "f.txt still has conflict markers.");
+  EXPECT_EQ(confirm->go, "Mark Resolved");
+  EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args, (std::vector<std::string>{"add", "--", "f.txt"}));
+  act([](Ruvo& state, TreeContext& cx) { dismiss_ask(state, cx); });
+
+  // A marker line deleted by hand: the blocks no longer match the choices.
+  std::string edited = before;
+  edited.erase(edited.find("=======\n"), 8);
+  set_result(edited);
+  take(0, ConflictChoice::Ours);
+  EXPECT_TRUE(toasted("The result was edited by hand; settle the rest in the result."));
+  EXPECT_EQ(result(), edited);
+
+  set_result(before);
+  take(0, ConflictChoice::Ours);
+  EXPECT_EQ(blocks(), 0u);
+  const std::string resolved = result();
+  click("tree-merge-save");
+  EXPECT_EQ(repo.read("f.txt"), resolved);
+  (void)runs("");
+  click("tree-merge-done");
+  EXPECT_EQ(runs("add -- f.txt").size(), 1u);
+  EXPECT_EQ(repo.git({"ls-files", "-u"}), "");
+  EXPECT_THAT(repo.git({"diff", "--cached"}), ::testing::HasSubstr("+two theirs"));
+  EXPECT_FALSE(tree().selected_change);
+}
+
+TEST_F(ConflictView, WholeFileConflictsOfferTheirSidesAndUseIncomingChecksItOut) {
+  repo.commit_file("f.txt", kBase, "base");
+  repo.branch("topic");
+  repo.git({"rm", "-q", "f.txt"});
+  repo.commit_all("delete on main");
+  repo.checkout("topic");
+  repo.commit_file("f.txt", sides("theirs"), "change on topic");
+  repo.checkout("main");
+  EXPECT_FALSE(repo.merge("topic"));
+  open(repo.dir());
+  show("f.txt", ChangeKind::Conflicted);
+  const auto* gone = w->accessible_named("The current side removed this file");
+  ASSERT_TRUE(gone);
+  EXPECT_TRUE(drawn("tree-merge-done"));
+  EXPECT_TRUE(drawn("tree-merge-theirs"));
+  EXPECT_TRUE(drawn("tree-merge-delete"));
+  EXPECT_FALSE(drawn("tree-merge-ours"));
+  EXPECT_FALSE(drawn("tree-merge-save"));
+  w->save("conflict_whole_file");
+
+  // Resolve as Deleted asks, in place of whatever dialog stands.
+  act([](Ruvo& state, TreeContext&) { state.ask = asks::Failed{"Earlier", "dialog"}; });
+  click("tree-merge-delete");
+  ASSERT_TRUE(tree().ask);
+  const auto* confirm = std::get_if<asks::Confirm>(&*tree().ask);
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->title, "Resolve f.txt as deleted?");
+  EXPECT_EQ(confirm->message, "f.txt is removed from the work tree and the index.");
+  EXPECT_EQ(confirm->go, "Delete");
+  EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args, (std::vector<std::string>{"rm", "--", "f.txt"}));
+
+  (void)runs("");
+  click("tree-merge-theirs");
+  EXPECT_EQ(runs("checkout --theirs -- f.txt").size(), 1u);
+  EXPECT_EQ(repo.read("f.txt"), sides("theirs"));
+}
+
+TEST_F(ConflictView, AFileDeletedByTheIncomingSideOffersOnlyOurs) {
+  repo.commit_file("f.txt", kBase, "base");
+  repo.branch("topic");
+  repo.commit_file("f.txt", sides("ours"), "change on main");
+  repo.checkout("topic");
+  repo.git({"rm", "-q", "f.txt"});
+  repo.commit_all("delete on topic");
+  repo.checkout("main");
+  EXPECT_FALSE(repo.merge("topic"));
+  open(repo.dir());
+  show("f.txt", ChangeKind::Conflicted);
+  EXPECT_TRUE(w->accessible_named("The incoming side removed this file"));
+  EXPECT_TRUE(drawn("tree-merge-done"));
+  EXPECT_TRUE(drawn("tree-merge-ours"));
+  EXPECT_FALSE(drawn("tree-merge-theirs"));
+  EXPECT_FALSE(drawn("tree-merge-delete"));
+  // Without merged text the result is empty, so Mark Resolved stages at once.
+  (void)runs("");
+  click("tree-merge-done");
+  EXPECT_EQ(runs("add -- f.txt").size(), 1u);
+}
+
+TEST_F(ConflictView, SideLabelsFollowTheOperationInProgress) {
+  repo.commit_file("f.txt", kBase, "base");
+  repo.branch("topic");
+  repo.commit_file("f.txt", sides("ours"), "ours");
+  repo.checkout("topic");
+  repo.commit_file("f.txt", sides("theirs"), "theirs");
+  EXPECT_NE(repo.git_result({"rebase", "main"}).exit_code, 0);
+  open(repo.dir());
+  show("f.txt", ChangeKind::Conflicted);
+  const OpenRepo* open_repo = find_repo(tree(), *tree().current);
+  ASSERT_TRUE(open_repo);
+  const auto* operation = std::get_if<std::optional<ops::OperationState>>(&open_repo->operation);
+  ASSERT_TRUE(operation && *operation);
+  const auto [ours, theirs] = conflict_pane::conflict_side_labels(*operation, app());
+  EXPECT_THAT(ours, ::testing::StartsWith("New base, "));
+  EXPECT_THAT(theirs, ::testing::StartsWith("Commit replayed, "));
+  const auto [current, incoming] = conflict_pane::conflict_side_labels(std::nullopt, app());
+  EXPECT_EQ(current, "Current");
+  EXPECT_EQ(incoming, "Incoming");
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree

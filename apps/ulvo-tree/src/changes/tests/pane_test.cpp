@@ -1,0 +1,209 @@
+// The change pane over real repositories: its states, its whitespace and layout controls, which
+// changes offer picking, and the pictures of a changed PNG under the before and after divider.
+#include "apps/ulvo-tree/src/changes/pane.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+
+namespace ulvo_tree::tree {
+namespace {
+
+using diff::ChangeKind;
+using testing::ChangePane;
+using ulvo_components::git::diff::DiffLineKind;
+
+std::string png(QColor color) {
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+const ulvo_gui::AccessibleNode* named(ChangePane& pane, std::string_view name) { return pane.w->accessible_named(name); }
+
+TEST(ChangePaneRules, WholeFileHeadersAndMissingHunksStageOnlyAsAWhole) {
+  const diff::PatchHunk hunk{"", {}, 1, 1, 1, 1};
+  struct Case {
+    std::vector<std::string> headers;
+    bool hunks;
+    bool by_lines;
+  };
+  for (const Case& c : {Case{{"diff --git a/f b/f", "index 1..2 100644"}, true, true},
+                        Case{{"diff --git a/f b/f", "new file mode 100644"}, true, false},
+                        Case{{"deleted file mode 100644"}, true, false}, Case{{"rename from a"}, true, false},
+                        Case{{"copy to b"}, true, false}, Case{{"old mode 100644", "new mode 100755"}, true, false},
+                        Case{{"similarity index 90%"}, true, false}, Case{{"diff --git a/f b/f"}, false, false}}) {
+    diff::ParsedDiff parsed{c.headers, c.hunks ? std::vector<diff::PatchHunk>{hunk} : std::vector<diff::PatchHunk>{}};
+    EXPECT_EQ(pane::stages_by_lines(parsed), c.by_lines) << c.headers.back();
+  }
+  for (auto [path, markdown] : {std::pair{"README.MD", true}, std::pair{"docs/notes.markdown", true},
+                                std::pair{"notes.md.txt", false}, std::pair{"README", false}, std::pair{".md", false}})
+    EXPECT_EQ(pane::is_markdown_path(path), markdown) << path;
+}
+
+class PaneStates : public ChangePane {
+ protected:
+  ulvo_test::TestRepo repo;
+};
+
+TEST_F(PaneStates, IgnoringSpaceChangesOffersNoPickingAndSaysWhyAndExactReadsAgain) {
+  repo.commit_file("f.txt", "a b\nsame\nlast\n", "first");
+  repo.write("f.txt", "a  b\nsame\nlast line\n");
+  open(repo.dir());
+  show("f.txt", ChangeKind::Unstaged);
+  EXPECT_TRUE(any_clickable_line());
+  EXPECT_FALSE(named(*this, "Hunks and lines stage with exact whitespace."));
+  (void)runs("");
+
+  click_named("Ignore Space Changes");
+  EXPECT_EQ(tree().whitespace, diff::WhitespaceMode::IgnoreSpaceChange);
+  EXPECT_EQ(runs("--ignore-space-change").size(), 1u);
+  EXPECT_FALSE(any_clickable_line());
+  EXPECT_FALSE(drawn(first_hunk()));
+  EXPECT_TRUE(named(*this, "Hunks and lines stage with exact whitespace."));
+  w->save("change_pane_ignore_space");
+
+  click_named("Exact");
+  const auto again = runs("diff");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].find("--ignore"), std::string::npos);
+  EXPECT_TRUE(any_clickable_line());
+  EXPECT_TRUE(drawn(first_hunk()));
+}
+
+TEST_F(PaneStates, TheLayoutControlOnlyRepaintsAndBothLayoutsKeepTheirPicks) {
+  repo.commit_file("counter.cpp", "int count = 1;\nint keep = 0;\n", "first");
+  repo.write("counter.cpp", "int count = 2;\nint keep = 0;\n");
+  open(repo.dir());
+  show("counter.cpp", ChangeKind::Unstaged);
+  click(line("int count = 2;", DiffLineKind::Added));
+  w->save("change_pane_unified");
+  (void)runs("");
+  click_named("Side by Side");
+  EXPECT_EQ(tree().diff_layout, DiffLayout::Split);
+  EXPECT_TRUE(runs("diff").empty());
+  EXPECT_TRUE(named(*this, "Stage 1 Line"));
+  w->save("change_pane_split");
+}
+
+TEST_F(PaneStates, ANewFileStagesAsAWholeAndItsTitleAndLabelsFollowTheSide) {
+  repo.commit_file("old.txt", "one\ntwo\n", "first");
+  repo.git({"mv", "old.txt", "new.txt"});
+  repo.write("fresh.txt", "fresh\n");
+  repo.git({"add", "fresh.txt"});
+  open(repo.dir());
+
+  show("fresh.txt", ChangeKind::Staged);
+  EXPECT_TRUE(named(*this, "This file stages as a whole."));
+  EXPECT_FALSE(any_clickable_line());
+  EXPECT_EQ(pane::change_title(tree(), shown()), "fresh.txt");
+
+  show("new.txt", ChangeKind::Staged);
+  EXPECT_EQ(pane::change_title(tree(), shown()), "old.txt \u2192 new.txt");
+}
+
+TEST_F(PaneStates, TheLinesButtonNamesTheCountAndTheSide) {
+  repo.commit_file("f.txt", "1\n2\n3\n4\n", "first");
+  repo.write("f.txt", "one\ntwo\nthree\n4\n");
+  open(repo.dir());
+  show("f.txt", ChangeKind::Unstaged);
+  click(line("1", DiffLineKind::Removed));
+  EXPECT_TRUE(named(*this, "Stage 1 Line"));
+  click(line("3", DiffLineKind::Removed), true);
+  EXPECT_TRUE(named(*this, "Stage 3 Lines"));
+  click_named("Stage 3 Lines");
+
+  show("f.txt", ChangeKind::Staged);
+  click(line("1", DiffLineKind::Removed));
+  EXPECT_TRUE(named(*this, "Unstage 1 Line"));
+  EXPECT_TRUE(named(*this, "Unstage Hunk"));
+}
+
+TEST_F(PaneStates, TheOpenButtonsHandTheWorkTreeFileOnAndOfferUlvoMarkOnlyForMarkdown) {
+  repo.commit_file("f.txt", "1\n", "first");
+  repo.commit_file("notes.md", "# a\n", "second");
+  repo.write("f.txt", "2\n");
+  repo.write("notes.md", "# b\n");
+  open(repo.dir());
+
+  show("f.txt", ChangeKind::Unstaged);
+  EXPECT_TRUE(named(*this, "Open in Editor"));
+  EXPECT_FALSE(named(*this, "Open in UlvoMark"));
+  click_named("Open File");
+  ASSERT_EQ(desktop->opened_urls().size(), 1u);
+  EXPECT_THAT(desktop->opened_urls()[0], ::testing::AllOf(::testing::StartsWith("file://"), ::testing::EndsWith("/f.txt")));
+
+  show("notes.md", ChangeKind::Unstaged);
+  EXPECT_TRUE(named(*this, "Open in UlvoMark"));
+}
+
+TEST_F(PaneStates, BinariesFoldersFailuresAndEmptyDiffsShowTheirStates) {
+  repo.commit_file("keep.txt", "keep\n", "first");
+  std::string binary(1500, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+  repo.write("data.bin", binary);
+  repo.git({"add", "data.bin"});
+  repo.write("folder/inside.txt", "x\n");
+  open(repo.dir());
+
+  show("data.bin", ChangeKind::Staged);
+  const auto* sizes = named(*this, "Binary file");
+  ASSERT_TRUE(sizes);
+  EXPECT_EQ(sizes->properties.description, "\u2014 \u2192 1.5 KB");
+
+  (void)runs("");
+  show("folder/", ChangeKind::Untracked);
+  EXPECT_TRUE(named(*this, "Untracked folder"));
+  EXPECT_FALSE(named(*this, "This file stages as a whole."));
+  EXPECT_TRUE(runs("diff").empty());
+
+  act([](Ruvo& state, TreeContext& cx) {
+    pick::finish_change_view(state, state.selected_change->read_number, pick::ChangeRead(std::string("git broke")), cx);
+  });
+  const auto* failed = named(*this, "This diff could not be read");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->properties.description, "git broke");
+
+  act([](Ruvo& state, TreeContext& cx) {
+    auto empty = std::make_shared<const std::vector<ulvo_components::git::diff::DiffBlock>>(
+        std::vector<ulvo_components::git::diff::DiffBlock>{ulvo_components::git::diff::UnchangedGap{}});
+    state.selected_change->view = diff::TextDisplay{empty, {std::nullopt}, std::make_shared<const diff::ParsedDiff>(),
+                                                    std::make_shared<const std::string>()};
+    cx.notify();
+  });
+  EXPECT_TRUE(named(*this, "No changes to show"));
+}
+
+TEST_F(PaneStates, AChangedPictureComparesBothVersionsUnderTheDivider) {
+  repo.commit_file("shot.png", png(QColor(220, 40, 40)), "first");
+  repo.write("shot.png", png(QColor(40, 80, 220)));
+  open(repo.dir());
+  show("shot.png", ChangeKind::Unstaged);
+  ASSERT_TRUE(shown().view);
+  ASSERT_TRUE(std::holds_alternative<PicturesView>(*shown().view));
+  // Decoding runs in the background; the frames after it show both sides.
+  settle();
+  settle();
+  ASSERT_TRUE(drawn("tree-old"));
+  ASSERT_TRUE(drawn("tree-new"));
+  const auto box = w->bounds("tree-picture");
+  w->input.click(ulvo_gui::Point{box.left() + box.size.width * 0.7f, box.center().y});
+  settle();
+  QImage image = w->save("change_pane_picture");
+  const QColor left = image.pixelColor(static_cast<int>(box.left() + box.size.width * 0.3f), static_cast<int>(box.center().y));
+  const QColor right = image.pixelColor(static_cast<int>(box.left() + box.size.width * 0.78f), static_cast<int>(box.center().y));
+  EXPECT_GT(left.red(), left.blue()) << "the before picture shows left of the divider";
+  EXPECT_GT(right.blue(), right.red()) << "the after picture shows right of the divider";
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree

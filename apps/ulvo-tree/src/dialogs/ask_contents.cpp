@@ -1,0 +1,180 @@
+// The standing dialog drawn from its variant: the URL prompt, the discard and failure dialogs,
+// the held confirmation, the forms and the identity dialog here, the previews in ask_previews.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/ulvo-tree/src/dialogs/ask_previews.h"
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/workspace/cloning.h"
+#include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "components/src/buttons/button.h"
+#include "components/src/overlays/dialogs.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace button = ulvo_components::buttons::button;
+namespace dialog = ulvo_components::overlays::dialog;
+namespace dialogs = ulvo_components::overlays::dialogs;
+namespace records = ulvo_components::data_display::records;
+using ulvo_components::feedback::toast::ToastKind;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+std::string trimmed(std::string_view text) { return std::string(ulvo_base::trim_unicode_whitespace(text)); }
+
+ulvo_gui::AnyElement clone_dialog(const asks::Clone& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto weak = cx.weak_entity();
+  auto prompt = dialogs::PromptDialog("tree-clone-url", tr(app, "tree.clone.title"), ask.url, dismiss_callback(weak))
+                    .label(tr(app, "tree.clone.url"))
+                    .submit_label(tr(app, "tree.clone.next"));
+  prompt = dialogs::prompt_dialog_validate(std::move(prompt),
+                                           [empty = tr(app, "tree.clone.empty")](std::string_view text) -> std::optional<std::string> {
+                                             if (trimmed(text).empty()) return empty;
+                                             return std::nullopt;
+                                           });
+  prompt = dialogs::prompt_dialog_on_submit(std::move(prompt), [weak](std::string text, ulvo_gui::Window&, ulvo_gui::App& owner) {
+    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { choose_clone_folder(state, trimmed(text), tcx); });
+  });
+  return ulvo_gui::AnyElement(std::move(prompt));
+}
+
+ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto weak = cx.weak_entity();
+  const std::string& path = ask.files.path;
+  auto confirm = dialogs::ConfirmDialog("tree-discard", tr(app, "tree.discard.title", {{"path", path}}),
+                                        tr(app, ask.files.untracked ? "tree.discard.untracked" : "tree.discard.tracked",
+                                           {{"path", path}}),
+                                        dismiss_callback(weak))
+                     .confirm_label(tr(app, "tree.discard.go"))
+                     .danger(true);
+  job::Job discard{job::JobKind::Discard, false, job::ChangePayload{path, std::nullopt, ask.files.untracked}};
+  return ulvo_gui::AnyElement(
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, ask.repo, std::move(discard))));
+}
+
+ulvo_gui::AnyElement failed_dialog(const asks::Failed& ask, TreeContext& cx) {
+  return ulvo_gui::AnyElement(
+      dialogs::AlertDialog("tree-failed", ToastKind::Danger, ask.title, ask.message, dismiss_callback(cx.weak_entity()))
+          .ok_label(tr(cx.app(), "tree.ok")));
+}
+
+ulvo_gui::AnyElement held_dialog(const asks::Confirm& ask, TreeContext& cx) {
+  auto weak = cx.weak_entity();
+  auto confirm = dialogs::ConfirmDialog("tree-confirm", ask.title, ask.message, dismiss_callback(weak))
+                     .confirm_label(ask.go)
+                     .danger(true);
+  return ulvo_gui::AnyElement(
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, ask.repo, ask.job)));
+}
+
+// Writes a flag of the standing dialog only while it is still of the variant that drew the box.
+template <class Form, class Flag>
+AskSetter flag_setter(Flag Form::*flag) {
+  return [flag](asks::Ask& ask, bool on) {
+    if (auto* form = std::get_if<Form>(&ask)) form->*flag = on;
+  };
+}
+
+ulvo_gui::AnyElement new_branch_form(const asks::NewBranch& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  std::vector<ulvo_gui::AnyElement> extra;
+  extra.push_back(check_row("tree-branch-switch", "tree.branch.switch", ask.switch_to, flag_setter(&asks::NewBranch::switch_to), cx));
+  return form_dialog("tree-new-branch", tr(app, "tree.branch.title"), tr(app, "tree.branch.create"),
+                     form_row(records::DescriptionList(), tr(app, "tree.branch.name"), ask.name), std::move(extra), ask.name,
+                     cx);
+}
+
+ulvo_gui::AnyElement new_tag_form(const asks::NewTag& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto rows = form_row(form_row(records::DescriptionList(), tr(app, "tree.tag.name"), ask.name), tr(app, "tree.tag.message"),
+                       ask.message);
+  return form_dialog("tree-new-tag", tr(app, "tree.tag.title"), tr(app, "tree.tag.create"), std::move(rows), {}, ask.name, cx);
+}
+
+ulvo_gui::AnyElement rename_form(const asks::Rename& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  return form_dialog("tree-rename", tr(app, "tree.rename.title", {{"name", ask.old_name}}), tr(app, "tree.rename.go"),
+                     form_row(records::DescriptionList(), tr(app, "tree.branch.name"), ask.name), {}, ask.name, cx);
+}
+
+ulvo_gui::AnyElement stash_form(const asks::Stash& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  std::vector<ulvo_gui::AnyElement> extra;
+  extra.push_back(check_row("tree-stash-untracked", "tree.stash.untracked", ask.include_untracked,
+                            flag_setter(&asks::Stash::include_untracked), cx));
+  return form_dialog("tree-stash", tr(app, "tree.stash.title"), tr(app, "tree.stash.go"),
+                     form_row(records::DescriptionList(), tr(app, "tree.stash.message"), ask.message), std::move(extra),
+                     ask.message, cx);
+}
+
+ulvo_gui::AnyElement remote_form(const asks::Remote& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  std::string title = ask.old ? tr(app, "tree.remote.edit", {{"name", ask.old->first}}) : tr(app, "tree.remote.add");
+  auto rows = form_row(form_row(records::DescriptionList(), tr(app, "tree.remote.name"), ask.name), tr(app, "tree.remote.url"),
+                       ask.url);
+  return form_dialog("tree-remote", std::move(title), tr(app, "tree.remote.save"), std::move(rows), {}, ask.name, cx);
+}
+
+ulvo_gui::AnyElement worktree_form(const asks::Worktree& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  std::vector<ulvo_gui::AnyElement> extra;
+  extra.push_back(check_row("tree-worktree-new", "tree.worktree.new", ask.new_branch, flag_setter(&asks::Worktree::new_branch), cx));
+  return form_dialog("tree-worktree", tr(app, "tree.worktree.title", {{"path", ulvo_base::utf8_lossy(ask.path.native())}}),
+                     tr(app, "tree.worktree.go"), form_row(records::DescriptionList(), tr(app, "tree.worktree.branch"), ask.branch),
+                     std::move(extra), ask.branch, cx);
+}
+
+ulvo_gui::AnyElement identity_dialog(const asks::Identity& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto weak = cx.weak_entity();
+  auto rows = form_row(form_row(records::DescriptionList(), tr(app, "tree.identity.name"), ask.name),
+                       tr(app, "tree.identity.email"), ask.email);
+  dialog::Dialog frame("tree-identity", tr(app, "tree.identity.title"), dismiss_callback(weak));
+  frame = dialog::dialog_child(std::move(frame), std::move(rows));
+  frame = dialog::dialog_child(std::move(frame), check_row("tree-identity-global", "tree.identity.global", ask.global,
+                                                           flag_setter(&asks::Identity::global), cx));
+  frame = dialog::dialog_focus_first(std::move(frame), ask.name.read(app).focus_handle);
+  frame = dialog::dialog_action(std::move(frame), cancel_action("tree-identity-cancel", tr(app, "tree.cancel")));
+  frame = dialog::dialog_action(std::move(frame), [weak, label = tr(app, "tree.identity.save")](dialog::CloseHandle) {
+    return ulvo_gui::AnyElement(run_on_click(button::Button("tree-identity-save", label).variant(button::ButtonVariant::Primary),
+                                             weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { save_identity(state, tcx); }));
+  });
+  return ulvo_gui::AnyElement(std::move(frame));
+}
+
+}  // namespace
+
+ulvo_gui::AnyElement render_ask(Ruvo& tree, ulvo_gui::Window&, TreeContext& cx) {
+  if (!tree.ask) return {};
+  return std::visit(
+      [&](const auto& ask) -> ulvo_gui::AnyElement {
+        using A = std::decay_t<decltype(ask)>;
+        if constexpr (std::is_same_v<A, asks::Clone>) return clone_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Discard>) return discard_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Failed>) return failed_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Confirm>) return held_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::NewBranch>) return new_branch_form(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::NewTag>) return new_tag_form(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Rename>) return rename_form(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Identity>) return identity_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Stash>) return stash_form(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Remote>) return remote_form(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Worktree>) return worktree_form(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::ForcePush>) return force_push_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Choose>) return choose_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Clean>) return clean_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::MoveBranch>) return move_branch_dialog(ask, cx);
+        else return locked_dialog(ask, cx);
+      },
+      *tree.ask);
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,210 @@
+#include "apps/ulvo-tree/src/dialogs/ask_forms.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+using ulvo_ui::i18n::tr;
+using Argv = std::vector<std::string>;
+
+namespace {
+
+std::string trimmed(const asks::Input& input, const ulvo_gui::App& app) {
+  return std::string(ulvo_base::trim_unicode_whitespace(input.read(app).text));
+}
+
+// What a submitted form asks for: the jobs' argument lists, or the key of the refusal.
+struct FormJobs {
+  std::vector<Argv> jobs;
+  std::string_view refusal;
+};
+
+// The options are in `argv` already; the typed name and what comes after it follow them.
+void add_names(Argv& argv, std::string name, const std::optional<std::string>& after) {
+  argv.emplace_back(kEndOfOptions);
+  argv.push_back(std::move(name));
+  if (after) argv.push_back(*after);
+}
+
+FormJobs form_jobs(const asks::NewBranch& form, const ulvo_gui::App& app) {
+  const std::string name = trimmed(form.name, app);
+  if (name.empty()) return {{}, "tree.name.empty"};
+  if (!form.switch_to) {
+    Argv argv{"branch"};
+    add_names(argv, name, form.start);
+    return {{std::move(argv)}, {}};
+  }
+  // `switch -c` takes the name as its option's value.
+  Argv argv{"switch", "-c", name};
+  if (form.start) argv.insert(argv.end(), {std::string(kEndOfOptions), *form.start});
+  return {{std::move(argv)}, {}};
+}
+
+FormJobs form_jobs(const asks::NewTag& form, const ulvo_gui::App& app) {
+  std::string name = trimmed(form.name, app);
+  if (name.empty()) return {{}, "tree.name.empty"};
+  const std::string message = trimmed(form.message, app);
+  Argv argv = message.empty() ? Argv{"tag"} : Argv{"tag", "-a", "-m", message};
+  add_names(argv, std::move(name), form.target);
+  return {{std::move(argv)}, {}};
+}
+
+FormJobs form_jobs(const asks::Rename& form, const ulvo_gui::App& app) {
+  const std::string name = trimmed(form.name, app);
+  if (name.empty()) return {{}, "tree.name.empty"};
+  Argv argv{"branch", "-m"};
+  add_names(argv, form.old_name, name);
+  return {{std::move(argv)}, {}};
+}
+
+FormJobs form_jobs(const asks::Stash& form, const ulvo_gui::App& app) {
+  Argv argv{"stash", "push"};
+  if (form.include_untracked) {
+    // Git removes the stashed untracked files through a pathspec of its own, which the literal
+    // pathspecs of every run would turn into a name matching nothing: the files would stay
+    // behind, stashed and still there. This push names no path of ours.
+    argv = {"--no-literal-pathspecs", "stash", "push", "--include-untracked"};
+  }
+  const std::string message = trimmed(form.message, app);
+  if (!message.empty()) {
+    argv.emplace_back("-m");
+    argv.push_back(message);
+  }
+  return {{std::move(argv)}, {}};
+}
+
+FormJobs form_jobs(const asks::Remote& form, const ulvo_gui::App& app) {
+  const std::string name = trimmed(form.name, app);
+  const std::string url = trimmed(form.url, app);
+  if (name.empty() || url.empty()) return {{}, "tree.remote.empty"};
+  if (!form.old) return {{Argv{"remote", "add", "--", name, url}}, {}};
+  const auto& [old_name, old_url] = *form.old;
+  // The rename goes first, so the URL change names the remote by its new name.
+  FormJobs out;
+  if (name != old_name) out.jobs.push_back({"remote", "rename", "--", old_name, name});
+  if (url != old_url) out.jobs.push_back({"remote", "set-url", "--", name, url});
+  return out;
+}
+
+FormJobs form_jobs(const asks::Worktree& form, const ulvo_gui::App& app) {
+  const std::string branch = trimmed(form.branch, app);
+  // The folder's own bytes: a name that is not UTF-8 still names that folder.
+  const std::string& path = form.path.native();
+  if (branch.empty()) return {{Argv{"worktree", "add", "--detach", "--", path}}, {}};
+  if (form.new_branch) return {{Argv{"worktree", "add", "-b", branch, "--", path}}, {}};
+  return {{Argv{"worktree", "add", "--", path, branch}}, {}};
+}
+
+// The forms this Go serves; every other dialog has its own button.
+template <class Form>
+concept SubmittedForm = requires(const Form& form, const ulvo_gui::App& app) {
+  { form_jobs(form, app) } -> std::same_as<FormJobs>;
+};
+
+}  // namespace
+
+asks::Input new_form_input(const std::string& first, std::string_view placeholder_key, ulvo_gui::Window& window,
+                           TreeContext& cx) {
+  auto input = identity_input(placeholder_key, first, window, cx);
+  // A form holds several fields side by side: each keeps its own element state.
+  input.update(cx.app(), [&](ulvo_components::forms::text::TextInput& state, ulvo_components::forms::text::TextInputContext&) {
+    state.element_id = ulvo_gui::ElementId(std::string_view(placeholder_key));
+  });
+  return input;
+}
+
+void submit_ask_form(Ruvo& tree, TreeContext& cx) {
+  if (!tree.ask) return;
+  std::optional<std::pair<RepoId, FormJobs>> asked;
+  std::visit(
+      [&](const auto& form) {
+        if constexpr (SubmittedForm<std::decay_t<decltype(form)>>) asked.emplace(form.repo, form_jobs(form, cx.app()));
+      },
+      *tree.ask);
+  if (!asked) return;
+  auto& [repo, submitted] = *asked;
+  if (!submitted.refusal.empty()) {
+    report_error(tree, tr(cx.app(), submitted.refusal), kRefusal, cx);
+    return;
+  }
+  tree.ask.reset();
+  for (auto& argv : submitted.jobs) enqueue_job(tree, repo, git_job(std::move(argv)), cx);
+  cx.notify();
+}
+
+namespace {
+
+// Opens a form bound to the current repository; nothing without one.
+template <class Make>
+void open_form(Ruvo& tree, TreeContext& cx, Make make) {
+  if (!tree.current) return;
+  open_ask(tree, asks::Ask(make(*tree.current)), cx);
+}
+
+}  // namespace
+
+void open_branch_form(Ruvo& tree, std::optional<std::string> start, ulvo_gui::Window& window, TreeContext& cx) {
+  open_form(tree, cx, [&](RepoId repo) {
+    return asks::NewBranch{std::move(start), new_form_input("", "tree.branch.name", window, cx), repo, true};
+  });
+}
+
+void open_tag_form(Ruvo& tree, std::optional<std::string> target, ulvo_gui::Window& window, TreeContext& cx) {
+  open_form(tree, cx, [&](RepoId repo) {
+    return asks::NewTag{std::move(target), new_form_input("", "tree.tag.name", window, cx),
+                        new_form_input("", "tree.tag.message", window, cx), repo};
+  });
+}
+
+void open_rename_form(Ruvo& tree, std::string branch, ulvo_gui::Window& window, TreeContext& cx) {
+  open_form(tree, cx, [&](RepoId repo) {
+    auto name = new_form_input(branch, "tree.branch.name", window, cx);
+    return asks::Rename{std::move(branch), std::move(name), repo};
+  });
+}
+
+void open_stash_form(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
+  open_form(tree, cx, [&](RepoId repo) {
+    return asks::Stash{new_form_input("", "tree.stash.message", window, cx), repo, false};
+  });
+}
+
+void open_remote_form(Ruvo& tree, std::optional<network::Remote> remote, ulvo_gui::Window& window, TreeContext& cx) {
+  open_form(tree, cx, [&](RepoId repo) {
+    std::optional<std::pair<std::string, std::string>> old;
+    if (remote) old.emplace(remote->name, remote->urls.empty() ? std::string() : remote->urls.front());
+    auto name = new_form_input(old ? old->first : "", "tree.remote.name", window, cx);
+    auto url = new_form_input(old ? old->second : "", "tree.remote.url", window, cx);
+    return asks::Remote{std::move(old), std::move(name), std::move(url), repo};
+  });
+}
+
+void open_upstream_chooser(Ruvo& tree, std::string branch, TreeContext& cx) {
+  const OpenRepo* repo = current_repo(tree);
+  const auto* refs = repo ? std::get_if<std::vector<hist::RefEntry>>(&repo->refs) : nullptr;
+  std::vector<std::string> items;
+  if (refs) {
+    for (const auto& ref : *refs)
+      if (ref.kind == hist::RefKind::RemoteBranch) items.push_back(ref.short_name);
+  }
+  if (items.empty()) {
+    report_error(tree, tr(cx.app(), "tree.upstream.none"), kRefusal, cx);
+    return;
+  }
+  std::string title = tr(cx.app(), "tree.upstream.title", {{"branch", branch}});
+  open_ask(tree,
+           asks::Ask(asks::Choose{asks::ChoosePurpose::SetUpstream, std::move(branch), std::move(items), std::move(title),
+                                  repo->id}),
+           cx);
+}
+
+}  // namespace ulvo_tree::tree

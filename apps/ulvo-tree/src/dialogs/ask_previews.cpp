@@ -1,0 +1,165 @@
+#include "apps/ulvo-tree/src/dialogs/ask_previews.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/recovering.h"
+#include "components/src/buttons/button.h"
+#include "components/src/forms/check.h"
+#include "components/src/overlays/dialogs.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace button = ulvo_components::buttons::button;
+namespace check = ulvo_components::forms::check;
+namespace dialog = ulvo_components::overlays::dialog;
+namespace dialogs = ulvo_components::overlays::dialogs;
+using ulvo_gui::div;
+using ulvo_gui::px;
+using ulvo_gui::rems;
+using ulvo_ui::i18n::tr;
+using ulvo_ui::i18n::tr_count;
+
+namespace {
+
+// The lines of a list under its heading: "{heading with n}\n{lines}", or `none` when empty.
+std::string listed(std::string_view key, std::string_view none, const std::vector<std::string>& lines,
+                   const ulvo_gui::App& app) {
+  if (lines.empty()) return tr(app, none);
+  const std::string count = std::to_string(lines.size());
+  const std::string joined = fmt::format("{}", fmt::join(lines, "\n"));
+  return tr_count(app, key, lines.size(), {{"n", count}, {"commits", joined}});
+}
+
+std::string short_oid(const std::string& oid) { return oid.substr(0, 7); }
+
+// A confirmation whose Go queues `job` on `repo`; the danger colours unless it only retries.
+ulvo_gui::AnyElement confirm_dialog(ulvo_gui::ElementId id, std::string title, std::string message, std::string go,
+                                    bool danger, RepoId repo, job::Job job, TreeContext& cx) {
+  auto weak = cx.weak_entity();
+  auto confirm = dialogs::ConfirmDialog(id, std::move(title), std::move(message), dismiss_callback(weak))
+                     .confirm_label(std::move(go))
+                     .danger(danger);
+  return ulvo_gui::AnyElement(
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, repo, std::move(job))));
+}
+
+}  // namespace
+
+std::string force_push_message(const network::PushPreview& preview, const ulvo_gui::App& app) {
+  const std::string lost = listed("tree.force.lost", "tree.force.nothing", preview.lost_commits, app);
+  return tr(app, "tree.force.message",
+            {{"branch", preview.branch}, {"target", preview.merge}, {"remote", preview.remote}, {"lost", lost}});
+}
+
+std::string move_branch_message(const recover::MovePreview& preview, const ulvo_gui::App& app) {
+  std::string what = tr(app, "tree.move.detached");
+  if (preview.branch) {
+    std::string_view name = *preview.branch;
+    while (name.starts_with("refs/heads/")) name.remove_prefix(std::string_view("refs/heads/").size());
+    what = std::string(name);
+  }
+  const std::string left = listed("tree.move.left", "tree.move.nothing", preview.commits, app);
+  return tr(app, "tree.move.message",
+            {{"what", what}, {"from", short_oid(preview.head_oid)}, {"to", short_oid(preview.target)}, {"left", left}});
+}
+
+ulvo_gui::AnyElement choice_row(const std::string& item, std::size_t index, asks::ChoosePurpose purpose,
+                                const std::string& branch, RepoId repo, ulvo_gui::WeakEntity<Ruvo> tree) {
+  auto row = button::Button(ulvo_gui::ElementId("tree-choice", static_cast<std::int64_t>(index)), item)
+                 .variant(button::ButtonVariant::Secondary);
+  return ulvo_gui::AnyElement(run_on_click(std::move(row), std::move(tree),
+                                           [purpose, branch, repo, item](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) {
+                                             choose_item(state, purpose, branch, repo, item, cx);
+                                           }));
+}
+
+ulvo_gui::AnyElement force_push_dialog(const asks::ForcePush& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  job::Job push{job::JobKind::Remote, false, job::ArgsPayload{network::force_push_args(ask.preview)}};
+  return confirm_dialog("tree-force", tr(app, "tree.force.title"), force_push_message(ask.preview, app),
+                        tr(app, "tree.force.go"), true, ask.repo, std::move(push), cx);
+}
+
+ulvo_gui::AnyElement move_branch_dialog(const asks::MoveBranch& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  job::Job reset{job::JobKind::ResetKeep, false,
+                 job::ResetKeepPayload{ask.preview.branch, ask.preview.head_oid, ask.preview.target}};
+  return confirm_dialog("tree-move", tr(app, "tree.move.title"), move_branch_message(ask.preview, app),
+                        tr(app, "tree.move.go"), true, ask.repo, std::move(reset), cx);
+}
+
+ulvo_gui::AnyElement locked_dialog(const asks::Locked& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  return confirm_dialog("tree-locked", tr(app, "tree.locked.title"),
+                        fmt::format("{}\n\n{}", tr(app, "tree.locked.message"), ask.detail), tr(app, "tree.locked.retry"),
+                        false, ask.repo, ask.job, cx);
+}
+
+ulvo_gui::AnyElement choose_dialog(const asks::Choose& ask, TreeContext& cx) {
+  auto weak = cx.weak_entity();
+  auto rows = div().flex().flex_col().gap(rems(0.5f));
+  for (std::size_t i = 0; i < ask.items.size(); ++i)
+    rows = std::move(rows).child(choice_row(ask.items[i], i, ask.purpose, ask.branch, ask.repo, weak));
+  dialog::Dialog frame("tree-choose", ask.title, dismiss_callback(weak));
+  frame = dialog::dialog_child(std::move(frame), std::move(rows));
+  frame = dialog::dialog_action(std::move(frame), cancel_action("tree-choose-cancel", tr(cx.app(), "tree.cancel")));
+  return ulvo_gui::AnyElement(std::move(frame));
+}
+
+namespace {
+
+ulvo_gui::AnyElement clean_body(const asks::CleanState& state, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
+  if (std::holds_alternative<asks::CleanReading>(state)) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.reading")));
+  if (const auto* failed = std::get_if<asks::CleanFailed>(&state))
+    return ulvo_gui::AnyElement(div().text_color(palette.danger).child(failed->error));
+  const auto paths = clean_rows(std::get<recover::CleanPreview>(state));
+  if (paths.empty()) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.nothing")));
+  auto list = div().id("tree-clean-paths").flex().flex_col().max_h(px(280)).overflow_y_scroll().text_color(palette.fg);
+  for (const auto& path : paths) list = std::move(list).child(div().child(path));
+  return ulvo_gui::AnyElement(std::move(list));
+}
+
+std::size_t clean_count(const asks::CleanState& state) {
+  const auto* ready = std::get_if<recover::CleanPreview>(&state);
+  return ready ? ready->files.size() + ready->folders.size() : 0;
+}
+
+}  // namespace
+
+ulvo_gui::AnyElement clean_dialog(const asks::Clean& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto weak = cx.weak_entity();
+  const std::size_t count = clean_count(ask.state);
+  auto ignored = check::checkbox_on_change(
+      check::Checkbox("tree-clean-ignored", ask.include_ignored ? check::CheckState::Checked : check::CheckState::Unchecked)
+          .label(tr(app, "tree.clean.ignored")),
+      [weak](bool on, ulvo_gui::Window&, ulvo_gui::App& owner) {
+        with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { set_clean_ignored(state, on, tcx); });
+      });
+  dialog::Dialog frame("tree-clean", tr(app, "tree.clean.title"), dismiss_callback(weak));
+  frame = dialog::dialog_child(std::move(frame), std::move(ignored));
+  frame = dialog::dialog_child(std::move(frame), clean_body(ask.state, cx));
+  frame = dialog::dialog_action(std::move(frame), cancel_action("tree-clean-cancel", tr(app, "tree.cancel")));
+  frame = dialog::dialog_action(
+      std::move(frame), [weak, count, label = tr(app, "tree.clean.go", {{"n", std::to_string(count)}})](dialog::CloseHandle) {
+        auto go = button::Button("tree-clean-go", label).variant(button::ButtonVariant::Danger).unavailable(count == 0);
+        return ulvo_gui::AnyElement(
+            run_on_click(std::move(go), weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { delete_cleaned(state, tcx); }));
+      });
+  return ulvo_gui::AnyElement(std::move(frame));
+}
+
+}  // namespace ulvo_tree::tree

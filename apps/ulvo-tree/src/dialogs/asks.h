@@ -1,0 +1,121 @@
+#pragma once
+// The dialog slot of the workspace as data: at most one dialog stands, and everything it shows
+// and needs in order to act lives in its variant. The panes draw it and own its buttons; the
+// workspace only fills and empties the slot. Every variant that acts names the repository it
+// acts on, fixed when it opens.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "apps/ulvo-tree/src/git/job.h"
+#include "apps/ulvo-tree/src/git/network.h"
+#include "apps/ulvo-tree/src/git/recover.h"
+#include "apps/ulvo-tree/src/git/repo_id.h"
+#include "components/src/forms/text.h"
+#include "libs/ulvo-gui/entity.h"
+
+namespace ulvo_tree::asks {
+
+using Input = ulvo_gui::Entity<ulvo_components::forms::text::TextInput>;
+
+// The path of a change and whether git tracks it: what a discard shows and acts on.
+struct JobFiles {
+  std::string path;
+  bool untracked = false;
+};
+
+enum class ChoosePurpose : std::uint8_t { SetUpstream = 0, PushTarget = 1 };
+
+struct CleanReading {};
+struct CleanFailed {
+  std::string error;
+};
+using CleanState = std::variant<CleanReading, CleanFailed, recover::CleanPreview>;
+
+struct Clone {
+  Input url;
+};
+struct Discard {
+  JobFiles files;
+  RepoId repo = 0;
+};
+struct Failed {
+  std::string title;  // translated already
+  std::string message;
+};
+struct Confirm {
+  job::Job job;
+  std::string title, message, go;  // translated already
+  RepoId repo = 0;
+};
+struct NewBranch {
+  std::optional<std::string> start;
+  Input name;
+  RepoId repo = 0;
+  bool switch_to = true;
+};
+struct NewTag {
+  std::optional<std::string> target;
+  Input name, message;
+  RepoId repo = 0;
+};
+struct Rename {
+  std::string old_name;
+  Input name;
+  RepoId repo = 0;
+};
+struct Identity {
+  Input name, email;
+  RepoId repo = 0;
+  bool global = false;
+};
+struct Stash {
+  Input message;
+  RepoId repo = 0;
+  bool include_untracked = false;
+};
+struct Remote {
+  std::optional<std::pair<std::string, std::string>> old;  // name and URL; none when adding
+  Input name, url;
+  RepoId repo = 0;
+};
+struct Worktree {
+  std::filesystem::path path;
+  Input branch;
+  RepoId repo = 0;
+  bool new_branch = true;
+};
+struct ForcePush {
+  network::PushPreview preview;
+  RepoId repo = 0;
+};
+struct Choose {
+  ChoosePurpose purpose = ChoosePurpose::PushTarget;
+  std::string branch;
+  std::vector<std::string> items;
+  std::string title;
+  RepoId repo = 0;
+};
+struct Clean {
+  CleanState state;
+  RepoId repo = 0;
+  bool include_ignored = false;
+};
+struct MoveBranch {
+  recover::MovePreview preview;
+  RepoId repo = 0;
+};
+struct Locked {
+  job::Job job;  // the job that met the lock, run again by Retry
+  std::string detail;
+  RepoId repo = 0;
+};
+
+using Ask = std::variant<Clone, Discard, Failed, Confirm, NewBranch, NewTag, Rename, Identity, Stash, Remote,
+                         Worktree, ForcePush, Choose, Clean, MoveBranch, Locked>;
+
+}  // namespace ulvo_tree::asks

@@ -1,0 +1,160 @@
+#include "apps/ulvo-tree/src/dialogs/moves.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/network_push.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+std::string_view stash_word(StashVerb verb) {
+  switch (verb) {
+    case StashVerb::Apply:
+      return "apply";
+    case StashVerb::Pop:
+      return "pop";
+    case StashVerb::Drop:
+      return "drop";
+  }
+  return "apply";
+}
+
+// "cherry-pick" or "revert" of one commit; a merge commit is taken against its first parent.
+std::vector<std::string> pick_args(std::string_view word, std::string oid, std::size_t parent_count) {
+  std::vector<std::string> argv{std::string(word)};
+  for (auto& arg : diff::mainline_args(parent_count)) argv.push_back(std::move(arg));
+  argv.push_back(std::move(oid));
+  return argv;
+}
+
+}  // namespace
+
+void run_ref_command(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx) {
+  if (!tree.current) return;
+  ulvo_base::log::info(kMovesLogTarget, "tree: git {}", argv.empty() ? std::string() : argv.front());
+  enqueue_job(tree, *tree.current, git_job(std::move(argv)), cx);
+}
+
+void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
+  if (remote) {
+    run_ref_command(tree, {"switch", "--track", "refs/remotes/" + name}, cx);
+  } else {
+    run_ref_command(tree, {"switch", std::string(kEndOfOptions), std::move(name)}, cx);
+  }
+}
+
+void merge_ref(Ruvo& tree, std::string name, TreeContext& cx) {
+  run_ref_command(tree, {"merge", std::string(kEndOfOptions), std::move(name)}, cx);
+}
+
+void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx) {
+  confirm_then_run(tree, "tree.rebase", display_name, {"rebase", std::string(kEndOfOptions), std::move(target)}, cx);
+}
+
+void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx) {
+  ulvo_base::log::info(kMovesLogTarget, "tree: delete of {} asked, force {}", name, force);
+  std::vector<std::string> argv{"branch", force ? "-D" : "-d", std::string(kEndOfOptions), name};
+  confirm_then_run(tree, force ? "tree.force_delete" : "tree.delete_branch", name, std::move(argv), cx);
+}
+
+void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx) {
+  confirm_then_run(tree, "tree.delete_tag", name, {"tag", "-d", std::string(kEndOfOptions), name}, cx);
+}
+
+void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx) {
+  confirm_then_run(tree, "tree.remote.remove", name, {"remote", "remove", "--", name}, cx);
+}
+
+void unset_upstream(Ruvo& tree, std::string branch, TreeContext& cx) {
+  run_ref_command(tree, {"branch", "--unset-upstream", "--", std::move(branch)}, cx);
+}
+
+void cherry_pick_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx) {
+  run_ref_command(tree, pick_args("cherry-pick", std::move(oid), parent_count), cx);
+}
+
+void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx) {
+  run_ref_command(tree, pick_args("revert", std::move(oid), parent_count), cx);
+}
+
+void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx) {
+  run_ref_command(tree, {std::string(operation_word(kind)), "--continue"}, cx);
+}
+
+void prune_worktrees(Ruvo& tree, TreeContext& cx) { run_ref_command(tree, {"worktree", "prune"}, cx); }
+
+void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx) {
+  OpenRepo* repo = current_repo(tree);
+  if (!repo || !repo->places) return;
+  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&repo->places->stashes);
+  if (!stashes || index >= stashes->size()) return;
+  job::Job job{job::JobKind::Stash, false, job::StashPayload{index, std::string(stash_word(verb)), (*stashes)[index].oid}};
+  if (verb != StashVerb::Drop) {
+    enqueue_job(tree, repo->id, std::move(job), cx);
+    return;
+  }
+  ulvo_gui::App& app = cx.app();
+  const std::string name = fmt::format("stash@{{{}}}", index);
+  confirm_job(tree, std::move(job), tr(app, "tree.stash.drop.title", {{"name", name}}),
+              tr(app, "tree.stash.drop.message", {{"name", name}}), tr(app, "tree.stash.drop.go"), cx);
+}
+
+void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, RepoId repo, std::string picked,
+                 TreeContext& cx) {
+  tree.ask.reset();
+  switch (purpose) {
+    case asks::ChoosePurpose::SetUpstream:
+      set_upstream(tree, repo, branch, picked, cx);
+      break;
+    case asks::ChoosePurpose::PushTarget:
+      push_set_upstream(tree, repo, branch, picked, cx);
+      break;
+  }
+  cx.notify();
+}
+
+void set_upstream(Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
+                  TreeContext& cx) {
+  enqueue_job(tree, repo, git_job({"branch", "--set-upstream-to=refs/remotes/" + remote_branch, "--", branch}), cx);
+}
+
+void load_refs(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = find_repo(tree, id);
+  if (!git || !repo) return;
+  const std::uint64_t generation = ++repo->refs_generation;
+  // The first read marks the listing as asked for, so the state reads that end meanwhile read it
+  // again; later reads keep the last listing on screen until theirs lands.
+  if (!requested(repo->refs)) repo->refs = Reading{};
+  read_in_background(
+      [git = *git, work_tree = repo->paths.work_tree] { return hist::read_refs(git, work_tree); },
+      [id, generation](Ruvo& state, ulvo_base::Result<std::vector<hist::RefEntry>> read, TreeContext& tcx) {
+        if (read) {
+          store_refs(state, id, generation, std::move(*read), tcx);
+        } else {
+          store_refs(state, id, generation, ReadFailed{read.error().chain()}, tcx);
+        }
+      },
+      cx);
+}
+
+void store_refs(Ruvo& tree, RepoId id, std::uint64_t generation, ReadState<std::vector<hist::RefEntry>> read,
+                TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo || repo->refs_generation != generation) return;
+  repo->refs = std::move(read);
+  cx.notify();
+}
+
+}  // namespace ulvo_tree::tree

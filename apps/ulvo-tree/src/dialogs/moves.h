@@ -1,0 +1,37 @@
+#pragma once
+// The branch, tag, stash, worktree and operation commands behind the panes' buttons, and the ref
+// listing they keep fresh. Every command is git work queued on a repository (asking first where
+// it destroys something) and never waits for git; its effect shows after the state read that
+// follows the job. The commands themselves are declared with the panes' entry points (seam.h).
+//
+//   switch_branch(tree, "origin/feature", true, cx);   // switch --track refs/remotes/origin/feature
+//   stash_action(tree, 2, StashVerb::Drop, cx);         // asks "Drop stash@{2}?" first
+//   load_refs(tree, id, cx);                            // later: the repository's `refs`
+
+#include <string>
+#include <string_view>
+
+#include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+
+namespace ulvo_tree::tree {
+
+inline constexpr std::string_view kMovesLogTarget = "ulvo_tree::moves";
+
+// A row of the chooser was picked: the chooser closes, then the picked remote branch becomes the
+// upstream of `branch` (SetUpstream) or `branch` is pushed to the picked remote (PushTarget), on
+// repository `repo` whichever is current now.
+void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, RepoId repo, std::string picked,
+                 TreeContext& cx);
+
+// Makes refs/remotes/{remote_branch} the upstream of `branch` in repository `repo`; dropped when
+// that repository is closed.
+void set_upstream(Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
+                  TreeContext& cx);
+
+// Stores a ref listing read numbered `generation` unless a later read of that repository started.
+void store_refs(Ruvo& tree, RepoId id, std::uint64_t generation, ReadState<std::vector<hist::RefEntry>> read,
+                TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

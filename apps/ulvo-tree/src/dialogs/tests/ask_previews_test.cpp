@@ -1,0 +1,270 @@
+// The preview dialogs through the drawn window, over real repositories (a bare remote for the
+// force push): what the clean, move-branch, force-push and lock dialogs show, and that their Go
+// queues the job built from what was shown. One render of each of a form, the clean preview and
+// the force push is kept under the build folder's renders.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/ulvo-tree/src/dialogs/ask_forms.h"
+#include "apps/ulvo-tree/src/dialogs/ask_previews.h"
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/tests/dialog_window.h"
+#include "apps/ulvo-tree/src/workspace/network_push.h"
+#include "apps/ulvo-tree/src/workspace/network_runs.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/recovering.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "tests/support/git_repo.h"
+
+namespace ulvo_tree::tree {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ulvo_gui::ElementId;
+using ulvo_test::TestRepo;
+
+TEST(PreviewTexts, TheForcePushMessageListsWhatTheRemoteWouldLose) {
+  Workspace ws;
+  ws.open();
+  const network::PushPreview preview{"main", "origin", "refs/heads/main", "1111111", "2222222", {}};
+  struct Case {
+    std::vector<std::string> lost;
+    std::string last_paragraph;
+  };
+  const std::vector<Case> cases{
+      {{}, "The remote holds nothing this branch lacks."},
+      {{"abc1234 theirs"}, "This commit on the remote would be overwritten:\nabc1234 theirs"},
+      {{"abc1234 theirs", "def5678 more"}, "These 2 commits on the remote would be overwritten:\nabc1234 theirs\ndef5678 more"},
+  };
+  for (const auto& c : cases) {
+    network::PushPreview shown = preview;
+    shown.lost_commits = c.lost;
+    EXPECT_EQ(force_push_message(shown, ws.app()),
+              "main goes to refs/heads/main on origin, refused if the remote moved since the last fetch.\n\n" +
+                  c.last_paragraph);
+  }
+}
+
+TEST(PreviewTexts, TheMoveMessageNamesTheBranchOrADetachedHead) {
+  Workspace ws;
+  ws.open();
+  const std::string from(40, 'a'), to(40, 'b');
+  struct Case {
+    std::optional<std::string> branch;
+    std::vector<std::string> left;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"refs/heads/feature/x", {},
+       "feature/x moves from aaaaaaa to bbbbbbb. Changes in the work tree and index stay; Git refuses if they "
+       "collide.\n\nNo commit leaves the branch."},
+      {std::nullopt, {"aaaaaaa top"},
+       "Detached HEAD moves from aaaaaaa to bbbbbbb. Changes in the work tree and index stay; Git refuses if they "
+       "collide.\n\nThis commit leaves it; the reflog still finds it:\naaaaaaa top"},
+      {"refs/heads/main", {"aaaaaaa top", "ccccccc below"},
+       "main moves from aaaaaaa to bbbbbbb. Changes in the work tree and index stay; Git refuses if they "
+       "collide.\n\nThese 2 commits leave it; the reflog still finds them:\naaaaaaa top\nccccccc below"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(move_branch_message(recover::MovePreview{from, to, c.left, c.branch}, ws.app()), c.message);
+  }
+}
+
+// Tracked a.txt; untracked: three files and two empty folders, one inside the other; ignored:
+// debug.log.
+class CleanDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    repo.write(".gitignore", "*.log\n");
+    repo.write("a.txt", "a\n");
+    repo.commit_all("base");
+    repo.write("one.txt", "1\n");
+    repo.write("two.txt", "2\n");
+    repo.write("three.txt", "3\n");
+    fs::create_directories(repo / "d" / "e");
+    repo.write("debug.log", "ignored\n");
+    ws.open({repo.dir().string()});
+  }
+  // From now on every clean preview first runs `shell` (a line of shell).
+  void before_previews(const std::string& shell) {
+    ulvo_test::write_fake_git(ws.dir / "git" / "git",
+                              "echo \"$*\" >> '" + ws.git_log.string() + "'\n"
+                              "case \"$*\" in *\"clean -n\"*) " + shell + ";; esac\n"
+                              "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+  }
+  void slow_previews() { before_previews("sleep 1"); }
+
+  DialogWindow ws;
+  TestRepo repo;
+};
+
+TEST_F(CleanDialog, ThreeFilesAndTwoFoldersAreListedAndDeleteFiveDeletesThem) {
+  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  const auto* clean = ws.standing<asks::Clean>();
+  ASSERT_TRUE(clean);
+  EXPECT_THAT(clean_rows(std::get<recover::CleanPreview>(clean->state)),
+              ElementsAre("one.txt", "three.txt", "two.txt", "d/e/", "d/"));
+  EXPECT_TRUE(ws.drawn("tree-clean-paths"));
+  EXPECT_TRUE(ws.shows("Delete 5"));
+  ws.save("tree-clean-preview");
+
+  ws.click("tree-clean-go");
+  EXPECT_FALSE(ws.tree().ask);
+  for (const char* gone : {"one.txt", "two.txt", "three.txt", "d"}) EXPECT_FALSE(fs::exists(repo / gone)) << gone;
+  EXPECT_TRUE(fs::exists(repo / "debug.log"));
+  EXPECT_TRUE(fs::exists(repo / "a.txt"));
+}
+
+TEST_F(CleanDialog, WhileReadingGoReadsDeleteZeroAndDoesNothing) {
+  slow_previews();
+  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  ws.draw_now();
+  ASSERT_TRUE(ws.standing<asks::Clean>());
+  ASSERT_TRUE(std::holds_alternative<asks::CleanReading>(ws.standing<asks::Clean>()->state));
+  EXPECT_TRUE(ws.shows("Delete 0"));
+  ws.w->input.click("tree-clean-go");
+  ws.draw_now();
+  EXPECT_TRUE(ws.standing<asks::Clean>()) << "a disabled Go does not close the dialog";
+  ws.settle();
+  EXPECT_TRUE(ws.shows("Delete 5"));
+  EXPECT_TRUE(fs::exists(repo / "one.txt"));
+}
+
+TEST_F(CleanDialog, QuickTogglesOfIgnoredFilesShowTheListOfTheFinalSetting) {
+  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  ASSERT_TRUE(ws.shows("Delete 5"));
+  slow_previews();
+  // Two changes of the box before either read ends (a click settles, so they are made as its
+  // callback makes them): the dialog reads, then shows the list of the last setting.
+  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) {
+    set_clean_ignored(state, true, cx);
+    set_clean_ignored(state, false, cx);
+  });
+  ws.draw_now();
+  EXPECT_FALSE(ws.standing<asks::Clean>()->include_ignored);
+  EXPECT_TRUE(ws.shows("Delete 0"));
+  ws.settle();
+  EXPECT_TRUE(ws.shows("Delete 5"));
+
+  ws.click("tree-clean-ignored");
+  EXPECT_TRUE(ws.shows("Delete 6"));
+}
+
+TEST_F(CleanDialog, AFailedReadShowsItsTextAndNothingToDelete) {
+  before_previews("echo 'clean refused here' >&2; exit 128");
+  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  const auto* failed = std::get_if<asks::CleanFailed>(&ws.standing<asks::Clean>()->state);
+  ASSERT_TRUE(failed);
+  EXPECT_THAT(failed->error, HasSubstr("clean refused here"));
+  EXPECT_TRUE(ws.shows("Delete 0"));
+  EXPECT_FALSE(ws.drawn("tree-clean-paths"));
+}
+
+TEST(MoveDialog, ADetachedHeadMovesWithoutABranch) {
+  DialogWindow ws;
+  TestRepo repo;
+  const std::string first = repo.commit_file("a.txt", "a\n", "first");
+  const std::string second = repo.commit_file("b.txt", "b\n", "second");
+  repo.git({"checkout", "-q", "--detach", second});
+  ws.open({repo.dir().string()});
+  ws.act([&](Ruvo& state, TreeContext& cx) { preview_move_branch(state, first, cx); });
+  const auto* move = ws.standing<asks::MoveBranch>();
+  ASSERT_TRUE(move);
+  EXPECT_FALSE(move->preview.branch);
+  EXPECT_TRUE(ws.shows("Move the branch back?"));
+  EXPECT_TRUE(ws.shows(move_branch_message(move->preview, ws.app())));
+  EXPECT_THAT(move_branch_message(move->preview, ws.app()), ::testing::StartsWith("Detached HEAD moves from " + second.substr(0, 7)));
+  ws.press("tree-move", "confirm");
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_EQ(repo.head(), first);
+  EXPECT_FALSE(repo.git_result({"symbolic-ref", "-q", "HEAD"}).exit_code == 0) << "still detached";
+  EXPECT_EQ(repo.git_line({"rev-parse", "main"}), second) << "no branch moved";
+}
+
+TEST(ForcePushDialog, ShowsTheCommitsItOverwritesAndPushesWithTheLease) {
+  DialogWindow ws;
+  TestRepo bare{ulvo_test::RepoOptions{.bare = true}};
+  TestRepo work;
+  ulvo_test::TempDir others;
+  work.commit_file("f.txt", "base\n", "base");
+  work.git({"remote", "add", "origin", bare.dir().string()});
+  work.git({"push", "-q", "-u", "origin", "main"});
+  ulvo_test::git_in(others.path(), {"clone", "-q", bare.dir().string(), "other"});
+  TestRepo other(others / "other", ulvo_test::RepoOptions{});
+  other.commit_file("g.txt", "g\n", "theirs one");
+  other.commit_file("h.txt", "h\n", "theirs two");
+  other.git({"push", "-q", "origin", "main"});
+  work.git({"fetch", "-q", "origin"});
+  const std::string mine = work.commit_file("m.txt", "m\n", "mine");
+  ws.open({work.dir().string()});
+
+  ws.act([](Ruvo& state, TreeContext& cx) { check_force_push(state, cx); });
+  const auto* force = ws.standing<asks::ForcePush>();
+  ASSERT_TRUE(force);
+  ASSERT_EQ(force->preview.lost_commits.size(), 2u);
+  const std::string message = force_push_message(force->preview, ws.app());
+  EXPECT_THAT(message, HasSubstr("These 2 commits on the remote would be overwritten:\n"));
+  EXPECT_THAT(message, HasSubstr("theirs two\n"));
+  EXPECT_TRUE(ws.shows("Force push?"));
+  EXPECT_TRUE(ws.shows(message));
+  EXPECT_TRUE(ws.shows("Force Push"));
+  ws.save("tree-force-push");
+
+  ws.forget_runs();
+  ws.press("tree-force", "confirm");
+  EXPECT_FALSE(ws.tree().ask);
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && !ws.current().remote_run; }));
+  EXPECT_EQ(bare.git_line({"rev-parse", "refs/heads/main"}), mine);
+  EXPECT_THAT(ws.runs("push"), ElementsAre(::testing::StartsWith("push --progress --force-with-lease=refs/heads/main:")));
+}
+
+TEST(LockDialog, AHeldIndexLockAsksToRetryAndRetryRunsTheSameJobOnce) {
+  DialogWindow ws;
+  TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  repo.branch("topic");
+  ws.open({repo.dir().string()});
+  repo.write(".git/index.lock", "");
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_branch(state, "topic", false, cx); });
+  const auto* locked = ws.standing<asks::Locked>();
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->repo, 1u);
+  EXPECT_THAT(locked->detail, HasSubstr("index.lock"));
+  EXPECT_TRUE(ws.shows("Another Git is at work"));
+  EXPECT_TRUE(ws.shows("A lock file is in place. Wait for the other Git to finish, then retry. Ulvo never deletes lock "
+                       "files.\n\n" +
+                       locked->detail));
+  EXPECT_TRUE(ws.shows("Retry"));
+  EXPECT_THAT(ws.runs("switch"), ElementsAre("switch --end-of-options topic"));
+  EXPECT_EQ(repo.git_line({"symbolic-ref", "--short", "HEAD"}), "main");
+
+  repo.remove(".git/index.lock");
+  ws.press("tree-locked", "confirm");
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_THAT(ws.runs("switch"), ElementsAre("switch --end-of-options topic"));
+  EXPECT_EQ(repo.git_line({"symbolic-ref", "--short", "HEAD"}), "topic");
+}
+
+TEST(FormRender, TheNewTagFormWithItsTwoFields) {
+  DialogWindow ws;
+  TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  ws.open({repo.dir().string()});
+  ws.act([&](Ruvo& state, TreeContext& cx) { open_tag_form(state, std::nullopt, ws.w->window(), cx); });
+  ws.type(ws.standing<asks::NewTag>()->name, "v1.0");
+  EXPECT_TRUE(ws.shows("New tag"));
+  EXPECT_TRUE(ws.drawn("tree-form-cancel"));
+  EXPECT_TRUE(ws.drawn("tree-form-go"));
+  EXPECT_LT(ws.w->bounds("tree-form-cancel").origin.x, ws.w->bounds("tree-form-go").origin.x) << "Cancel comes first";
+  ws.save("tree-new-tag-form");
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree

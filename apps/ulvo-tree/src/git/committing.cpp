@@ -1,0 +1,68 @@
+#include "apps/ulvo-tree/src/git/committing.h"
+
+#include "apps/ulvo-tree/src/git/log_runs.h"
+#include "libs/ulvo-base/text.h"
+
+namespace ulvo_tree::committing {
+namespace {
+
+using ulvo_base::Result;
+using ulvo_base::trim_unicode_whitespace;
+
+std::string trimmed_lossy(std::string_view bytes) {
+  return std::string(trim_unicode_whitespace(ulvo_base::utf8_lossy(bytes)));
+}
+
+}  // namespace
+
+Result<std::string> last_commit_message(const git::GitProgram& program, const std::filesystem::path& folder) {
+  auto output = log_runs::run_log_family(program, folder, {"log", "-1", "--format=%B"});
+  if (!output) return std::move(output).error();
+  return std::string(ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(*output)));
+}
+
+Result<std::optional<std::string>> config_get(const git::GitProgram& program, const std::filesystem::path& folder,
+                                              const std::string& key) {
+  auto output = git::run_git_or_1(program, folder, {"config", "--get", key});
+  if (!output) return std::move(output).error();
+  auto value = trimmed_lossy(*output);
+  if (value.empty()) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(value));
+}
+
+Result<Identity> read_identity(const git::GitProgram& program, const std::filesystem::path& folder) {
+  auto signing = git::run_git_or_1(program, folder, {"config", "--type=bool", "--get", "commit.gpgsign"});
+  if (!signing) return std::move(signing).error();
+  Identity identity;
+  if (trimmed_lossy(*signing) == "true") {
+    auto format = config_get(program, folder, "gpg.format");
+    if (!format) return std::move(format).error();
+    identity.sign_format = format->value_or("openpgp");
+  }
+  auto name = config_get(program, folder, "user.name");
+  if (!name) return std::move(name).error();
+  auto email = config_get(program, folder, "user.email");
+  if (!email) return std::move(email).error();
+  identity.name = std::move(name).value();
+  identity.email = std::move(email).value();
+  return identity;
+}
+
+std::pair<std::string, std::string> split_message(std::string_view message) {
+  const auto line_feed = message.find('\n');
+  if (line_feed == std::string_view::npos) return {std::string(trim_unicode_whitespace(message)), ""};
+  return {std::string(trim_unicode_whitespace(message.substr(0, line_feed))),
+          std::string(trim_unicode_whitespace(message.substr(line_feed + 1)))};
+}
+
+std::string commit_message_text(std::string_view subject, std::string_view body) {
+  const auto trimmed_subject = trim_unicode_whitespace(subject);
+  const auto trimmed_body = trim_unicode_whitespace(body);
+  if (trimmed_body.empty()) return std::string(trimmed_subject);
+  std::string message(trimmed_subject);
+  message.append("\n\n");
+  message.append(trimmed_body);
+  return message;
+}
+
+}  // namespace ulvo_tree::committing

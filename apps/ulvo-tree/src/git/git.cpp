@@ -1,0 +1,131 @@
+#include "apps/ulvo-tree/src/git/git.h"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-platform/git.h"
+
+namespace ulvo_tree::git {
+namespace {
+
+using ulvo_base::Error;
+using ulvo_base::ErrorKind;
+using ulvo_base::Result;
+
+constexpr std::string_view kTarget = "ulvo_tree::git";
+
+// Exit statuses that count as success without a look at the output or a log line.
+enum class ExtraSuccess { None, ExitOne, AnyCode };
+
+bool extra_success(ExtraSuccess policy, const ulvo_base::ExitStatus& status) {
+  if (!status.exited) return false;
+  switch (policy) {
+    case ExtraSuccess::None: return false;
+    case ExtraSuccess::ExitOne: return status.code == 1;
+    case ExtraSuccess::AnyCode: return status.code >= 0 && status.code <= 127;
+  }
+  return false;
+}
+
+Result<std::string> run_with_policy(const GitProgram& program, const std::filesystem::path& folder,
+                                    const std::vector<std::string>& args, ExtraSuccess policy) {
+  auto output = ulvo_base::run(ulvo_platform::git::git_command(program.path, folder, args));
+  if (!output) return output.error();
+  if (extra_success(policy, output->status)) return std::move(output->out);
+  return check_git_output(args, std::move(*output));
+}
+
+bool names_regular_file(const std::filesystem::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::string command_name(const std::vector<std::string>& args) {
+  for (const auto& arg : args) {
+    if (arg.empty() || (!arg.starts_with("-") && arg.find('=') == std::string::npos)) return arg;
+  }
+  return {};
+}
+
+std::string failed_run_text(std::string_view name, const ulvo_base::ExitStatus& status,
+                            const std::vector<std::string_view>& pieces) {
+  std::string text = fmt::format("git {} ({}):\n", name, status.describe());
+  bool first = true;
+  for (std::string_view piece : pieces) {
+    if (piece.empty()) continue;
+    if (!first) text += '\n';
+    text += piece;
+    first = false;
+  }
+  return text;
+}
+
+Result<std::string> check_git_output(const std::vector<std::string>& args, ulvo_base::Output output) {
+  std::string name = command_name(args);
+  if (output.status.success()) {
+    ulvo_base::log::debug(kTarget, "tree: git {} done", name);
+    return std::move(output.out);
+  }
+  std::string status = output.status.describe();
+  ulvo_base::log::warn(kTarget, "tree: git {} failed, {}", name, status);
+  std::string out = ulvo_base::utf8_lossy(output.out);
+  std::string err = ulvo_base::utf8_lossy(output.err);
+  return Error(ErrorKind::Other,
+               failed_run_text(name, output.status,
+                               {ulvo_base::trim_unicode_whitespace(out), ulvo_base::trim_unicode_whitespace(err)}));
+}
+
+Result<std::string> run_git(const GitProgram& program, const std::filesystem::path& folder,
+                            const std::vector<std::string>& args) {
+  return run_with_policy(program, folder, args, ExtraSuccess::None);
+}
+
+Result<std::string> run_git_or_1(const GitProgram& program, const std::filesystem::path& folder,
+                                 const std::vector<std::string>& args) {
+  return run_with_policy(program, folder, args, ExtraSuccess::ExitOne);
+}
+
+Result<std::string> run_git_counting(const GitProgram& program, const std::filesystem::path& folder,
+                                     const std::vector<std::string>& args) {
+  return run_with_policy(program, folder, args, ExtraSuccess::AnyCode);
+}
+
+Result<std::string> run_git_with_input(const GitProgram& program, const std::filesystem::path& folder,
+                                       const std::vector<std::string>& args, std::string_view input) {
+  // The process layer writes the input while it reads both outputs, so no stream can fill up
+  // and stall git; empty input closes git's standard input at once.
+  auto output = ulvo_base::run(ulvo_platform::git::git_command(program.path, folder, args), std::string(input));
+  if (!output) return output.error();
+  // Input that git never took makes the run's outcome meaningless, whatever git's status.
+  if (output->input_error) return *output->input_error;
+  return check_git_output(args, std::move(*output));
+}
+
+Result<GitProgram> find_git() {
+  auto located = ulvo_platform::git::locate_git();
+  if (!located) return located.error();
+  const std::filesystem::path& path = located->path;
+  std::string shown = ulvo_base::utf8_lossy(path.native());
+  if (!names_regular_file(path)) {
+    return Error(ErrorKind::NotFound,
+                 fmt::format("no Git at {} ({})", shown,
+                             located->app_copy ? "run scripts/build-git.sh" : "check ULVO_GIT or the Git setting"));
+  }
+  Result<std::string> version = located->app_copy
+                                    ? [&]() -> Result<std::string> {
+                                        auto probed = ulvo_platform::git::probe_git_version(path);
+                                        if (!probed) return probed.error();
+                                        return std::move(probed->text);
+                                      }()
+                                    : ulvo_platform::git::check_git_version(path);
+  if (!version) return version.error();
+  ulvo_base::log::info(kTarget, "tree: {} at {} ({})", *version, shown, located->app_copy ? "bundled" : "system");
+  return GitProgram{path};
+}
+
+}  // namespace ulvo_tree::git

@@ -1,0 +1,73 @@
+#include "apps/ulvo-tree/src/git/committing.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/git_env.h"
+#include "tests/support/git_repo.h"
+
+namespace ulvo_tree::committing {
+namespace {
+
+using ulvo_test::TestRepo;
+
+TEST(CommitMessage, SplitAndJoin) {
+  struct Case {
+    std::string message;
+    std::string subject;
+    std::string body;
+  } cases[] = {
+      {"Subject\n\n  indented body\n", "Subject", "indented body"},
+      {"  only  ", "only", ""},
+      {"\nrest of it", "", "rest of it"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(split_message(c.message), std::pair(c.subject, c.body)) << c.message;
+  }
+  EXPECT_EQ(commit_message_text("Subject", "indented body"), "Subject\n\nindented body");
+  EXPECT_EQ(commit_message_text(" Subject ", " \n "), "Subject");
+}
+
+class IdentityRepo : public ::testing::Test {
+ protected:
+  ulvo_test::IsolatedGitEnv env_;
+  TestRepo repo_;
+  git::GitProgram program_{ulvo_test::test_git()};
+  Identity read() {
+    auto identity = read_identity(program_, repo_.dir());
+    EXPECT_TRUE(identity.ok()) << identity.error().text();
+    return identity.ok() ? *identity : Identity{};
+  }
+};
+
+TEST_F(IdentityRepo, NameEmailAndSigning) {
+  repo_.git({"config", "--unset", "user.name"});
+  repo_.git({"config", "--unset", "user.email"});
+  EXPECT_EQ(read(), (Identity{}));
+  repo_.git({"config", "user.name", "   "});
+  repo_.git({"config", "user.email", " ada@example.com "});
+  EXPECT_EQ(read(), (Identity{std::nullopt, "ada@example.com", std::nullopt}));
+  for (std::string on : {"yes", "on", "1", "true"}) {
+    repo_.git({"config", "commit.gpgsign", on});
+    EXPECT_EQ(read().sign_format, "openpgp") << on;
+  }
+  repo_.git({"config", "gpg.format", "ssh"});
+  EXPECT_EQ(read().sign_format, "ssh");
+  repo_.git({"config", "commit.gpgsign", "false"});
+  EXPECT_EQ(read().sign_format, std::nullopt);
+  repo_.git({"config", "commit.gpgsign", "maybe"});
+  auto broken = read_identity(program_, repo_.dir());
+  ASSERT_FALSE(broken.ok());
+  EXPECT_TRUE(broken.error().text().starts_with("git config (exit status: 128):")) << broken.error().text();
+}
+
+TEST_F(IdentityRepo, LastMessage) {
+  EXPECT_FALSE(last_commit_message(program_, repo_.dir()).ok()) << "no commit yet";
+  repo_.commit_file("a", "1\n", "  Subject\n\n\tbody line\n\n\n");
+  auto message = last_commit_message(program_, repo_.dir());
+  ASSERT_TRUE(message.ok());
+  EXPECT_EQ(*message, "  Subject\n\n\tbody line") << "leading white space stays";
+}
+
+}  // namespace
+}  // namespace ulvo_tree::committing

@@ -1,0 +1,196 @@
+#include "apps/ulvo-tree/src/git/git.h"
+
+#include <stdlib.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/git_repo.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ulvo_tree::git {
+namespace {
+
+using ulvo_base::ErrorKind;
+using ulvo_base::log::Level;
+using ulvo_test::TempDir;
+using ulvo_test::write_fake_git;
+
+TEST(GitCommandName, IsTheFirstArgumentThatIsNoOptionOrSetting) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string name;
+  } cases[] = {
+      {{"-c", "core.quotePath=false", "clean", "-n", "-d"}, "clean"},
+      {{"stash", "list", "-z"}, "stash"},
+      {{"-c", "diff.suppressBlankEmpty=false", "diff", "--no-color"}, "diff"},
+      {{"--version"}, ""},
+      {{"-C", "", "log"}, ""},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(command_name(c.args), c.name);
+}
+
+// Each runner against a fake git: which statuses pass, and the exact text of those that fail.
+TEST(GitRunners, ExitPoliciesAndFailureTexts) {
+  TempDir dir;
+  GitProgram program{dir / "git"};
+  using Runner = std::function<ulvo_base::Result<std::string>(const std::vector<std::string>&)>;
+  Runner plain = [&](const auto& args) { return run_git(program, dir.path(), args); };
+  Runner or_1 = [&](const auto& args) { return run_git_or_1(program, dir.path(), args); };
+  Runner counting = [&](const auto& args) { return run_git_counting(program, dir.path(), args); };
+  Runner with_input = [&](const auto& args) { return run_git_with_input(program, dir.path(), args, "in"); };
+  struct Case {
+    const char* label;
+    Runner* runner;
+    std::vector<std::string> args;
+    std::string script;
+    bool ok;
+    std::string text;  // the output, or the error text
+  } cases[] = {
+      {"plain success keeps raw output", &plain, {"log"}, "printf ' a\\n'; echo noise >&2", true, " a\n"},
+      {"plain exit 1", &plain, {"log"}, "echo out; exit 1", false, "git log (exit status: 1):\nout"},
+      {"blank stdout, indented error", &plain, {"log", "x"}, "echo \"  fatal: bad revision 'x'\" >&2; exit 128",
+       false, "git log (exit status: 128):\nfatal: bad revision 'x'"},
+      {"both pieces", &plain, {"log"}, "echo a; echo b >&2; exit 2", false, "git log (exit status: 2):\na\nb"},
+      {"both streams empty", &plain, {"status"}, "exit 5", false, "git status (exit status: 5):\n"},
+      {"invalid UTF-8 in the error", &plain, {"log"}, "printf 'a\\377b' >&2; exit 1", false,
+       "git log (exit status: 1):\na\xEF\xBF\xBD" "b"},
+      {"or_1 exit 0", &or_1, {"config", "--get", "x"}, "echo v", true, "v\n"},
+      {"or_1 exit 1", &or_1, {"config", "--get", "x"}, "echo quiet >&2; exit 1", true, ""},
+      {"or_1 exit 128", &or_1, {"rev-parse", "--verify", "-q", "x"}, "echo fatal >&2; exit 128", false,
+       "git rev-parse (exit status: 128):\nfatal"},
+      {"counting exit 3", &counting, {"merge-file", "-p"}, "echo merged; exit 3", true, "merged\n"},
+      {"counting exit 127", &counting, {"merge-file", "-p"}, "exit 127", true, ""},
+      {"counting exit 128", &counting, {"merge-file", "-p"}, "exit 128", false, "git merge-file (exit status: 128):\n"},
+      {"counting killed", &counting, {"merge-file", "-p"}, "kill -9 $$", false,
+       "git merge-file (signal: 9 (SIGKILL)):\n"},
+      {"input reaches git", &with_input, {"commit", "-F", "-"}, "cat", true, "in"},
+      {"input run fails", &with_input, {"commit", "-F", "-"}, "cat >&2; exit 1", false,
+       "git commit (exit status: 1):\nin"},
+  };
+  for (const auto& c : cases) {
+    write_fake_git(dir / "git", c.script);
+    auto result = (*c.runner)(c.args);
+    ASSERT_EQ(result.ok(), c.ok) << c.label << ": " << (result.ok() ? *result : result.error().text());
+    if (c.ok) {
+      EXPECT_EQ(*result, c.text) << c.label;
+    } else {
+      EXPECT_EQ(result.error().kind(), ErrorKind::Other) << c.label;
+      EXPECT_EQ(result.error().text(), c.text) << c.label;
+    }
+  }
+}
+
+TEST(GitRunners, LogADoneLineOnlyThroughTheCommonTail) {
+  TempDir dir;
+  GitProgram program{dir / "git"};
+  ulvo_test::LogCapture log;
+  write_fake_git(dir / "git", "exit 0");
+  ASSERT_TRUE(run_git_or_1(program, dir.path(), {"show-ref", "x"}).ok());
+  ASSERT_TRUE(run_git(program, dir.path(), {"--no-pager", "--version"}).ok());
+  write_fake_git(dir / "git", "exit 1");
+  ASSERT_TRUE(run_git_or_1(program, dir.path(), {"show-ref", "y"}).ok());
+  ASSERT_FALSE(run_git(program, dir.path(), {"fetch"}).ok());
+  auto records = log.records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].level, Level::Debug);
+  EXPECT_EQ(records[0].target, "ulvo_tree::git");
+  EXPECT_EQ(records[0].message, "tree: git show-ref done");
+  EXPECT_EQ(records[1].message, "tree: git  done");
+  EXPECT_EQ(records[2].level, Level::Warn);
+  EXPECT_EQ(records[2].message, "tree: git fetch failed, exit status: 1");
+}
+
+TEST(GitRunners, AStartFailureIsTheSystemError) {
+  TempDir dir;
+  write_fake_git(dir / "git", "exit 0");
+  auto missing_folder = run_git(GitProgram{dir / "git"}, dir / "nowhere", {"status"});
+  ASSERT_FALSE(missing_folder.ok());
+  EXPECT_EQ(missing_folder.error().kind(), ErrorKind::NotFound);
+  auto missing_git = run_git_with_input(GitProgram{dir / "none"}, dir.path(), {"apply"}, "x");
+  ASSERT_FALSE(missing_git.ok());
+  EXPECT_EQ(missing_git.error().kind(), ErrorKind::NotFound);
+}
+
+TEST(GitRunners, MegabytesOnAllThreeStreamsAtOnceComplete) {
+  TempDir dir;
+  write_fake_git(dir / "git", "tee /dev/stderr");
+  std::string input(4 << 20, 'x');
+  for (std::size_t i = 0; i < input.size(); i += 4096) input[i] = '\n';
+  auto result = run_git_with_input(GitProgram{dir / "git"}, dir.path(), {"apply"}, input);
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(*result, input);
+}
+
+TEST(GitRunners, InputThatGitNeverReadIsABrokenPipe) {
+  TempDir dir;
+  write_fake_git(dir / "git", "exit 0");
+  auto result = run_git_with_input(GitProgram{dir / "git"}, dir.path(), {"apply"}, std::string(4 << 20, 'x'));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind(), ErrorKind::BrokenPipe);
+}
+
+TEST(GitRunners, EmptyInputIsEndOfInputAtOnce) {
+  ulvo_test::TestRepo repo;
+  auto tree = run_git_with_input(GitProgram{ulvo_test::test_git()}, repo.dir(),
+                                 {"hash-object", "-t", "tree", "--stdin"}, "");
+  ASSERT_TRUE(tree.ok()) << tree.error().text();
+  EXPECT_EQ(*tree, "4b825dc642cb6eb9a060e54bf8d69288fbee4904\n");
+}
+
+TEST(GitRunners, AnInheritedGitDirDoesNotRedirectTheRun) {
+  ulvo_test::TestRepo repo;
+  ulvo_test::TestRepo other;
+  repo.commit_file("a.txt", "a\n", "first");
+  setenv("GIT_DIR", (other.dir() / ".git").c_str(), 1);
+  setenv("GIT_WORK_TREE", other.dir().c_str(), 1);
+  auto top = run_git(GitProgram{ulvo_test::test_git()}, repo.dir(), {"rev-parse", "--show-toplevel"});
+  unsetenv("GIT_DIR");
+  unsetenv("GIT_WORK_TREE");
+  ASSERT_TRUE(top.ok()) << top.error().text();
+  EXPECT_EQ(std::filesystem::path(top->substr(0, top->size() - 1)), std::filesystem::canonical(repo.dir()));
+}
+
+// ULVO_GIT names the git, so find_git's tests need no settings file or installed copy.
+class FindGit : public ::testing::Test {
+ protected:
+  void TearDown() override { unsetenv("ULVO_GIT"); }
+  void name_git(const std::filesystem::path& path) { setenv("ULVO_GIT", path.c_str(), 1); }
+  TempDir dir_;
+};
+
+TEST_F(FindGit, ANamedPathThatIsNoFileIsReportedWithTheSettingHint) {
+  for (const std::filesystem::path& path : {dir_.path(), dir_ / "missing", std::filesystem::path()}) {
+    name_git(path);
+    auto found = find_git();
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error().kind(), ErrorKind::NotFound);
+    EXPECT_EQ(found.error().text(), "no Git at " + path.string() + " (check ULVO_GIT or the Git setting)");
+  }
+}
+
+TEST_F(FindGit, ANamedGitMustBeNewEnough) {
+  write_fake_git(dir_ / "git", "echo 'git version 2.39.9'");
+  name_git(dir_ / "git");
+  auto found = find_git();
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().kind(), ErrorKind::Unsupported);
+}
+
+TEST_F(FindGit, LogsTheVersionAndKindOfAGoodGit) {
+  name_git(ulvo_test::test_git());
+  ulvo_test::LogCapture log;
+  auto found = find_git();
+  ASSERT_TRUE(found.ok()) << found.error().text();
+  EXPECT_EQ(found->path, ulvo_test::test_git());
+  auto messages = log.messages("ulvo_tree::git");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("tree: git version 2.")) << messages[0];
+  EXPECT_TRUE(messages[0].ends_with(" at " + ulvo_test::test_git() + " (system)")) << messages[0];
+}
+
+}  // namespace
+}  // namespace ulvo_tree::git

@@ -1,0 +1,129 @@
+#include "apps/ulvo-tree/src/git/repo.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/git_env.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ulvo_tree::repo {
+namespace {
+
+using ulvo_base::ErrorKind;
+
+class RepoOpen : public ::testing::Test {
+ protected:
+  ulvo_test::IsolatedGitEnv env_;
+  git::GitProgram program_{ulvo_test::test_git()};
+};
+
+std::filesystem::path real(const std::filesystem::path& path) { return std::filesystem::canonical(path); }
+
+TEST_F(RepoOpen, ASubfolderOpensTheTopFolderAndLogsIt) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("sub/deep/a.txt", "a\n", "first");
+  ulvo_test::LogCapture log;
+  auto paths = open_repo(program_, repo / "sub/deep");
+  ASSERT_TRUE(paths.ok()) << paths.error().text();
+  RepoPaths expected{real(repo.dir()), real(repo / ".git"), real(repo / ".git")};
+  EXPECT_EQ(*paths, expected);
+  bool logged = false;
+  for (const auto& record : log.records()) {
+    if (record.target == "ulvo_tree::repo" && record.message == "tree: opened " + expected.work_tree.string()) {
+      logged = true;
+    }
+  }
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(RepoOpen, ALinkedWorktreeKeepsItsOwnGitFolder) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ulvo_test::TempDir other;
+  repo.git({"worktree", "add", "-q", (other / "linked").string(), "-b", "side"});
+  auto paths = open_repo(program_, other / "linked");
+  ASSERT_TRUE(paths.ok()) << paths.error().text();
+  EXPECT_EQ(paths->work_tree, real(other / "linked"));
+  EXPECT_EQ(paths->git_dir, real(repo / ".git/worktrees/linked"));
+  EXPECT_EQ(paths->common_dir, real(repo / ".git"));
+}
+
+TEST_F(RepoOpen, AWorkTreeThroughALinkIsResolved) {
+  ulvo_test::TestRepo repo;
+  ulvo_test::TempDir links;
+  std::filesystem::create_directory_symlink(repo.dir(), links / "through");
+  auto paths = open_repo(program_, links / "through");
+  ASSERT_TRUE(paths.ok()) << paths.error().text();
+  EXPECT_EQ(paths->work_tree, real(repo.dir()));
+  EXPECT_EQ(paths->git_dir, real(repo / ".git"));
+}
+
+TEST_F(RepoOpen, ABareRepositoryIsRefused) {
+  ulvo_test::TestRepo bare([] { ulvo_test::RepoOptions options; options.bare = true; return options; }());
+  auto paths = open_repo(program_, bare.dir());
+  ASSERT_FALSE(paths.ok());
+  EXPECT_EQ(paths.error().kind(), ErrorKind::Unsupported);
+  EXPECT_EQ(paths.error().text(), bare.dir().string() + " is a bare repository");
+}
+
+TEST_F(RepoOpen, AFolderOutsideAnyRepositoryFailsWithGitsText) {
+  ulvo_test::TempDir plain;
+  auto paths = open_repo(program_, plain.path());
+  ASSERT_FALSE(paths.ok());
+  EXPECT_EQ(paths.error().kind(), ErrorKind::Other);
+  EXPECT_TRUE(paths.error().text().starts_with("git rev-parse (exit status: 128):\n")) << paths.error().text();
+}
+
+TEST(OutputText, RemovesOnlyLineFeedsAndChecksUtf8) {
+  EXPECT_EQ(*output_text("true\n\n"), "true");
+  EXPECT_EQ(*output_text("true\r\n"), "true\r");
+  EXPECT_EQ(*output_text(" a b \n"), " a b ");
+  EXPECT_EQ(*output_text(""), "");
+  struct Case {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"ab\xFF", "invalid utf-8 sequence of 1 bytes from index 2"},
+      {"\xC3(", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"x\xE2\x82(", "invalid utf-8 sequence of 2 bytes from index 1"},
+      {"\xF0\x9F\x98(", "invalid utf-8 sequence of 3 bytes from index 0"},
+      {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"ok\xE2\x82", "incomplete utf-8 byte sequence from index 2"},
+  };
+  for (const auto& c : cases) {
+    auto text = output_text(c.bytes);
+    ASSERT_FALSE(text.ok()) << c.text;
+    EXPECT_EQ(text.error().kind(), ErrorKind::Other);
+    EXPECT_EQ(text.error().text(), c.text);
+  }
+}
+
+TEST_F(RepoOpen, HeadBornAndUnborn) {
+  ulvo_test::TestRepo repo;
+  auto fresh = head_born(program_, repo.dir());
+  ASSERT_TRUE(fresh.ok()) << fresh.error().text();
+  EXPECT_FALSE(*fresh);
+  repo.commit_file("a.txt", "a\n", "first");
+  auto born = head_born(program_, repo.dir());
+  ASSERT_TRUE(born.ok()) << born.error().text();
+  EXPECT_TRUE(*born);
+}
+
+TEST_F(RepoOpen, HeadOnAnUnbornBranchThatCannotBegin) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.branch("x/y");
+  repo.git({"symbolic-ref", "HEAD", "refs/heads/x"});
+  auto blocked = head_born(program_, repo.dir());
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_EQ(blocked.error().text(), "HEAD names refs/heads/x: no commit, and no branch yet to begin");
+
+  repo.git({"symbolic-ref", "HEAD", "refs/remotes/origin/none"});
+  auto outside = head_born(program_, repo.dir());
+  ASSERT_FALSE(outside.ok());
+  EXPECT_EQ(outside.error().text(), "HEAD names refs/remotes/origin/none: no commit, and no branch yet to begin");
+}
+
+}  // namespace
+}  // namespace ulvo_tree::repo

@@ -1,0 +1,418 @@
+#include "apps/ulvo-tree/src/git/work.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "apps/ulvo-tree/src/git/log_runs.h"
+#include "apps/ulvo-tree/src/git/ops.h"
+#include "apps/ulvo-tree/src/git/recover.h"
+#include "apps/ulvo-tree/src/git/repo.h"
+#include "apps/ulvo-tree/src/git/running.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-files/save.h"
+
+namespace ulvo_tree::work {
+namespace {
+
+namespace fs = std::filesystem;
+using job::Job;
+using job::JobKind;
+using ulvo_base::Error;
+using ulvo_base::ErrorKind;
+using ulvo_base::Result;
+using ulvo_base::Status;
+
+constexpr std::string_view kTarget = "ulvo_tree::work";
+
+// Bytes of paths per clean run: far below the system's limit on one command line (which also
+// holds the environment), and large enough that a big clean starts few runs.
+constexpr std::size_t kCleanBatchBytes = 64 * 1024;
+
+template <class Payload>
+const Payload& payload_of(const Job& job) {
+  const Payload* payload = std::get_if<Payload>(&job.payload);
+  if (payload == nullptr) {
+    ulvo_base::fatal(fmt::format("job of kind {} carries the wrong payload", static_cast<int>(job.kind)));
+  }
+  return *payload;
+}
+
+std::string text_of(const fs::path& path) { return ulvo_base::utf8_lossy(path.native()); }
+
+Error about(const fs::path& path, const Error& error) {
+  return Error(error.kind(), fmt::format("{}: {}", text_of(path), error.text()));
+}
+
+Error refusal(std::string text) { return Error(ErrorKind::Other, std::move(text)); }
+
+// The pieces of a path between its "/" separators, empty ones included.
+std::vector<std::string> split_at_slashes(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t slash = text.find('/', start);
+    if (slash == std::string::npos) break;
+    pieces.push_back(text.substr(start, slash - start));
+    start = slash + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+// ---- saving a file ----
+
+// The process umask, read without changing it (umask() would, for a moment, for every thread).
+mode_t current_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
+// Where a save may write: below the work tree through real folders only. Answers the full path
+// and the mode the saved file gets (the old file's, or what a newly created file would get).
+struct SaveTarget {
+  fs::path path;
+  mode_t mode = 0;
+};
+
+Result<SaveTarget> save_target(const fs::path& work_tree, const std::string& relative) {
+  std::vector<std::string> pieces;
+  bool escapes = relative.empty() || relative.front() == '/';
+  for (auto& piece : split_at_slashes(relative)) {
+    escapes = escapes || piece == "..";
+    if (!piece.empty() && piece != ".") pieces.push_back(std::move(piece));
+  }
+  escapes = escapes || pieces.empty();
+  if (escapes) {
+    return Error(ErrorKind::InvalidInput,
+                 fmt::format("{} is not a file inside the work tree; nothing was saved", relative));
+  }
+
+  fs::path path = work_tree;
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    path /= pieces[i];
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return Error::from_errno(errno, text_of(path));
+    if (S_ISLNK(info.st_mode)) return refusal(fmt::format("{} passes through a link; nothing was saved", relative));
+    if (!S_ISDIR(info.st_mode)) return Error::from_errno(ENOTDIR, text_of(path));
+  }
+  path /= pieces.back();
+
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) return refusal(fmt::format("{} is now a link; nothing was saved", relative));
+    if (S_ISDIR(info.st_mode)) return Error::from_errno(EISDIR, text_of(path));
+    return SaveTarget{path, static_cast<mode_t>(info.st_mode & 07777)};
+  }
+  if (errno != ENOENT) return Error::from_errno(errno, text_of(path));
+  return SaveTarget{path, static_cast<mode_t>(0666 & ~current_umask())};
+}
+
+// Writes a temporary sibling, flushes it and renames it over the file, so that a failure or a
+// kill at any moment leaves the old contents or the new ones, never a torn file.
+Status save_file(const fs::path& work_tree, const std::string& relative, std::string_view contents) {
+  auto target = save_target(work_tree, relative);
+  if (!target) return target.error();
+  fs::path folder = target->path.parent_path();
+
+  auto temp = ulvo_files::save::create_temp_file(folder);
+  if (!temp) return about(target->path, temp.error());
+  auto abandon = [&](const Error& error) {
+    ::close(temp->fd);
+    ::unlink(temp->path.c_str());
+    return about(target->path, error);
+  };
+  if (::fchmod(temp->fd, target->mode) != 0) return abandon(Error::from_errno(errno));
+  if (auto written = ulvo_files::save::write_all_and_sync(temp->fd, contents); !written) {
+    return abandon(written.error());
+  }
+  if (::rename(temp->path.c_str(), target->path.c_str()) != 0) return abandon(Error::from_errno(errno));
+  ::close(temp->fd);
+
+  // The rename itself reaches the disk with the folder.
+  int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    ::fsync(folder_fd);
+    ::close(folder_fd);
+  }
+  return {};
+}
+
+// ---- cleaning ----
+
+// Runs git's clean on the listed files in batches, so that a long preview never exceeds the
+// limit of one command line. `argv` is the job's list: options, "--", then the files.
+Status clean_files(const git::GitProgram& program, const fs::path& folder, const std::vector<std::string>& argv) {
+  auto separator = std::find(argv.begin(), argv.end(), "--");
+  if (separator == argv.end()) ulvo_base::fatal("a clean job's argument list has no \"--\"");
+  std::vector<std::string> head(argv.begin(), separator + 1);
+
+  auto next = separator + 1;
+  while (next != argv.end()) {
+    std::vector<std::string> batch = head;
+    std::size_t bytes = 0;
+    do {
+      bytes += next->size() + 1;
+      batch.push_back(*next++);
+    } while (next != argv.end() && bytes + next->size() + 1 <= kCleanBatchBytes);
+    auto run = git::run_git(program, folder, batch);
+    if (!run) return run.error();
+  }
+  return {};
+}
+
+// Removes each folder when it is empty, never anything inside one.
+Status remove_clean_folders(const fs::path& folder, const std::vector<std::string>& folders) {
+  for (const auto& relative : folders) {
+    fs::path path = folder / relative;
+    if (::rmdir(path.c_str()) == 0 || errno == ENOENT) continue;
+    if (errno == ENOTEMPTY || errno == EEXIST) {
+      ulvo_base::log::info(kTarget, "tree: {} kept; it is not empty", relative);
+      continue;
+    }
+    return Error::from_errno(errno, text_of(path));
+  }
+  return {};
+}
+
+Status apply_clean(const git::GitProgram& program, const fs::path& folder, const job::CleanPayload& clean,
+                   const std::vector<std::string>& argv) {
+  for (const auto& file : clean.files) {
+    if (auto checked = verify_clean_path(folder, file, false); !checked) return checked;
+  }
+  for (const auto& path : clean.folders) {
+    if (auto checked = verify_clean_path(folder, path, true); !checked) return checked;
+  }
+  if (!clean.files.empty()) {
+    if (auto cleaned = clean_files(program, folder, argv); !cleaned) return cleaned;
+  }
+  return remove_clean_folders(folder, clean.folders);
+}
+
+// ---- the jobs that re-check a preview ----
+
+Status apply_reset_keep(const git::GitProgram& program, const fs::path& folder, const job::ResetKeepPayload& reset,
+                        const std::vector<std::string>& argv) {
+  auto head = recover::head_snapshot(program, folder);
+  if (!head) return head.error();
+  if (head->branch != reset.branch || head->head_oid != reset.head_oid) {
+    return refusal("HEAD moved since the preview; nothing was done");
+  }
+  if (auto staged = recover::check_no_staged(program, folder); !staged) return staged;
+  auto run = git::run_git(program, folder, argv);
+  if (!run) return run.error();
+  return {};
+}
+
+Result<std::size_t> stash_count(const git::GitProgram& program, const fs::path& folder) {
+  auto list = log_runs::run_log_family(program, folder, {"stash", "list", "--format=%H"});
+  if (!list) return list.error();
+  return static_cast<std::size_t>(std::count(list->begin(), list->end(), '\n'));
+}
+
+Status apply_stash(const git::GitProgram& program, const fs::path& folder, const job::StashPayload& stash,
+                   const std::vector<std::string>& argv) {
+  const auto changed = [] { return refusal("the stash list changed since it was shown; nothing was done"); };
+  auto entry = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", fmt::format("stash@{{{}}}", stash.index)});
+  if (!entry) {
+    // Git answers exit 1 only when there is no stash at all; an entry past the end of a
+    // shorter list fails the run instead, and that is the same change of the list.
+    auto count = stash_count(program, folder);
+    if (count && *count <= stash.index) return changed();
+    return entry.error();
+  }
+  if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*entry)) != stash.oid) return changed();
+  auto run = git::run_git(program, folder, argv);
+  if (!run) return run.error();
+  return {};
+}
+
+Status apply_patch(const git::GitProgram& program, const fs::path& folder, const job::ApplyPatchPayload& patch,
+                   const std::vector<std::string>& argv) {
+  const auto has = [&](std::string_view arg) {
+    return std::find(patch.diff_args.begin(), patch.diff_args.end(), arg) != patch.diff_args.end();
+  };
+  // Lines picked in a diff that ignores white space do not match the file: git apply would fail
+  // after the check passed.
+  if (has("--ignore-space-change") || has("--ignore-all-space")) {
+    return refusal("picked lines can be staged only from the diff that shows white space; nothing was staged");
+  }
+  // A --no-index diff (an untracked file) exits 1 whenever its sides differ.
+  auto diff = has("--no-index") ? git::run_git_or_1(program, folder, patch.diff_args)
+                                : git::run_git(program, folder, patch.diff_args);
+  if (!diff) return diff.error();
+  if (patch.shown_diff == nullptr || *diff != *patch.shown_diff) {
+    return refusal("the file changed since it was shown; nothing was staged");
+  }
+  auto run = git::run_git_with_input(program, folder, argv, patch.patch);
+  if (!run) return run.error();
+  return {};
+}
+
+Status apply_remote(const git::GitProgram& program, const fs::path& folder, const std::vector<std::string>& argv) {
+  auto running = running::spawn_git(program, folder, argv);
+  if (!running) return running.error();
+  auto collected = running::collect_git_run_quietly(std::move(*running));
+  if (!collected) return collected.error();
+  return {};
+}
+
+void append_change(std::vector<std::string>& argv, const job::ChangePayload& change, bool with_old_path) {
+  argv.push_back("--");
+  argv.push_back(change.path);
+  if (with_old_path && change.old_path) argv.push_back(*change.old_path);
+}
+
+}  // namespace
+
+std::vector<std::string> job_argv(const Job& job, bool born) {
+  std::vector<std::string> argv;
+  switch (job.kind) {
+    case JobKind::Stage:
+      argv = {"add", "--all"};
+      append_change(argv, payload_of<job::ChangePayload>(job), false);
+      break;
+    case JobKind::Unstage:
+      // Both sides of a rename leave the index.
+      argv = born ? std::vector<std::string>{"restore", "--staged"}
+                  : std::vector<std::string>{"rm", "--cached", "-f", "-r", "-q"};
+      append_change(argv, payload_of<job::ChangePayload>(job), true);
+      break;
+    case JobKind::Discard: {
+      const auto& change = payload_of<job::ChangePayload>(job);
+      argv = change.untracked ? std::vector<std::string>{"clean", "-f", "-d", "-q"}
+                              : std::vector<std::string>{"restore", "--worktree"};
+      append_change(argv, change, false);
+      break;
+    }
+    case JobKind::StageAll:
+      argv = {"add", "--update"};
+      break;
+    case JobKind::UnstageAll:
+      argv = born ? std::vector<std::string>{"reset", "-q"}
+                  : std::vector<std::string>{"rm", "--cached", "-f", "-r", "-q", "--", "."};
+      break;
+    case JobKind::Commit:
+      argv = {"commit", "--cleanup=whitespace", "-F", "-"};
+      if (job.flag) argv.push_back("--amend");
+      break;
+    case JobKind::SaveFile:
+      break;
+    case JobKind::Git:
+    case JobKind::Remote:
+      argv = payload_of<job::ArgsPayload>(job).args;
+      break;
+    case JobKind::ResetKeep:
+      // The target may be any text: after --end-of-options it is a commit, never an option.
+      argv = {"reset", "--keep", "--end-of-options", payload_of<job::ResetKeepPayload>(job).target};
+      break;
+    case JobKind::Clean: {
+      const auto& clean = payload_of<job::CleanPayload>(job);
+      argv = {"clean", "-f"};
+      if (job.flag) argv.push_back("-x");
+      argv.push_back("--");
+      argv.insert(argv.end(), clean.files.begin(), clean.files.end());
+      break;
+    }
+    case JobKind::Stash: {
+      const auto& stash = payload_of<job::StashPayload>(job);
+      argv = {"stash", stash.verb, fmt::format("stash@{{{}}}", stash.index)};
+      break;
+    }
+    case JobKind::Identity: {
+      const auto& identity = payload_of<job::IdentityPayload>(job);
+      argv = {"config"};
+      if (job.flag) argv.push_back("--global");
+      argv.push_back(identity.key);
+      argv.push_back(identity.value);
+      break;
+    }
+    case JobKind::ApplyPatch:
+      argv = {"apply", "--cached", "--whitespace=nowarn"};
+      if (job.flag) argv.push_back("--reverse");
+      break;
+  }
+  return argv;
+}
+
+Status apply_job(const git::GitProgram& program, const fs::path& folder, const Job& job,
+                 const std::vector<std::string>& argv) {
+  switch (job.kind) {
+    case JobKind::Commit: {
+      auto run = git::run_git_with_input(program, folder, argv, payload_of<job::CommitPayload>(job).message);
+      if (!run) return run.error();
+      return {};
+    }
+    case JobKind::SaveFile: {
+      const auto& save = payload_of<job::SaveFilePayload>(job);
+      return save_file(folder, save.path, save.contents);
+    }
+    case JobKind::Remote:
+      return apply_remote(program, folder, argv);
+    case JobKind::ResetKeep:
+      return apply_reset_keep(program, folder, payload_of<job::ResetKeepPayload>(job), argv);
+    case JobKind::Clean:
+      return apply_clean(program, folder, payload_of<job::CleanPayload>(job), argv);
+    case JobKind::Stash:
+      return apply_stash(program, folder, payload_of<job::StashPayload>(job), argv);
+    case JobKind::ApplyPatch:
+      return apply_patch(program, folder, payload_of<job::ApplyPatchPayload>(job), argv);
+    default: {
+      auto run = git::run_git(program, folder, argv);
+      if (!run) return run.error();
+      return {};
+    }
+  }
+}
+
+Status verify_clean_path(const fs::path& work_tree, const std::string& text, bool is_folder) {
+  std::string walked = text;
+  while (!walked.empty() && walked.back() == '/') walked.pop_back();
+  auto changed = [&] { return refusal(fmt::format("{} changed since the preview; nothing was removed", text)); };
+
+  std::vector<std::string> pieces = split_at_slashes(walked);
+  fs::path path = work_tree;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    // A preview never lists these; taken as given they would lead the walk outside the tree.
+    if (pieces[i].empty() || pieces[i] == "." || pieces[i] == "..") return changed();
+    path /= pieces[i];
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) return changed();
+      return Error::from_errno(errno, text_of(path));
+    }
+    bool last = i + 1 == pieces.size();
+    bool folder = S_ISDIR(info.st_mode);
+    if (!last && !folder) return changed();
+    if (last && folder != is_folder) return changed();
+  }
+  return {};
+}
+
+JobOutcome run_queued_job(const git::GitProgram& program, const fs::path& folder, const Job& job) {
+  auto born = repo::head_born(program, folder);
+  if (!born) return {born.error(), false};
+  std::vector<std::string> argv = job_argv(job, *born);
+  // The command as the queue runs it; a job without git (a saved file) shows None.
+  const std::string command = argv.empty() ? "None" : fmt::format("Some({})", ulvo_base::quoted(argv.front()));
+  ulvo_base::log::info(kTarget, "tree: {} in {}", command, folder.string());
+  auto applied = apply_job(program, folder, job, argv);
+  if (applied) return {};
+  bool conflicts = job.kind == JobKind::Git && ops::failed_with_conflicts(program, folder, argv, applied.error().text());
+  return {applied.error(), conflicts};
+}
+
+}  // namespace ulvo_tree::work

@@ -1,0 +1,124 @@
+#include "apps/ulvo-tree/src/history/commit_state.h"
+
+#include <utility>
+
+#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+
+namespace ulvo_tree::tree {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The diff of one touched file as the pane draws it; a failed read is an unreadable view.
+ChangeView commit_file_body(const git::GitProgram& git, const fs::path& work_tree, const std::string& oid,
+                            const std::vector<std::string>& parents, const look::ChangedFile& file) {
+  auto read = look::commit_file_diff(git, work_tree, oid, parents, file);
+  if (!read) return Unreadable{read.error().chain()};
+  auto display = diff::diff_display(std::move(*read));
+  if (!display) return Unreadable{display.error().chain()};
+  return pick::change_view_of(std::move(*display));
+}
+
+}  // namespace
+
+CommitView& commit_view_of(OpenRepo& repo, DetailsKind kind) {
+  return kind == DetailsKind::Commit ? repo.commit_view : repo.place_view;
+}
+
+const CommitView& commit_view_of(const OpenRepo& repo, DetailsKind kind) {
+  return kind == DetailsKind::Commit ? repo.commit_view : repo.place_view;
+}
+
+void load_commit_details(Ruvo& tree, DetailsKind kind, std::string oid, TreeContext& cx) {
+  tree.look.reset();
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = current_repo(tree);
+  if (!git || !repo) return;
+  CommitView& view = commit_view_of(*repo, kind);
+  view = CommitView{.oid = oid, .details = std::nullopt, .file_index = 0, .file_diff = NoFile{}};
+  auto job = [git = *git, work_tree = repo->paths.work_tree, oid, kind]() -> DetailsRead {
+    auto read = kind == DetailsKind::Stash ? look::show_stash(git, work_tree, oid) : look::show_commit(git, work_tree, oid);
+    if (!read) return read.error().chain();
+    return std::move(*read);
+  };
+  read_in_background(std::move(job),
+                     [id = repo->id, kind, oid](Ruvo& state, DetailsRead read, TreeContext& tcx) {
+                       finish_commit_details(state, id, kind, oid, std::move(read), tcx);
+                     },
+                     cx);
+  cx.notify();
+}
+
+void finish_commit_details(Ruvo& tree, RepoId id, DetailsKind kind, const std::string& oid, DetailsRead read,
+                           TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  CommitView& view = commit_view_of(*repo, kind);
+  if (view.oid != oid) return;
+  view.details = std::move(read);
+  cx.notify();
+}
+
+void load_commit_file(Ruvo& tree, DetailsKind kind, std::size_t index, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = current_repo(tree);
+  if (!git || !repo) return;
+  CommitView& view = commit_view_of(*repo, kind);
+  const auto* details = view.details ? std::get_if<look::CommitDetails>(&*view.details) : nullptr;
+  if (!details || index >= details->files.size()) return;
+  view.file_index = index;
+  view.file_diff = FileLoading{};
+  auto job = [git = *git, work_tree = repo->paths.work_tree, oid = details->oid, parents = details->parents,
+              file = details->files[index]] { return commit_file_body(git, work_tree, oid, parents, file); };
+  read_in_background(std::move(job),
+                     [id = repo->id, kind, oid = details->oid, index](Ruvo& state, ChangeView read, TreeContext& tcx) {
+                       finish_commit_file(state, id, kind, oid, index, std::move(read), tcx);
+                     },
+                     cx);
+  cx.notify();
+}
+
+void finish_commit_file(Ruvo& tree, RepoId id, DetailsKind kind, const std::string& oid, std::size_t index,
+                        ChangeView read, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  CommitView& view = commit_view_of(*repo, kind);
+  if (view.oid != oid || std::holds_alternative<NoFile>(view.file_diff) || view.file_index != index) return;
+  view.file_diff = std::move(read);
+  cx.notify();
+}
+
+void select_place(Ruvo& tree, PlaceSelection place, TreeContext& cx) {
+  tree.look.reset();
+  if (const auto* stash = std::get_if<StashPlace>(&place)) {
+    load_commit_details(tree, DetailsKind::Stash, stash->oid, cx);
+  } else if (const auto* entry = std::get_if<recover::ReflogEntry>(&place)) {
+    load_commit_details(tree, DetailsKind::Reflog, entry->oid, cx);
+  }
+  if (OpenRepo* repo = current_repo(tree)) repo->place_selection = std::move(place);
+  cx.notify();
+}
+
+void show_in_history(Ruvo& tree, std::string oid, TreeContext& cx) {
+  tree.look.reset();
+  tree.side_tab = SideTab::History;
+  if (tree.current) start_first_read(tree, *tree.current, cx);
+  cx.notify();
+  load_commit_details(tree, DetailsKind::Commit, std::move(oid), cx);
+}
+
+bool same_place(const PlaceSelection& stored, const PlaceSelection& row) {
+  if (stored.index() != row.index()) return false;
+  if (const auto* stash = std::get_if<StashPlace>(&stored)) return stash->oid == std::get<StashPlace>(row).oid;
+  if (const auto* remote = std::get_if<RemotePlace>(&stored)) return remote->name == std::get<RemotePlace>(row).name;
+  if (const auto* worktree = std::get_if<WorktreePlace>(&stored)) return worktree->path == std::get<WorktreePlace>(row).path;
+  if (const auto* submodule = std::get_if<SubmodulePlace>(&stored))
+    return submodule->path == std::get<SubmodulePlace>(row).path;
+  return recover::places_entry_eq(std::get<recover::ReflogEntry>(stored), std::get<recover::ReflogEntry>(row));
+}
+
+}  // namespace ulvo_tree::tree

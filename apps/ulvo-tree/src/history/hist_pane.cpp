@@ -1,0 +1,280 @@
+#include "apps/ulvo-tree/src/history/hist_pane.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/changes/pane.h"
+#include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/places/places_pane.h"
+#include "apps/ulvo-tree/src/workspace/recovering.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "components/src/buttons/button.h"
+#include "components/src/data_display/records.h"
+#include "components/src/feedback/states.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace button = ulvo_components::buttons::button;
+namespace item = ulvo_components::lists::item;
+namespace records = ulvo_components::data_display::records;
+namespace states = ulvo_components::feedback::states;
+using ulvo_components::primitives::icon::IconName;
+using ulvo_gui::AnyElement;
+using ulvo_gui::div;
+using ulvo_gui::px;
+using ulvo_gui::rems;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+std::string_view signature_key(char status) {
+  switch (status) {
+    case 'G': return "tree.sig.good";
+    case 'B': return "tree.sig.bad";
+    case 'U': return "tree.sig.untrusted";
+    case 'X': return "tree.sig.expired";
+    case 'Y': return "tree.sig.expired_key";
+    case 'R': return "tree.sig.revoked";
+    case 'E': return "tree.sig.unchecked";
+    default: return "tree.sig.none";
+  }
+}
+
+// The first 7 characters of an id, or the whole of a shorter one.
+std::string short_id(std::string_view oid) { return std::string(oid.substr(0, 7)); }
+
+AnyElement parent_links(const std::vector<std::string>& parents, TreeContext& cx) {
+  auto row = div().flex().flex_row().flex_wrap().gap(rems(0.5f));
+  for (const auto& parent : parents) {
+    auto link = button::Button(ulvo_gui::ElementId(fmt::format("tree-parent-{}", parent)), short_id(parent))
+                    .variant(button::ButtonVariant::Link)
+                    .size(button::ButtonSize::Small);
+    row = std::move(row).child(run_on_click(std::move(link), cx.weak_entity(),
+                                            [parent](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) {
+                                              load_commit_details(tree, DetailsKind::Commit, parent, tcx);
+                                            }));
+  }
+  return AnyElement(std::move(row));
+}
+
+AnyElement commit_header(const look::CommitDetails& details, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto rows = records::description_list_row_text(
+      records::DescriptionList(), tr(app, "tree.commit.author"),
+      changes::person_line(details.author_name, details.author_email, details.author_time));
+  if (details.committer_name != details.author_name || details.committer_email != details.author_email) {
+    rows = records::description_list_row_text(
+        std::move(rows), tr(app, "tree.commit.committer"),
+        changes::person_line(details.committer_name, details.committer_email, details.commit_time));
+  }
+  rows = records::description_list_row_text(std::move(rows), tr(app, "tree.commit.id"), details.oid);
+  rows = records::description_list_row_element(std::move(rows), tr(app, "tree.commit.parents"),
+                                               parent_links(details.parents, cx));
+  rows = records::description_list_row_text(std::move(rows), tr(app, "tree.commit.signature"),
+                                            signature_text(details.signature, details.signer, app));
+  if (!details.decorations.empty()) {
+    rows = records::description_list_row_text(std::move(rows), tr(app, "tree.commit.refs"), details.decorations);
+  }
+  const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
+  auto column = div()
+                    .flex()
+                    .flex_col()
+                    .gap(rems(0.75f))
+                    .child(div().id("tree-commit-subject").font_weight(600).text_color(palette.fg).child(
+                        message_subject(details.message)))
+                    .child(div().id("tree-commit-head").child(std::move(rows)));
+  if (std::string body = message_body(details.message); !body.empty()) {
+    column = std::move(column).child(div().id("tree-commit-body").text_color(palette.fg).child(std::move(body)));
+  }
+  const std::string oid = details.oid;
+  const std::size_t parent_count = details.parents.size();
+  std::vector<std::pair<std::string, RuvoClick>> actions;
+  actions.emplace_back("tree.commit.pick_it", [oid, parent_count](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) {
+    cherry_pick_commit(tree, oid, parent_count, tcx);
+  });
+  actions.emplace_back("tree.commit.revert_it", [oid, parent_count](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) {
+    revert_commit(tree, oid, parent_count, tcx);
+  });
+  actions.emplace_back("tree.ref.branch_here", [oid](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) {
+    open_branch_form(tree, oid, window, tcx);
+  });
+  actions.emplace_back("tree.ref.tag_here", [oid](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) {
+    open_tag_form(tree, oid, window, tcx);
+  });
+  return AnyElement(std::move(column).child(changes::pane_buttons(std::move(actions), cx)));
+}
+
+// The index of the stash with this id in the repository's stash list, when it was read.
+std::optional<std::size_t> stash_index(const OpenRepo& repo, std::string_view oid) {
+  if (!repo.places) return std::nullopt;
+  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&repo.places->stashes);
+  if (!stashes) return std::nullopt;
+  for (std::size_t i = 0; i < stashes->size(); ++i)
+    if ((*stashes)[i].oid == oid) return i;
+  return std::nullopt;
+}
+
+AnyElement stash_header(const OpenRepo* repo, const look::CommitDetails& details, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto rows = records::description_list_row_text(records::DescriptionList(), tr(app, "tree.stash.when"),
+                                                 std::string(format_commit_date(details.author_time).view()));
+  rows = records::description_list_row_text(std::move(rows), tr(app, "tree.commit.id"), details.oid);
+  std::vector<PaneButton> buttons;
+  if (const auto index = repo ? stash_index(*repo, details.oid) : std::nullopt) {
+    const std::size_t at = *index;
+    auto verb = [at](StashVerb chosen) {
+      return [at, chosen](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { stash_action(tree, at, chosen, tcx); };
+    };
+    buttons = {{"tree.stash.apply", false, verb(StashVerb::Apply)},
+               {"tree.stash.pop", false, verb(StashVerb::Pop)},
+               {"tree.stash.drop", true, verb(StashVerb::Drop)}};
+  }
+  return pane_title(message_subject(details.message), std::move(rows), pane_stack(std::move(buttons), cx), cx);
+}
+
+
+AnyElement reflog_header(const OpenRepo* repo, const look::CommitDetails& details, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  records::DescriptionList rows;
+  std::string title = message_subject(details.message);
+  if (const recover::ReflogEntry* entry = repo ? listed_reflog_entry(*repo) : nullptr) {
+    title = entry->subject;
+    rows = records::description_list_row_text(std::move(rows), tr(app, "tree.reflog.where"), entry->selector);
+    rows = records::description_list_row_text(std::move(rows), tr(app, "tree.reflog.when"),
+                                              std::string(format_commit_date(entry->time).view()));
+  }
+  rows = records::description_list_row_text(std::move(rows), tr(app, "tree.commit.id"), details.oid);
+  const std::string oid = details.oid;
+  std::vector<PaneButton> buttons{
+      {"tree.ref.branch_here", false,
+       [oid](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) { open_branch_form(tree, oid, window, tcx); }},
+      {"tree.move.open", true,
+       [oid](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { preview_move_branch(tree, oid, tcx); }}};
+  return pane_title(std::move(title), std::move(rows), pane_stack(std::move(buttons), cx), cx);
+}
+
+AnyElement picked_file(const Ruvo& tree, const CommitView& view, const look::CommitDetails& details, TreeContext& cx) {
+  if (std::holds_alternative<NoFile>(view.file_diff) || view.file_index >= details.files.size()) {
+    return AnyElement(states::EmptyState("tree-file-none", IconName::FileText, tr(cx.app(), "tree.commit.pick_file")));
+  }
+  const std::string& path = details.files[view.file_index].path;
+  std::optional<ChangeView> shown;
+  if (const auto* loaded = std::get_if<ChangeView>(&view.file_diff)) shown = *loaded;
+  return AnyElement(
+      div()
+          .flex()
+          .flex_col()
+          .size_full()
+          .child(div().flex().flex_row().justify_end().p(rems(0.25f)).child(
+              file_view_buttons(cx.weak_entity(), path, cx.app())))
+          .child(div().flex_1().min_h(px(0)).child(pane::render_diff_body(
+              tree.diff_layout, ulvo_gui::ElementId("tree-commit-diff", static_cast<std::int64_t>(view.file_index)), path,
+              shown, cx.app()))));
+}
+
+}  // namespace
+
+const recover::ReflogEntry* listed_reflog_entry(const OpenRepo& repo) {
+  const auto* picked = repo.place_selection ? std::get_if<recover::ReflogEntry>(&*repo.place_selection) : nullptr;
+  if (!picked || !repo.places) return nullptr;
+  const auto* reflog = std::get_if<std::vector<recover::ReflogEntry>>(&repo.places->reflog);
+  if (!reflog) return nullptr;
+  for (const auto& entry : *reflog)
+    if (recover::places_entry_eq(entry, *picked)) return &entry;
+  return nullptr;
+}
+
+std::string message_subject(std::string_view message) {
+  std::string_view line = message.substr(0, message.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return std::string(line);
+}
+
+std::string message_body(std::string_view message) {
+  const auto end = message.find('\n');
+  if (end == std::string_view::npos) return {};
+  return std::string(ulvo_base::trim_unicode_whitespace(message.substr(end + 1)));
+}
+
+std::string signature_text(char status, std::string_view signer, const ulvo_gui::App& app) {
+  std::string text = tr(app, signature_key(status));
+  if (!signer.empty()) text = fmt::format("{}, {}", text, signer);
+  return text;
+}
+
+std::vector<item::ListItem> touched_file_rows(const std::vector<look::ChangedFile>& files,
+                                              std::optional<std::size_t> picked, DetailsKind kind,
+                                              const ulvo_gui::WeakEntity<Ruvo>& tree) {
+  std::vector<item::ListItem> rows;
+  rows.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& file = files[i];
+    std::string label = file.old_path ? fmt::format("{} → {}", *file.old_path, file.path) : file.path;
+    std::string change = file.counts ? fmt::format("{} · +{} −{}", file.status, file.counts->first, file.counts->second)
+                                     : std::string(1, file.status);
+    auto row = item::list_item_detail(item::list_item_new("tree-touched", static_cast<std::int64_t>(i), std::move(label)),
+                                      std::move(change));
+    row = item::list_item_on_click(std::move(row).selected(picked == i),
+                                   [tree, kind, i](const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App& app) {
+                                     with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) {
+                                       load_commit_file(state, kind, i, cx);
+                                     });
+                                   });
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind kind, ulvo_gui::Window&, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  if (!view.oid) return AnyElement(states::EmptyState("tree-commit-none", IconName::GitCommitHorizontal, tr(app, "tree.commit.pick")));
+  if (!view.details) return AnyElement(div());
+  if (const auto* failure = std::get_if<std::string>(&*view.details)) {
+    return AnyElement(
+        states::ErrorView("tree-commit-error", IconName::TriangleAlert, tr(app, "tree.commit.unread")).detail(*failure));
+  }
+  const auto& details = std::get<look::CommitDetails>(*view.details);
+  const OpenRepo* repo = tree.current ? find_repo(static_cast<const Ruvo&>(tree), *tree.current) : nullptr;
+  AnyElement header;
+  switch (kind) {
+    case DetailsKind::Commit: header = commit_header(details, cx); break;
+    case DetailsKind::Stash: header = stash_header(repo, details, cx); break;
+    case DetailsKind::Reflog: header = reflog_header(repo, details, cx); break;
+  }
+  const std::optional<std::size_t> picked =
+      std::holds_alternative<NoFile>(view.file_diff) ? std::nullopt : std::optional(view.file_index);
+  auto files = item::List();
+  for (auto& row : touched_file_rows(details.files, picked, kind, cx.weak_entity())) files = std::move(files).child(std::move(row));
+  const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
+  return AnyElement(div()
+                        .flex()
+                        .flex_col()
+                        .size_full()
+                        .child(div()
+                                   .id("tree-commit-top")
+                                   .flex()
+                                   .flex_col()
+                                   .max_h(ulvo_gui::percent(50))
+                                   .overflow_y_scroll()
+                                   .p(rems(0.75f))
+                                   .gap(rems(0.75f))
+                                   .child(std::move(header))
+                                   .child(div().id("tree-touched").child(std::move(files))))
+                        .child(div().flex_1().min_h(px(0)).border_t(px(1)).border_color(palette.border).child(
+                            picked_file(tree, view, details, cx))));
+}
+
+ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
+  const OpenRepo* repo = current_repo(tree);
+  if (!repo) return AnyElement(div());
+  return render_commit_pane(tree, repo->commit_view, DetailsKind::Commit, window, cx);
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,184 @@
+#include "apps/ulvo-tree/src/history/hist_state.h"
+
+#include <ctime>
+#include <utility>
+
+#include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
+
+namespace ulvo_tree::tree {
+
+namespace fs = std::filesystem;
+using ulvo_components::git::commits::CommitEntry;
+using ulvo_components::git::diff::SharedText;
+using ulvo_components::git::graph::GraphCommit;
+using ulvo_components::git::graph::GraphLayout;
+using ulvo_components::git::pages::PagedList;
+
+namespace {
+
+// The seconds of year −9999 and of the end of year 9999: what "%Y" writes with four digits.
+constexpr std::int64_t kEarliestDate = -377705023201;
+constexpr std::int64_t kLatestDate = 253402207200;
+
+const std::vector<std::string> kShowRefs = {"show-ref", "--head"};
+
+std::vector<SharedText> shared_texts(const std::vector<std::string>& texts) {
+  std::vector<SharedText> out;
+  out.reserve(texts.size());
+  for (const auto& text : texts) out.emplace_back(text);
+  return out;
+}
+
+}  // namespace
+
+SharedText format_commit_date(std::int64_t seconds) {
+  if (seconds < kEarliestDate || seconds > kLatestDate) {
+    ulvo_base::log::warn(kHistLogTarget, "tree: time {} is out of range: {}", seconds,
+                         "not between years -9999 and 9999");
+    return SharedText(std::to_string(seconds));
+  }
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  if (!localtime_r(&time, &parts)) gmtime_r(&time, &parts);
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+  return SharedText(std::string_view(text, length));
+}
+
+CommitEntry commit_item(const hist::HistoryEntry& entry) {
+  return CommitEntry{.parents = shared_texts(entry.parents),
+                     .refs = shared_texts(entry.decorations),
+                     .hash = SharedText(entry.oid),
+                     .subject = SharedText(entry.subject),
+                     .author = SharedText(entry.author),
+                     .date = format_commit_date(entry.time)};
+}
+
+PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree, std::size_t skip,
+                           const std::optional<hist::HistoryQuery>& search, std::optional<GraphLayout> layout) {
+  // show-ref exits 1 when there are no refs at all.
+  auto listing = git::run_git_or_1(git, work_tree, kShowRefs);
+  if (!listing) return listing.error().chain();
+  auto entries = hist::read_history(git, work_tree, skip, search);
+  if (!entries) return entries.error().chain();
+  HistoryPage page{.listing = std::move(*listing), .items = {}, .layout = std::move(layout), .entries = entries->size()};
+  page.items.reserve(entries->size());
+  for (const auto& entry : *entries) page.items.push_back(commit_item(entry));
+  if (page.layout) {
+    std::vector<GraphCommit> commits;
+    commits.reserve(entries->size());
+    for (const auto& entry : *entries) commits.push_back({entry.oid, entry.parents});
+    page.layout->add(commits);
+  }
+  return page;
+}
+
+void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = find_repo(tree, id);
+  if (!git || !repo) return;
+  if (!from_top && (repo->history_loading || repo->history_exhausted)) return;
+  const std::uint64_t request = ++repo->history_request;
+  repo->history_loading = true;
+  const std::size_t skip = from_top ? 0 : repo->commit_items.size();
+  // The lanes continue from the pages shown; a copy shares their rows and holds only the open
+  // lanes, so the page is laid out off the UI thread.
+  std::optional<GraphLayout> layout;
+  if (!repo->search) layout = from_top ? GraphLayout() : repo->graph_layout;
+  auto job = [git = *git, work_tree = repo->paths.work_tree, skip, search = repo->search, layout = std::move(layout)] {
+    return read_history_page(git, work_tree, skip, search, layout);
+  };
+  read_in_background(std::move(job),
+                     [id, request, from_top](Ruvo& state, PageRead read, TreeContext& tcx) {
+                       finish_history_page(state, id, request, from_top, std::move(read), tcx);
+                     },
+                     cx);
+}
+
+void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool reset, PageRead read, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo || repo->history_request != request) return;
+  repo->history_loading = false;
+  repo->history_read = true;
+  if (auto* failure = std::get_if<std::string>(&read)) {
+    ulvo_base::log::warn(kHistLogTarget, "tree: reading history failed: {}", *failure);
+    repo->history_error = std::move(*failure);
+  } else {
+    auto& page = std::get<HistoryPage>(read);
+    if (!reset && page.listing != repo->ref_listing) {
+      ulvo_base::log::info(kHistLogTarget, "tree: the refs moved while a page was read; reading from the top");
+      repo->refs_check_pending = false;
+      load_history(tree, id, true, cx);
+      cx.notify();
+      return;
+    }
+    if (reset) repo->commit_items = PagedList<CommitEntry>();
+    repo->history_exhausted = page.entries < hist::kHistoryPageSize;
+    repo->commit_items.append(std::move(page.items));
+    repo->graph_layout = page.layout ? std::move(*page.layout) : GraphLayout();
+    repo->ref_listing = std::move(page.listing);
+    repo->history_error.reset();
+    ulvo_base::log::info(kHistLogTarget, "tree: history shows {} commits, searched {}", repo->commit_items.size(),
+                         repo->search.has_value());
+  }
+  if (repo->refs_check_pending) {
+    repo->refs_check_pending = false;
+    check_refs_changed(tree, id, cx);
+  }
+  cx.notify();
+}
+
+void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = find_repo(tree, id);
+  if (!git || !repo) return;
+  if (repo->history_loading) {
+    repo->refs_check_pending = true;
+    return;
+  }
+  if (!repo->history_read) return;
+  auto job = [git = *git, work_tree = repo->paths.work_tree]() -> std::variant<std::string, ReadFailed> {
+    auto listing = git::run_git_or_1(git, work_tree, kShowRefs);
+    if (!listing) return ReadFailed{listing.error().chain()};
+    return std::move(*listing);
+  };
+  read_in_background(std::move(job),
+                     [id, before = repo->ref_listing](Ruvo& state, std::variant<std::string, ReadFailed> read,
+                                                      TreeContext& tcx) {
+                       finish_refs_check(state, id, before, std::move(read), tcx);
+                     },
+                     cx);
+}
+
+void finish_refs_check(Ruvo& tree, RepoId id, std::string before, std::variant<std::string, ReadFailed> read,
+                       TreeContext& cx) {
+  if (auto* failure = std::get_if<ReadFailed>(&read)) {
+    ulvo_base::log::warn(kHistLogTarget, "tree: reading refs failed: {}", failure->error);
+    if (OpenRepo* repo = find_repo(tree, id)) {
+      repo->history_error = std::move(failure->error);
+      cx.notify();
+    }
+    return;
+  }
+  const OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  if (std::get<std::string>(read) != before || repo->history_error) load_history(tree, id, true, cx);
+}
+
+void apply_search(Ruvo& tree, TreeContext& cx) {
+  OpenRepo* repo = current_repo(tree);
+  if (!repo) return;
+  const std::string text(ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text));
+  if (text.empty()) {
+    repo->search.reset();
+  } else {
+    repo->search = hist::HistoryQuery{text, tree.search_mode};
+  }
+  load_history(tree, repo->id, true, cx);
+  cx.notify();
+}
+
+}  // namespace ulvo_tree::tree

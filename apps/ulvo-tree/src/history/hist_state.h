@@ -1,0 +1,62 @@
+#pragma once
+// The History of an open repository as the History tab shows it: pages of the log read in the
+// background (2000 commits each) and appended to the repository's commit rows, with the lanes of
+// the graph laid out page by page off the UI thread; the search the list shows; and the check
+// that reads the History again from the top once the refs moved. Every read carries the
+// repository's `history_request` and only the newest one is applied. `load_history`,
+// `check_refs_changed` and `apply_search` are declared with the other reads in seam.h.
+//
+//   load_history(tree, id, /*from_top=*/true, cx);   // later: repo.commit_items holds page 1
+//   load_history(tree, id, false, cx);                // the next page, unless one is loading
+//   check_refs_changed(tree, id, cx);                 // after every state read
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "apps/ulvo-tree/src/git/hist.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "components/src/git/commits.h"
+#include "components/src/git/graph.h"
+
+namespace ulvo_tree::tree {
+
+inline constexpr std::string_view kHistLogTarget = "ulvo_tree::hist";
+
+// The one date format of the Git panes, in the local time zone ("2024-03-05 14:07"); a time no
+// calendar holds is logged and shown as its seconds.
+ulvo_components::git::diff::SharedText format_commit_date(std::int64_t seconds);
+
+// The row of one history entry.
+ulvo_components::git::commits::CommitEntry commit_item(const hist::HistoryEntry& entry);
+
+// A page as the background hands it over: the ref listing read with it, its rows and, for the
+// plain History, the layout continued over it. `entries` is the page's length.
+struct HistoryPage {
+  std::string listing;
+  std::vector<ulvo_components::git::commits::CommitEntry> items;
+  std::optional<ulvo_components::git::graph::GraphLayout> layout;
+  std::size_t entries = 0;
+};
+using PageRead = std::variant<HistoryPage, std::string>;
+
+// The background half of a page read: the ref listing, the log page after `skip` entries, the
+// rows and, without a search, `layout` continued over the page.
+PageRead read_history_page(const git::GitProgram& git, const std::filesystem::path& work_tree, std::size_t skip,
+                           const std::optional<hist::HistoryQuery>& search,
+                           std::optional<ulvo_components::git::graph::GraphLayout> layout);
+
+// Applies page read `request` of repository `id` (from the top when `reset`); a read that is no
+// longer the newest is dropped without a word. A later page read while the refs moved is dropped
+// too, and the History read again from the top: it would join two different histories.
+void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool reset, PageRead read, TreeContext& cx);
+
+// The end of a ref check: the History is read from the top when the listing is not `before`, or
+// when the last read had failed.
+void finish_refs_check(Ruvo& tree, RepoId id, std::string before, std::variant<std::string, ReadFailed> read,
+                       TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,123 @@
+#include "apps/ulvo-tree/src/history/side_log.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "components/src/feedback/states.h"
+#include "components/src/forms/search.h"
+#include "components/src/forms/select.h"
+#include "components/src/git/commits.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace commits = ulvo_components::git::commits;
+namespace choice = ulvo_components::forms::select;
+namespace states = ulvo_components::feedback::states;
+using hist::FindMode;
+using ulvo_components::primitives::icon::IconName;
+using ulvo_gui::div;
+using ulvo_gui::px;
+using ulvo_gui::rems;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+constexpr std::array<std::pair<FindMode, std::string_view>, 4> kModes{{
+    {FindMode::Message, "message"},
+    {FindMode::Author, "author"},
+    {FindMode::Hash, "hash"},
+    {FindMode::Content, "content"},
+}};
+
+std::vector<choice::SelectOption> mode_options(ulvo_gui::App& app) {
+  std::vector<choice::SelectOption> options;
+  for (const auto& [mode, value] : kModes) {
+    options.push_back({.value = std::string(value), .label = tr(app, fmt::format("tree.find.{}", value))});
+  }
+  return options;
+}
+
+ulvo_gui::AnyElement list_area(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  if (repo.history_error) {
+    return ulvo_gui::AnyElement(states::ErrorView("tree-log-error", IconName::TriangleAlert, tr(app, "tree.log.unread"))
+                                    .detail(*repo.history_error));
+  }
+  if (repo.commit_items.empty() && repo.history_read && !repo.history_loading) {
+    return ulvo_gui::AnyElement(states::EmptyState("tree-log-empty", IconName::GitCommitHorizontal,
+                                                   tr(app, repo.search ? "tree.log.none_found" : "tree.log.none")));
+  }
+  auto on_select = std::make_shared<const std::function<void(std::string_view, ulvo_gui::Window&, ulvo_gui::App&)>>(
+      [weak](std::string_view hash, ulvo_gui::Window&, ulvo_gui::App& owner) {
+        with_tree(weak, owner, [&](Ruvo& state, TreeContext& cx) {
+          load_commit_details(state, DetailsKind::Commit, std::string(hash), cx);
+        });
+      });
+  auto on_more = std::make_shared<const std::function<void(ulvo_gui::App&)>>([weak](ulvo_gui::App& owner) {
+    with_tree(weak, owner, [](Ruvo& state, TreeContext& cx) {
+      if (state.current) load_history(state, *state.current, false, cx);
+    });
+  });
+  auto list = commits::CommitList(ulvo_gui::ElementId("tree-log", static_cast<std::int64_t>(repo.id)), repo.commit_items)
+                  .on_select(std::move(on_select))
+                  .on_load_more(std::move(on_more));
+  if (!repo.search) list = std::move(list).graph(repo.graph_layout.graph());
+  if (repo.commit_view.oid) list = std::move(list).selected(*repo.commit_view.oid);
+  return ulvo_gui::AnyElement(std::move(list));
+}
+
+}  // namespace
+
+FindMode find_mode_of(std::string_view value) {
+  for (const auto& [mode, name] : kModes)
+    if (name == value) return mode;
+  return FindMode::Message;
+}
+
+std::string_view find_mode_value(FindMode mode) {
+  for (const auto& [each, name] : kModes)
+    if (each == mode) return name;
+  return kModes.front().second;
+}
+
+ulvo_gui::AnyElement render_history_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window&, ulvo_gui::App& app) {
+  const Ruvo& state = tree.read(app);
+  const OpenRepo* repo = state.current ? find_repo(state, *state.current) : nullptr;
+  if (!repo) return ulvo_gui::AnyElement(div());
+  auto weak = tree.downgrade();
+  auto find = choice::select_on_change(choice::Select("tree-find", mode_options(app))
+                                           .value(std::string(find_mode_value(state.search_mode)))
+                                           .label(tr(app, "tree.find"))
+                                           .size(choice::SelectSize::Small),
+                                       [weak](const choice::SelectOption& chosen, ulvo_gui::Window&, ulvo_gui::App& owner) {
+                                         with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) {
+                                           ruvo.search_mode = find_mode_of(chosen.value);
+                                           apply_search(ruvo, cx);
+                                         });
+                                       });
+  auto controls = div()
+                      .flex()
+                      .flex_row()
+                      .items_center()
+                      .gap(rems(0.5f))
+                      .p(rems(0.5f))
+                      .child(div().w(rems(8)).child(std::move(find)))
+                      // A column, so that the field stretches across the width it is given.
+                      .child(div().flex_1().min_w(px(0)).flex_col().child(
+                          ulvo_components::forms::search::SearchInput("tree-search", state.search_input).size(0)));
+  return ulvo_gui::AnyElement(div()
+                                  .flex()
+                                  .flex_col()
+                                  .size_full()
+                                  .child(std::move(controls))
+                                  .child(div().flex_1().flex().flex_col().min_h(px(0)).child(list_area(*repo, weak, app))));
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,36 @@
+#pragma once
+// The Branches tab: the current repository's local branches (the checked-out one first), remote
+// branches and tags (newest first, undated last), under the New Branch… and New Tag… buttons. A
+// row's click picks that ref for the refs pane; a branch row's buttons switch to it or delete it.
+// The rows are made once per ref listing and kept with the repository, so thousands of tags cost
+// nothing per frame.
+//
+//   auto body = render_branches_tab(tree, window, app);   // (declared with the tab bodies in seam.h)
+
+#include <cstdint>
+#include <vector>
+
+#include "apps/ulvo-tree/src/git/hist.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "components/src/git/refs.h"
+#include "components/src/git/tags.h"
+
+namespace ulvo_tree::tree {
+
+// The three lists' rows of one ref listing, and which listing they were made from.
+struct RefRows {
+  const void* listing = nullptr;  // the listing's first entry
+  std::size_t count = 0;
+  std::uint64_t generation = 0;   // the repository's refs_generation when made
+  std::vector<ulvo_components::git::refs::BranchEntry> local, remote;
+  std::vector<ulvo_components::git::tags::TagItem> tags;
+};
+
+// The rows of `refs`: split by kind in git's order, HEAD moved to the front of the local branches
+// and the tags sorted by date, newest first and undated last, equal dates in git's order.
+RefRows make_ref_rows(const std::vector<hist::RefEntry>& refs);
+
+// The rows of the repository's stored listing, made again only when the listing was replaced.
+const RefRows& ref_rows_of(const OpenRepo& repo, const std::vector<hist::RefEntry>& refs);
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,213 @@
+// The picked commit's details and touched files read in the background and drawn by the commit
+// details pane, over real repositories: staleness, merges, stashes, signatures.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/history/hist_pane.h"
+#include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-gui/accessibility.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-ui/i18n.h"
+#include "tests/support/git_repo.h"
+
+namespace ulvo_tree::tree {
+namespace {
+
+using ::testing::ElementsAre;
+using ulvo_gui::ElementId;
+
+// The History pane alone in the window, the way the main window places it beside History.
+class CommitPane : public ::testing::Test {
+ protected:
+  void open(const ulvo_test::TestRepo& repo) {
+    ws.content = [](const MainWindow& main, ulvo_gui::Window& window, ulvo_gui::App& app) {
+      ulvo_gui::AnyElement pane;
+      main.tree.update(app, [&](Ruvo& state, TreeContext& cx) { pane = render_history_pane(state, window, cx); });
+      return pane;
+    };
+    ws.open();
+    ws.open_path(repo.dir());
+    ws.w->redraw();
+  }
+  void pick(DetailsKind kind, std::string oid) {
+    ws.act([&](Ruvo& state, TreeContext& cx) { load_commit_details(state, kind, oid, cx); });
+    ws.w->redraw();
+  }
+  void pick_file(DetailsKind kind, std::size_t index) {
+    ws.act([&](Ruvo& state, TreeContext& cx) { load_commit_file(state, kind, index, cx); });
+    ws.w->redraw();
+  }
+  const look::CommitDetails& details(DetailsKind kind = DetailsKind::Commit) {
+    static const look::CommitDetails none;
+    const auto& view = commit_view_of(ws.current(), kind);
+    if (!view.details || !std::holds_alternative<look::CommitDetails>(*view.details)) {
+      ADD_FAILURE() << "no details were read";
+      return none;
+    }
+    return std::get<look::CommitDetails>(*view.details);
+  }
+  bool drawn(ElementId id) { return ws.w->harness.bounds(id).has_value(); }
+  bool shows(std::string_view text) { return ws.w->accessible_named(text) != nullptr; }
+  // Whether a header row "{label}: …" is drawn.
+  bool row(std::string_view label) {
+    const std::string start = std::string(label) + ": ";
+    for (const auto& node : ulvo_gui::accessibility_tree(ws.w->window()))
+      if (node.properties.name.starts_with(start)) return true;
+    return false;
+  }
+
+  Workspace ws;
+};
+
+TEST_F(CommitPane, APickMadeBeforeTheLastOnesDetailsArriveIsTheOneShown) {
+  ulvo_test::TestRepo repo;
+  const std::string a = repo.commit_file("a.txt", "a\n", "commit A");
+  const std::string b = repo.commit_file("b.txt", "b\n", "commit B");
+  open(repo);
+  EXPECT_TRUE(drawn("tree-commit-none"));
+  ws.act([&](Ruvo& state, TreeContext& cx) {
+    load_commit_details(state, DetailsKind::Commit, a, cx);
+    load_commit_details(state, DetailsKind::Commit, b, cx);
+  });
+  ws.w->redraw();
+  EXPECT_EQ(ws.current().commit_view.oid, b);
+  EXPECT_EQ(details().oid, b);
+  EXPECT_EQ(details().message, "commit B");
+  EXPECT_TRUE(shows("Commit: " + b));
+  // A stash pick leaves History's pick alone.
+  EXPECT_FALSE(ws.current().place_view.oid);
+}
+
+TEST_F(CommitPane, TheHeaderShowsTheAuthorTheUnsignedStateAndNoCommitterOrRefsRowsWhenTheyAddNothing) {
+  ulvo_test::TestRepo repo;
+  const std::string first = repo.commit_file("a.txt", "a\n", "Subject line\n\n  The body.  \n");
+  open(repo);
+  pick(DetailsKind::Commit, first);
+  EXPECT_TRUE(drawn("tree-commit-subject"));
+  EXPECT_TRUE(drawn("tree-commit-head"));
+  EXPECT_TRUE(drawn("tree-commit-body"));
+  EXPECT_TRUE(shows("Signature: Not signed"));
+  EXPECT_TRUE(shows("Commit: " + first));
+  EXPECT_TRUE(row("Author"));
+  EXPECT_FALSE(row("Committer"));
+  EXPECT_TRUE(shows("Refs: HEAD -> main"));
+  EXPECT_TRUE(drawn("tree.commit.pick_it-button"));
+  EXPECT_TRUE(drawn("tree.ref.tag_here-button"));
+  EXPECT_TRUE(drawn("tree-file-none"));
+
+  repo.git({"commit", "--allow-empty", "-q", "-m", "one line", "--author=Someone Else <else@example.com>"});
+  const std::string second = repo.head();
+  repo.git({"reset", "-q", "--hard", first});  // no ref points at it any more
+  pick(DetailsKind::Commit, second);
+  EXPECT_TRUE(row("Committer"));
+  EXPECT_FALSE(drawn("tree-commit-body"));
+  EXPECT_FALSE(row("Refs"));
+}
+
+TEST(CommitPaneTexts, SignatureStatusesAndMessagesSplitAsTheHeaderShowsThem) {
+  ulvo_components::testing::WidgetWindow w([](ulvo_gui::Window&, ulvo_gui::App&) { return ulvo_gui::AnyElement(ulvo_gui::div()); },
+                                           {100, 100}, [](ulvo_gui::App& app) { ulvo_ui::i18n::install_catalogs("en-US", app); });
+  struct Case {
+    char status;
+    std::string signer;
+    std::string text;
+  };
+  for (const Case& c : {Case{'G', "Ada <ada@example.com>", "Good signature, Ada <ada@example.com>"},
+                        Case{'B', "", "Bad signature"}, Case{'U', "", "Good signature, unknown validity"},
+                        Case{'X', "", "Good signature, expired"}, Case{'Y', "", "Good signature, expired key"},
+                        Case{'R', "", "Good signature, revoked key"}, Case{'E', "", "Signature cannot be checked"},
+                        Case{'N', "", "Not signed"}, Case{'?', "", "Not signed"}}) {
+    EXPECT_EQ(signature_text(c.status, c.signer, w.app()), c.text) << c.status;
+  }
+  EXPECT_EQ(message_subject("first\r\nsecond"), "first");
+  EXPECT_EQ(message_subject(""), "");
+  EXPECT_EQ(message_body("first"), "");
+  EXPECT_EQ(message_body("first\n\n  \n"), "");
+  EXPECT_EQ(message_body("first\n\nbody\nmore\n"), "body\nmore");
+}
+
+TEST_F(CommitPane, AMergeLinksBothParentsAndAParentClickShowsThatCommit) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  repo.branch("side");
+  const std::string ours = repo.commit_file("b.txt", "b\n", "on main");
+  repo.checkout("side");
+  const std::string theirs = repo.commit_file("c.txt", "c\n", "on side");
+  repo.checkout("main");
+  ASSERT_TRUE(repo.merge("side", "merge side"));
+  const std::string merge = repo.head();
+  open(repo);
+  pick(DetailsKind::Commit, merge);
+  EXPECT_THAT(details().parents, ElementsAre(ours, theirs));
+  EXPECT_TRUE(drawn(ElementId("tree-parent-" + ours)));
+  EXPECT_TRUE(drawn(ElementId("tree-parent-" + theirs)));
+  EXPECT_TRUE(shows(theirs.substr(0, 7)));
+  ws.w->input.click(ElementId("tree-parent-" + theirs));
+  ws.settle();
+  ws.w->redraw();
+  EXPECT_EQ(ws.current().commit_view.oid, theirs);
+  EXPECT_EQ(details().oid, theirs);
+}
+
+TEST_F(CommitPane, ATouchedFilesDiffIsReadAndItsRowMarkedUntilAnotherCommitIsPicked) {
+  ulvo_test::TestRepo repo;
+  const std::string first = repo.commit_file("a.txt", "one\ntwo\n", "first");
+  repo.write("a.txt", "one\nthree\n");
+  repo.write("new.txt", "new\n");
+  const std::string second = repo.commit_all("second");
+  open(repo);
+  pick(DetailsKind::Commit, second);
+  ASSERT_EQ(details().files.size(), 2u);
+  EXPECT_TRUE(drawn(ElementId("tree-touched", 1)));
+  pick_file(DetailsKind::Commit, 0);
+  const auto& view = ws.current().commit_view;
+  ASSERT_TRUE(std::holds_alternative<ChangeView>(view.file_diff));
+  const auto* text = std::get_if<diff::TextDisplay>(&std::get<ChangeView>(view.file_diff));
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(text->raw);
+  EXPECT_THAT(*text->raw, ::testing::HasSubstr("+three"));
+  EXPECT_TRUE(drawn(ElementId("tree-commit-diff", 0)));
+  EXPECT_TRUE(ws.w->accessible_named("a.txt") != nullptr);
+  // A file past the last one, and a pick of another commit, clear nothing they should not.
+  pick_file(DetailsKind::Commit, 9);
+  EXPECT_EQ(ws.current().commit_view.file_index, 0u);
+  pick(DetailsKind::Commit, first);
+  EXPECT_TRUE(std::holds_alternative<NoFile>(ws.current().commit_view.file_diff));
+  EXPECT_TRUE(drawn("tree-file-none"));
+}
+
+TEST_F(CommitPane, AStashsUntrackedFilesAreDiffedAgainstTheEmptyTree) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  repo.write("a.txt", "changed\n");
+  repo.write("fresh.txt", "brand new\nfile\n");
+  repo.git({"stash", "push", "--include-untracked", "-m", "with untracked"});
+  const std::string stash = repo.git_line({"rev-parse", "stash@{0}"});
+  open(repo);
+  ws.act([&](Ruvo& state, TreeContext& cx) { select_place(state, StashPlace{stash}, cx); });
+  const auto& read = details(DetailsKind::Stash);
+  std::size_t fresh = read.files.size();
+  for (std::size_t i = 0; i < read.files.size(); ++i)
+    if (read.files[i].path == "fresh.txt") fresh = i;
+  ASSERT_LT(fresh, read.files.size());
+  EXPECT_TRUE(read.files[fresh].source_commit);
+  pick_file(DetailsKind::Stash, fresh);
+  const auto& view = ws.current().place_view;
+  ASSERT_TRUE(std::holds_alternative<ChangeView>(view.file_diff));
+  const auto* text = std::get_if<diff::TextDisplay>(&std::get<ChangeView>(view.file_diff));
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(text->raw);
+  EXPECT_THAT(*text->raw, ::testing::HasSubstr("new file mode"));
+  EXPECT_THAT(*text->raw, ::testing::HasSubstr("+brand new"));
+  // History's pick is another record.
+  EXPECT_FALSE(ws.current().commit_view.oid);
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree

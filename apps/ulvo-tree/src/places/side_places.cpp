@@ -1,0 +1,339 @@
+#include "apps/ulvo-tree/src/places/side_places.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "apps/ulvo-tree/src/git/network.h"
+#include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/network_push.h"
+#include "apps/ulvo-tree/src/workspace/network_runs.h"
+#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/recovering.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/tools.h"
+#include "components/src/lists/item.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-gui/accessibility.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace fs = std::filesystem;
+namespace gittags = ulvo_components::git::tags;
+namespace item = ulvo_components::lists::item;
+using ulvo_components::git::diff::SharedText;
+using ulvo_gui::AnyElement;
+using ulvo_gui::App;
+using ulvo_gui::div;
+using ulvo_gui::rems;
+using ulvo_gui::Window;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+template <class T, class Row, class Make>
+RowSection<Row> rows_of(const places::Section<T>& section, Make make) {
+  if (const auto* error = std::get_if<std::string>(&section)) return *error;
+  std::vector<Row> rows;
+  for (const auto& record : std::get<std::vector<T>>(section)) rows.push_back(make(record));
+  return rows;
+}
+
+// A place of the stored read, or nothing (not read, failed, or past the end).
+template <class T>
+const T* place_at(const Ruvo& tree, places::Section<T> places::Places::*section, std::size_t index) {
+  const OpenRepo* repo = tree.current ? find_repo(tree, *tree.current) : nullptr;
+  if (!repo || !repo->places) return nullptr;
+  const auto* list = std::get_if<std::vector<T>>(&((*repo->places).*section));
+  return list && index < list->size() ? &(*list)[index] : nullptr;
+}
+
+template <class T>
+std::size_t count_of(const places::Section<T>& section) {
+  const auto* list = std::get_if<std::vector<T>>(&section);
+  return list ? list->size() : 0;
+}
+
+std::string one_decimal(double value, const char* unit) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.1f %s", value, unit);
+  return text;
+}
+
+// The place row `index` of a section stands for in the stored read; none for rows not picked.
+using PlaceOf = std::function<std::optional<PlaceSelection>(const Ruvo&, std::size_t)>;
+
+AnyElement place_list(const char* id_name, const std::vector<PlaceRow>& rows, const std::optional<PlaceSelection>& stored,
+                      const PlaceOf& place_of, const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak) {
+  auto list = item::List();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto row = item::list_item_detail(item::list_item_new(id_name, static_cast<std::int64_t>(i), rows[i].label),
+                                      rows[i].detail);
+    if (!place_of) {
+      list = std::move(list).child(std::move(row));
+      continue;
+    }
+    auto place = place_of(tree, i);
+    if (!place) {
+      list = std::move(list).child(std::move(row));
+      continue;
+    }
+    if (stored && same_place(*stored, *place)) row = std::move(row).selected();
+    row = item::list_item_on_click(std::move(row), [weak, place = std::move(*place)](const ulvo_gui::ClickEvent&, Window&, App& app) {
+      with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { select_place(state, place, cx); });
+    });
+    list = std::move(list).child(std::move(row));
+  }
+  return AnyElement(std::move(list));
+}
+
+// A section: its heading, then its failure line or its rows.
+AnyElement section(AnyElement heading, const RowSection<PlaceRow>& rows, const char* id_name,
+                   const std::optional<PlaceSelection>& stored, const PlaceOf& place_of, const Ruvo& tree,
+                   const ulvo_gui::WeakEntity<Ruvo>& weak, App& app) {
+  auto column = div().flex().flex_col().gap(rems(0.25f)).child(std::move(heading));
+  if (const auto* error = std::get_if<std::string>(&rows)) return AnyElement(std::move(column).child(places_error_line(*error, app)));
+  return AnyElement(std::move(column).child(place_list(id_name, std::get<std::vector<PlaceRow>>(rows), stored, place_of, tree, weak)));
+}
+
+bool empty_list(const RowSection<PlaceRow>& rows) {
+  const auto* list = std::get_if<std::vector<PlaceRow>>(&rows);
+  return list && list->empty();
+}
+
+AnyElement action_button(const ulvo_gui::WeakEntity<Ruvo>& weak, const char* id, const char* key, RuvoClick action, App& app) {
+  return AnyElement(side_action_button(weak, id, tr(app, key), std::move(action)));
+}
+
+AnyElement button_row(std::vector<AnyElement> buttons) {
+  auto row = div().flex().flex_row().flex_wrap().gap(rems(0.25f));
+  for (auto& button : buttons) row = std::move(row).child(std::move(button));
+  return AnyElement(std::move(row));
+}
+
+std::optional<PlaceSelection> stash_place(const Ruvo& tree, std::size_t n) {
+  const auto* stash = place_at(tree, &places::Places::stashes, n);
+  if (!stash) return std::nullopt;
+  return StashPlace{stash->oid};
+}
+
+}  // namespace
+
+std::string lfs_size_text(std::uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  if (bytes < 1024 * 1024) return one_decimal(static_cast<double>(bytes) / 1024.0, "KB");
+  return one_decimal(static_cast<double>(bytes) / (1024.0 * 1024.0), "MB");
+}
+
+PlaceRow remote_row(const network::Remote& remote) {
+  // The configured URLs may carry credentials: only their display form is shown.
+  std::string urls;
+  for (const auto& url : remote.urls) {
+    if (!urls.empty()) urls += ", ";
+    urls += network::url_for_display(url);
+  }
+  return {remote.name, std::move(urls)};
+}
+
+PlaceRow worktree_row(const places::Worktree& worktree, App& app) {
+  std::string label = worktree.path.filename().string();
+  if (label.empty()) label = worktree.path.string();
+  std::string detail;
+  if (worktree.prunable) {
+    detail = tr(app, "tree.worktree.prunable");
+  } else if (worktree.branch) {
+    detail = *worktree.branch;
+  } else if (worktree.head) {
+    detail = tr(app, "tree.branch.detached", {{"oid", worktree.head->substr(0, 7)}});
+  } else {
+    detail = tr(app, "tree.worktree.bare");
+  }
+  return {ulvo_base::readable(label), std::move(detail)};
+}
+
+PlaceRow submodule_row(const places::Submodule& submodule, App& app) {
+  const char* key = "tree.submodule.unread";
+  if (submodule.conflicted) {
+    key = "tree.submodule.conflicted";
+  } else if (std::holds_alternative<places::NotCheckedOut>(submodule.state)) {
+    key = "tree.submodule.missing";
+  } else if (const auto* held = std::get_if<places::CheckedOut>(&submodule.state)) {
+    key = held->head == submodule.recorded_oid ? "tree.submodule.matches" : "tree.submodule.differs";
+  }
+  return {submodule.path, tr(app, key)};
+}
+
+PlaceRow lfs_row(const places::LfsFile& file, App& app) {
+  const char* state = file.checkout ? "tree.lfs.here" : file.downloaded ? "tree.lfs.stored" : "tree.lfs.pointer";
+  return {file.name, tr(app, state) + " \u00b7 " + lfs_size_text(file.size)};
+}
+
+PlaceRow reflog_row(const recover::ReflogEntry& entry) {
+  return {entry.subject, entry.selector + " \u00b7 " + format_commit_date(entry.time).str()};
+}
+
+PlaceRows make_place_rows(const places::Places& read, App& app) {
+  PlaceRows rows;
+  rows.stashes = rows_of<recover::StashEntry, gittags::StashItem>(read.stashes, [](const recover::StashEntry& stash) {
+    return gittags::StashItem{SharedText(stash.message), SharedText(stash.branch), format_commit_date(stash.time)};
+  });
+  rows.remotes = rows_of<network::Remote, PlaceRow>(read.remotes, remote_row);
+  rows.worktrees = rows_of<places::Worktree, PlaceRow>(read.worktrees, [&](const places::Worktree& w) { return worktree_row(w, app); });
+  rows.submodules =
+      rows_of<places::Submodule, PlaceRow>(read.submodules, [&](const places::Submodule& s) { return submodule_row(s, app); });
+  rows.lfs_files = rows_of<places::LfsFile, PlaceRow>(read.lfs_files, [&](const places::LfsFile& f) { return lfs_row(f, app); });
+  rows.reflog = rows_of<recover::ReflogEntry, PlaceRow>(read.reflog, reflog_row);
+  if (const auto* worktrees = std::get_if<std::vector<places::Worktree>>(&read.worktrees)) {
+    rows.prunable = std::any_of(worktrees->begin(), worktrees->end(), [](const places::Worktree& w) { return w.prunable.has_value(); });
+  }
+  return rows;
+}
+
+AnyElement places_heading(const std::string& title, std::vector<AnyElement> buttons, App& app) {
+  const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
+  auto row = div()
+                 .flex()
+                 .flex_row()
+                 .flex_wrap()
+                 .items_center()
+                 .gap(rems(0.25f))
+                 .child(div().id(ulvo_gui::ElementId("tree-heading-" + title)).text_color(palette.fg_muted).child(title));
+  for (auto& button : buttons) row = std::move(row).child(std::move(button));
+  return AnyElement(std::move(row));
+}
+
+AnyElement places_error_line(const std::string& error, App& app) {
+  const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
+  std::string text = ulvo_base::readable(error);
+  return AnyElement(ulvo_gui::accessible(div().text_color(palette.danger).child(text), ulvo_gui::AccessibleRole::Label)
+                        .name(text));
+}
+
+AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App& app) {
+  const Ruvo& state = tree.read(app);
+  const OpenRepo* repo = state.current ? find_repo(state, *state.current) : nullptr;
+  if (!repo || !repo->places || !repo->place_rows) return AnyElement(div());
+  const PlaceRows& rows = *repo->place_rows;
+  const auto& stored = repo->place_selection;
+  const auto weak = tree.downgrade();
+  auto column = div()
+                    .id("tree-places-scroll")
+                    .flex()
+                    .flex_col()
+                    .size_full()
+                    .overflow_y_scroll()
+                    .gap(rems(0.25f))
+                    .p(rems(0.5f));
+  {
+    std::vector<AnyElement> network;
+    network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, app));
+    network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, app));
+    network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, app));
+    network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, app));
+    column = std::move(column).child(button_row(std::move(network)));
+    std::vector<AnyElement> folder;
+    folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, app));
+    folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, app));
+    column = std::move(column).child(button_row(std::move(folder)));
+  }
+
+  // Stashes.
+  {
+    std::vector<AnyElement> buttons;
+    buttons.push_back(action_button(weak, "tree-stash-new", "tree.stash.open",
+                                    [](Ruvo& t, Window& window, TreeContext& cx) { open_stash_form(t, window, cx); }, app));
+    auto stashes = div().flex().flex_col().gap(rems(0.25f)).child(places_heading(tr(app, "tree.places.stashes"), std::move(buttons), app));
+    if (const auto* error = std::get_if<std::string>(&rows.stashes)) {
+      stashes = std::move(stashes).child(places_error_line(*error, app));
+    } else {
+      auto list = gittags::StashList("tree-stashes", std::get<std::vector<gittags::StashItem>>(rows.stashes))
+                      .on_select(std::make_shared<const std::function<void(std::size_t, Window&, App&)>>(
+                          [weak](std::size_t n, Window&, App& owner) {
+                            with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) {
+                              if (auto place = stash_place(t, n)) select_place(t, std::move(*place), cx);
+                            });
+                          }))
+                      .on_action(std::make_shared<const std::function<void(std::size_t, gittags::StashAction, Window&, App&)>>(
+                          [weak](std::size_t n, gittags::StashAction action, Window&, App& owner) {
+                            with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) {
+                              stash_action(t, n, static_cast<StashVerb>(action), cx);
+                            });
+                          }));
+      for (std::size_t n = 0, count = count_of(repo->places->stashes); n < count; ++n) {
+        const auto place = stash_place(state, n);
+        if (stored && place && same_place(*stored, *place)) {
+          list = std::move(list).selected(n);
+          break;
+        }
+      }
+      stashes = std::move(stashes).child(std::move(list));
+    }
+    column = std::move(column).child(std::move(stashes));
+  }
+
+  // Remotes.
+  {
+    std::vector<AnyElement> buttons;
+    buttons.push_back(action_button(weak, "tree-remote-new", "tree.remote.open", [](Ruvo& t, Window& window, TreeContext& cx) {
+      open_remote_form(t, std::nullopt, window, cx);
+    }, app));
+    PlaceOf remote = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
+      const auto* found = place_at(t, &places::Places::remotes, i);
+      if (!found) return std::nullopt;
+      return RemotePlace{found->name};
+    };
+    column = std::move(column).child(section(places_heading(tr(app, "tree.places.remotes"), std::move(buttons), app),
+                                             rows.remotes, "tree-remote", stored, remote, state, weak, app));
+  }
+
+  // Worktrees.
+  {
+    std::vector<AnyElement> buttons;
+    buttons.push_back(action_button(weak, "tree-worktree-new", "tree.worktree.open",
+                                    [](Ruvo& t, Window& window, TreeContext& cx) { pick_worktree_folder(t, window, cx); }, app));
+    if (rows.prunable) {
+      buttons.push_back(action_button(weak, "tree-worktree-prune", "tree.worktree.prune",
+                                      [](Ruvo& t, Window&, TreeContext& cx) { prune_worktrees(t, cx); }, app));
+    }
+    PlaceOf worktree = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
+      const auto* found = place_at(t, &places::Places::worktrees, i);
+      if (!found) return std::nullopt;
+      return WorktreePlace{found->path};
+    };
+    column = std::move(column).child(section(places_heading(tr(app, "tree.places.worktrees"), std::move(buttons), app),
+                                             rows.worktrees, "tree-worktree", stored, worktree, state, weak, app));
+  }
+
+  // Submodules and LFS files: absent when read and empty.
+  if (!empty_list(rows.submodules)) {
+    PlaceOf submodule = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
+      const auto* found = place_at(t, &places::Places::submodules, i);
+      if (!found) return std::nullopt;
+      return SubmodulePlace{found->path};
+    };
+    column = std::move(column).child(section(places_heading(tr(app, "tree.places.submodules"), {}, app), rows.submodules,
+                                             "tree-submodule", stored, submodule, state, weak, app));
+  }
+  if (!empty_list(rows.lfs_files)) {
+    column = std::move(column).child(
+        section(places_heading(tr(app, "tree.places.lfs"), {}, app), rows.lfs_files, "tree-lfs", stored, {}, state, weak, app));
+  }
+
+  // Reflog.
+  PlaceOf reflog = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
+    const auto* found = place_at(t, &places::Places::reflog, i);
+    if (!found) return std::nullopt;
+    return *found;
+  };
+  column = std::move(column).child(section(places_heading(tr(app, "tree.places.reflog"), {}, app), rows.reflog, "tree-reflog",
+                                           stored, reflog, state, weak, app));
+  return AnyElement(std::move(column));
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,54 @@
+#pragma once
+// The Repository tab: the network, folder and clean buttons of the current repository, then its
+// stashes, remotes, worktrees, submodules, LFS files and reflog, each section with its own read
+// failure. A row's click picks that place for the places pane; stash rows also apply, pop and
+// drop. The rows' texts are made once per stored places read (`store_places`) and kept with the
+// repository; each frame only turns them into list rows.
+//
+//   auto body = render_repository_tab(tree, window, app);   // (declared with the tab bodies in seam.h)
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "apps/ulvo-tree/src/git/places.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "components/src/git/tags.h"
+#include "libs/ulvo-gui/element.h"
+
+namespace ulvo_tree::tree {
+
+// The texts of one row: its label and the line under it.
+struct PlaceRow {
+  std::string label;
+  std::string detail;
+};
+
+template <class T>
+using RowSection = std::variant<std::vector<T>, std::string>;  // the rows, or the read's failure
+
+struct PlaceRows {
+  RowSection<ulvo_components::git::tags::StashItem> stashes;
+  RowSection<PlaceRow> remotes, worktrees, submodules, lfs_files, reflog;
+  bool prunable = false;  // a worktree's folder is gone: Prune is offered
+};
+
+PlaceRows make_place_rows(const places::Places& read, ulvo_gui::App& app);
+
+PlaceRow remote_row(const network::Remote& remote);
+PlaceRow worktree_row(const places::Worktree& worktree, ulvo_gui::App& app);
+PlaceRow submodule_row(const places::Submodule& submodule, ulvo_gui::App& app);
+PlaceRow lfs_row(const places::LfsFile& file, ulvo_gui::App& app);
+PlaceRow reflog_row(const recover::ReflogEntry& entry);
+
+// "{n} B" below 1024 bytes, "{n.n} KB" below 1024 × 1024, else "{n.n} MB".
+std::string lfs_size_text(std::uint64_t bytes);
+
+// A section's title in `fg_muted` (id "tree-heading-{title}") followed by its buttons.
+ulvo_gui::AnyElement places_heading(const std::string& title, std::vector<ulvo_gui::AnyElement> buttons,
+                                    ulvo_gui::App& app);
+// A section's read failure, in `danger`.
+ulvo_gui::AnyElement places_error_line(const std::string& error, ulvo_gui::App& app);
+
+}  // namespace ulvo_tree::tree

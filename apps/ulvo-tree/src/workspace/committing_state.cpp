@@ -1,0 +1,158 @@
+#include "apps/ulvo-tree/src/workspace/committing_state.h"
+
+#include <utility>
+
+#include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace text = ulvo_components::forms::text;
+using job::Job;
+using job::JobKind;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+std::string text_of(const asks::Input& input, ulvo_gui::App& app) { return input.read(app).text; }
+
+void put_text(const asks::Input& input, const std::string& value, ulvo_gui::App& app) {
+  input.update(app, [&](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, value, icx); });
+}
+
+std::string trimmed(const std::string& value) { return std::string(ulvo_base::trim_unicode_whitespace(value)); }
+
+}  // namespace
+
+void commit_inputs(Ruvo& tree, TreeContext& cx) {
+  // While the last message is being read the inputs are not the user's yet.
+  if (!tree.current || tree.amend_reading) return;
+  std::string message =
+      committing::commit_message_text(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
+  ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.amend);
+  // Git itself refuses an empty message, nothing staged or a missing identity.
+  enqueue_job(tree, *tree.current, Job{JobKind::Commit, tree.amend, job::CommitPayload{std::move(message)}}, cx);
+}
+
+void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
+  ++tree.amend_generation;
+  if (!on) {
+    tree.amend = false;
+    tree.amend_reading = false;
+    if (auto kept = std::exchange(tree.amend_kept, std::nullopt)) {
+      put_text(tree.commit_subject, kept->first, cx.app());
+      put_text(tree.commit_body, kept->second, cx.app());
+    }
+    cx.notify();
+    return;
+  }
+  if (const auto* missing = std::get_if<std::string>(&tree.git)) {
+    report_error(tree, tr(cx.app(), "tree.error.no_git", {{"error", *missing}}), kFailure, cx);
+    return;
+  }
+  OpenRepo* repo = current_repo(tree);
+  if (!repo) return;
+  tree.amend = true;
+  tree.amend_reading = true;
+  tree.amend_kept = std::pair(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
+  auto read = [git = *git_program(tree), folder = repo->paths.work_tree] {
+    return committing::last_commit_message(git, folder);
+  };
+  read_in_background(read,
+                     [generation = tree.amend_generation, id = repo->id](Ruvo& state, ulvo_base::Result<std::string> message,
+                                                                       TreeContext& tcx) {
+                       finish_amend_read(state, generation, id, std::move(message), tcx);
+                     },
+                     cx);
+  cx.notify();
+}
+
+void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_base::Result<std::string> read,
+                       TreeContext& cx) {
+  if (generation != tree.amend_generation || tree.current != id) {
+    ulvo_base::log::info(kCommittingLogTarget, "tree: an amend read came back late");
+    return;
+  }
+  if (!read) {
+    set_amend(tree, false, cx);
+    report_error(tree, tr(cx.app(), "tree.error.amend", {{"error", read.error().chain()}}), kFailure, cx);
+    return;
+  }
+  auto [subject, body] = committing::split_message(*read);
+  put_text(tree.commit_subject, subject, cx.app());
+  put_text(tree.commit_body, body, cx.app());
+  tree.amend_reading = false;
+  cx.notify();
+}
+
+void load_identity(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = find_repo(tree, id);
+  if (!git || !repo) return;
+  // The old identity stays shown until the new read is stored.
+  const std::uint64_t generation = ++repo->identity_generation;
+  auto read = [git = *git, folder = repo->paths.work_tree] { return value_or_text(committing::read_identity(git, folder)); };
+  read_in_background(read,
+                     [id, generation](Ruvo& state, IdentityRead identity, TreeContext& tcx) {
+                       store_identity(state, id, generation, std::move(identity), tcx);
+                     },
+                     cx);
+}
+
+void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, IdentityRead read, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo || repo->identity_generation != generation) return;
+  if (auto* failure = std::get_if<std::string>(&read)) {
+    repo->identity = ReadFailed{std::move(*failure)};
+  } else {
+    repo->identity = std::get<committing::Identity>(std::move(read));
+  }
+  cx.notify();
+}
+
+void open_identity_dialog(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
+  const OpenRepo* repo = current_repo(tree);
+  if (!repo) return;
+  std::optional<std::string> name, email;
+  if (const auto* read = std::get_if<committing::Identity>(&repo->identity)) {
+    name = read->name;
+    email = read->email;
+  }
+  const RepoId id = repo->id;
+  asks::Identity dialog{identity_input("tree.identity.name", name, window, cx),
+                        identity_input("tree.identity.email", email, window, cx), id, false};
+  tree.ask = asks::Ask(std::move(dialog));
+  cx.notify();
+}
+
+asks::Input identity_input(std::string_view placeholder_key, const std::optional<std::string>& initial,
+                           ulvo_gui::Window& window, TreeContext& cx) {
+  auto input = text::text_input_with_placeholder(tr(cx.app(), placeholder_key), window, cx.app());
+  if (initial) put_text(input, *initial, cx.app());
+  return input;
+}
+
+void save_identity(Ruvo& tree, TreeContext& cx) {
+  auto* dialog = tree.ask ? std::get_if<asks::Identity>(&*tree.ask) : nullptr;
+  if (!dialog) return;
+  const std::string name = trimmed(text_of(dialog->name, cx.app()));
+  const std::string email = trimmed(text_of(dialog->email, cx.app()));
+  if (name.empty() || email.empty()) {
+    report_error(tree, tr(cx.app(), "tree.identity.empty"), kRefusal, cx);
+    return;
+  }
+  const bool global = dialog->global;
+  const RepoId id = dialog->repo;
+  tree.ask.reset();
+  // No "--" before the value: git would store it as the value.
+  for (const auto& [key, value] : {std::pair<std::string, std::string>("user.name", name), {"user.email", email}}) {
+    enqueue_job(tree, id, Job{JobKind::Identity, global, job::IdentityPayload{key, value}}, cx);
+  }
+  cx.notify();
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,45 @@
+#pragma once
+// Behind the commit box: the two inputs become a commit job of the current repository; amend
+// fills them with the last commit's message and gives their earlier texts back when it is turned
+// off; and the commit identity of each repository is read in the background, edited in its
+// dialog and written back with two `git config` jobs. Overtaken reads are dropped by their
+// generation numbers. (Reading the identity, `load_identity`, is declared with the panes' reads.)
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "apps/ulvo-tree/src/git/committing.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "libs/ulvo-base/error.h"
+
+namespace ulvo_tree::tree {
+
+inline constexpr std::string_view kCommittingLogTarget = "ulvo_tree::committing";
+
+using IdentityRead = std::variant<committing::Identity, std::string>;  // or the failure's text
+
+// The commit box's commit: queues the inputs' message on the current repository, amending when
+// amend is on. Nothing without a current repository or while the last message is being read.
+void commit_inputs(Ruvo& tree, TreeContext& cx);
+// The amend check: on reads the last commit's message into the inputs, off gives them back
+// what they held before.
+void set_amend(Ruvo& tree, bool on, TreeContext& cx);
+// The last commit's message came back for the amend read number `generation`.
+void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_base::Result<std::string> read,
+                       TreeContext& cx);
+
+// Stores an identity read unless a later read of that repository was started.
+void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, IdentityRead read, TreeContext& cx);
+// The identity dialog of the current repository, filled with its identity as last read.
+void open_identity_dialog(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
+// A single-line input with the text of `placeholder_key` and `initial` as its text.
+asks::Input identity_input(std::string_view placeholder_key, const std::optional<std::string>& initial,
+                           ulvo_gui::Window& window, TreeContext& cx);
+// The dialog's Save: the trimmed name and e-mail go to git, user name first; an empty one is
+// refused and the dialog stays.
+void save_identity(Ruvo& tree, TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,93 @@
+#include "apps/ulvo-tree/src/workspace/network_runs.h"
+
+#include <utility>
+
+#include "apps/ulvo-tree/src/workspace/long_runs.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+using job::Job;
+using job::JobKind;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+Job remote_job(std::vector<std::string> argv) { return Job{JobKind::Remote, false, job::ArgsPayload{std::move(argv)}}; }
+
+}  // namespace
+
+void start_fetch_all(Ruvo& tree, TreeContext& cx) { queue_remote(tree, {"fetch", "--progress", "--all"}, cx); }
+
+void start_pull(Ruvo& tree, TreeContext& cx) { queue_remote(tree, {"pull", "--progress"}, cx); }
+
+void fetch_remote(Ruvo& tree, const std::string& name, TreeContext& cx) {
+  queue_remote(tree, {"fetch", "--progress", "--", name}, cx);
+}
+
+void update_submodule(Ruvo& tree, const std::string& path, TreeContext& cx) {
+  queue_remote(tree, {"submodule", "update", "--init", "--progress", "--", path}, cx);
+}
+
+void queue_remote(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx) {
+  // A second run asked while one runs waits behind it in the queue.
+  if (OpenRepo* repo = current_repo(tree)) enqueue_job(tree, repo->id, remote_job(std::move(argv)), cx);
+}
+
+void start_remote_run(Ruvo& tree, RepoId id, Job job, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = find_repo(tree, id);
+  if (!git || !repo) return;
+  std::vector<std::string> argv = std::get<job::ArgsPayload>(job.payload).args;
+  auto started = running::spawn_git(*git, repo->paths.work_tree, argv);
+  if (!started) {
+    finish_job(tree, id, remote_job(argv), std::move(started).error(), false, cx);
+    return;
+  }
+  std::shared_ptr<running::RunHandle> handle = started->handle;
+  repo->remote_run = RemoteRun{argv.empty() ? std::string() : argv.front(), {}, handle, false};
+  auto body = [running = std::move(*started), git = *git, folder = repo->paths.work_tree, argv](
+                  running::ProgressSender lines, ulvo_base::OneshotSender<running::RemoteOutcome> outcome) mutable {
+    running::remote_run_thread(std::move(running), git, folder, argv, std::move(outcome), std::move(lines));
+  };
+  RunSteps<running::RemoteOutcome> steps{
+      [id](Ruvo& state, std::string line, TreeContext& tcx) { show_remote_progress(state, id, std::move(line), tcx); },
+      [id, argv](Ruvo& state, running::RemoteOutcome outcome, TreeContext& tcx) {
+        finish_remote_run(state, id, argv, std::move(outcome), tcx);
+      },
+      running::RemoteOutcome{ulvo_base::Error(ulvo_base::ErrorKind::Other, "the run ended without a word"), false}};
+  if (auto followed = follow_long_run(std::move(body), std::move(steps), cx); !followed) {
+    // Nothing collects this git any more: it must not go on alone.
+    (void)running::stop_git(*handle);
+    if (OpenRepo* still = find_repo(tree, id)) still->remote_run.reset();
+    finish_job(tree, id, remote_job(argv), followed.error(), false, cx);
+    return;
+  }
+  cx.notify();
+}
+
+void show_remote_progress(Ruvo& tree, RepoId id, std::string line, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo || !repo->remote_run) return;
+  repo->remote_run->progress = std::move(line);
+  cx.notify();
+}
+
+void finish_remote_run(Ruvo& tree, RepoId id, std::vector<std::string> argv, running::RemoteOutcome outcome,
+                       TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  std::optional<RemoteRun> run = std::exchange(repo->remote_run, std::nullopt);
+  if (outcome.error && run && run->stop_asked) {
+    // The user stopped it: what git said about the signal is no failure to show, and nothing
+    // queued behind it runs.
+    repo->jobs.clear();
+    report_error(tree, tr(cx.app(), "tree.net.stopped"), kNotice, cx);
+    finish_job(tree, id, remote_job(std::move(argv)), std::nullopt, false, cx);
+    return;
+  }
+  finish_job(tree, id, remote_job(std::move(argv)), std::move(outcome.error), outcome.conflicts, cx);
+}
+
+}  // namespace ulvo_tree::tree

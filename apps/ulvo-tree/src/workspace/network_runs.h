@@ -1,0 +1,41 @@
+#pragma once
+// Network jobs: fetch, pull, push and submodule update queued on the current repository and run
+// as long git runs. While git runs, the repository's `remote_run` holds its name, its last
+// progress line and a handle for the stop; every progress line comes back to the UI thread as it
+// arrives, and the end of the run goes to the queue's `finish_job`, or, after a stop the user
+// asked for, ends quietly with the toast "Stopped".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/ulvo-tree/src/git/job.h"
+#include "apps/ulvo-tree/src/git/running.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+
+namespace ulvo_tree::tree {
+
+inline constexpr std::string_view kNetworkLogTarget = "ulvo_tree::network";
+
+// `tree::Fetch`: every remote of the current repository.
+void start_fetch_all(Ruvo& tree, TreeContext& cx);
+// `tree::Pull`.
+void start_pull(Ruvo& tree, TreeContext& cx);
+// One remote; the name is taken after "--", so a name that looks like an option is a name.
+void fetch_remote(Ruvo& tree, const std::string& name, TreeContext& cx);
+// Checks out the commit recorded for the submodule at `path`.
+void update_submodule(Ruvo& tree, const std::string& path, TreeContext& cx);
+// Queues a network job with these arguments on the current repository; nothing without one.
+void queue_remote(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx);
+
+// The queue's start of a network job taken off the front of that repository's queue: git
+// starts in its own session, a thread of its own collects it, and a foreground task brings its
+// lines and its end back. A start that fails ends the job at once.
+void start_remote_run(Ruvo& tree, RepoId id, job::Job job, TreeContext& cx);
+// Keeps the newest progress line of the repository's run.
+void show_remote_progress(Ruvo& tree, RepoId id, std::string line, TreeContext& cx);
+// The end of the repository's run.
+void finish_remote_run(Ruvo& tree, RepoId id, std::vector<std::string> argv, running::RemoteOutcome outcome,
+                       TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,351 @@
+#include "apps/ulvo-tree/src/workspace/opening.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace fs = std::filesystem;
+namespace text = ulvo_components::forms::text;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+using FileResult = std::variant<std::string, OpenFailure>;
+
+// What the open probe found: the repository, and for a file its place in the work tree.
+struct Probe {
+  OpenResult repo;
+  std::optional<FileResult> file;
+};
+
+bool names_a_file(const fs::path& path) {
+  std::error_code failed;
+  return fs::is_regular_file(fs::status(path, failed));
+}
+
+// The file's path inside the work tree, or why it has none.
+ulvo_base::Result<std::string> place_in_work_tree(const fs::path& file, const fs::path& work_tree) {
+  using ulvo_base::Error;
+  using ulvo_base::ErrorKind;
+  if (!file.has_filename()) return Error(ErrorKind::InvalidInput, "a path without a name");
+  std::error_code failed;
+  fs::path parent = fs::canonical(file.has_parent_path() ? file.parent_path() : fs::path("."), failed);
+  if (failed) return Error::from_errno(failed.value());
+  fs::path joined = parent / file.filename();
+  auto mismatch = std::mismatch(work_tree.begin(), work_tree.end(), joined.begin(), joined.end());
+  if (mismatch.first != work_tree.end()) return Error(ErrorKind::NotFound, "prefix not found");
+  fs::path rest;
+  for (auto part = mismatch.second; part != joined.end(); ++part) rest /= *part;
+  if (!ulvo_base::is_valid_utf8(rest.native())) return Error(ErrorKind::InvalidData, "a path that is not UTF-8");
+  return rest.string();
+}
+
+Probe probe(const git::GitProgram& git, const fs::path& path) {
+  const bool file = names_a_file(path);
+  const fs::path folder = file ? (path.has_parent_path() ? path.parent_path() : path) : path;
+  auto opened = repo::open_repo(git, folder);
+  if (!opened) return {OpenFailure{path, opened.error().chain()}, std::nullopt};
+  Probe found{*opened, std::nullopt};
+  if (file) {
+    auto place = place_in_work_tree(path, opened->work_tree);
+    if (place) {
+      found.file = FileResult(*place);
+    } else {
+      found.file = FileResult(OpenFailure{path, place.error().chain()});
+    }
+  }
+  return found;
+}
+
+OpenResult init_in(const git::GitProgram& git, const fs::path& folder) {
+  std::error_code failed;
+  fs::create_directories(folder, failed);
+  if (failed) {
+    return OpenFailure{folder, ulvo_base::Error::from_errno(failed.value(), "cannot create " + folder.string()).chain()};
+  }
+  if (auto ran = git::run_git(git, folder, {"init", "--quiet"}); !ran) return OpenFailure{folder, ran.error().chain()};
+  auto opened = repo::open_repo(git, folder);
+  if (!opened) return OpenFailure{folder, opened.error().chain()};
+  return *opened;
+}
+
+bool refuse_without_git(Ruvo& tree, TreeContext& cx) {
+  if (const auto* missing = std::get_if<std::string>(&tree.git)) {
+    report_error(tree, tr(cx.app(), "tree.error.no_git", {{"error", *missing}}), kFailure, cx);
+    return true;
+  }
+  return false;
+}
+
+using OpenStep = std::function<void(Ruvo&, TreeContext&)>;
+
+// Runs the end of open number `ticket` once every open asked for before it has ended.
+void finish_in_order(Ruvo& tree, std::uint64_t ticket, OpenStep finish, TreeContext& cx) {
+  auto& order = tree.open_order;
+  order.waiting.emplace(ticket, std::move(finish));
+  while (!order.waiting.empty() && order.waiting.begin()->first == order.done + 1) {
+    OpenStep next = std::move(order.waiting.begin()->second);
+    order.waiting.erase(order.waiting.begin());
+    ++order.done;
+    next(tree, cx);
+  }
+}
+
+void show_found(Ruvo& tree, Probe found, TreeContext& cx) {
+  finish_open_repo(tree, std::move(found.repo), cx);
+  if (!found.file) return;
+  if (auto* inside = std::get_if<std::string>(&*found.file)) {
+    load_file_log(tree, std::move(*inside), cx);
+  } else {
+    const auto& failure = std::get<OpenFailure>(*found.file);
+    report_error(tree, tr(cx.app(), "tree.error.open", {{"path", failure.path.string()}, {"error", failure.error}}),
+                 kFailure, cx);
+  }
+}
+
+// Runs `job` off the UI thread, then `finish` with its result in the order the opens were asked.
+template <class Job, class Result>
+ulvo_gui::Task<void> await_open(Job job, std::uint64_t ticket, void (*finish)(Ruvo&, Result, TreeContext&),
+                                ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+  Result result = co_await cx.background().spawn(job);
+  auto tree = weak.upgrade();
+  if (!tree) co_return;
+  auto shared = std::make_shared<Result>(std::move(result));
+  tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+    finish_in_order(state, ticket, [shared, finish](Ruvo& ruvo, TreeContext& rcx) { finish(ruvo, std::move(*shared), rcx); }, tcx);
+  });
+}
+
+// Keeps the recent list in step with an open, on the recent lane; the list shown follows what
+// was written.
+void remember_opened(Ruvo& tree, const fs::path& work_tree, TreeContext& cx) {
+  auto weak = cx.weak_entity();
+  tree.recent_lane.run(cx.app(), [file = tree.recent_path, work_tree, weak]() -> recent::RecentLane::Step {
+    auto written = recent::remember_recent(file, work_tree);
+    return [written = std::move(written), weak](ulvo_gui::App& app) {
+      auto alive = weak.upgrade();
+      if (!alive) return;
+      alive.update(app, [&](Ruvo& state, TreeContext& tcx) {
+        if (written) {
+          state.recent = *written;
+          tcx.notify();
+        } else {
+          report_error(state, tr(app, "tree.error.recent", {{"error", written.error().chain()}}), kFailure, tcx);
+        }
+      });
+    };
+  });
+}
+
+void forget_listed(Ruvo& tree, const fs::path& path, TreeContext& cx) {
+  auto weak = cx.weak_entity();
+  tree.recent_lane.run(cx.app(), [file = tree.recent_path, path, weak]() -> recent::RecentLane::Step {
+    auto forgotten = recent::forget_recent(file, path);
+    if (forgotten) return {};
+    return [error = forgotten.error().chain(), weak](ulvo_gui::App& app) {
+      if (auto alive = weak.upgrade()) {
+        alive.update(app, [&](Ruvo& state, TreeContext& tcx) {
+          report_error(state, tr(app, "tree.error.recent", {{"error", error}}), kFailure, tcx);
+        });
+      }
+    };
+  });
+}
+
+ulvo_gui::Task<void> await_watcher(RepoId id, repo::RepoPaths paths, ulvo_gui::WeakEntity<Ruvo> weak,
+                                   ulvo_gui::AsyncApp cx) {
+  watch::Refresh refresh = [weak](RepoId changed, ulvo_gui::App& app) {
+    return weak.update(app, [changed](Ruvo& state, TreeContext& tcx) { refresh_repo(state, changed, tcx); });
+  };
+  auto started = co_await watch::watch_repo(id, paths, refresh, cx);
+  auto tree = weak.upgrade();
+  if (!tree) co_return;
+  tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+    OpenRepo* repo = find_repo(state, id);
+    if (!repo) return;  // closed meanwhile: the watcher goes with the result
+    if (started) {
+      repo->watcher = std::move(*started);
+    } else {
+      report_error(state, tr(tcx.app(), "tree.error.watch", {{"error", started.error().chain()}}), kFailure, tcx);
+    }
+  });
+}
+
+// Follows the repository's folders; the walk runs off the UI thread and the watcher joins the
+// record once it stands.
+void start_watching(const repo::RepoPaths& paths, RepoId id, TreeContext& cx) {
+  cx.spawn([id, paths](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_watcher(id, paths, weak, async);
+    })
+      .detach();
+}
+
+std::string input_text(const ulvo_gui::Entity<text::TextInput>& input, ulvo_gui::App& app) {
+  return input.read(app).text;
+}
+
+void set_input_text(const ulvo_gui::Entity<text::TextInput>& input, const std::string& value, ulvo_gui::App& app) {
+  input.update(app, [&](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, value, icx); });
+}
+
+}  // namespace
+
+void open_folder(Ruvo& tree, fs::path path, TreeContext& cx) {
+  if (refuse_without_git(tree, cx)) return;
+  git::GitProgram git = std::get<git::GitProgram>(tree.git);
+  const std::uint64_t ticket = ++tree.open_order.asked;
+  auto job = [git, path = std::move(path)] { return probe(git, path); };
+  cx.spawn([job, ticket](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_open<decltype(job), Probe>(job, ticket, show_found, weak, async);
+    })
+      .detach();
+}
+
+void init_repo(Ruvo& tree, fs::path folder, TreeContext& cx) {
+  if (refuse_without_git(tree, cx)) return;
+  git::GitProgram git = std::get<git::GitProgram>(tree.git);
+  const std::uint64_t ticket = ++tree.open_order.asked;
+  auto job = [git, folder = std::move(folder)] { return init_in(git, folder); };
+  cx.spawn([job, ticket](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_open<decltype(job), OpenResult>(job, ticket, finish_open_repo, weak, async);
+    })
+      .detach();
+}
+
+void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) {
+  if (auto* failure = std::get_if<OpenFailure>(&result)) {
+    const bool listed = std::ranges::any_of(tree.recent, [&](const fs::path& entry) { return recent::same_path(entry, failure->path); });
+    const std::string shown = failure->path.string();
+    if (listed) {
+      std::erase_if(tree.recent, [&](const fs::path& entry) { return recent::same_path(entry, failure->path); });
+      forget_listed(tree, failure->path, cx);
+      report_error(tree, tr(cx.app(), "tree.error.recent_gone", {{"path", shown}, {"error", failure->error}}), kFailure, cx);
+    } else {
+      report_error(tree, tr(cx.app(), "tree.error.open", {{"path", shown}, {"error", failure->error}}), kFailure, cx);
+    }
+    cx.notify();
+    return;
+  }
+  auto paths = std::get<repo::RepoPaths>(std::move(result));
+  remember_opened(tree, paths.work_tree, cx);
+  for (const auto& open : tree.repos) {
+    if (recent::same_path(open.paths.work_tree, paths.work_tree)) {
+      switch_repo(tree, open.id, cx);
+      return;
+    }
+  }
+  const RepoId id = tree.next_repo_id++;
+  start_watching(paths, id, cx);
+  OpenRepo added;
+  added.paths = std::move(paths);
+  added.id = id;
+  tree.repos.push_back(std::move(added));
+  switch_repo(tree, id, cx);
+  refresh_repo(tree, id, cx);
+  load_identity(tree, id, cx);
+}
+
+void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
+  if (to == tree.current) {
+    cx.notify();
+    return;
+  }
+  // Half-filled inputs are not a draft: the leaving repository keeps what was typed before.
+  if (tree.amend_reading) set_amend(tree, false, cx);
+  std::string subject = input_text(tree.commit_subject, cx.app());
+  std::string body = input_text(tree.commit_body, cx.app());
+  auto kept = std::exchange(tree.amend_kept, std::nullopt);
+  if (tree.current) {
+    if (OpenRepo* leaving = find_repo(tree, *tree.current)) {
+      leaving->saved_subject = std::move(subject);
+      leaving->saved_body = std::move(body);
+      leaving->saved_amend_kept = std::move(kept);
+      leaving->saved_amend = tree.amend;
+    }
+  }
+  tree.current = to;
+  ++tree.amend_generation;
+  std::string next_subject, next_body;
+  std::optional<std::pair<std::string, std::string>> next_kept;
+  bool next_amend = false;
+  if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) {
+    next_subject = std::exchange(coming->saved_subject, {});
+    next_body = std::exchange(coming->saved_body, {});
+    next_kept = std::exchange(coming->saved_amend_kept, std::nullopt);
+    next_amend = std::exchange(coming->saved_amend, false);
+  }
+  tree.amend = next_amend;
+  tree.amend_kept = std::move(next_kept);
+  set_input_text(tree.commit_subject, next_subject, cx.app());
+  set_input_text(tree.commit_body, next_body, cx.app());
+  if (tree.current) start_first_read(tree, *tree.current, cx);
+  cx.notify();
+}
+
+void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
+  auto found = std::ranges::find_if(tree.repos, [id](const OpenRepo& repo) { return repo.id == id; });
+  if (found == tree.repos.end()) return;
+  if (found->job_running || !found->jobs.empty()) {
+    report_error(tree, tr(cx.app(), "tree.busy"), kRefusal, cx);
+    return;
+  }
+  const std::size_t place = static_cast<std::size_t>(found - tree.repos.begin());
+  const fs::path work_tree = found->paths.work_tree;
+  tree.repos.erase(found);
+  if (tree.selected_change && tree.selected_change->repo == id) {
+    tree.selected_change.reset();
+    tree.merge.reset();
+  }
+  if (tree.look && tree.look->repo == id) tree.look.reset();
+  ulvo_base::log::info(kLogTarget, "tree: closed {}", work_tree.string());
+  if (tree.current == id) {
+    // The draft typed in the closed repository goes with it.
+    tree.current.reset();
+    std::optional<RepoId> next;
+    if (!tree.repos.empty()) next = tree.repos[std::min(place, tree.repos.size() - 1)].id;
+    if (next) {
+      switch_repo(tree, next, cx);
+    } else {
+      tree.amend = false;
+      tree.amend_kept.reset();
+      set_input_text(tree.commit_subject, "", cx.app());
+      set_input_text(tree.commit_body, "", cx.app());
+    }
+  }
+  cx.notify();
+}
+
+void select_ref(Ruvo& tree, std::uint8_t kind, std::string name, TreeContext& cx) {
+  tree.look.reset();
+  if (OpenRepo* repo = current_repo(tree)) repo->selected_ref = SelectedRef{kind, std::move(name)};
+  cx.notify();
+}
+
+void set_stash_untracked(Ruvo& tree, bool include, TreeContext& cx) {
+  if (!tree.ask) return;
+  if (auto* stash = std::get_if<asks::Stash>(&*tree.ask)) {
+    stash->include_untracked = include;
+    cx.notify();
+  }
+}
+
+void set_worktree_new_branch(Ruvo& tree, bool new_branch, TreeContext& cx) {
+  if (!tree.ask) return;
+  if (auto* worktree = std::get_if<asks::Worktree>(&*tree.ask)) {
+    worktree->new_branch = new_branch;
+    cx.notify();
+  }
+}
+
+}  // namespace ulvo_tree::tree

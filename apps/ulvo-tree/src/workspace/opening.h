@@ -1,0 +1,43 @@
+#pragma once
+// Opening, switching and closing the repositories of the workspace. Every way of opening ends in
+// `open_folder` (or `init_repo` for a new repository) and then `finish_open_repo`, which keeps
+// the recent list in step and adds the repository or makes the open one current; `switch_repo`
+// and `close_repo` are the only ways the current repository changes, and a switch carries the
+// commit draft with the repository it was typed for.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "apps/ulvo-tree/src/git/repo.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+
+namespace ulvo_tree::tree {
+
+// An open or init that failed: the path as it was asked for, and why.
+struct OpenFailure {
+  std::filesystem::path path;
+  std::string error;
+};
+using OpenResult = std::variant<repo::RepoPaths, OpenFailure>;
+
+// Opens the repository that holds `path`; a file also shows its history. Refused with a toast
+// when git is missing.
+void open_folder(Ruvo& tree, std::filesystem::path path, TreeContext& cx);
+// Creates the folder (with its parents) when needed, runs `git init` in it and opens it.
+void init_repo(Ruvo& tree, std::filesystem::path folder, TreeContext& cx);
+void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx);
+// Makes `to` current (none: no repository), carrying the commit draft along.
+void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx);
+// Closes the repository, or refuses with a toast while it has jobs running or waiting.
+void close_repo(Ruvo& tree, RepoId id, TreeContext& cx);
+// Shows that ref of the current repository in the refs pane.
+void select_ref(Ruvo& tree, std::uint8_t kind, std::string name, TreeContext& cx);
+
+// The dialogs' checks: each writes its flag only while its own dialog stands.
+void set_stash_untracked(Ruvo& tree, bool include, TreeContext& cx);
+void set_worktree_new_branch(Ruvo& tree, bool new_branch, TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

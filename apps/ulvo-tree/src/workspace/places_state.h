@@ -1,0 +1,51 @@
+#pragma once
+// The places of an open repository as the Repository tab lists them: stashes, remotes,
+// worktrees, submodules, LFS files and the reflog. `load_places` (declared with the other reads
+// in seam.h) reads them in the background into `OpenRepo::places`; reads may overlap and only
+// the one started last is stored, replacing the whole value. Also here: the folder panel that
+// names a new worktree's folder, and the buttons of the Repository tab.
+//
+//   load_places(tree, id, cx);                   // later: tree.repos[…].places holds the read
+//   pick_worktree_folder(tree, window, cx);      // the panel, then Ask::Worktree
+//   side_action_button(weak, "tree-worktree-new", tr(app, "tree.worktree.open"), pick_worktree_folder);
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "apps/ulvo-tree/src/git/places.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "components/src/buttons/button.h"
+#include "libs/ulvo-gui/desktop.h"
+#include "libs/ulvo-gui/window.h"
+
+namespace ulvo_tree::tree {
+
+inline constexpr std::string_view kPlacesLogTarget = "ulvo_tree::places";
+
+// The end of a places read: stored when the repository is still open and no read started after
+// this one (its `generation`); dropped without a word otherwise.
+void store_places(Ruvo& tree, RepoId id, std::uint64_t generation, places::Places read, TreeContext& cx);
+
+// "Add Worktree…": the new-path panel, opened in the parent folder of the current work tree,
+// for the folder of a new worktree. Nothing without a current repository or when the work tree
+// is a file-system root.
+void pick_worktree_folder(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
+// The panel's answer for repository `id`: a failure toast, a logged cancel, a logged close of the
+// repository, or the worktree dialog (replacing any dialog) with a new branch asked for.
+void finish_worktree_folder(Ruvo& tree, RepoId id, ulvo_gui::NewPathAnswer answer, ulvo_gui::Window& window,
+                            TreeContext& cx);
+
+// What a button of a tab or pane does with the workspace.
+using RuvoClick = std::function<void(Ruvo&, ulvo_gui::Window&, TreeContext&)>;
+
+// `button` running `action` on the workspace when clicked, while the workspace still exists.
+ulvo_components::buttons::button::Button run_on_click(ulvo_components::buttons::button::Button button,
+                                                      ulvo_gui::WeakEntity<Ruvo> tree, RuvoClick action);
+
+// A button of the Repository tab: small, without a background or border of its own, no icon.
+ulvo_components::buttons::button::Button side_action_button(ulvo_gui::WeakEntity<Ruvo> tree, ulvo_gui::ElementId id,
+                                                            std::string label, RuvoClick action);
+
+}  // namespace ulvo_tree::tree

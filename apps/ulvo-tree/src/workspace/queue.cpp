@@ -1,0 +1,176 @@
+#include "apps/ulvo-tree/src/workspace/queue.h"
+
+#include <utility>
+
+#include "apps/ulvo-tree/src/git/committing.h"
+#include "apps/ulvo-tree/src/git/work.h"
+#include "apps/ulvo-tree/src/workspace/network_runs.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace fs = std::filesystem;
+namespace text = ulvo_components::forms::text;
+using job::Job;
+using job::JobKind;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+// What the background run hands back: the job with its outcome.
+struct Finished {
+  Job job;
+  work::JobOutcome outcome;
+};
+
+ulvo_gui::Task<void> await_job(git::GitProgram git, fs::path work_tree, Job job, RepoId id,
+                               ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+  auto run = [git, work_tree, job]() { return Finished{job, work::run_queued_job(git, work_tree, job)}; };
+  Finished finished = co_await cx.background().spawn(run);
+  if (auto tree = weak.upgrade()) {
+    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+      finish_job(state, id, finished.job, std::move(finished.outcome.error), finished.outcome.conflicts, tcx);
+    });
+  }
+}
+
+void show_failed(Ruvo& tree, std::string title, std::string message, TreeContext& cx) {
+  tree.ask = asks::Ask(asks::Failed{std::move(title), std::move(message)});
+  cx.notify();
+}
+
+void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& text, bool conflicts, TreeContext& cx) {
+  if (is_lock_failure(text)) {
+    tree.ask = asks::Ask(asks::Locked{job, text, id});
+    cx.notify();
+    return;
+  }
+  switch (job.kind) {
+    case JobKind::Git:
+    case JobKind::Remote:
+    case JobKind::ResetKeep:
+    case JobKind::Clean:
+    case JobKind::Stash:
+      if (conflicts) {
+        report_error(tree, tr(cx.app(), "tree.op.stopped"), kRefusal, cx);
+      } else {
+        show_failed(tree, tr(cx.app(), "tree.op.failed"), text, cx);
+      }
+      return;
+    case JobKind::Commit:
+      show_failed(tree, tr(cx.app(), "tree.commit.failed"), text, cx);
+      return;
+    case JobKind::SaveFile:
+      report_error(tree, tr(cx.app(), "tree.error.save", {{"error", text}}), kFailure, cx);
+      return;
+    case JobKind::Stage:
+    case JobKind::Unstage:
+    case JobKind::Discard:
+    case JobKind::StageAll:
+    case JobKind::UnstageAll:
+    case JobKind::Identity:
+    case JobKind::ApplyPatch:
+      report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx);
+      return;
+  }
+}
+
+void clear_input(const ulvo_gui::Entity<text::TextInput>& input, ulvo_gui::App& app) {
+  input.update(app, [](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, "", icx); });
+}
+
+// A committed message clears the draft it was made from, but not text typed after it was queued.
+void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& message, TreeContext& cx) {
+  if (tree.current == repo.id) {
+    const auto drafted = committing::commit_message_text(tree.commit_subject.read(cx.app()).text,
+                                                         tree.commit_body.read(cx.app()).text);
+    if (drafted == message) {
+      tree.amend = false;
+      tree.amend_kept.reset();
+      clear_input(tree.commit_subject, cx.app());
+      clear_input(tree.commit_body, cx.app());
+    }
+  } else if (committing::commit_message_text(repo.saved_subject, repo.saved_body) == message) {
+    repo.saved_subject.clear();
+    repo.saved_body.clear();
+    repo.saved_amend_kept.reset();
+    repo.saved_amend = false;
+  }
+  cx.notify();
+}
+
+void show_saved_text(Ruvo& tree, RepoId id, const job::SaveFilePayload& saved, TreeContext& cx) {
+  if (tree.selected_change && tree.selected_change->repo == id && tree.selected_change->path == saved.path &&
+      tree.merge) {
+    tree.merge->loaded_text = saved.contents;
+  }
+  cx.notify();
+}
+
+}  // namespace
+
+bool is_lock_failure(std::string_view text) {
+  return text.find("File exists") != std::string_view::npos &&
+         (text.find(".lock") != std::string_view::npos || text.find("could not lock") != std::string_view::npos);
+}
+
+void enqueue_job(Ruvo& tree, RepoId id, Job job, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  repo->jobs.push_back(std::move(job));
+  run_next_job(tree, id, cx);
+}
+
+void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  if (!git) return;
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo || repo->job_running || repo->jobs.empty()) return;
+  Job next = std::move(repo->jobs.front());
+  repo->jobs.pop_front();
+  repo->job_running = true;
+  // A network job runs with progress lines and a stop, on a thread of its own.
+  if (next.kind == JobKind::Remote) {
+    start_remote_run(tree, id, std::move(next), cx);
+    return;
+  }
+  cx.spawn([git = *git, work_tree = repo->paths.work_tree, next = std::move(next), id](ulvo_gui::WeakEntity<Ruvo> weak,
+                                                                                        ulvo_gui::AsyncApp async) {
+      return await_job(git, work_tree, next, id, weak, async);
+    })
+      .detach();
+}
+
+void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::Error> error, bool stopped_on_conflicts,
+                TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  repo->job_running = false;
+  if (error) {
+    repo->jobs.clear();
+    report_failure(tree, id, job, error->chain(), stopped_on_conflicts, cx);
+  } else if (job.kind == JobKind::Commit) {
+    if (const auto* commit = std::get_if<job::CommitPayload>(&job.payload)) clear_committed_draft(tree, *repo, commit->message, cx);
+  } else if (job.kind == JobKind::SaveFile) {
+    if (const auto* saved = std::get_if<job::SaveFilePayload>(&job.payload)) show_saved_text(tree, id, *saved, cx);
+  } else if (job.kind == JobKind::Identity) {
+    load_identity(tree, id, cx);
+  }
+  refresh_repo(tree, id, cx);
+  run_next_job(tree, id, cx);
+}
+
+void save_merge_result(Ruvo& tree, TreeContext& cx) {
+  if (!tree.selected_change) return;
+  const RepoId id = tree.selected_change->repo;
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  Job save{JobKind::SaveFile, false,
+           job::SaveFilePayload{tree.selected_change->path, tree.result_editor.read(cx.app()).text.text()}};
+  repo->jobs.push_back(std::move(save));
+  run_next_job(tree, id, cx);
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,32 @@
+#pragma once
+// The per-repository job queue: every change the workspace makes to a repository is a job, and a
+// repository's jobs run one at a time in the order they were queued, off the UI thread. The end
+// of a job turns its outcome into a dialog or a toast, refreshes the repository and starts the
+// next job; a failure drops the jobs queued behind it.
+
+#include <optional>
+#include <string_view>
+
+#include "apps/ulvo-tree/src/git/job.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "libs/ulvo-base/error.h"
+
+namespace ulvo_tree::tree {
+
+inline constexpr std::string_view kWorkLogTarget = "ulvo_tree::work";
+
+// Queues the job on that repository and starts it when the repository is idle; dropped without a
+// word when no such repository is open.
+void enqueue_job(Ruvo& tree, RepoId id, job::Job job, TreeContext& cx);
+// Starts the repository's front job unless git is missing, a job runs or none waits.
+void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx);
+// The one place a job ends.
+void finish_job(Ruvo& tree, RepoId id, const job::Job& job, std::optional<ulvo_base::Error> error, bool stopped_on_conflicts,
+                TreeContext& cx);
+// Queues the saving of the merge result being edited for the shown change.
+void save_merge_result(Ruvo& tree, TreeContext& cx);
+
+// A lock file of another git stands in the way ("File exists" with ".lock" or "could not lock").
+bool is_lock_failure(std::string_view text);
+
+}  // namespace ulvo_tree::tree

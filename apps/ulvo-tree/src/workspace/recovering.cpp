@@ -1,0 +1,130 @@
+#include "apps/ulvo-tree/src/workspace/recovering.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace fs = std::filesystem;
+using ulvo_ui::i18n::tr;
+
+namespace {
+
+asks::Clean* standing_clean(Ruvo& tree) { return tree.ask ? std::get_if<asks::Clean>(&*tree.ask) : nullptr; }
+
+ulvo_gui::Task<void> clean_preview_task(git::GitProgram git, fs::path work_tree, RepoId repo, bool include_ignored,
+                                        ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+  auto read = [git, work_tree, include_ignored]() -> asks::CleanState {
+    auto preview = recover::clean_preview(git, work_tree, include_ignored);
+    if (!preview) return asks::CleanFailed{preview.error().chain()};
+    return std::move(*preview);
+  };
+  asks::CleanState state = co_await cx.background().spawn(read);
+  if (auto tree = weak.upgrade()) {
+    tree.update(cx.app(), [&](Ruvo& ruvo, TreeContext& tcx) {
+      finish_clean_preview(ruvo, repo, include_ignored, std::move(state), tcx);
+    });
+  }
+}
+
+ulvo_gui::Task<void> move_preview_task(git::GitProgram git, fs::path work_tree, std::string target, RepoId repo,
+                                       ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+  auto read = [git, work_tree, target] { return recover::commits_leaving(git, work_tree, target); };
+  ulvo_base::Result<recover::MovePreview> preview = co_await cx.background().spawn(read);
+  if (auto tree = weak.upgrade()) {
+    tree.update(cx.app(), [&](Ruvo& ruvo, TreeContext& tcx) { finish_move_preview(ruvo, repo, std::move(preview), tcx); });
+  }
+}
+
+}  // namespace
+
+void open_clean(Ruvo& tree, TreeContext& cx) {
+  const OpenRepo* repo = current_repo(tree);
+  if (!repo) return;
+  // Without git no read could ever answer: a dialog would wait on "Asking Git…" for good.
+  if (const auto* missing = std::get_if<std::string>(&tree.git)) {
+    report_error(tree, tr(cx.app(), "tree.error.no_git", {{"error", *missing}}), kFailure, cx);
+    return;
+  }
+  tree.ask = asks::Ask(asks::Clean{asks::CleanReading{}, repo->id, false});
+  preview_clean(tree, cx);
+}
+
+void preview_clean(Ruvo& tree, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  const asks::Clean* clean = standing_clean(tree);
+  if (!git || !clean) return;
+  const OpenRepo* repo = find_repo(tree, clean->repo);
+  if (!repo) return;
+  cx.spawn([git = *git, work_tree = repo->paths.work_tree, id = repo->id,
+            include_ignored = clean->include_ignored](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return clean_preview_task(git, work_tree, id, include_ignored, weak, async);
+    })
+      .detach();
+  cx.notify();
+}
+
+void finish_clean_preview(Ruvo& tree, RepoId repo, bool include_ignored, asks::CleanState read, TreeContext& cx) {
+  asks::Clean* clean = standing_clean(tree);
+  if (!clean || clean->repo != repo || clean->include_ignored != include_ignored) return;
+  clean->state = std::move(read);
+  cx.notify();
+}
+
+void set_clean_ignored(Ruvo& tree, bool include_ignored, TreeContext& cx) {
+  asks::Clean* clean = standing_clean(tree);
+  if (!clean) return;
+  clean->include_ignored = include_ignored;
+  clean->state = asks::CleanReading{};
+  preview_clean(tree, cx);
+  cx.notify();
+}
+
+void delete_cleaned(Ruvo& tree, TreeContext& cx) {
+  asks::Clean* clean = standing_clean(tree);
+  if (!clean) return;
+  auto* preview = std::get_if<recover::CleanPreview>(&clean->state);
+  if (!preview) return;
+  job::Job job{job::JobKind::Clean, clean->include_ignored,
+               job::CleanPayload{std::move(preview->files), std::move(preview->folders)}};
+  const RepoId repo = clean->repo;
+  const std::size_t files = std::get<job::CleanPayload>(job.payload).files.size();
+  tree.ask.reset();
+  cx.notify();
+  ulvo_base::log::info(kRecoveringLogTarget, "tree: cleaning {} files", files);
+  enqueue_job(tree, repo, std::move(job), cx);
+}
+
+std::vector<std::string> clean_rows(const recover::CleanPreview& preview) {
+  std::vector<std::string> rows = preview.files;
+  rows.insert(rows.end(), preview.folders.begin(), preview.folders.end());
+  return rows;
+}
+
+void preview_move_branch(Ruvo& tree, std::string target, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  const OpenRepo* repo = current_repo(tree);
+  if (!git || !repo) return;
+  cx.spawn([git = *git, work_tree = repo->paths.work_tree, target = std::move(target),
+            id = repo->id](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return move_preview_task(git, work_tree, target, id, weak, async);
+    })
+      .detach();
+}
+
+void finish_move_preview(Ruvo& tree, RepoId repo, ulvo_base::Result<recover::MovePreview> read, TreeContext& cx) {
+  if (tree.current != repo) return;
+  if (!read) {
+    show_ask(tree, asks::Ask(asks::Failed{tr(cx.app(), "tree.op.failed"), read.error().chain()}), cx);
+    return;
+  }
+  show_ask(tree, asks::Ask(asks::MoveBranch{std::move(*read), repo}), cx);
+}
+
+}  // namespace ulvo_tree::tree

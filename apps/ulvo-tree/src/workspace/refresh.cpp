@@ -1,0 +1,106 @@
+#include "apps/ulvo-tree/src/workspace/refresh.h"
+
+#include <utility>
+
+#include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/log.h"
+
+namespace ulvo_tree::tree {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ulvo_gui::Task<void> await_status(git::GitProgram git, fs::path work_tree, RepoId id, ulvo_gui::WeakEntity<Ruvo> weak,
+                                  ulvo_gui::AsyncApp cx) {
+  auto job = [git, work_tree]() -> StatusResult {
+    auto read = status::read_status(git, work_tree);
+    if (!read) return read.error().chain();
+    return std::move(*read);
+  };
+  StatusResult result = co_await cx.background().spawn(job);
+  if (auto tree = weak.upgrade()) {
+    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { finish_refresh(state, id, std::move(result), tcx); });
+  }
+}
+
+using OperationRead = ulvo_base::Result<std::optional<ops::OperationState>>;
+
+ulvo_gui::Task<void> await_operation(git::GitProgram git, repo::RepoPaths paths, RepoId id, std::uint64_t generation,
+                                     ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+  auto job = [git, paths] { return ops::read_operation(git, paths.work_tree, paths.git_dir); };
+  OperationRead read = co_await cx.background().spawn(job);
+  if (!read) ulvo_base::log::error(kMovesLogTarget, "tree: what Git is doing did not read: {}", read.error().chain());
+  auto tree = weak.upgrade();
+  if (!tree) co_return;
+  tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+    OpenRepo* repo = find_repo(state, id);
+    if (!repo || repo->operation_generation != generation) return;
+    if (read) {
+      repo->operation = std::move(*read);
+    } else {
+      repo->operation = ReadFailed{read.error().chain()};
+    }
+    tcx.notify();
+  });
+}
+
+}  // namespace
+
+void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  if (!git) return;
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  if (repo->reading) {
+    repo->read_again = true;
+    return;
+  }
+  repo->reading = true;
+  // Changes seen until now are this read's: a settle made only of them asks for no second read.
+  if (repo->watcher) repo->watcher->note_read_start();
+  cx.spawn([git = *git, work_tree = repo->paths.work_tree, id](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_status(git, work_tree, id, weak, async);
+    })
+      .detach();
+}
+
+void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  if (const auto* failure = std::get_if<std::string>(&result)) {
+    ulvo_base::log::warn(kLogTarget, "tree: reading {} failed: {}", repo->paths.work_tree.string(), *failure);
+    repo->status = ReadFailed{*failure};
+  } else {
+    repo->status = std::get<status::WorkStatus>(std::move(result));
+  }
+  ++repo->status_reads;
+  const bool again = repo->read_again;
+  repo->reading = false;
+  repo->read_again = false;
+  if (again) refresh_repo(tree, id, cx);
+  if (tree.selected_change && tree.selected_change->repo == id) load_change_view(tree, cx);
+  check_refs_changed(tree, id, cx);
+  load_identity(tree, id, cx);
+  if (git_program(tree)) load_operation(tree, id, cx);
+  // The calls above may have changed the list of repositories; look the record up again.
+  repo = find_repo(tree, id);
+  if (repo && requested(repo->refs)) load_refs(tree, id, cx);
+  repo = find_repo(tree, id);
+  if (repo && requested(repo->places)) load_places(tree, id, cx);
+  cx.notify();
+}
+
+void load_operation(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = find_repo(tree, id);
+  if (!git || !repo) return;
+  const std::uint64_t generation = ++repo->operation_generation;
+  cx.spawn([git = *git, paths = repo->paths, id, generation](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_operation(git, paths, id, generation, weak, async);
+    })
+      .detach();
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,30 @@
+#pragma once
+// Bringing an open repository's state up to date: one status read in flight per repository, a
+// request during it turned into exactly one more read, and once the status is stored the views
+// that depend on it catch up (the shown change, the History when the refs moved, the identity,
+// the interrupted operation, and the refs and places when they were read before).
+
+#include <string>
+#include <variant>
+
+#include "apps/ulvo-tree/src/git/status.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+
+namespace ulvo_tree::tree {
+
+// The status read's result as it reaches the UI thread: the status, or the failure's text.
+using StatusResult = std::variant<status::WorkStatus, std::string>;
+
+// Starts a status read, or marks the one running to be repeated. Nothing without git or without
+// that repository.
+void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx);
+
+// Stores a status read's result and starts the reads that follow it; a result for a repository
+// that was closed meanwhile is dropped.
+void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx);
+
+// Reads the interrupted operation in the background into the repository's `operation`, kept only
+// while no later read was started.
+void load_operation(Ruvo& tree, RepoId id, TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,31 @@
+#pragma once
+// What the workspace keeps of a long git run while its process lives: a repository's network
+// job and the window's one clone. The run's own thread holds the child; these records keep a
+// second handle of it, so that a stop can reach it from the UI thread.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "apps/ulvo-tree/src/git/running.h"
+
+namespace ulvo_tree::tree {
+
+// A repository's network job (fetch, pull, push, submodule update) while git runs.
+struct RemoteRun {
+  std::string name;      // the job's first argument; empty without arguments
+  std::string progress;  // the last progress line; empty until one arrives
+  std::shared_ptr<running::RunHandle> run;
+  // Set before the stop signals git, so that the end of the run tells a stop from a failure.
+  bool stop_asked = false;
+};
+
+// The clone in progress.
+struct CloneRun {
+  std::filesystem::path target;  // as chosen in the folder panel
+  std::string progress;
+  std::shared_ptr<running::RunHandle> run;
+  bool stop_asked = false;
+};
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,89 @@
+#pragma once
+// Where the workspace and the panes meet: the reads, commands, dialog openers and bodies that one
+// module calls and another owns, declared once here so that no caller depends on the owner's
+// own header.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/git/network.h"
+#include "apps/ulvo-tree/src/git/ops.h"
+#include "apps/ulvo-tree/src/git/repo_id.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "libs/ulvo-gui/subscription.h"
+
+namespace ulvo_tree::tree {
+
+// A History page of the repository, from the top or after the pages read.
+void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx);
+// Reads the History again from the top when the refs moved since it was read.
+void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx);
+// Reads the shown change again in the background into its `view` (the change pane's module
+// holds it); closes the pane when the change is no longer listed.
+void load_change_view(Ruvo& tree, TreeContext& cx);
+// Branches and tags, into the repository's `refs`.
+void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
+// Shows the history of `path` (relative to the current work tree) in the file view.
+void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
+// The commit identity, into the repository's `identity`.
+void load_identity(Ruvo& tree, RepoId id, TreeContext& cx);
+// Stashes, remotes, worktrees, submodules, LFS files and reflog, into `places` (places_state.cpp).
+void load_places(Ruvo& tree, RepoId id, TreeContext& cx);
+// Stops the clone and every repository's network run.
+void stop_all_runs(Ruvo& tree, TreeContext& cx);
+
+// The History search input was submitted: its trimmed text with `search_mode` becomes the
+// current repository's search (an empty text clears it) and its History is read from the top.
+void apply_search(Ruvo& tree, TreeContext& cx);
+
+
+enum class StashVerb : std::uint8_t { Apply = 0, Pop = 1, Drop = 2 };
+
+// Branch, tag, stash, worktree and operation commands: each queues git work on the current
+// repository (or asks first) and never waits for git.
+void run_ref_command(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx);
+void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx);
+void merge_ref(Ruvo& tree, std::string name, TreeContext& cx);
+void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx);
+void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx);
+void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx);
+void unset_upstream(Ruvo& tree, std::string branch, TreeContext& cx);
+void cherry_pick_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx);
+void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx);
+void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx);
+void prune_worktrees(Ruvo& tree, TreeContext& cx);
+void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx);
+
+// The dialog openers the panes' buttons call; a form takes its inputs from `window`.
+void open_branch_form(Ruvo& tree, std::optional<std::string> start, ulvo_gui::Window& window, TreeContext& cx);
+void open_tag_form(Ruvo& tree, std::optional<std::string> target, ulvo_gui::Window& window, TreeContext& cx);
+void open_rename_form(Ruvo& tree, std::string branch, ulvo_gui::Window& window, TreeContext& cx);
+void open_stash_form(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
+void open_remote_form(Ruvo& tree, std::optional<network::Remote> remote, ulvo_gui::Window& window, TreeContext& cx);
+void open_upstream_chooser(Ruvo& tree, std::string branch, TreeContext& cx);
+void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx);
+void confirm_remove_worktree(std::filesystem::path path, Ruvo& tree, TreeContext& cx);
+void confirm_skip(ops::OperationKind kind, Ruvo& tree, TreeContext& cx);
+void confirm_abort(ops::OperationKind kind, Ruvo& tree, TreeContext& cx);
+void dismiss_ask(Ruvo& tree, TreeContext& cx);
+// The standing dialog over the window; an empty element (false) when the slot is empty.
+ulvo_gui::AnyElement render_ask(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
+
+// The sidebar's tab bodies and the panes beside it.
+ulvo_gui::AnyElement render_changes_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
+                                        ulvo_gui::App& app);
+ulvo_gui::AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
+                                         ulvo_gui::App& app);
+ulvo_gui::AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
+                                           ulvo_gui::App& app);
+ulvo_gui::AnyElement render_refs_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
+// The commit details pane beside History, showing the current repository's picked commit.
+ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
+// The File History and Blame buttons of a file (relative to the current work tree).
+ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app);
+
+}  // namespace ulvo_tree::tree

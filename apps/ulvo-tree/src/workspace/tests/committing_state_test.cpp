@@ -1,0 +1,303 @@
+// Commits, amend, the commit identity and the change rows' actions of the workspace in its main
+// window, over real repositories.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/log_capture.h"
+
+namespace ulvo_tree::tree {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ulvo_test::TestRepo;
+namespace text = ulvo_components::forms::text;
+
+void type(const asks::Input& input, const std::string& value, ulvo_gui::App& app) {
+  input.update(app, [&](text::TextInput& state, text::TextInputContext& cx) { text::text_input_set_text(state, value, cx); });
+}
+
+// The workspace with its commit inputs.
+class Committing : public Workspace {
+ public:
+  std::string subject() { return tree().commit_subject.read(app()).text; }
+  std::string body() { return tree().commit_body.read(app()).text; }
+  void draft(const std::string& subject_text, const std::string& body_text) {
+    type(tree().commit_subject, subject_text, app());
+    type(tree().commit_body, body_text, app());
+    settle();
+  }
+  const asks::Identity* identity_dialog() {
+    return tree().ask ? std::get_if<asks::Identity>(&*tree().ask) : nullptr;
+  }
+};
+
+// A repository with one commit and a staged change.
+struct Staged {
+  TestRepo repo;
+  Staged() {
+    repo.commit_file("f.txt", "base\n", "base");
+    repo.write("f.txt", "changed\n");
+    repo.git({"add", "f.txt"});
+  }
+};
+
+TEST(Commits, TheInputsBecomeOneTrimmedMessageAndAreEmptiedOnceItIsCommitted) {
+  Committing ws;
+  Staged staged;
+  ws.open({staged.repo.dir().string()});
+  ws.draft("  Fix  ", "\n\nBody\n\n");
+  ulvo_test::LogCapture log;
+  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  EXPECT_EQ(staged.repo.git_line({"log", "-1", "--format=%B"}), "Fix\n\nBody");
+  EXPECT_THAT(log.messages(kCommittingLogTarget), ElementsAre("tree: commit asked, amend false"));
+  EXPECT_EQ(ws.subject(), "");
+  EXPECT_EQ(ws.body(), "");
+  EXPECT_FALSE(ws.tree().ask);
+}
+
+TEST(Commits, TextTypedAfterTheCommitWasAskedForStays) {
+  Committing ws;
+  Staged staged;
+  ws.open({staged.repo.dir().string()});
+  ws.draft("First", "");
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    commit_inputs(state, cx);
+    type(state.commit_subject, "First, edited", cx.app());
+  });
+  EXPECT_EQ(staged.repo.git_line({"log", "-1", "--format=%s"}), "First");
+  EXPECT_EQ(ws.subject(), "First, edited");
+}
+
+TEST(Commits, ARejectingHookGivesTheFailureDialogDropsTheJobBehindAndKeepsTheInputs) {
+  Committing ws;
+  Staged staged;
+  ulvo_test::write_fake_git(staged.repo.dir() / ".git" / "hooks" / "pre-commit", "echo rejected by the hook >&2\nexit 1");
+  ws.open({staged.repo.dir().string()});
+  ws.draft("Summary", "Description");
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    commit_inputs(state, cx);
+    enqueue_job(state, 1, job::Job{job::JobKind::Git, false, job::ArgsPayload{{"tag", "behind"}}}, cx);
+  });
+  ASSERT_TRUE(ws.tree().ask);
+  const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->title, "The commit did not go in");
+  EXPECT_THAT(failed->message, HasSubstr("rejected by the hook"));
+  EXPECT_TRUE(ws.runs("tag").empty());
+  EXPECT_EQ(ws.subject(), "Summary");
+  EXPECT_EQ(ws.body(), "Description");
+}
+
+TEST(Amend, FillsTheInputsWithTheLastMessageAndGivesTheirTextsBack) {
+  Committing ws;
+  TestRepo repo;
+  repo.commit_file("f.txt", "base\n", "Subject\n\nBody line");
+  ws.open({repo.dir().string()});
+  ws.draft("draft", "draft body");
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    set_amend(state, true, cx);
+    EXPECT_TRUE(state.amend_reading);
+  });
+  EXPECT_TRUE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().amend_reading);
+  EXPECT_EQ(ws.subject(), "Subject");
+  EXPECT_EQ(ws.body(), "Body line");
+  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, false, cx); });
+  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_EQ(ws.subject(), "draft");
+  EXPECT_EQ(ws.body(), "draft body");
+
+  // Filled again and committed: the last commit is replaced, and the inputs empty.
+  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  type(ws.tree().commit_subject, "Subject, amended", ws.app());
+  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  EXPECT_EQ(repo.git_line({"log", "-1", "--format=%B"}), "Subject, amended\n\nBody line");
+  EXPECT_EQ(repo.git_line({"rev-list", "--count", "HEAD"}), "1");
+  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_EQ(ws.subject(), "");
+}
+
+TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
+  Committing ws;
+  TestRepo committed, empty;
+  committed.commit_file("f.txt", "base\n", "Last");
+  ws.open({committed.dir().string(), empty.dir().string()});
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  ws.draft("typed", "");
+  ulvo_test::LogCapture log;
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    set_amend(state, true, cx);
+    set_amend(state, false, cx);
+  });
+  EXPECT_THAT(log.messages(kCommittingLogTarget), ElementsAre("tree: an amend read came back late"));
+  EXPECT_EQ(ws.subject(), "typed");
+  EXPECT_FALSE(ws.tree().amend);
+
+  // A switch while the message is read: the draft that goes with the repository is what was typed.
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    set_amend(state, true, cx);
+    switch_repo(state, 2, cx);
+  });
+  EXPECT_EQ(ws.subject(), "");
+  EXPECT_FALSE(ws.tree().amend);
+  ws.draft("in the empty one", "");
+  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts()[0], StartsWith("The last commit could not be read: "));
+  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().amend_reading);
+  EXPECT_EQ(ws.subject(), "in the empty one");
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  EXPECT_EQ(ws.subject(), "typed");
+  EXPECT_FALSE(ws.tree().amend);
+}
+
+TEST(Identity, TheDialogOpensWithTheIdentityReadAndSavesItTrimmedForAllRepositories) {
+  Committing ws;
+  TestRepo repo;
+  fs::create_directories(ws.dir / "home");
+  ws.open({repo.dir().string()});
+  ASSERT_TRUE(std::holds_alternative<committing::Identity>(ws.current().identity));
+  ws.act([&](Ruvo& state, TreeContext& cx) { open_identity_dialog(state, ws.w->window(), cx); });
+  const auto* dialog = ws.identity_dialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->repo, 1u);
+  EXPECT_FALSE(dialog->global);
+  EXPECT_EQ(dialog->name.read(ws.app()).text, "Ada Tester");
+  EXPECT_EQ(dialog->name.read(ws.app()).placeholder, "Name");
+  EXPECT_EQ(dialog->email.read(ws.app()).text, "ada@example.com");
+  EXPECT_EQ(dialog->email.read(ws.app()).placeholder, "Email");
+
+  type(dialog->name, " Ann ", ws.app());
+  type(dialog->email, " ann@example.com ", ws.app());
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    std::get<asks::Identity>(*state.ask).global = true;
+    save_identity(state, cx);
+  });
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_THAT(ws.runs("config --global"),
+              ElementsAre("config --global user.name Ann", "config --global user.email ann@example.com"));
+  const std::string saved = ulvo_test::read_file(ws.dir / "home" / ".gitconfig");
+  EXPECT_THAT(saved, HasSubstr("name = Ann\n"));
+  EXPECT_THAT(saved, HasSubstr("email = ann@example.com\n"));
+}
+
+TEST(Identity, ValuesThatLookLikeOptionsAreStoredLiterallyAndAnEmptyFieldIsRefused) {
+  Committing ws;
+  TestRepo repo;
+  ws.open({repo.dir().string()});
+  ws.act([&](Ruvo& state, TreeContext& cx) { open_identity_dialog(state, ws.w->window(), cx); });
+  ASSERT_TRUE(ws.identity_dialog());
+  type(ws.identity_dialog()->name, "   ", ws.app());
+  ws.act([](Ruvo& state, TreeContext& cx) { save_identity(state, cx); });
+  EXPECT_THAT(ws.toasts(), ElementsAre("Enter a name and an email."));
+  ASSERT_TRUE(ws.identity_dialog());
+  EXPECT_EQ(ws.identity_dialog()->name.read(ws.app()).text, "   ");
+
+  type(ws.identity_dialog()->name, "-n", ws.app());
+  type(ws.identity_dialog()->email, "--global", ws.app());
+  ws.act([](Ruvo& state, TreeContext& cx) { save_identity(state, cx); });
+  EXPECT_EQ(repo.git_line({"config", "user.name"}), "-n");
+  EXPECT_EQ(repo.git_line({"config", "user.email"}), "--global");
+  const auto* read = std::get_if<committing::Identity>(&ws.current().identity);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->name, std::optional<std::string>("-n"));
+}
+
+TEST(ChangeActions, StageQueuesTheRowAndARowCommittedMeanwhileOnlyLogs) {
+  Workspace ws;
+  TestRepo repo;
+  repo.commit_file("f.txt", "base\n", "base");
+  repo.write("f.txt", "changed\n");
+  repo.write("a.txt", "new\n");
+  ws.open({repo.dir().string()});
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) { change_action(state, "f.txt", ChangeSection::Unstaged, ChangeAction::Stage, cx); });
+  EXPECT_THAT(ws.runs("add"), ElementsAre("add --all -- f.txt"));
+  EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "f.txt");
+
+  repo.git({"add", "a.txt"});
+  repo.git({"commit", "-q", "-m", "in a shell"});
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+  ulvo_test::LogCapture log;
+  ws.act([](Ruvo& state, TreeContext& cx) { change_action(state, "a.txt", ChangeSection::Untracked, ChangeAction::Stage, cx); });
+  EXPECT_THAT(log.messages(kWorkLogTarget), ElementsAre("tree: a.txt is no longer listed"));
+  EXPECT_TRUE(ws.runs("add").empty());
+  EXPECT_TRUE(ws.toasts().empty());
+}
+
+TEST(ChangeActions, AnUntrackedFileIsDeletedOnlyOnceTheDiscardIsConfirmed) {
+  Workspace ws;
+  TestRepo repo;
+  repo.commit_file("f.txt", "base\n", "base");
+  repo.write("new.txt", "new\n");
+  ws.open({repo.dir().string()});
+  ws.act([](Ruvo& state, TreeContext& cx) { change_action(state, "new.txt", ChangeSection::Untracked, ChangeAction::Discard, cx); });
+  ASSERT_TRUE(ws.tree().ask);
+  const auto* discard = std::get_if<asks::Discard>(&*ws.tree().ask);
+  ASSERT_TRUE(discard);
+  EXPECT_EQ(discard->files.path, "new.txt");
+  EXPECT_TRUE(discard->files.untracked);
+  EXPECT_EQ(discard->repo, 1u);
+  EXPECT_TRUE(fs::exists(repo.dir() / "new.txt"));
+
+  // Its button, as the dialog has it.
+  asks::Discard confirmed = *discard;
+  ws.act([&](Ruvo& state, TreeContext& cx) {
+    state.ask.reset();
+    enqueue_job(state, confirmed.repo,
+                job::Job{job::JobKind::Discard, false, job::ChangePayload{confirmed.files.path, std::nullopt, confirmed.files.untracked}},
+                cx);
+  });
+  EXPECT_FALSE(fs::exists(repo.dir() / "new.txt"));
+  EXPECT_EQ(repo.read("f.txt"), "base\n");
+}
+
+TEST(ChangeActions, OpenShowsTheChangeOrHandsAnIgnoredFileToTheDesktop) {
+  Workspace ws;
+  TestRepo repo;
+  repo.commit_file(".gitignore", "*.log\n", "ignore logs");
+  repo.write("build.log", "log\n");
+  repo.write("new file.txt", "new\n");
+  ws.open({repo.dir().string()});
+
+  ws.act([](Ruvo& state, TreeContext& cx) { change_action(state, "build.log", ChangeSection::Ignored, ChangeAction::Open, cx); });
+  EXPECT_THAT(ws.desktop->opened_urls(), ElementsAre("file://" + real(repo.dir()).string() + "/build.log"));
+  EXPECT_FALSE(ws.tree().selected_change);
+
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    load_file_log(state, "f.txt", cx);
+    change_action(state, "new file.txt", ChangeSection::Untracked, ChangeAction::Open, cx);
+  });
+  ASSERT_TRUE(ws.tree().selected_change);
+  EXPECT_EQ(ws.tree().selected_change->path, "new file.txt");
+  EXPECT_EQ(ws.tree().selected_change->repo, 1u);
+  EXPECT_EQ(ws.tree().selected_change->kind, diff::ChangeKind::Untracked);
+  EXPECT_FALSE(ws.tree().look);
+  EXPECT_EQ(ws.desktop->opened_urls().size(), 1u);
+
+  // Deleted after the last status read.
+  repo.remove("build.log");
+  ws.act([](Ruvo& state, TreeContext& cx) { change_action(state, "build.log", ChangeSection::Ignored, ChangeAction::Open, cx); });
+  EXPECT_THAT(ws.toasts(), ElementsAre("build.log is not on disk."));
+  EXPECT_EQ(ws.desktop->opened_urls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,477 @@
+// The workspace in its main window, over real repositories in temporary folders and a git that
+// logs every run it is asked for.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/actions.h"
+#include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "libs/ulvo-ui/commands.h"
+#include "libs/ulvo-ui/opening.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/log_capture.h"
+
+namespace ulvo_tree::tree {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ulvo_gui::ElementId;
+
+// A job of the queue that runs git with these arguments.
+job::Job git_job(std::vector<std::string> args) { return job::Job{job::JobKind::Git, false, job::ArgsPayload{std::move(args)}}; }
+
+
+TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheViewShowsItsSummary) {
+  Workspace ws;
+  ulvo_test::TestRepo a, b;
+  a.commit_file("a.txt", "a\n", "first");
+  b.commit_file("b.txt", "b\n", "first");
+  b.write("new.txt", "new\n");
+  ulvo_test::LogCapture log;
+  ws.open({a.dir().string(), b.dir().string(), a.dir().string()});
+  // The same repository twice is one tab and one watcher; the second ask makes it current again.
+  EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(a.dir()), real(b.dir())}));
+  // Each watcher logs from its own background walk, in whichever order the walks end.
+  EXPECT_THAT(log.messages(watch::kLogTarget),
+              UnorderedElementsAre("tree: watching " + real(a.dir()).string(), "tree: watching " + real(b.dir()).string()));
+  EXPECT_EQ(ws.tree().current, std::optional<RepoId>(1));
+  EXPECT_TRUE(ws.w->harness.bounds("tree-tabs"));
+  EXPECT_TRUE(ws.w->harness.bounds(ElementId("tree-summary", 1)));
+  EXPECT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status));
+  ws.w->save("tree-summary-a");
+
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+  EXPECT_TRUE(ws.w->harness.bounds(ElementId("tree-summary", 2)));
+  EXPECT_FALSE(ws.w->harness.bounds(ElementId("tree-summary", 1)));
+  ws.w->save("tree-summary-b");
+}
+
+TEST(WorkspaceTest, FoldersFilesAndPathsOutsideARepositoryOpenOrSayWhy) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("docs/guide.md", "# guide\n", "first");
+  ulvo_test::TempDir outside;
+  ws.open();
+
+  ws.open_path(repo.dir() / "docs");
+  EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(repo.dir())}));
+  EXPECT_FALSE(ws.tree().look);
+
+  // A file opens its repository and asks for its history.
+  ws.open_path(repo.dir() / "docs" / "guide.md");
+  EXPECT_EQ(ws.tabs().size(), 1u);
+  ASSERT_TRUE(ws.tree().look);
+  EXPECT_EQ(ws.tree().look->path, "docs/guide.md");
+  EXPECT_EQ(ws.tree().look->repo, 1u);
+
+  ulvo_test::LogCapture log;
+  for (const fs::path& bad : {outside.path(), outside / "missing"}) {
+    ws.open_path(bad);
+    ASSERT_FALSE(ws.toasts().empty());
+    EXPECT_THAT(ws.toasts().back(), StartsWith(bad.string() + " could not be opened: ")) << bad;
+  }
+  EXPECT_EQ(ws.tabs().size(), 1u);
+  EXPECT_EQ(ws.tree().current, std::optional<RepoId>(1));
+  EXPECT_THAT(log.messages(kLogTarget), ::testing::Contains(StartsWith("tree: " + outside.path().string() + " could not")));
+}
+
+TEST(WorkspaceTest, RepositoryNumbersAreNeverReusedAndClosingPicksTheNeighbour) {
+  Workspace ws;
+  std::vector<std::unique_ptr<ulvo_test::TestRepo>> repos;
+  for (int i = 0; i < 4; ++i) repos.push_back(std::make_unique<ulvo_test::TestRepo>());
+  ws.open({repos[0]->dir().string(), repos[1]->dir().string(), repos[2]->dir().string()});
+  ASSERT_EQ(ws.tabs().size(), 3u);
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+
+  ulvo_test::LogCapture log;
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 2, cx); });
+  EXPECT_EQ(ws.tree().current, std::optional<RepoId>(3));  // the one after it moves up
+  EXPECT_THAT(log.messages(kLogTarget), ElementsAre("tree: closed " + real(repos[1]->dir()).string()));
+
+  ws.open_path(repos[3]->dir());
+  EXPECT_EQ(ws.tree().current, std::optional<RepoId>(4));
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 4, cx); });  // the last: the new last
+  EXPECT_EQ(ws.tree().current, std::optional<RepoId>(3));
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    close_repo(state, 3, cx);
+    close_repo(state, 1, cx);
+  });
+  EXPECT_EQ(ws.tree().current, std::nullopt);
+  EXPECT_TRUE(ws.w->harness.bounds("tree-start"));
+}
+
+TEST(WorkspaceTest, EachRepositoryKeepsItsOwnCommitDraft) {
+  Workspace ws;
+  ulvo_test::TestRepo a, b;
+  ws.open({a.dir().string(), b.dir().string()});
+  auto type = [&](const std::string& subject) {
+    ws.act([&](Ruvo& state, TreeContext& cx) {
+      state.commit_subject.update(cx.app(), [&](auto& input, auto& icx) {
+        ulvo_components::forms::text::text_input_set_text(input, subject, icx);
+      });
+    });
+  };
+  auto subject = [&] { return ws.tree().commit_subject.read(ws.app()).text; };
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  type("Fix the parser");
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+  EXPECT_EQ(subject(), "");
+  type("Docs");
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  EXPECT_EQ(subject(), "Fix the parser");
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+  EXPECT_EQ(subject(), "Docs");
+  // A closed repository's draft goes with it.
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    close_repo(state, 1, cx);
+    close_repo(state, 2, cx);
+  });
+  EXPECT_EQ(subject(), "");
+}
+
+TEST(WorkspaceTest, TheOpenPanelOpensEveryChosenFolderInItsOrderByKeyAndFromTheFileMenu) {
+  Workspace ws;
+  std::vector<std::unique_ptr<ulvo_test::TestRepo>> repos;
+  for (int i = 0; i < 3; ++i) repos.push_back(std::make_unique<ulvo_test::TestRepo>());
+  std::vector<std::string> chosen;
+  for (const auto& repo : repos) chosen.push_back(repo->dir().string());
+  ws.open();
+  ulvo_test::LogCapture log;
+  ws.w->input.keystrokes("secondary-o");
+  ASSERT_EQ(ws.desktop->prompts().size(), 1u);
+  EXPECT_TRUE(ws.desktop->prompts()[0].paths.directories);
+  EXPECT_FALSE(ws.desktop->prompts()[0].paths.files);
+  EXPECT_TRUE(ws.desktop->prompts()[0].paths.multiple);
+  ws.desktop->answer_paths(std::optional<std::vector<std::string>>(chosen));
+  ws.settle();
+  std::vector<fs::path> expected;
+  for (const auto& repo : repos) expected.push_back(real(repo->dir()));
+  EXPECT_EQ(ws.tabs(), expected);
+  // The root still records the command.
+  EXPECT_THAT(log.messages(ulvo_ui::shell::root::kLogTarget), ElementsAre("command: file.open ran in UlvoTree"));
+
+  // File ▸ Open…, then a cancel: only a log line.
+  ws.w->input.click(ElementId("title", 1));
+  ws.w->harness.advance_ms(300);
+  ws.w->input.click(ElementId("row", 1));
+  ws.settle();
+  ASSERT_EQ(ws.desktop->prompts().size(), 2u);
+  ws.desktop->answer_paths(std::optional<std::vector<std::string>>());
+  ws.settle();
+  EXPECT_THAT(log.messages(kMenuLogTarget), ElementsAre("tree: the folder panel was cancelled"));
+  EXPECT_TRUE(ws.toasts().empty());
+
+  ws.w->input.keystrokes("secondary-o");
+  ws.desktop->answer_paths(ulvo_base::Error(ulvo_base::ErrorKind::Other, "no portal"));
+  ws.settle();
+  EXPECT_THAT(ws.toasts(), ElementsAre("The folder panel failed: no portal"));
+}
+
+TEST(WorkspaceTest, NewMakesTheMissingFolderARepositoryAndOpensIt) {
+  Workspace ws;
+  ulvo_test::TempDir parent;
+  const fs::path folder = parent / "deep" / "er" / "project";
+  ws.open();
+  ws.w->input.keystrokes("secondary-n");
+  ASSERT_EQ(ws.desktop->prompts().size(), 1u);
+  EXPECT_FALSE(ws.desktop->prompts()[0].paths.multiple);
+  ws.desktop->answer_paths(std::optional<std::vector<std::string>>({folder.string()}));
+  ws.settle();
+  EXPECT_TRUE(fs::is_directory(folder / ".git"));
+  EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(folder)}));
+  EXPECT_THAT(ws.runs("init"), ElementsAre("init --quiet"));
+}
+
+TEST(WorkspaceTest, TheRecentListFollowsOpensAndADeletedEntryLeavesIt) {
+  Workspace ws;
+  auto gone = std::make_unique<ulvo_test::TestRepo>();
+  ulvo_test::TestRepo kept;
+  ws.open({gone->dir().string(), kept.dir().string()});
+  const std::string gone_path = real(gone->dir()).string();
+  const std::string kept_path = real(kept.dir()).string();
+  EXPECT_EQ(ulvo_test::read_file(ws.recent_file()), "[\"" + kept_path + "\",\"" + gone_path + "\"]");
+  EXPECT_EQ(ws.tree().recent, (std::vector<fs::path>{kept_path, gone_path}));
+
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+  gone.reset();  // its folder is deleted
+  ws.open_path(gone_path);
+  EXPECT_EQ(ws.tree().recent, (std::vector<fs::path>{kept_path}));
+  EXPECT_EQ(ulvo_test::read_file(ws.recent_file()), "[\"" + kept_path + "\"]");
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts()[0], StartsWith(gone_path + " could not be opened and left the recent list: "));
+}
+
+TEST(WorkspaceTest, AnUnreadableRecentListIsReportedOnceAndLeftByteForByte) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  ulvo_test::write_file(ws.recent_file(), R"({"a":1})");
+  ws.open();
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts()[0], StartsWith("The recent list: " + ws.recent_file().string() + ": "));
+  EXPECT_TRUE(ws.tree().recent.empty());
+  ws.open_path(repo.dir());
+  EXPECT_EQ(ws.tabs().size(), 1u);
+  EXPECT_EQ(ulvo_test::read_file(ws.recent_file()), R"({"a":1})");
+}
+
+TEST(WorkspaceTest, WithoutGitTheWindowOpensAndOpeningIsRefused) {
+  Workspace ws;
+  ws.env.set("ULVO_GIT", (ws.dir / "nowhere" / "git").string());
+  ulvo_test::TestRepo repo;
+  ulvo_test::LogCapture log;
+  ws.open({repo.dir().string()});
+  std::vector<std::string> errors;
+  for (const auto& record : log.records())
+    if (record.level == ulvo_base::log::Level::Error) errors.push_back(record.message);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0], StartsWith("tree: "));
+  EXPECT_TRUE(ws.tabs().empty());
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts()[0], StartsWith("Git is not available: "));
+  EXPECT_TRUE(ws.w->harness.bounds("tree-no-git"));
+  // Work queued anyway never starts, and refreshing reads nothing.
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    refresh_repo(state, 1, cx);
+    run_next_job(state, 1, cx);
+  });
+  EXPECT_FALSE(fs::exists(ws.git_log));
+}
+
+TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
+  Workspace ws;
+  ulvo_test::TestRepo a, b;
+  ws.open({a.dir().string(), b.dir().string()});
+  // A network job of the current repository runs, slowly.
+  ws.slow("fetch", 30);
+  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 2, job::Job{job::JobKind::Remote, false, job::ArgsPayload{{"fetch"}}}, cx); });
+  ws.w->input.keystrokes("secondary-w");
+  ws.settle();
+  EXPECT_EQ(ws.tabs().size(), 2u);
+  EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish."));
+  ws.act([](Ruvo& state, TreeContext& cx) { stop_remote_run(state, 2, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+
+  ws.w->input.keystrokes("secondary-w");
+  ws.settle();
+  EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(a.dir())}));
+  // Repository ▸ Close Repository.
+  ASSERT_EQ(ws.app().menus().size(), 3u);
+  EXPECT_EQ(ws.app().menus()[2].name, "Repository");
+  ws.w->input.click(ElementId("title", 2));
+  ws.w->harness.advance_ms(300);
+  ws.w->save("tree-repository-menu");
+  ws.w->input.click(ElementId("row", 1));
+  ws.settle();
+  EXPECT_TRUE(ws.tabs().empty());
+  // With none current the key does nothing.
+  ws.w->input.keystrokes("secondary-w");
+  ws.settle();
+  EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish.", "Stopped"));
+}
+
+TEST(WorkspaceTest, TheRepositoryMenuListsItsItemsInEveryLocale) {
+  Workspace ws;
+  ws.open();
+  const auto& menu = ws.app().menus()[2];
+  std::vector<std::string> labels;
+  for (const auto& item : menu.items) {
+    if (const auto* action = std::get_if<ulvo_gui::MenuAction>(&item.kind)) labels.push_back(action->label);
+    else labels.push_back("-");
+  }
+  EXPECT_THAT(labels, ElementsAre("Clone…", "Close Repository", "-", "Fetch", "Pull", "Push", "Force Push…", "-",
+                                  "Show in Folder", "Clean Untracked Files…", "Choose Editor…"));
+  for (std::string_view name : {"tree::Pull", "tree::Push", "tree::Fetch", "tree::Reveal", "tree::ForcePush",
+                                "tree::ChooseEditor", "tree::OpenTerminal", "tree::CleanUntracked",
+                                "tree::CloneRepository", "tree::CloseRepository"}) {
+    EXPECT_TRUE(ws.app().actions().contains(name)) << name;
+  }
+  ulvo_ui::i18n::install_catalogs("zh-CN", ws.app());
+  EXPECT_EQ(repository_menu(ws.app())[0].name, "仓库");
+}
+
+TEST(WorkspaceTest, QueuedJobsRunInOrderAndAFailureDropsTheRest) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    for (const char* name : {"one", "two", "three"}) enqueue_job(state, 1, git_job({"tag", name}), cx);
+  });
+  const auto ran = ws.runs("");
+  std::vector<std::string> tags;
+  std::copy_if(ran.begin(), ran.end(), std::back_inserter(tags), [](const std::string& run) { return run.starts_with("tag"); });
+  EXPECT_THAT(tags, ElementsAre("tag one", "tag two", "tag three"));
+  // Every job's end refreshed the repository: a status read after each tag.
+  EXPECT_EQ(std::count_if(ran.begin(), ran.end(), [](const std::string& run) { return run.starts_with("status"); }), 3);
+  EXPECT_FALSE(ws.current().job_running);
+
+  ulvo_test::LogCapture log;
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    enqueue_job(state, 1, git_job({"tag", "four"}), cx);
+    enqueue_job(state, 1, git_job({"tag", "one"}), cx);  // exists already: fails
+    enqueue_job(state, 1, git_job({"tag", "five"}), cx);
+  });
+  EXPECT_THAT(ws.runs("tag"), ElementsAre("tag four", "tag one"));
+  EXPECT_TRUE(ws.current().jobs.empty());
+  ASSERT_TRUE(ws.tree().ask);
+  const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->title, "Git did not do it");
+  EXPECT_THAT(failed->message, HasSubstr("already exists"));
+  EXPECT_THAT(log.messages(kWorkLogTarget), ::testing::Contains("tree: Some(\"tag\") in " + real(repo.dir()).string()));
+}
+
+TEST(WorkspaceTest, ALockFileGivesTheLockDialogAndRetryRunsTheSameJob) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.write("a.txt", "changed\n");
+  ws.open({repo.dir().string()});
+  ulvo_test::write_file(repo.dir() / ".git" / "index.lock", "");
+  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
+  ASSERT_TRUE(ws.tree().ask);
+  const auto* locked = std::get_if<asks::Locked>(&*ws.tree().ask);
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->repo, 1u);
+  EXPECT_THAT(locked->detail, HasSubstr("index.lock"));
+  EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "");  // refused, nothing staged
+  fs::remove(repo.dir() / ".git" / "index.lock");
+  job::Job held = locked->job;
+  ws.act([&](Ruvo& state, TreeContext& cx) { enqueue_job(state, locked->repo, held, cx); });
+  EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "a.txt");
+}
+
+TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
+  for (const char* lang : {"C", "de_DE.UTF-8"}) {
+    Workspace ws;
+    ws.env.set("LANG", lang);
+    ulvo_test::TestRepo repo;
+    repo.commit_file("f.txt", "base\n", "base");
+    repo.branch("side");
+    repo.commit_file("f.txt", "ours\n", "ours");
+    repo.checkout("side");
+    repo.commit_file("f.txt", "theirs\n", "theirs");
+    repo.checkout("main");
+    ws.open({repo.dir().string()});
+    ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, git_job({"merge", "side"}), cx); });
+    EXPECT_THAT(ws.toasts(), ElementsAre("Stopped on conflicts. Resolve them, then continue.")) << lang;
+    EXPECT_FALSE(ws.tree().ask) << lang;
+    // A commit that fails is a dialog of its own, never the conflict toast.
+    ws.act([](Ruvo& state, TreeContext& cx) {
+      enqueue_job(state, 1, job::Job{job::JobKind::Commit, false, job::CommitPayload{""}}, cx);
+    });
+    ASSERT_TRUE(ws.tree().ask) << lang;
+    ASSERT_TRUE(std::holds_alternative<asks::Failed>(*ws.tree().ask)) << lang;
+    EXPECT_EQ(std::get<asks::Failed>(*ws.tree().ask).title, "The commit did not go in") << lang;
+    // The same lock check in this locale.
+    ulvo_test::write_file(repo.dir() / ".git" / "index.lock", "");
+    ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
+    ASSERT_TRUE(ws.tree().ask) << lang;
+    EXPECT_TRUE(std::holds_alternative<asks::Locked>(*ws.tree().ask)) << lang;
+  }
+}
+
+TEST(WorkspaceTest, TenRefreshesDuringOneReadGiveOneMoreRead) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    for (int i = 0; i < 11; ++i) refresh_repo(state, 1, cx);
+    EXPECT_TRUE(find_repo(state, 1)->read_again);
+  });
+  EXPECT_EQ(ws.runs("status").size(), 2u);
+  EXPECT_FALSE(ws.current().reading);
+  EXPECT_FALSE(ws.current().read_again);
+  // The interrupted operation was read after each status.
+  EXPECT_TRUE(std::holds_alternative<std::optional<ops::OperationState>>(ws.current().operation));
+}
+
+TEST(WorkspaceTest, AFailedReadIsShownAndAClosedRepositorysReadIsDropped) {
+  Workspace ws;
+  auto repo = std::make_unique<ulvo_test::TestRepo>();
+  ws.open({repo->dir().string()});
+  const std::string path = real(repo->dir()).string();
+  repo.reset();
+  ulvo_test::LogCapture log;
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+  ASSERT_TRUE(std::holds_alternative<ReadFailed>(ws.current().status));
+  EXPECT_THAT(log.messages(kLogTarget), ::testing::Contains(StartsWith("tree: reading " + path + " failed: ")));
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    refresh_repo(state, 1, cx);
+    close_repo(state, 1, cx);
+  });
+  EXPECT_TRUE(ws.tabs().empty());
+}
+
+TEST(WorkspaceTest, AnOutsideCommitIsOneRefreshAfterItSettlesAndTheRefreshCausesNoOther) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  ws.let_events_arrive();
+  ws.advance_ms(1000);
+  ASSERT_TRUE(ws.current().watcher);
+  (void)ws.runs("");
+
+  repo.commit_file("b.txt", "b\n", "second");
+  ws.let_events_arrive();
+  ws.advance_ms(200);  // the settle counts from the first change, which came a little earlier
+  ws.advance_ms(300);
+  EXPECT_EQ(ws.runs("status").size(), 1u);
+  // Quiet seconds after that refresh read nothing more: its own reads write nothing.
+  for (int i = 0; i < 10; ++i) {
+    ws.let_events_arrive();
+    ws.advance_ms(500);
+  }
+  EXPECT_TRUE(ws.runs("status").empty());
+}
+
+TEST(WorkspaceTest, AJobsOwnWritesCostOneStatusReadNotTwo) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  repo.write("a.txt", "changed\n");
+  ws.let_events_arrive();
+  ws.advance_ms(1000);
+  (void)ws.runs("");
+  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
+  ws.let_events_arrive();
+  ws.advance_ms(1000);
+  EXPECT_EQ(ws.runs("status").size(), 1u);
+  EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "a.txt");
+}
+
+TEST(WorkspaceTest, AClosedRepositoryIsNoLongerFollowed) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  ws.open({repo.dir().string()});
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+  (void)ws.runs("");
+  repo.write("a.txt", "new\n");
+  ws.let_events_arrive();
+  ws.advance_ms(1000);
+  EXPECT_TRUE(ws.runs("").empty());
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree

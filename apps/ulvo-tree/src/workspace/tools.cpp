@@ -1,0 +1,197 @@
+#include "apps/ulvo-tree/src/workspace/tools.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+
+#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "libs/ulvo-base/files.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/process.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-files/save.h"
+#include "libs/ulvo-gui/desktop.h"
+#include "libs/ulvo-platform/apps.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tools {
+
+namespace {
+// A tools file holds one editor command; anything near this size is not one.
+constexpr std::size_t kToolsFileLimit = 1 << 20;
+}  // namespace
+
+ulvo_base::Error tools_file_error(const std::filesystem::path& path, std::string_view cause) {
+  return ulvo_base::Error(ulvo_base::ErrorKind::InvalidData, fmt::format("{}: {}", path.string(), cause));
+}
+
+ToolsFile read_tools(const std::filesystem::path& path) {
+  ToolsFile file{.path = path};
+  auto text = ulvo_base::read_file(path, kToolsFileLimit);
+  if (!text) {
+    if (text.error().kind() != ulvo_base::ErrorKind::NotFound) file.error = text.error().text();
+    return file;
+  }
+  nlohmann::json value;
+  try {
+    value = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::parse_error& failure) {
+    file.error = tools_file_error(path, failure.what()).text();
+    return file;
+  }
+  if (!value.is_object()) {
+    file.error = tools_file_error(path, "not an object").text();
+    return file;
+  }
+  auto editor = value.find("editor");
+  if (editor == value.end()) return file;
+  if (editor->is_string()) {
+    file.editor = editor->get<std::string>();
+  } else {
+    file.error = tools_file_error(path, fmt::format("editor is {}", editor->dump())).text();
+  }
+  return file;
+}
+
+ulvo_base::Status save_editor(ToolsFile& file, const std::string& program) {
+  if (file.error) return ulvo_base::Error(ulvo_base::ErrorKind::InvalidData, *file.error);
+  if (!ulvo_base::is_valid_utf8(program)) {
+    return ulvo_base::Error(ulvo_base::ErrorKind::InvalidData, "a path that is not UTF-8");
+  }
+  nlohmann::json value = nlohmann::json::object();
+  value["editor"] = program;
+  const std::string bytes = value.dump();  // compact: no spaces, no line breaks
+  std::error_code failed;
+  std::filesystem::create_directories(file.path.parent_path(), failed);
+  if (failed) {
+    return ulvo_base::Error::from_errno(failed.value(), fmt::format("cannot create {}", file.path.parent_path().string()));
+  }
+  auto saved = ulvo_files::save::save_atomic(file.path, bytes, 0);
+  if (!saved) return saved.error();
+  file.editor = program;
+  return {};
+}
+
+ulvo_base::Status launch_tool(const std::string& program, const std::string& path) {
+  ulvo_base::Command command;
+  command.program = program;
+  command.args = {path};
+  command.in = ulvo_base::Stdio::Inherit;
+  command.out = ulvo_base::Stdio::Inherit;
+  command.err = ulvo_base::Stdio::Inherit;
+  auto child = ulvo_base::spawn(command);
+  if (!child) {
+    return ulvo_base::Error(child.error().kind(), fmt::format("{}: {}", program, child.error().text()));
+  }
+  // The editor outlives this call; the reaper thread collects it when it ends.
+  child->detach();
+  return {};
+}
+
+}  // namespace ulvo_tree::tools
+
+namespace ulvo_tree::tree {
+
+namespace {
+
+using ulvo_ui::i18n::tr;
+
+void tool_toast(Ruvo& tree, const std::string& error, TreeContext& cx) {
+  report_error(tree, tr(cx.app(), "tree.error.tool", {{"error", error}}), kFailure, cx);
+}
+
+ulvo_gui::Task<void> editor_panel_task(std::optional<std::string> pending, ulvo_gui::WeakEntity<Ruvo> weak,
+                                       ulvo_gui::AsyncApp cx) {
+  ulvo_gui::PathPromptOptions options{.files = true, .directories = false, .multiple = false};
+  ulvo_gui::PathsAnswer answer = co_await ulvo_gui::prompt_for_paths(cx.app(), options);
+  if (auto tree = weak.upgrade()) {
+    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+      finish_editor_choice(state, std::move(answer), std::move(pending), tcx);
+    });
+  }
+}
+
+ulvo_gui::Task<void> launch_task(std::string program, std::string path, ulvo_gui::WeakEntity<Ruvo> weak,
+                                 ulvo_gui::AsyncApp cx) {
+  auto launch = [program, path] { return tools::launch_tool(program, path); };
+  ulvo_base::Status started = co_await cx.background().spawn(launch);
+  if (started) co_return;
+  if (auto tree = weak.upgrade()) {
+    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { report_tool_error(state, started.error(), tcx); });
+  }
+}
+
+// The file inside the current work tree (an absolute path stands for itself); none without a
+// current repository.
+std::optional<std::filesystem::path> in_current_work_tree(Ruvo& tree, const std::string& file) {
+  const OpenRepo* repo = current_repo(tree);
+  if (!repo) return std::nullopt;
+  return repo->paths.work_tree / file;
+}
+
+}  // namespace
+
+void choose_editor(Ruvo&, std::optional<std::string> pending, TreeContext& cx) {
+  cx.spawn([pending = std::move(pending)](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return editor_panel_task(pending, weak, async);
+    })
+      .detach();
+}
+
+void finish_editor_choice(Ruvo& tree, ulvo_gui::PathsAnswer answer, std::optional<std::string> pending,
+                          TreeContext& cx) {
+  if (!answer) {
+    report_error(tree, tr(cx.app(), "tree.error.panel", {{"error", answer.error().text()}}), kFailure, cx);
+    return;
+  }
+  if (!*answer || (*answer)->empty()) {
+    ulvo_base::log::info(tools::kLogTarget, "tree: the editor panel was cancelled");
+    return;
+  }
+  if (auto saved = tools::save_editor(tree.tools, (*answer)->front()); !saved) {
+    tool_toast(tree, saved.error().chain(), cx);
+    return;
+  }
+  if (pending) open_in_editor(tree, std::move(*pending), cx);
+}
+
+void open_in_editor(Ruvo& tree, std::string file, TreeContext& cx) {
+  auto full = in_current_work_tree(tree, file);
+  if (!full) return;
+  if (!tree.tools.editor) {
+    choose_editor(tree, std::move(file), cx);
+    return;
+  }
+  const std::string& program = *tree.tools.editor;
+  ulvo_base::log::info(tools::kLogTarget, "tree: {} opens a file", program);
+  cx.spawn([program, path = full->string()](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return launch_task(program, path, weak, async);
+    })
+      .detach();
+}
+
+void report_tool_error(Ruvo& tree, const ulvo_base::Error& error, TreeContext& cx) { tool_toast(tree, error.chain(), cx); }
+
+void open_in_mark_app(Ruvo& tree, std::string file, TreeContext& cx) {
+  auto full = in_current_work_tree(tree, file);
+  if (!full) return;
+  auto started = ulvo_platform::apps::launch_app(ulvo_platform::apps::App::UlvoMark, {full->string()});
+  if (!started) tool_toast(tree, started.error().chain(), cx);
+}
+
+void open_terminal(Ruvo& tree, TreeContext& cx) {
+  const OpenRepo* repo = current_repo(tree);
+  if (!repo) return;
+  ulvo_base::log::info(tools::kLogTarget, "tree: terminal at {}", repo->paths.work_tree.string());
+  tool_toast(tree, "opening a terminal is not built on this platform", cx);
+}
+
+void reveal_repo_folder(Ruvo& tree, TreeContext& cx) {
+  const OpenRepo* repo = current_repo(tree);
+  if (!repo) return;
+  ulvo_gui::open_folder(cx.app(), repo->paths.work_tree.string());
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,331 @@
+#pragma once
+// The workspace of the Git client's main window: the one `Ruvo` entity, which owns every open
+// repository (`OpenRepo`), the shared inputs, the dialog slot and the recent list, and which the
+// rest of the workspace reads and changes on the UI thread only. Background work carries a
+// `RepoId` and copies, never a reference into these records; back on the UI thread it looks the
+// repository up again and does nothing when it is gone.
+//
+//   auto root = build_tree(App::UlvoTree, window, app);   // the window's root view
+//   report_error(tree, "Git failed: …", kFailure, cx);   // logs and shows a toast
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/git/committing.h"
+#include "apps/ulvo-tree/src/git/conflict.h"
+#include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/git/git.h"
+#include "apps/ulvo-tree/src/git/hist.h"
+#include "apps/ulvo-tree/src/git/job.h"
+#include "apps/ulvo-tree/src/git/look.h"
+#include "apps/ulvo-tree/src/git/ops.h"
+#include "apps/ulvo-tree/src/git/places.h"
+#include "apps/ulvo-tree/src/git/recover.h"
+#include "apps/ulvo-tree/src/git/repo.h"
+#include "apps/ulvo-tree/src/git/repo_id.h"
+#include "apps/ulvo-tree/src/git/status.h"
+#include "apps/ulvo-tree/src/workspace/recent.h"
+#include "apps/ulvo-tree/src/workspace/run_records.h"
+#include "apps/ulvo-tree/src/workspace/tools.h"
+#include "apps/ulvo-tree/src/workspace/watch.h"
+#include "components/src/editor/state.h"
+#include "components/src/forms/text.h"
+#include "components/src/git/blame.h"
+#include "components/src/git/commits.h"
+#include "components/src/git/graph.h"
+#include "components/src/git/history.h"
+#include "components/src/git/rows.h"
+#include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/element.h"
+#include "libs/ulvo-gui/focus.h"
+#include "libs/ulvo-gui/image.h"
+#include "libs/ulvo-gui/subscription.h"
+#include "libs/ulvo-platform/apps.h"
+#include "libs/ulvo-ui/shell/root.h"
+
+namespace ulvo_tree::changes {
+struct Changes;
+}
+
+namespace ulvo_tree::tree {
+
+inline constexpr std::string_view kLogTarget = "ulvo_tree::tree";
+
+// Toast kinds the workspace passes to `report_error`.
+inline constexpr std::uint8_t kNotice = 0;
+inline constexpr std::uint8_t kRefusal = 2;
+inline constexpr std::uint8_t kFailure = 3;
+
+// A background read's state, owned by the code that reads it.
+struct NotRead {};
+struct Reading {};
+struct ReadFailed {
+  std::string error;
+};
+template <class T>
+using ReadState = std::variant<NotRead, Reading, T, ReadFailed>;
+
+template <class T>
+bool requested(const ReadState<T>& state) {
+  return !std::holds_alternative<NotRead>(state);
+}
+// A state that holds nothing until its first read is stored (the places).
+template <class T>
+bool requested(const std::optional<T>& state) {
+  return state.has_value();
+}
+
+enum class SideTab : std::uint8_t { Changes = 0, History = 1, Branches = 2, Places = 3 };
+using DiffLayout = ulvo_components::git::rows::DiffLayout;
+
+// Picked lines of the shown diff as (block index, line index) of its view's blocks, ascending.
+using LinePick = std::set<std::pair<std::size_t, std::size_t>>;
+// The last line toggled: where a Shift range starts.
+using PickAnchor = std::pair<std::size_t, std::size_t>;
+
+// The two sides of a changed picture, each absent when the file is missing on that side.
+struct PicturesView {
+  std::optional<ulvo_gui::ImageSource> before, after;
+};
+// A conflict without merged text (deleted on a side, a link, not text): which stages exist.
+struct WholeFileConflict {
+  bool base = false, ours = false, theirs = false;
+};
+struct TextConflict {
+  conflict::ConflictFile file;
+};
+struct Unreadable {
+  std::string error;
+};
+
+// What was loaded for the shown change. A text diff's blocks, parsed hunks and raw text are
+// shared with the viewer and the staging job, never copied.
+using ChangeView = std::variant<diff::TextDisplay, PicturesView, diff::BinaryDiff, diff::FolderDiff, WholeFileConflict,
+                                TextConflict, Unreadable>;
+
+// The change the change pane shows, of one repository.
+struct ShownChange {
+  std::optional<PickAnchor> anchor;
+  std::string path;                         // for a rename, the new path
+  std::vector<std::size_t> expanded_gaps;   // in the order opened
+  std::optional<ChangeView> view;           // none while the first read runs
+  RepoId repo = 0;
+  LinePick picks;
+  std::uint64_t read_number = 0;            // of the last read started for it
+  diff::ChangeKind kind = diff::ChangeKind::Unstaged;
+};
+
+// A read of the file view: running, its result, or why it failed.
+template <class T>
+using LookRead = std::variant<Reading, T, ReadFailed>;
+
+// A file's history: the commits that touched it, newest first, and the picked commit's change.
+struct FileLog {
+  std::optional<std::size_t> selected;  // into the log's entries
+  LookRead<std::vector<hist::FileLogEntry>> log;
+  // None while nothing is picked or the picked entry's read runs; `Unreadable` when it failed.
+  std::optional<ChangeView> picked;
+  // The list's rows, built once per loaded log and shared with every frame; empty until then.
+  ulvo_components::git::history::SharedEntries rows =
+      std::make_shared<const std::vector<ulvo_components::git::history::FileHistoryEntry>>();
+};
+
+// A file's blame, prepared for the view once per read: the text, the owner of each line and the
+// rows of its commits with their ages.
+struct FileBlame {
+  LookRead<ulvo_components::git::blame::BlameView> blame;
+};
+
+// What the file view shows: a file's history or its blame, in one repository.
+struct FileView {
+  std::variant<FileLog, FileBlame> shown;
+  RepoId repo = 0;
+  std::string path;           // relative to the work tree, as the opener passed it
+  std::uint64_t request = 0;  // the `look_request` of the read that fills it
+};
+
+// The ref shown by the refs pane.
+struct SelectedRef {
+  std::uint8_t kind = 0;  // as the Branches tab gives it
+  std::string name;
+};
+
+// Which record a commit's details belong to: History's pick, or the Repository tab's stash or
+// reflog entry.
+enum class DetailsKind : std::uint8_t { Commit = 0, Stash = 1, Reflog = 2 };
+
+// A picked touched file whose diff is still being read.
+struct FileLoading {};
+// No touched file is picked.
+struct NoFile {};
+
+// One shown commit: its id, its details once read (or why they could not be), and the picked
+// touched file's diff (a failed read is an `Unreadable` view).
+struct CommitView {
+  std::optional<std::string> oid;
+  std::optional<std::variant<look::CommitDetails, std::string>> details;  // none while reading
+  std::size_t file_index = 0;
+  std::variant<NoFile, FileLoading, ChangeView> file_diff;
+};
+
+// What the Repository tab picked.
+struct StashPlace {
+  std::string oid;
+};
+struct RemotePlace {
+  std::string name;
+};
+struct WorktreePlace {
+  std::filesystem::path path;
+};
+struct SubmodulePlace {
+  std::string path;
+};
+using PlaceSelection = std::variant<StashPlace, RemotePlace, WorktreePlace, SubmodulePlace, recover::ReflogEntry>;
+
+// One open repository.
+struct OpenRepo {
+  ReadState<std::vector<hist::RefEntry>> refs;
+  // The last stored places read; none until the first one is stored. A running read keeps it.
+  std::optional<places::Places> places;
+  std::uint64_t places_generation = 0;
+  std::unique_ptr<watch::RepoWatcher> watcher;  // none until it stands, or when watching failed
+  repo::RepoPaths paths;
+  std::deque<job::Job> jobs;
+  std::string ref_listing;  // the last `show-ref` output
+  std::optional<hist::HistoryQuery> search;
+  std::optional<std::string> history_error;
+  std::uint64_t history_request = 0;
+  bool history_loading = false;
+  bool history_exhausted = false;
+  bool history_read = false;
+  bool refs_check_pending = false;
+  // The commit draft of this repository while another one is current.
+  std::string saved_subject, saved_body;
+  std::optional<std::pair<std::string, std::string>> saved_amend_kept;
+  bool saved_amend = false;
+  std::optional<SelectedRef> selected_ref;
+  // The network job whose git runs now.
+  std::optional<RemoteRun> remote_run;
+  ReadState<status::WorkStatus> status = Reading{};
+  ReadState<std::optional<ops::OperationState>> operation;
+  ReadState<committing::Identity> identity;
+  RepoId id = 0;
+  std::uint64_t refs_generation = 0, operation_generation = 0, identity_generation = 0;
+  bool reading = false;     // a status read is in flight
+  bool read_again = false;  // and another was asked for meanwhile
+  bool job_running = false;
+  // The History list as read so far, one commit row each, and its lanes laid out page by page
+  // (no rows while a search is shown); the picked commits of History and of the Repository tab.
+  ulvo_components::git::pages::PagedList<ulvo_components::git::commits::CommitEntry> commit_items;
+  ulvo_components::git::graph::GraphLayout graph_layout;
+  CommitView commit_view, place_view;
+  std::optional<PlaceSelection> place_selection;
+  // Counts the status reads stored, failed ones too: views keep what they derive from a status
+  // until this moves.
+  std::uint64_t status_reads = 0;
+  // The rows of the Branches and Repository tabs, made once per read: the ref rows when first
+  // drawn from a new listing, the place rows when a places read is stored.
+  mutable std::shared_ptr<const struct RefRows> ref_rows;
+  std::shared_ptr<const struct PlaceRows> place_rows;
+};
+
+using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none
+
+struct Ruvo;
+
+// Opens finish in the order they were asked for, whichever background probe ends first: each
+// takes a number when it starts, and an end waits here until the ends before it have run.
+struct OpenOrder {
+  std::uint64_t asked = 0, done = 0;
+  std::map<std::uint64_t, std::function<void(Ruvo&, ulvo_gui::Context<Ruvo>&)>> waiting;
+};
+
+struct Ruvo {
+  GitLocation git;
+  std::optional<RepoId> current;
+  std::optional<ShownChange> selected_change;
+  std::optional<FileView> look;
+  std::vector<OpenRepo> repos;  // in the order they were opened: the tab order
+  std::vector<std::filesystem::path> recent;
+  std::filesystem::path recent_path;
+  tools::ToolsFile tools;
+  // The clone in progress; at most one per window.
+  std::optional<CloneRun> clone;
+  std::optional<std::pair<std::string, std::string>> amend_kept;  // subject, body
+  // The shown conflict's state while a text conflict is shown.
+  std::optional<conflict::MergeState> merge;
+  ulvo_gui::FocusHandle focus;
+  std::optional<asks::Ask> ask;
+  ulvo_gui::WeakEntity<ulvo_ui::shell::root::Root> root;
+  ulvo_gui::Entity<changes::Changes> changes;
+  ulvo_gui::Entity<ulvo_components::forms::text::TextInput> commit_subject, commit_body, search_input;
+  ulvo_gui::Entity<ulvo_components::editor::state::CodeEditor> result_editor;
+  RepoId next_repo_id = 1;
+  OpenOrder open_order;
+  std::uint64_t amend_generation = 0;
+  std::uint64_t look_request = 0;
+  std::uint64_t change_read = 0;  // numbers the reads of the shown change
+  std::vector<ulvo_gui::Subscription> subscriptions;  // quit hook, search input, activation, close
+  recent::RecentLane recent_lane;
+  DiffLayout diff_layout = DiffLayout::Unified;
+  diff::WhitespaceMode whitespace = diff::WhitespaceMode::Exact;
+  bool amend = false;
+  bool amend_reading = false;
+  SideTab side_tab = SideTab::Changes;
+  hist::FindMode search_mode = hist::FindMode::Message;
+
+  // The main window's content (view.cpp).
+  ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);
+};
+
+using TreeContext = ulvo_gui::Context<Ruvo>;
+
+// The main window's content: the workspace and the root view around it.
+struct MainWindow {
+  ulvo_gui::Entity<Ruvo> tree;
+  ulvo_gui::Entity<ulvo_ui::shell::root::Root> root;
+};
+
+// Builds the workspace of `window` and its root, opens the launch paths and takes the paths asked
+// for later. Ends the program through the start-up failure report when the app folder cannot be
+// found.
+MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
+// The window's root view, as the suite's start-up asks for it.
+ulvo_gui::AnyView build_tree(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
+
+// The workspace's one way to tell the user of a failure or refusal: a warning "tree: {text}" and
+// a five-second toast of `kind` (0 notice, 2 refusal, 3 failure) in the window's root.
+void report_error(Ruvo& tree, std::string text, std::uint8_t kind, TreeContext& cx);
+
+// The git program, or nothing when none was found.
+const git::GitProgram* git_program(const Ruvo& tree);
+
+// The open repository with that id, or nothing.
+OpenRepo* find_repo(Ruvo& tree, RepoId id);
+const OpenRepo* find_repo(const Ruvo& tree, RepoId id);
+OpenRepo* current_repo(Ruvo& tree);
+
+// Runs `fn(tree, cx)` on the workspace from a listener, which gets no context of its own; nothing
+// once the workspace is gone.
+template <class F>
+void with_tree(const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app, F fn) {
+  if (auto alive = weak.upgrade()) alive.update(app, [&](Ruvo& state, TreeContext& cx) { fn(state, cx); });
+}
+
+// The listener of the change pane's layout choice.
+void set_diff_layout(Ruvo& tree, DiffLayout layout, TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

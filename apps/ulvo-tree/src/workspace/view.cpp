@@ -1,0 +1,364 @@
+#include "apps/ulvo-tree/src/workspace/view.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/changes/pane.h"
+#include "apps/ulvo-tree/src/file_view/look_pane.h"
+#include "apps/ulvo-tree/src/places/places_pane.h"
+#include "apps/ulvo-tree/src/workspace/actions.h"
+#include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/cloning.h"
+#include "apps/ulvo-tree/src/workspace/network_push.h"
+#include "apps/ulvo-tree/src/workspace/network_runs.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/recovering.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/tools.h"
+#include "components/src/buttons/button.h"
+#include "components/src/feedback/messages.h"
+#include "components/src/feedback/states.h"
+#include "components/src/shell/bars.h"
+#include "components/src/theme.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/interaction.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-gui/window.h"
+#include "libs/ulvo-ui/commands.h"
+#include "libs/ulvo-ui/i18n.h"
+#include "libs/ulvo-ui/shell.h"
+
+namespace ulvo_tree::tree {
+
+namespace {
+
+namespace bars = ulvo_components::shell::bars;
+namespace button = ulvo_components::buttons::button;
+namespace messages = ulvo_components::feedback::messages;
+namespace states = ulvo_components::feedback::states;
+namespace tabs = ulvo_components::navigation::editor_tabs;
+using states::IconName;
+using ulvo_components::feedback::toast::ToastKind;
+using ulvo_gui::AnyElement;
+using ulvo_gui::div;
+using ulvo_gui::ElementId;
+using ulvo_gui::rems;
+using ulvo_ui::i18n::tr;
+using ulvo_ui::i18n::tr_count;
+
+// Ignored files are listed by the status read but are no changes.
+std::size_t changed_entries(const status::WorkStatus& status) {
+  std::size_t count = 0;
+  for (const auto& entry : status.entries)
+    if (!std::holds_alternative<status::Ignored>(entry.kind)) ++count;
+  return count;
+}
+
+const OpenRepo* shown_repo(const Ruvo& tree) { return tree.current ? find_repo(tree, *tree.current) : nullptr; }
+
+const status::WorkStatus* read_status(const OpenRepo& repo) { return std::get_if<status::WorkStatus>(&repo.status); }
+
+// A click running `fn` on the workspace while it exists.
+button::ClickFn on_tree(ulvo_gui::WeakEntity<Ruvo> weak, std::function<void(Ruvo&, TreeContext&)> fn) {
+  return [weak = std::move(weak), fn = std::move(fn)](const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App& app) {
+    with_tree(weak, app, fn);
+  };
+}
+
+bars::StatusBar status_bar(const OpenRepo* repo, ulvo_gui::App& app) {
+  auto bar = bars::status_bar_new();
+  for (auto& item : status_items(repo, app)) bar = bars::status_bar_child(std::move(bar), std::move(item));
+  return bar;
+}
+
+AnyElement network_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  if (!repo.remote_run) return {};
+  const RemoteRun& run = *repo.remote_run;
+  const RepoId id = repo.id;
+  auto stop = button::Button("tree-net-stop", tr(app, "tree.net.stop"))
+                  .size(button::ButtonSize::Small)
+                  .unavailable(run.stop_asked)
+                  .on_click(on_tree(weak, [id](Ruvo& state, TreeContext& cx) { stop_remote_run(state, id, cx); }));
+  return AnyElement(messages::Banner("tree-net", ToastKind::Info, tr(app, "tree.net.running." + run.name))
+                        .detail(run.progress)
+                        .button(std::move(stop)));
+}
+
+struct OperationTexts {
+  std::string_view key, command;
+};
+
+OperationTexts operation_texts(ops::OperationKind kind) {
+  switch (kind) {
+    case ops::OperationKind::Merge: return {"tree.op.merging", "merge"};
+    case ops::OperationKind::Rebase: return {"tree.op.rebasing", "rebase"};
+    case ops::OperationKind::CherryPick: return {"tree.op.picking", "cherry-pick"};
+    case ops::OperationKind::Revert: return {"tree.op.reverting", "revert"};
+    case ops::OperationKind::Am: return {"tree.op.applying", "am"};
+  }
+  std::abort();
+}
+
+AnyElement operation_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  if (const auto* failed = std::get_if<ReadFailed>(&repo.operation)) {
+    return AnyElement(messages::Banner("tree-op", ToastKind::Danger, tr(app, "tree.op.unread", {{"error", failed->error}})));
+  }
+  const auto* read = std::get_if<std::optional<ops::OperationState>>(&repo.operation);
+  if (!read || !*read) return {};
+  const ops::OperationState& state = **read;
+  const ops::OperationKind kind = state.kind;
+  auto op_button = [&](const char* id, std::string_view key, button::ButtonVariant variant,
+                       void (*act)(ops::OperationKind, Ruvo&, TreeContext&)) {
+    return button::Button(id, tr(app, key))
+        .size(button::ButtonSize::Small)
+        .variant(variant)
+        .on_click(on_tree(weak, [kind, act](Ruvo& tree, TreeContext& cx) { act(kind, tree, cx); }));
+  };
+  auto banner = messages::Banner("tree-op", ToastKind::Warning,
+                                 tr(app, operation_texts(kind).key, {{"ours", state.current}, {"theirs", state.incoming}}))
+                    .detail(tr(app, "tree.op.next"))
+                    .button(op_button("tree-op-continue", "tree.op.continue", button::ButtonVariant::Primary,
+                                      [](ops::OperationKind k, Ruvo& tree, TreeContext& cx) { continue_operation(tree, k, cx); }));
+  // A merge has no commit of its own to skip.
+  if (kind != ops::OperationKind::Merge)
+    banner = std::move(banner).button(op_button("tree-op-skip", "tree.op.skip", button::ButtonVariant::Secondary, confirm_skip));
+  banner = std::move(banner).button(op_button("tree-op-abort", "tree.op.abort", button::ButtonVariant::Danger, confirm_abort));
+  return AnyElement(std::move(banner));
+}
+
+AnyElement clone_state(const CloneRun& clone, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  return AnyElement(
+      states::EmptyState("tree-cloning", IconName::Download, tr(app, "tree.cloning", {{"name", path_display_name(clone.target)}}))
+          .description(clone.progress)
+          .action(button::Button("tree-clone-stop", tr(app, "tree.clone.stop"))
+                      .unavailable(clone.stop_asked)
+                      .on_click(on_tree(weak, [](Ruvo& state, TreeContext& cx) { stop_clone(state, cx); }))));
+}
+
+// The start screen's buttons hand their action to the window, so whoever listens for it acts.
+template <class A>
+button::Button dispatching(const char* id, std::string_view key, ulvo_gui::App& app) {
+  return button::Button(id, tr(app, key)).on_click([](const ulvo_gui::ClickEvent&, ulvo_gui::Window& window, ulvo_gui::App&) {
+    ulvo_gui::dispatch_action(window, A{});
+  });
+}
+
+AnyElement start_screen(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  auto recent = div().id("tree-recent-list").flex().flex_col().w(rems(24));
+  for (std::size_t i = 0; i < tree.recent.size(); ++i) recent = std::move(recent).child(recent_row(i, tree.recent[i], weak, app));
+  return AnyElement(div()
+                        .flex()
+                        .flex_col()
+                        .items_center()
+                        .child(states::EmptyState("tree-start", IconName::GitBranch, tr(app, "tree.empty"))
+                                   .action(dispatching<ulvo_ui::office::Open>("tree-open", "tree.open", app))
+                                   .action(dispatching<ulvo_ui::office::New>("tree-new", "tree.new", app))
+                                   .action(dispatching<CloneRepository>("tree-clone", "tree.clone", app)))
+                        .child(std::move(recent)));
+}
+
+AnyElement summary(const OpenRepo& repo, ulvo_gui::App& app) {
+  if (const auto* failed = std::get_if<ReadFailed>(&repo.status)) {
+    return AnyElement(states::ErrorView("tree-unread", IconName::TriangleAlert, tr(app, "tree.unreadable")).description(failed->error));
+  }
+  const auto* status = read_status(repo);
+  if (!status) return AnyElement(div());
+  auto label = ulvo_tree::changes::changed_files_label(changed_entries(*status), app);
+  return AnyElement(states::EmptyState(ElementId("tree-summary", static_cast<std::int64_t>(repo.id)), label.icon, std::move(label.text)));
+}
+
+// The body: the first condition that holds decides.
+AnyElement body(Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::Window& window, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  if (const auto* missing = std::get_if<std::string>(&tree.git)) {
+    return AnyElement(states::ErrorView("tree-no-git", IconName::TriangleAlert, tr(app, "tree.no_git")).description(*missing));
+  }
+  if (tree.clone) return clone_state(*tree.clone, weak, app);
+  const OpenRepo* repo = shown_repo(tree);
+  if (!repo) return start_screen(tree, weak, app);
+  if (tree.look && tree.look->repo == repo->id) return render_look_pane(tree, window, cx);
+  switch (tree.side_tab) {
+    case SideTab::History: return render_history_pane(tree, window, cx);
+    case SideTab::Branches: return render_refs_pane(tree, window, cx);
+    case SideTab::Places: return render_places_pane(tree, window, cx);
+    case SideTab::Changes: break;
+  }
+  if (tree.selected_change && tree.selected_change->repo == repo->id) {
+    return pane::render_change_pane(tree, *tree.selected_change, window, cx);
+  }
+  return summary(*repo, app);
+}
+
+tabs::EditorTabs repository_tabs(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak) {
+  std::vector<tabs::EditorTab> items;
+  for (const auto& repo : tree.repos)
+    items.push_back(tabs::EditorTab{.key = std::to_string(repo.id), .title = path_display_name(repo.paths.work_tree)});
+  std::optional<std::string> selected;
+  if (tree.current) selected = std::to_string(*tree.current);
+  return tabs::EditorTabs("tree-tabs")
+      .items(std::move(items))
+      .selected(std::move(selected))
+      .on_select([weak](const std::string& id, ulvo_gui::Window&, ulvo_gui::App& app) { select_repo_tab(weak, id, app); })
+      .on_close([weak](const std::string& id, ulvo_gui::Window&, ulvo_gui::App& app) { close_repo_tab(weak, id, app); });
+}
+
+// The workspace's tab ids are written by `repository_tabs` alone; any other id is a fault here.
+RepoId parse_tab_id(const std::string& id) {
+  RepoId value = 0;
+  const char* end = id.data() + id.size();
+  auto [stop, failure] = std::from_chars(id.data(), end, value);
+  if (id.empty() || failure != std::errc() || stop != end) {
+    ulvo_base::log::error(kLogTarget, "tab ids are numbers: {:?}", id);
+    std::abort();
+  }
+  return value;
+}
+
+// The root element's listeners, in the order of the workspace's actions.
+ulvo_gui::Div listen(ulvo_gui::Div root, const ulvo_gui::WeakEntity<Ruvo>& weak) {
+  // The suite's Open and New go on to the root view, which records the command.
+  return std::move(root)
+      .on_action<ulvo_ui::office::Open>(
+          [weak](const ulvo_ui::office::Open&, ulvo_gui::Propagation& p, ulvo_gui::Window&, ulvo_gui::App& app) {
+            p.propagate();
+            with_tree(weak, app, [](Ruvo&, TreeContext& cx) { pick_folder(true, open_folder, cx); });
+          })
+      .on_action<ulvo_ui::office::New>(
+          [weak](const ulvo_ui::office::New&, ulvo_gui::Propagation& p, ulvo_gui::Window&, ulvo_gui::App& app) {
+            p.propagate();
+            with_tree(weak, app, [](Ruvo&, TreeContext& cx) { pick_folder(false, init_repo, cx); });
+          })
+      .on_action<CloneRepository>([weak](const CloneRepository&, ulvo_gui::Window& window, ulvo_gui::App& app) {
+        with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { open_clone_dialog(state, window, cx); });
+      })
+      .on_action<CloseRepository>([weak](const CloseRepository&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { close_current(state, cx); });
+      })
+      .on_action<Fetch>([weak](const Fetch&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_fetch_all(state, cx); });
+      })
+      .on_action<Pull>([weak](const Pull&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_pull(state, cx); });
+      })
+      .on_action<Push>([weak](const Push&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_push(state, cx); });
+      })
+      .on_action<ForcePush>([weak](const ForcePush&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { check_force_push(state, cx); });
+      })
+      .on_action<OpenTerminal>([weak](const OpenTerminal&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { open_terminal(state, cx); });
+      })
+      .on_action<Reveal>([weak](const Reveal&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { reveal_repo_folder(state, cx); });
+      })
+      .on_action<CleanUntracked>([weak](const CleanUntracked&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+      })
+      .on_action<ChooseEditor>([weak](const ChooseEditor&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { choose_editor(state, std::nullopt, cx); });
+      });
+}
+
+}  // namespace
+
+std::vector<bars::StatusBarItem> status_items(const OpenRepo* repo, ulvo_gui::App& app) {
+  std::vector<bars::StatusBarItem> items;
+  if (!repo) return items;
+  if (const auto* status = read_status(*repo)) {
+    items.push_back(bars::StatusBarItem("tree-branch").icon(IconName::GitBranch).label(ulvo_tree::changes::branch_label(*status, app)));
+    if (status->upstream) {
+      std::string text = status->ahead_behind
+                             ? tr(app, "tree.ahead_behind",
+                                  {{"upstream", *status->upstream},
+                                   {"ahead", std::to_string(status->ahead_behind->first)},
+                                   {"behind", std::to_string(status->ahead_behind->second)}})
+                             : tr(app, "tree.upstream_gone", {{"upstream", *status->upstream}});
+      items.push_back(bars::StatusBarItem("tree-upstream").label(std::move(text)));
+    }
+  }
+  items.push_back(bars::StatusBarItem("tree-path").label(ulvo_base::utf8_lossy(repo->paths.work_tree.string())));
+  return items;
+}
+
+std::optional<std::string> summary_title(const OpenRepo& repo, ulvo_gui::App& app) {
+  const auto* status = read_status(repo);
+  if (!status) return std::nullopt;
+  return ulvo_tree::changes::changed_files_label(changed_entries(*status), app).text;
+}
+
+std::string path_display_name(const std::filesystem::path& path) {
+  std::filesystem::path named = path;
+  // "/a/b/" names "b", as "/a/b" does.
+  if (!named.has_filename() && named.has_relative_path()) named = named.parent_path();
+  const auto last = named.filename();
+  if (last.empty() || last == "..") return ulvo_base::utf8_lossy(path.string());
+  return ulvo_base::utf8_lossy(last.string());
+}
+
+ulvo_components::lists::item::ListItem recent_row(std::size_t index, std::filesystem::path path,
+                                                  ulvo_gui::WeakEntity<Ruvo> tree, ulvo_gui::App&) {
+  namespace item = ulvo_components::lists::item;
+  std::string label = path_display_name(path);
+  std::string whole = ulvo_base::utf8_lossy(path.string());
+  auto open = std::make_shared<const std::function<void(const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App&)>>(
+      [tree = std::move(tree), path = std::move(path)](const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) { open_folder(state, path, cx); });
+      });
+  return item::ListItem(ElementId("tree-recent", static_cast<std::int64_t>(index)), std::move(label))
+      .detail(std::move(whole))
+      .on_click(std::move(open));
+}
+
+void select_repo_tab(const ulvo_gui::WeakEntity<Ruvo>& tree, const std::string& id, ulvo_gui::App& app) {
+  const RepoId repo = parse_tab_id(id);
+  with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) { switch_repo(state, repo, cx); });
+}
+
+void close_repo_tab(const ulvo_gui::WeakEntity<Ruvo>& tree, const std::string& id, ulvo_gui::App& app) {
+  const RepoId repo = parse_tab_id(id);
+  with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) { close_repo(state, repo, cx); });
+}
+
+AnyElement render_tree(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto weak = cx.weak_entity();
+  const OpenRepo* repo = shown_repo(tree);
+  using ulvo_ui::shell::Shell;
+  Shell shell(repo ? path_display_name(repo->paths.work_tree) : std::string("UlvoTree"), tree.focus);
+  // The sidebar stands beside a repository whose status was read.
+  if (repo && read_status(*repo)) shell = std::move(shell).left(ulvo_gui::AnyView(tree.changes));
+  shell = std::move(shell).status_bar(status_bar(repo, app));
+  if (repo) {
+    // An empty element stands for no banner.
+    AnyElement banners[] = {network_banner(*repo, weak, app), operation_banner(*repo, weak, app)};
+    for (auto& banner : banners)
+      if (banner) shell = std::move(shell).child(std::move(banner));
+  }
+  const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
+  shell = std::move(shell).child(
+      div().id("tree-body").flex().flex_col().flex_1().min_h(ulvo_gui::px(0)).bg(palette.surface).child(body(tree, weak, window, cx)));
+  if (!tree.repos.empty()) shell = std::move(shell).tabs(repository_tabs(tree, weak));
+
+  // The shell's focus scope tracks the workspace's focus handle, inside the "tree" context.
+  auto root = div().id("tree").size_full().key_context("tree");
+  root = listen(std::move(root), weak).child(std::move(shell));
+  // The dialog layer, over everything; an empty element when no dialog stands.
+  if (auto dialog = render_ask(tree, window, cx)) root = std::move(root).child(std::move(dialog));
+  return AnyElement(std::move(root));
+}
+
+AnyElement Ruvo::render(ulvo_gui::Window& window, TreeContext& cx) { return render_tree(*this, window, cx); }
+
+}  // namespace ulvo_tree::tree

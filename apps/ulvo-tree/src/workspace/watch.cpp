@@ -1,0 +1,285 @@
+#include "apps/ulvo-tree/src/workspace/watch.h"
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "libs/ulvo-base/channel.h"
+#include "libs/ulvo-base/log.h"
+
+namespace ulvo_tree::watch {
+
+namespace fs = std::filesystem;
+using ulvo_base::Error;
+using ulvo_platform::watch::EventKind;
+using ulvo_platform::watch::FolderWatcher;
+using ulvo_platform::watch::WatchEvent;
+
+namespace {
+
+struct Signal {};
+
+// Counted changes and the count the latest status read started after; shared with the loop,
+// which must not hold anything that keeps the signal channel open.
+struct Counts {
+  std::atomic<std::uint64_t> changes{0};
+  std::atomic<std::uint64_t> noted{0};
+};
+
+// A folder whose tree is walked on its own: the work tree or one of the git folders.
+struct Root {
+  fs::path folder;
+  bool git = false;
+};
+
+// The work tree, then the common git folder, then the worktree's own, each listed once.
+std::vector<Root> roots_of(const repo::RepoPaths& paths) {
+  std::vector<Root> roots{{paths.work_tree, false}};
+  for (const fs::path& git : {paths.common_dir, paths.git_dir}) {
+    bool listed = false;
+    for (const Root& root : roots) listed = listed || root.folder == git;
+    if (!listed) roots.push_back({git, true});
+  }
+  return roots;
+}
+
+bool within(const fs::path& path, const fs::path& folder) {
+  const std::string& inner = path.native();
+  const std::string& outer = folder.native();
+  return inner.compare(0, outer.size(), outer) == 0 && (inner.size() == outer.size() || inner[outer.size()] == '/');
+}
+
+// Git takes a `*.lock` file and renames it over the file it replaces: only the rename is a change.
+bool is_lock(const fs::path& path) { return path.filename().native().ends_with(".lock"); }
+
+bool is_folder(fs::file_status status) { return status.type() == fs::file_type::directory; }
+
+enum class Watched { Yes, Gone, Stopped };
+
+}  // namespace
+
+struct RepoWatcher::State {
+  State(const repo::RepoPaths& paths, ulvo_base::Sender<Signal> sender)
+      : roots(roots_of(paths)), work_tree(paths.work_tree.string()), signals(std::move(sender)) {}
+
+  const std::vector<Root> roots;
+  const std::string work_tree;  // for the log lines
+  const std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+  // Sent on only from the watcher's thread; closed once that thread has ended.
+  ulvo_base::Sender<Signal> signals;
+
+  std::mutex mutex;
+  FolderWatcher* folders = nullptr;  // null once the handle is going: walks stop
+
+  // The innermost root that holds the path: a git folder may lie inside the work tree.
+  const Root* root_of(const fs::path& path) const {
+    const Root* found = nullptr;
+    for (const Root& root : roots) {
+      if (within(path, root.folder) && (!found || root.folder.native().size() > found->folder.native().size())) {
+        found = &root;
+      }
+    }
+    return found;
+  }
+
+  bool is_root(const fs::path& folder) const {
+    for (const Root& root : roots) {
+      if (root.folder == folder) return true;
+    }
+    return false;
+  }
+
+  // Whether a folder below a watched one gets a watch of its own. The roots are walked on their
+  // own; a nested repository's ".git" and a git folder's object stores (its modules' too) change
+  // nothing that a refresh reads, and hold thousands of folders.
+  bool admitted(const fs::path& folder, bool git, bool parent_is_git_folder) const {
+    if (is_root(folder)) return false;
+    const fs::path name = folder.filename();
+    if (!git) return name != ".git";
+    return !(parent_is_git_folder && (name == "objects" || name == "lfs"));
+  }
+
+  // A git folder (not its refs or logs below) is a root or holds a HEAD: a module's git folder.
+  bool is_git_folder(const fs::path& folder) const {
+    std::error_code failed;
+    return is_root(folder) || fs::symlink_status(folder / "HEAD", failed).type() != fs::file_type::not_found;
+  }
+
+  void count() {
+    counts->changes.fetch_add(1);
+    (void)signals.send(Signal{});
+  }
+
+  // `found`: the folder was seen as an entry, so it may have gone since.
+  ulvo_base::Result<Watched> watch_one(const fs::path& folder, bool found) {
+    std::lock_guard lock(mutex);
+    if (!folders) return Watched::Stopped;
+    // Not following a link even when one was swapped in after the entry was looked at.
+    auto watched = folders->watch(folder, {.reads = false, .follow_link = false});
+    if (watched) return Watched::Yes;
+    const int code = watched.error().os_code();
+    // Gone, or no longer a folder, since it was seen: nothing to watch, nothing failed.
+    if (found && (code == ENOENT || code == ENOTDIR)) return Watched::Gone;
+    return watched.error();
+  }
+
+  // Watches `start` and every admitted folder below it, each before it is listed, so that an
+  // entry made after its folder's watch gives an event and one made before is listed. For a new
+  // folder, a listed entry is a change nothing else reported; one count stands for them all.
+  ulvo_base::Status walk(const fs::path& start, bool git, bool fresh) {
+    std::vector<fs::path> pending{start};
+    bool found = false;
+    while (!pending.empty()) {
+      fs::path folder = std::move(pending.back());
+      pending.pop_back();
+      auto watched = watch_one(folder, fresh || folder != start);
+      if (!watched) return watched.error();
+      if (*watched == Watched::Stopped) return {};
+      if (*watched == Watched::Gone) continue;
+
+      std::vector<fs::path> subfolders;
+      bool holds_head = false;
+      std::error_code failed;
+      for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
+        const fs::path& entry = it->path();
+        holds_head = holds_head || entry.filename() == "HEAD";
+        if (fresh && !found && !(git && is_lock(entry))) {
+          found = true;
+          count();
+        }
+        std::error_code unread;
+        if (is_folder(it->symlink_status(unread))) subfolders.push_back(entry);
+      }
+      if (failed && failed.value() != ENOENT && failed.value() != ENOTDIR) {
+        return Error::from_errno(failed.value(), fmt::format("cannot read {}", folder.string()));
+      }
+      const bool git_folder = git && (holds_head || is_root(folder));
+      for (fs::path& subfolder : subfolders) {
+        if (admitted(subfolder, git, git_folder)) pending.push_back(std::move(subfolder));
+      }
+    }
+    return {};
+  }
+
+  void warn(const Error& error) const {
+    ulvo_base::log::warn(kLogTarget, "tree: watching {} failed: {}", work_tree, error.chain());
+  }
+
+  // On the watcher's thread. Which entry changed is not told apart beyond the rules of what
+  // counts: a refresh reads the whole state anyway.
+  void on_event(ulvo_base::Result<WatchEvent> event) {
+    if (!event) {
+      warn(event.error());
+      return;
+    }
+    if (!ulvo_platform::watch::counts_as_change(event->kind)) return;
+    // An overflow names no entry: changes may have been missed, which is a change.
+    if (event->paths.empty()) {
+      count();
+      return;
+    }
+    const fs::path& path = event->paths.front();
+    const Root* root = root_of(path);
+    if (root && root->git && is_lock(path)) return;
+    count();
+    if (event->kind == EventKind::Create && root) watch_new_folder(path, root->git);
+  }
+
+  // A new entry may be a folder (made here or moved in): it and the folders below it are watched.
+  void watch_new_folder(const fs::path& path, bool git) {
+    std::error_code failed;
+    if (!is_folder(fs::symlink_status(path, failed))) return;
+    if (!admitted(path, git, git && is_git_folder(path.parent_path()))) return;
+    if (auto walked = walk(path, git, true); !walked) warn(walked.error());
+  }
+};
+
+namespace {
+
+struct Started {
+  std::unique_ptr<RepoWatcher> watcher;
+  ulvo_base::Receiver<Signal> signals;
+  std::shared_ptr<Counts> counts;
+};
+
+// Blocks on the file system: runs on the background executor.
+ulvo_base::Result<Started> start_watching(const repo::RepoPaths& paths) {
+  auto [sender, receiver] = ulvo_base::unbounded_channel<Signal>();
+  auto state = std::make_shared<RepoWatcher::State>(paths, std::move(sender));
+  auto folders = FolderWatcher::start([state](ulvo_base::Result<WatchEvent> event) {
+    state->on_event(std::move(event));
+  });
+  if (!folders) return folders.error();
+  {
+    std::lock_guard lock(state->mutex);
+    state->folders = folders->get();
+  }
+  auto watcher = std::make_unique<RepoWatcher>(state, std::move(folders).value());
+  for (const Root& root : state->roots) {
+    // The first failure drops the watcher, so nothing stays watched.
+    if (auto walked = state->walk(root.folder, root.git, false); !walked) return walked.error();
+  }
+  return Started{std::move(watcher), std::move(receiver), state->counts};
+}
+
+// On the UI thread: one refresh per burst, 250 ms after its first change, unless every change of
+// the burst was counted before the latest status read started.
+ulvo_gui::Task<void> watch_loop(ulvo_base::Receiver<Signal> signals, std::shared_ptr<Counts> counts, RepoId id,
+                                Refresh refresh, ulvo_gui::AsyncApp cx) {
+  for (;;) {
+    auto signal = co_await cx.foreground().receive(signals);
+    if (!signal) co_return;
+    co_await cx.foreground().timer(kSettle);
+    ulvo_base::TryRecvError why = ulvo_base::TryRecvError::Empty;
+    while (signals.try_recv(&why)) {
+    }
+    // The watcher went during the settle: the repository is closing.
+    if (why == ulvo_base::TryRecvError::Disconnected) co_return;
+    if (counts->changes.load() <= counts->noted.load()) continue;
+    if (!refresh(id, cx.app())) co_return;
+  }
+}
+
+}  // namespace
+
+RepoWatcher::RepoWatcher(std::shared_ptr<State> state, std::unique_ptr<FolderWatcher> folders)
+    : state_(std::move(state)), folders_(std::move(folders)) {}
+
+RepoWatcher::~RepoWatcher() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->folders = nullptr;
+  }
+  folders_.reset();  // joins the watcher's thread: no event is handled after this
+  state_->signals.close();
+}
+
+void RepoWatcher::note_read_start() {
+  folders_->drain();
+  state_->counts->noted.store(state_->counts->changes.load());
+}
+
+ulvo_gui::Task<ulvo_base::Result<std::unique_ptr<RepoWatcher>>> watch_repo(RepoId id, repo::RepoPaths paths,
+                                                                            Refresh refresh, ulvo_gui::AsyncApp cx) {
+  auto walk = [paths] { return start_watching(paths); };
+  ulvo_base::Result<Started> started = co_await cx.background().spawn(walk);
+  if (!started) co_return std::move(started).error();
+  Started& parts = *started;
+  cx.app()
+      .spawn([signals = std::move(parts.signals), counts = std::move(parts.counts), id,
+              refresh = std::move(refresh)](ulvo_gui::AsyncApp loop) mutable {
+        return watch_loop(std::move(signals), std::move(counts), id, std::move(refresh), loop);
+      })
+      .detach();
+  ulvo_base::log::info(kLogTarget, "tree: watching {}", paths.work_tree.string());
+  co_return std::move(parts.watcher);
+}
+
+}  // namespace ulvo_tree::watch
