@@ -346,8 +346,11 @@ Result<WorkStatus> parse_status(std::string_view bytes) {
       case '!': {
         auto path = status_field(*record, 1);
         if (!path) return path.error();
-        StatusKind kind = (*record)[0] == '?' ? StatusKind(Untracked{}) : StatusKind(Ignored{});
-        entry = {std::string(*path), std::nullopt, kind};
+        entry.path = std::string(*path);
+        if ((*record)[0] == '?')
+          entry.kind = Untracked{};
+        else
+          entry.kind = Ignored{};
         break;
       }
       default:
