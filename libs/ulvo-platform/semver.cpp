@@ -86,8 +86,8 @@ std::strong_ordering compare_identifiers(const std::vector<std::string>& a, cons
 
 std::string Version::to_string() const {
   std::string text = fmt::format("{}.{}.{}", major, minor, patch);
-  if (!pre.empty()) text += "-" + fmt::format("{}", fmt::join(pre, "."));
-  if (!build.empty()) text += "+" + fmt::format("{}", fmt::join(build, "."));
+  if (!pre.empty()) text += fmt::format("-{}", fmt::join(pre, "."));
+  if (!build.empty()) text += fmt::format("+{}", fmt::join(build, "."));
   return text;
 }
 

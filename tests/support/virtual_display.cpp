@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "tests/support/process.h"
 
@@ -36,7 +39,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   server_ = std::move(*started);
   const std::string number = read_first_line(server_.stdout_fd(), std::chrono::seconds(10));
   if (number.empty() || number.back() != '\n') throw std::runtime_error("Xvfb named no display within 10 s");
-  name_ = ":" + number.substr(0, number.size() - 1);
+  name_ = fmt::format(":{}", std::string_view(number).substr(0, number.size() - 1));
   connection_ = xcb_connect(name_.c_str(), nullptr);
   if (xcb_connection_has_error(connection_)) {
     xcb_disconnect(std::exchange(connection_, nullptr));

@@ -252,8 +252,7 @@ TEST(SaveSetting, TwoProcessesSavingAtOnceLoseNoKey) {
   ASSERT_TRUE(loaded.ok()) << loaded.error().chain();
   EXPECT_EQ(loaded->size(), 401u);  // 400 keys and `version`
   for (int i = 0; i < 200; ++i) {
-    EXPECT_EQ((*loaded)["a" + std::to_string(i)], i);
-    EXPECT_EQ((*loaded)["b" + std::to_string(i)], i);
+    for (const std::string prefix : {"a", "b"}) EXPECT_EQ((*loaded)[prefix + std::to_string(i)], i);
   }
 }
 
