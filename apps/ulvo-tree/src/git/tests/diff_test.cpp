@@ -172,8 +172,8 @@ TEST_F(DiffRead, ASubmoduleMovedDirtyStagedAndCommitted) {
 }
 
 // A submodule whose work tree changed at the recorded commit: git prints no index line, since
-// both sides name one commit, and "-dirty" on the work-tree side. The status says it is a
-// submodule, so neither side is read as a blob or a file.
+// both sides name one commit, and "-dirty" on the work-tree side; for only untracked files inside
+// it prints nothing. The status says it is a submodule, so neither side is read as a blob or a file.
 TEST_F(DiffRead, ASubmoduleDirtyAtItsRecordedCommit) {
   ulvo_test::TestRepo library;
   const std::string id = library.commit_file("f", "1\n", "one");
@@ -185,38 +185,43 @@ TEST_F(DiffRead, ASubmoduleDirtyAtItsRecordedCommit) {
   struct Case {
     std::string what;
     std::function<void()> make;
+    std::vector<PatchLine> lines;
   };
   const std::vector<Case> cases = {
-      {"an edited file inside", [&] { ulvo_test::write_file(repo_ / "sub/f", "edited\n"); }},
+      {"an edited file inside", [&] { ulvo_test::write_file(repo_ / "sub/f", "edited\n"); },
+       {{"Subproject commit " + id, true, PatchLineKind::Removed},
+        {"Subproject commit " + id + "-dirty", true, PatchLineKind::Added}}},
       {"only an untracked file inside",
        [&] {
          repo_.git({"-C", "sub", "checkout", "-q", "--", "f"});
          ulvo_test::write_file(repo_ / "sub/new.txt", "new\n");
-       }},
+       },
+       {}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     c.make();
     auto status = status::read_status(program_, repo_.dir());
     ASSERT_TRUE(status.ok()) << status.error().text();
     const auto entry = std::find_if(status->entries.begin(), status->entries.end(),
                                     [](const StatusEntry& e) { return e.path == "sub"; });
-    ASSERT_NE(entry, status->entries.end()) << c.what;
-    EXPECT_TRUE(entry->submodule) << c.what;
+    ASSERT_NE(entry, status->entries.end());
+    EXPECT_TRUE(entry->submodule);
     const auto plain = std::find_if(status->entries.begin(), status->entries.end(),
                                     [](const StatusEntry& e) { return e.path == "plain.txt"; });
     ASSERT_NE(plain, status->entries.end());
     EXPECT_FALSE(plain->submodule);
 
     TextDiff text = load_text(*entry, ChangeKind::Unstaged);
-    EXPECT_EQ(text.raw, repo_.git(change_diff_args(*entry, ChangeKind::Unstaged, WhitespaceMode::Exact))) << c.what;
-    EXPECT_TRUE(text.submodule) << c.what;
-    EXPECT_EQ(text.old_text, "Subproject commit " + id + "\n") << c.what;
-    EXPECT_EQ(lines_of(text), (std::vector<PatchLine>{{"Subproject commit " + id, true, PatchLineKind::Removed},
-                                                      {"Subproject commit " + id + "-dirty", true, PatchLineKind::Added}}))
-        << c.what;
+    EXPECT_EQ(text.raw, repo_.git(change_diff_args(*entry, ChangeKind::Unstaged, WhitespaceMode::Exact)));
+    EXPECT_TRUE(text.submodule);
+    EXPECT_EQ(lines_of(text), c.lines);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(text.old_text, "Subproject commit " + id + "\n");
+    }
     auto display = diff_display(std::move(text));
     ASSERT_TRUE(display.ok()) << display.error().text();
-    EXPECT_TRUE(std::get<TextDisplay>(*display).parsed->submodule) << c.what;
+    EXPECT_TRUE(std::get<TextDisplay>(*display).parsed->submodule);
   }
   EXPECT_FALSE(load_text(changed("plain.txt", '.', 'M'), ChangeKind::Unstaged).submodule);
 }
