@@ -36,7 +36,8 @@ GitLocation locate_git() {
 // settings window shows why, as it shows every app setting that cannot be read.
 void report_unreadable_git_setting(ulvo_gui::App& app) {
   app.spawn([](ulvo_gui::AsyncApp cx) -> ulvo_gui::Task<void> {
-       auto stored = co_await cx.background().spawn([] { return ulvo_platform::git::read_git_setting(); });
+       auto read = [] { return ulvo_platform::git::read_git_setting(); };
+       auto stored = co_await cx.background().spawn(read);
        if (stored) co_return;
        const std::string text = stored.error().chain();
        ulvo_base::log::error(kLogTarget, "tree: the Git setting is unreadable and counts as none: {}", text);
