@@ -103,8 +103,12 @@ ulvo_base::Result<std::vector<std::filesystem::path>> app_folders() {
   return folders;
 }
 
-// The "git" key of the app's settings file: a path, nothing (go on searching), or an error.
-ulvo_base::Result<std::optional<std::filesystem::path>> git_setting() {
+}  // namespace
+
+std::string_view debug_name(GitLocateError) { return "NoGit"; }
+std::string_view describe(GitLocateError) { return "Ulvo's Git is missing: UlvoTree carries it"; }
+
+ulvo_base::Result<std::optional<std::filesystem::path>> read_git_setting() {
   auto file = settings::app_settings_file(apps::App::UlvoTree);
   if (!file) return file.error();
   auto map = settings::load_settings(*file);
@@ -119,16 +123,12 @@ ulvo_base::Result<std::optional<std::filesystem::path>> git_setting() {
   return std::optional<std::filesystem::path>(text);
 }
 
-}  // namespace
-
-std::string_view debug_name(GitLocateError) { return "NoGit"; }
-std::string_view describe(GitLocateError) { return "Ulvo's Git is missing: UlvoTree carries it"; }
-
 ulvo_base::Result<LocatedGit> locate_git() {
   if (const char* named = std::getenv("ULVO_GIT")) return LocatedGit{named, false};
-  auto setting = git_setting();
-  if (!setting) return setting.error();
-  if (*setting) return LocatedGit{**setting, false};
+  // A setting that cannot be read (an empty or cut file, one of another form, a value that is no
+  // text) names no git: the search goes on as without one, so the copy that comes with the
+  // program still runs; whoever shows settings reports the fault through read_git_setting.
+  if (auto setting = read_git_setting(); setting && *setting) return LocatedGit{**setting, false};
   auto folders = app_folders();
   if (!folders) return folders.error();
   if (auto found = find_app_git(*folders)) return LocatedGit{*found, true};

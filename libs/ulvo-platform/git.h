@@ -45,9 +45,13 @@ std::string_view describe(GitLocateError error);    // "Ulvo's Git is missing: U
 // The oldest Git the program works with.
 inline constexpr GitVersionNumber kMinimumGit{2, 40};
 
+// The "git" setting of the Git client's settings file: the path, none when it is unset or the
+// empty text, or why it cannot be read (the file or its form, or a value that is not text).
+ulvo_base::Result<std::optional<std::filesystem::path>> read_git_setting();
+
 // ULVO_GIT, then the "git" setting, then copies beside the program, then the development
 // fallback of the build tree. PATH is never searched, and a named git that is missing is
-// answered as named: the caller reports it.
+// answered as named: the caller reports it. A setting that cannot be read counts as none.
 ulvo_base::Result<LocatedGit> locate_git();
 
 // The two places where a copy of git may lie for one folder of the program's binaries.

@@ -312,6 +312,20 @@ TEST(ProgramSettings, PanelWidthsAreReadAndKeptAcrossRuns) {
   }
 }
 
+// An empty, cut or wrong-typed app settings file names no Git: the program starts with the Git
+// that comes with it and logs why the setting was passed over.
+TEST(ProgramSettings, AnUnreadableGitSettingLeavesTheGitThatComesWithTheProgram) {
+  for (const char* stored : {"", "{\"git\": \"/opt/gi", "[]", "{\"git\": 42}"}) {
+    SCOPED_TRACE(stored);
+    Machine machine;
+    ulvo_test::write_file(machine.app_folder() / "settings.json", stored);
+    EXPECT_TRUE(run_until_logged(machine, ULVO_TREE_PROGRAM,
+                                 {"(bundled)", "tree: the Git setting is unreadable and counts as none: "}, {}))
+        << machine.log();
+    EXPECT_THAT(machine.log(), Not(HasSubstr("Ulvo's Git is missing")));
+  }
+}
+
 // A plain X server, as a desktop without a compositing manager is: the window is exactly the size
 // the program gives it, with no transparent margin around its panel to show black, and drawn
 // through the raster paint engine.

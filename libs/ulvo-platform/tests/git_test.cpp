@@ -243,26 +243,54 @@ TEST_F(LocateGit, TheEnvironmentVariableWinsAsGivenEvenWhenMissing) {
   }
 }
 
-TEST_F(LocateGit, TheSettingComesNextAndMustBeAString) {
+TEST_F(LocateGit, TheSettingComesNextAsStored) {
   write_settings(R"({"version": 1, "git": " /opt/git "})");
   auto located = locate_git();
   ASSERT_TRUE(located.ok()) << located.error().text();
   EXPECT_EQ(located->path, " /opt/git ");
   EXPECT_FALSE(located->app_copy);
+  auto setting = read_git_setting();
+  ASSERT_TRUE(setting.ok()) << setting.error().text();
+  EXPECT_EQ(*setting, std::filesystem::path(" /opt/git "));
+}
 
-  for (const auto& [value, shown] : std::vector<std::pair<std::string, std::string>>{
-           {"5", "5"}, {"null", "null"}, {"[1, 2]", "[1,2]"}, {"{\"a\": true}", "{\"a\":true}"}, {"false", "false"}}) {
-    write_settings("{\"git\": " + value + "}");
-    located = locate_git();
-    ASSERT_FALSE(located.ok()) << value;
-    EXPECT_EQ(located.error().kind(), ErrorKind::InvalidData);
-    EXPECT_EQ(located.error().text(), "settings: git cannot be " + shown);
+// An empty, cut or wrong-typed settings file, or a "git" value that is no text: the reader says
+// why, and the search goes on as without a setting, to the copy of the build tree.
+TEST_F(LocateGit, AnUnreadableSettingIsReportedAndCountsAsNone) {
+  const std::string file = (data_ / "UlvoOffice/ulvo-tree/settings.json").string();
+  struct Case {
+    std::string json;
+    std::string error;  // the whole text, or its start when it ends in "…"
+  };
+  const std::vector<Case> cases = {
+      {"{\"git\": 5}", "settings: git cannot be 5"},
+      {"{\"git\": null}", "settings: git cannot be null"},
+      {"{\"git\": [1, 2]}", "settings: git cannot be [1,2]"},
+      {"{\"git\": {\"a\": true}}", "settings: git cannot be {\"a\":true}"},
+      {"{\"git\": false}", "settings: git cannot be false"},
+      {"[]", file + ": not a JSON object"},
+      {"\"/usr/bin/git\"", file + ": not a JSON object"},
+      {"{\"version\": 2, \"git\": \"/opt/git\"}", file + ": version 2 is newer than this Ulvo reads"},
+      {"", file + ": …"},
+      {"{\"git\": \"/opt/gi", file + ": …"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    write_settings(c.json);
+    auto setting = read_git_setting();
+    ASSERT_FALSE(setting.ok());
+    EXPECT_EQ(setting.error().kind(), ErrorKind::InvalidData);
+    if (c.error.ends_with("…")) {
+      EXPECT_TRUE(setting.error().text().starts_with(c.error.substr(0, c.error.size() - std::string("…").size())))
+          << setting.error().text();
+    } else {
+      EXPECT_EQ(setting.error().text(), c.error);
+    }
+    auto located = locate_git();
+    ASSERT_TRUE(located.ok()) << located.error().text();
+    EXPECT_TRUE(located->app_copy);
+    EXPECT_EQ(std::filesystem::canonical(located->path), std::filesystem::canonical(ulvo_test::test_git()));
   }
-
-  write_settings("[]");
-  located = locate_git();
-  ASSERT_FALSE(located.ok());
-  EXPECT_EQ(located.error().kind(), ErrorKind::InvalidData);
 }
 
 TEST_F(LocateGit, AnEmptyOrMissingSettingFallsBackToTheCopyOfTheBuildTree) {

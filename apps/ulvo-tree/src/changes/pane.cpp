@@ -222,11 +222,17 @@ AnyElement state_block(ElementId id, IconName icon, std::string title, std::opti
 }
 
 bool stages_by_lines(const diff::ParsedDiff& diff) {
-  if (diff.hunks.empty()) return false;
+  // A symbolic link's one line is its target and a submodule's its commit: a part of such a diff
+  // would stage a target or a commit that neither side has.
+  if (diff.hunks.empty() || diff.submodule) return false;
   constexpr std::array<std::string_view, 7> kWhole{"new file", "deleted file", "rename ", "copy ",
                                                    "old mode", "new mode",     "similarity"};
+  const auto link_or_submodule = [](std::string_view line) {
+    return line.starts_with("index ") && (line.ends_with(" 120000") || line.ends_with(" 160000"));
+  };
   return std::ranges::none_of(diff.headers, [&](const std::string& line) {
-    return std::ranges::any_of(kWhole, [&](std::string_view start) { return line.starts_with(start); });
+    return link_or_submodule(line) ||
+           std::ranges::any_of(kWhole, [&](std::string_view start) { return line.starts_with(start); });
   });
 }
 

@@ -19,7 +19,8 @@
 namespace ulvo_tree::pane {
 
 // Whether the diff stages in parts: false without hunks (a binary file) or when a header line
-// makes it a whole-file change (new, deleted, renamed, copied, a mode change).
+// makes it a whole-file change (new, deleted, renamed, copied, a mode change), and for a symbolic
+// link or a submodule, whose one line is a target or a commit.
 bool stages_by_lines(const diff::ParsedDiff& diff);
 // A path whose last extension is "md" or "markdown", in any case.
 bool is_markdown_path(std::string_view path);

@@ -27,7 +27,9 @@ ulvo_base::Error unread_blame_line(std::string_view line) {
 
 ulvo_base::Result<Blame> read_blame(const git::GitProgram& program, const std::filesystem::path& folder,
                                     const std::string& path) {
-  auto output = log_runs::run_log_family(program, folder, {"blame", "--porcelain", "--", path});
+  // The file's own text, as every diff reads it: a textconv driver of the repository would run a
+  // program of its choosing, and blame its output or fail with it.
+  auto output = log_runs::run_log_family(program, folder, {"blame", "--porcelain", "--no-textconv", "--", path});
   if (!output) return std::move(output).error();
   return parse_blame(*output);
 }

@@ -119,6 +119,8 @@ struct GitlinkSides {
   bool new_side = false;
 };
 
+GitlinkSides operator|(GitlinkSides a, GitlinkSides b) { return {a.old_side || b.old_side, a.new_side || b.new_side}; }
+
 GitlinkSides gitlink_sides(const std::vector<std::string>& headers) {
   constexpr std::string_view kGitlink = " 160000";
   GitlinkSides sides;
@@ -309,7 +311,8 @@ Result<DiffDisplay> text_display(TextDiff text) {
   std::uint64_t old_counter = 1;
   std::uint64_t new_counter = 1;
   // The parsed diff is shared first: the displayed lines slice its texts.
-  const auto parsed = std::make_shared<const ParsedDiff>(ParsedDiff{std::move(text.headers), std::move(text.hunks)});
+  const auto parsed =
+      std::make_shared<const ParsedDiff>(ParsedDiff{std::move(text.headers), std::move(text.hunks), text.submodule});
   for (std::size_t index = 0; index < parsed->hunks.size(); ++index) {
     const PatchHunk& hunk = parsed->hunks[index];
     // An empty range names the line before it.
@@ -405,6 +408,54 @@ std::vector<std::string> unstage_headers(const std::vector<std::string>& headers
   return rewritten;
 }
 
+// The parse of `parse_file_diff`, told which sides are known to be submodules beyond what the
+// headers say: a submodule whose work tree is dirty at the recorded commit has no index line.
+Result<FileDiff> parse_sides(const git::GitProgram& program, const std::filesystem::path& folder,
+                             std::string output, const std::string& path, const std::optional<std::string>& before,
+                             const NewSide& after, GitlinkSides known) {
+  // Output that is not UTF-8 is not parsed at all: the file counts as binary, never as a picture.
+  if (!ulvo_base::is_valid_utf8(output)) return binary_of(program, folder, path, before, after);
+  auto parsed = parse_output(output);
+  if (!parsed) return parsed.error();
+  if (parsed->binary) {
+    if (auto format = picture_format(path)) {
+      auto old_bytes = read_before(program, folder, before);
+      if (!old_bytes) return old_bytes.error();
+      auto new_bytes = read_after(program, folder, path, after);
+      if (!new_bytes) return new_bytes.error();
+      return FileDiff(PictureDiff{std::move(*old_bytes), std::move(*new_bytes), *format});
+    }
+    return binary_of(program, folder, path, before, after);
+  }
+
+  const GitlinkSides gitlinks = gitlink_sides(parsed->headers) | known;
+  auto old_bytes = gitlinks.old_side && before
+                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Removed))
+                       : read_before(program, folder, before);
+  if (!old_bytes) return old_bytes.error();
+  auto new_bytes = gitlinks.new_side && !std::holds_alternative<AbsentSide>(after)
+                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Added))
+                       : read_after(program, folder, path, after);
+  if (!new_bytes) return new_bytes.error();
+  // Git may call a file text that is not UTF-8 (it looks only for NUL bytes); such a file cannot
+  // be shown line by line.
+  bool old_text = !*old_bytes || ulvo_base::is_valid_utf8(**old_bytes);
+  bool new_text = !*new_bytes || ulvo_base::is_valid_utf8(**new_bytes);
+  if (!old_text || !new_text) {
+    BinaryDiff binary;
+    if (*old_bytes) binary.old_size = (*old_bytes)->size();
+    if (*new_bytes) binary.new_size = (*new_bytes)->size();
+    return FileDiff(binary);
+  }
+  TextDiff text;
+  text.headers = std::move(parsed->headers);
+  text.hunks = std::move(parsed->hunks);
+  text.raw = std::move(output);
+  text.old_text = std::move(*old_bytes);
+  text.submodule = gitlinks.old_side || gitlinks.new_side;
+  return FileDiff(std::move(text));
+}
+
 }  // namespace
 
 Result<ParsedDiff> parse_diff(std::string_view output) {
@@ -492,52 +543,14 @@ Result<FileDiff> load_change_diff(const git::GitProgram& program, const std::fil
     if (kind == ChangeKind::Unstaged) before = index_name(entry.path);
     if (changed != nullptr && changed->worktree == 'D') after = AbsentSide{};
   }
-  return parse_file_diff(program, folder, std::move(*output), entry.path, before, after);
+  const GitlinkSides submodule{entry.submodule, entry.submodule};
+  return parse_sides(program, folder, std::move(*output), entry.path, before, after, submodule);
 }
 
 Result<FileDiff> parse_file_diff(const git::GitProgram& program, const std::filesystem::path& folder,
                                  std::string output, const std::string& path,
                                  const std::optional<std::string>& before, const NewSide& after) {
-  // Output that is not UTF-8 is not parsed at all: the file counts as binary, never as a picture.
-  if (!ulvo_base::is_valid_utf8(output)) return binary_of(program, folder, path, before, after);
-  auto parsed = parse_output(output);
-  if (!parsed) return parsed.error();
-  if (parsed->binary) {
-    if (auto format = picture_format(path)) {
-      auto old_bytes = read_before(program, folder, before);
-      if (!old_bytes) return old_bytes.error();
-      auto new_bytes = read_after(program, folder, path, after);
-      if (!new_bytes) return new_bytes.error();
-      return FileDiff(PictureDiff{std::move(*old_bytes), std::move(*new_bytes), *format});
-    }
-    return binary_of(program, folder, path, before, after);
-  }
-
-  const GitlinkSides gitlinks = gitlink_sides(parsed->headers);
-  auto old_bytes = gitlinks.old_side && before
-                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Removed))
-                       : read_before(program, folder, before);
-  if (!old_bytes) return old_bytes.error();
-  auto new_bytes = gitlinks.new_side && !std::holds_alternative<AbsentSide>(after)
-                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Added))
-                       : read_after(program, folder, path, after);
-  if (!new_bytes) return new_bytes.error();
-  // Git may call a file text that is not UTF-8 (it looks only for NUL bytes); such a file cannot
-  // be shown line by line.
-  bool old_text = !*old_bytes || ulvo_base::is_valid_utf8(**old_bytes);
-  bool new_text = !*new_bytes || ulvo_base::is_valid_utf8(**new_bytes);
-  if (!old_text || !new_text) {
-    BinaryDiff binary;
-    if (*old_bytes) binary.old_size = (*old_bytes)->size();
-    if (*new_bytes) binary.new_size = (*new_bytes)->size();
-    return FileDiff(binary);
-  }
-  TextDiff text;
-  text.headers = std::move(parsed->headers);
-  text.hunks = std::move(parsed->hunks);
-  text.raw = std::move(output);
-  text.old_text = std::move(*old_bytes);
-  return FileDiff(std::move(text));
+  return parse_sides(program, folder, std::move(output), path, before, after, {});
 }
 
 Result<std::pair<std::uint64_t, std::uint64_t>> parse_hunk_range(std::string_view part, char sign,

@@ -70,6 +70,7 @@ struct TextDiff {
   std::vector<PatchHunk> hunks;
   std::string raw;                   // git's whole output, bytes as read
   std::optional<std::string> old_text;  // the whole before-version; none without a before side
+  bool submodule = false;               // a side is a submodule's commit, as git diffs it
 };
 struct PictureDiff {
   std::optional<std::string> old_bytes;
@@ -88,6 +89,7 @@ using FileDiff = std::variant<ConflictDiff, TextDiff, PictureDiff, BinaryDiff, F
 struct ParsedDiff {
   std::vector<std::string> headers;
   std::vector<PatchHunk> hunks;
+  bool submodule = false;  // a side is a submodule's commit: its lines are no file's lines
 };
 
 struct TextDisplay {

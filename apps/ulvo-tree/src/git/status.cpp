@@ -71,6 +71,13 @@ Result<Changed> parse_status_xy(std::string_view record) {
   return Changed{(*letters)[0], (*letters)[1]};
 }
 
+// The third field of a changed record is "N..." for a file and "S" with three state letters for
+// a submodule.
+bool is_submodule(std::string_view record) {
+  auto state = status_field(record, 2);
+  return state && state->starts_with('S');
+}
+
 // One side of the ahead/behind header: the sign is required.
 std::optional<std::uint32_t> parse_signed_count(std::string_view part, char sign) {
   if (!part.starts_with(sign)) return std::nullopt;
@@ -319,7 +326,7 @@ Result<WorkStatus> parse_status(std::string_view bytes) {
         if (auto ids = object_ids(*record, 6, 7); !ids) return ids.error();
         auto path = status_field(*record, 8);
         if (!path) return path.error();
-        entry = {std::string(*path), std::nullopt, *letters};
+        entry = {std::string(*path), std::nullopt, *letters, is_submodule(*record)};
         break;
       }
       case '2': {
@@ -330,7 +337,7 @@ Result<WorkStatus> parse_status(std::string_view bytes) {
         if (!old_path) return unread_record(*record);
         auto path = status_field(*record, 9);
         if (!path) return path.error();
-        entry = {std::string(*path), std::string(*old_path), *letters};
+        entry = {std::string(*path), std::string(*old_path), *letters, is_submodule(*record)};
         break;
       }
       case 'u': {

@@ -44,6 +44,8 @@ struct StatusEntry {
   // Where a rename or copy started from.
   std::optional<std::string> old_path;
   StatusKind kind;
+  // The path is a submodule (git's "S" state): its sides are commits, which no blob or file holds.
+  bool submodule = false;
   bool operator==(const StatusEntry&) const = default;
 };
 

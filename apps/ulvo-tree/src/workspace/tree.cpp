@@ -10,9 +10,11 @@
 #include "libs/ulvo-gui/decorations.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window.h"
+#include "libs/ulvo-platform/git.h"
 #include "libs/ulvo-platform/startup.h"
 #include "libs/ulvo-ui/i18n.h"
 #include "libs/ulvo-ui/opening.h"
+#include "libs/ulvo-ui/settings.h"
 
 namespace ulvo_tree::tree {
 
@@ -28,6 +30,22 @@ GitLocation locate_git() {
   const std::string failure = found.error().chain();
   ulvo_base::log::error(kLogTarget, "tree: {}", failure);
   return failure;
+}
+
+// A "git" setting that cannot be read names no git: the locator went on as without one. The
+// settings window shows why, as it shows every app setting that cannot be read.
+void report_unreadable_git_setting(ulvo_gui::App& app) {
+  app.spawn([](ulvo_gui::AsyncApp cx) -> ulvo_gui::Task<void> {
+       auto read = [] { return ulvo_platform::git::read_git_setting(); };
+       auto stored = co_await cx.background().spawn(read);
+       if (stored) co_return;
+       const std::string text = stored.error().chain();
+       ulvo_base::log::error(kLogTarget, "tree: the Git setting is unreadable and counts as none: {}", text);
+       cx.app().update_default_global<ulvo_ui::settings::Current>(
+           [&](ulvo_ui::settings::Current& current, ulvo_gui::App&) { current.app_unreadable["git"] = text; });
+       cx.app().refresh_windows();
+     })
+      .detach();
 }
 
 ulvo_gui::Entity<text::TextInput> single_line(std::string_view placeholder_key, ulvo_gui::Window& window, ulvo_gui::App& app) {
@@ -112,6 +130,7 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
   tree.update(cx, [&](Ruvo& state, TreeContext&) { state.changes = changes::changes_new(tree, cx); });
   read_recent_list(tree, recent_path, cx);
   follow_window(tree, window, cx);
+  report_unreadable_git_setting(cx);
 
   auto root = ulvo_ui::shell::root::tree_root(app, ulvo_gui::AnyView(tree), repository_menu(cx), window, cx);
   tree.update(cx, [&](Ruvo& state, TreeContext& tcx) {

@@ -41,10 +41,14 @@ TEST(ChangePaneRules, WholeFileHeadersAndMissingHunksStageOnlyAsAWhole) {
                         Case{{"diff --git a/f b/f", "new file mode 100644"}, true, false},
                         Case{{"deleted file mode 100644"}, true, false}, Case{{"rename from a"}, true, false},
                         Case{{"copy to b"}, true, false}, Case{{"old mode 100644", "new mode 100755"}, true, false},
-                        Case{{"similarity index 90%"}, true, false}, Case{{"diff --git a/f b/f"}, false, false}}) {
+                        Case{{"similarity index 90%"}, true, false}, Case{{"diff --git a/f b/f"}, false, false},
+                        Case{{"diff --git a/l b/l", "index 1..2 120000"}, true, false},
+                        Case{{"diff --git a/s b/s", "index 1..2 160000"}, true, false}}) {
     diff::ParsedDiff parsed{c.headers, c.hunks ? std::vector<diff::PatchHunk>{hunk} : std::vector<diff::PatchHunk>{}};
     EXPECT_EQ(pane::stages_by_lines(parsed), c.by_lines) << c.headers.back();
   }
+  // A submodule dirty at its recorded commit has no index line; the read marks it.
+  EXPECT_FALSE(pane::stages_by_lines(diff::ParsedDiff{{"diff --git a/s b/s", "--- a/s", "+++ b/s"}, {hunk}, true}));
   for (auto [path, markdown] : {std::pair{"README.MD", true}, std::pair{"docs/notes.markdown", true},
                                 std::pair{"notes.md.txt", false}, std::pair{"README", false}, std::pair{".md", false}})
     EXPECT_EQ(pane::is_markdown_path(path), markdown) << path;
@@ -126,6 +130,64 @@ TEST_F(PaneStates, TheLinesButtonNamesTheCountAndTheSide) {
   click(line("1", DiffLineKind::Removed));
   EXPECT_TRUE(named(*this, "Unstage 1 Line"));
   EXPECT_TRUE(named(*this, "Unstage Hunk"));
+}
+
+// A link's one diff line is its target: a picked part of it would stage a target that neither
+// side has (the new target with the old one's missing line feed, or an empty one).
+TEST_F(PaneStates, ALinkChangeStagesAsAWholeOnEitherSide) {
+  repo.commit_file("keep.txt", "keep\n", "first");
+  std::filesystem::create_symlink("target-a", repo / "link");
+  repo.commit_all("a link");
+  std::filesystem::remove(repo / "link");
+  std::filesystem::create_symlink("target-b", repo / "link");
+  open(repo.dir());
+
+  for (ChangeKind kind : {ChangeKind::Unstaged, ChangeKind::Staged}) {
+    if (kind == ChangeKind::Staged) {
+      repo.git({"add", "link"});
+      refresh();
+    }
+    show("link", kind);
+    ASSERT_TRUE(shown().view);
+    ASSERT_TRUE(std::holds_alternative<diff::TextDisplay>(*shown().view));
+    EXPECT_TRUE(named(*this, "This file stages as a whole.")) << static_cast<int>(kind);
+    EXPECT_FALSE(any_clickable_line());
+    EXPECT_FALSE(drawn(ulvo_gui::element_id("hunk-{}", 0)));
+    EXPECT_FALSE(named(*this, "Stage Hunk"));
+    EXPECT_FALSE(named(*this, "Unstage Hunk"));
+  }
+  w->save("change_pane_link");
+}
+
+// A submodule whose work tree changed while it still stands at the recorded commit shows git's
+// own diff of it, the commit against the same commit "-dirty", and stages as a whole.
+TEST_F(PaneStates, ASubmoduleDirtyAtItsCommitShowsGitsDiffAndStagesAsAWhole) {
+  ulvo_test::TestRepo library;
+  const std::string id = library.commit_file("f", "1\n", "one");
+  repo.commit_file("keep.txt", "keep\n", "first");
+  repo.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", library.dir().string(), "sub"});
+  repo.commit_all("add the submodule");
+  ulvo_test::write_file(repo / "sub/f", "edited\n");
+  open(repo.dir());
+  (void)runs("");
+
+  show("sub", ChangeKind::Unstaged);
+  EXPECT_FALSE(named(*this, "This diff could not be read"));
+  ASSERT_TRUE(shown().view);
+  ASSERT_TRUE(std::holds_alternative<diff::TextDisplay>(*shown().view));
+  const auto& blocks = *std::get<diff::TextDisplay>(*shown().view).blocks;
+  std::vector<std::pair<std::string, DiffLineKind>> lines;
+  for (const auto& block : blocks)
+    if (const auto* hunk = std::get_if<ulvo_components::git::diff::DiffHunk>(&block))
+      for (const auto& l : hunk->lines) lines.emplace_back(l.text.str(), l.kind);
+  EXPECT_EQ(lines, (std::vector<std::pair<std::string, DiffLineKind>>{
+                       {"Subproject commit " + id, DiffLineKind::Removed},
+                       {"Subproject commit " + id + "-dirty", DiffLineKind::Added}}));
+  EXPECT_TRUE(named(*this, "This file stages as a whole."));
+  EXPECT_FALSE(any_clickable_line());
+  EXPECT_FALSE(named(*this, "Stage Hunk"));
+  EXPECT_TRUE(runs("cat-file").empty());
+  w->save("change_pane_submodule");
 }
 
 TEST_F(PaneStates, TheOpenButtonsHandTheWorkTreeFileOnAndOfferUlvoMarkOnlyForMarkdown) {

@@ -1,9 +1,13 @@
 #include "apps/ulvo-tree/src/git/blame.h"
 
+#include <filesystem>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
+#include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::blame {
 namespace {
@@ -75,6 +79,29 @@ TEST(ReadBlame, RealRepositories) {
     auto untracked = read_blame(program, repo.dir(), "nope.txt");
     ASSERT_FALSE(untracked.ok());
     EXPECT_TRUE(untracked.error().text().starts_with("git blame (exit status: 128):\n")) << untracked.error().text();
+  }
+}
+
+// A textconv driver that converts and one that fails: blame reads the file's own text either way,
+// as the diffs do.
+TEST(ReadBlame, TheFilesOwnTextWhateverTextconvDriversSay) {
+  ulvo_test::IsolatedGitEnv env;
+  git::GitProgram program{ulvo_test::test_git()};
+  TestRepo repo;
+  ulvo_test::write_file(repo / "shout.sh", "#!/bin/sh\ntr a-z A-Z < \"$1\"\n");
+  std::filesystem::permissions(repo / "shout.sh", std::filesystem::perms::owner_all);
+  repo.git({"config", "diff.shout.textconv", (repo / "shout.sh").string()});
+  repo.git({"config", "diff.broken.textconv", "false"});
+  repo.write(".gitattributes", "*.up diff=shout\n*.bad diff=broken\n");
+  repo.write("f.up", "quiet\nwords\n");
+  repo.write("f.bad", "plain\n");
+  repo.commit_all("first");
+  repo.write("f.up", "quiet\nwords\nmore\n");
+  for (const auto& [path, text] : {std::pair{"f.up", "quiet\nwords\nmore\n"}, std::pair{"f.bad", "plain\n"}}) {
+    auto blame = read_blame(program, repo.dir(), path);
+    ASSERT_TRUE(blame.ok()) << path << ": " << blame.error().text();
+    EXPECT_EQ(blame->text, text) << path;
+    EXPECT_EQ(blame->commits[blame->line_commits[0]].summary, "first") << path;
   }
 }
 

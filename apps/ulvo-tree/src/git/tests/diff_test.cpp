@@ -1,5 +1,8 @@
 #include "apps/ulvo-tree/src/git/diff.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/git/fields.h"
@@ -166,6 +169,61 @@ TEST_F(DiffRead, ASubmoduleMovedDirtyStagedAndCommitted) {
   auto args = diff_args(WhitespaceMode::Exact);
   args.insert(args.end(), {"-M", "--end-of-options", before, repo_.head(), "--", "sub"});
   expect_text(*committed, args, new_id, old_id);
+}
+
+// A submodule whose work tree changed at the recorded commit: git prints no index line, since
+// both sides name one commit, and "-dirty" on the work-tree side; for only untracked files inside
+// it prints nothing. The status says it is a submodule, so neither side is read as a blob or a file.
+TEST_F(DiffRead, ASubmoduleDirtyAtItsRecordedCommit) {
+  ulvo_test::TestRepo library;
+  const std::string id = library.commit_file("f", "1\n", "one");
+  repo_.commit_file("plain.txt", "a\n", "first");
+  repo_.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", library.dir().string(), "sub"});
+  repo_.commit_all("add the submodule");
+  repo_.write("plain.txt", "b\n");
+
+  struct Case {
+    std::string what;
+    std::function<void()> make;
+    std::vector<PatchLine> lines;
+  };
+  const std::vector<Case> cases = {
+      {"an edited file inside", [&] { ulvo_test::write_file(repo_ / "sub/f", "edited\n"); },
+       {{"Subproject commit " + id, true, PatchLineKind::Removed},
+        {"Subproject commit " + id + "-dirty", true, PatchLineKind::Added}}},
+      {"only an untracked file inside",
+       [&] {
+         repo_.git({"-C", "sub", "checkout", "-q", "--", "f"});
+         ulvo_test::write_file(repo_ / "sub/new.txt", "new\n");
+       },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    auto status = status::read_status(program_, repo_.dir());
+    ASSERT_TRUE(status.ok()) << status.error().text();
+    const auto entry = std::find_if(status->entries.begin(), status->entries.end(),
+                                    [](const StatusEntry& e) { return e.path == "sub"; });
+    ASSERT_NE(entry, status->entries.end());
+    EXPECT_TRUE(entry->submodule);
+    const auto plain = std::find_if(status->entries.begin(), status->entries.end(),
+                                    [](const StatusEntry& e) { return e.path == "plain.txt"; });
+    ASSERT_NE(plain, status->entries.end());
+    EXPECT_FALSE(plain->submodule);
+
+    TextDiff text = load_text(*entry, ChangeKind::Unstaged);
+    EXPECT_EQ(text.raw, repo_.git(change_diff_args(*entry, ChangeKind::Unstaged, WhitespaceMode::Exact)));
+    EXPECT_TRUE(text.submodule);
+    EXPECT_EQ(lines_of(text), c.lines);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(text.old_text, "Subproject commit " + id + "\n");
+    }
+    auto display = diff_display(std::move(text));
+    ASSERT_TRUE(display.ok()) << display.error().text();
+    EXPECT_TRUE(std::get<TextDisplay>(*display).parsed->submodule);
+  }
+  EXPECT_FALSE(load_text(changed("plain.txt", '.', 'M'), ChangeKind::Unstaged).submodule);
 }
 
 TEST_F(DiffRead, TextThatIsNotUtf8IsBinary) {

@@ -21,6 +21,7 @@
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/opening.h"
+#include "libs/ulvo-ui/settings.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 
@@ -251,6 +252,37 @@ TEST(WorkspaceTest, WithoutGitTheWindowOpensAndOpeningIsRefused) {
     run_next_job(state, 1, cx);
   });
   EXPECT_FALSE(fs::exists(ws.git_log));
+}
+
+// An empty, cut or wrong-typed app settings file, or a "git" value that is no text: the setting
+// counts as none, so the copy that comes with the program runs and the repository opens; the
+// settings window learns why, as it does of every app setting that cannot be read.
+TEST(WorkspaceTest, AnUnreadableGitSettingCountsAsNoneAndIsRecordedForTheSettingsWindow) {
+  for (const std::string settings : {"", "{\"git\": \"/opt/gi", "[]", "{\"git\": 42}"}) {
+    SCOPED_TRACE(settings);
+    Workspace ws;
+    ws.env.unset("ULVO_GIT");
+    const fs::path file = ws.dir / "data" / "UlvoOffice" / "ulvo-tree" / "settings.json";
+    ulvo_test::write_file(file, settings);
+    ulvo_test::TestRepo repo;
+    ulvo_test::LogCapture log;
+    ws.open({repo.dir().string()});
+
+    const auto* program = std::get_if<git::GitProgram>(&ws.tree().git);
+    ASSERT_TRUE(program) << std::get<std::string>(ws.tree().git);
+    EXPECT_EQ(fs::canonical(program->path), fs::canonical(ulvo_test::test_git()));
+    EXPECT_EQ(ws.tabs().size(), 1u);
+    EXPECT_TRUE(ws.toasts().empty());
+
+    const auto& unreadable = ws.app().global<ulvo_ui::settings::Current>().app_unreadable;
+    ASSERT_EQ(unreadable.count("git"), 1u);
+    const std::string why = unreadable.at("git");
+    EXPECT_THAT(why, settings == "{\"git\": 42}" ? StartsWith("settings: git cannot be 42") : StartsWith(file.string() + ": "));
+    std::vector<std::string> errors;
+    for (const auto& record : log.records())
+      if (record.level == ulvo_base::log::Level::Error) errors.push_back(record.message);
+    EXPECT_THAT(errors, ElementsAre("tree: the Git setting is unreadable and counts as none: " + why));
+  }
 }
 
 TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
