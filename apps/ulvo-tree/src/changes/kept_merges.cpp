@@ -67,10 +67,10 @@ void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind,
 
 void forget_settled_merges(Ruvo& tree, RepoId id) {
   OpenRepo* repo = find_repo(tree, id);
-  const auto* status = repo ? std::get_if<status::WorkStatus>(&repo->status) : nullptr;
-  if (!status) return;
+  const auto* listed = repo ? std::get_if<status::WorkStatus>(&repo->status) : nullptr;
+  if (!listed) return;
   auto unmerged = [&](const std::string& path) {
-    for (const auto& entry : status->entries)
+    for (const auto& entry : listed->entries)
       if (entry.path == path && std::holds_alternative<status::Conflicted>(entry.kind)) return true;
     return false;
   };

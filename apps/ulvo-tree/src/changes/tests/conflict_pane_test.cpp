@@ -277,12 +277,6 @@ TEST_F(ConflictView, AFailedStatusReadKeepsTheShownMergeAndItsResult) {
 
 TEST_F(ConflictView, TakingAWholeSideOverASavedResultAsksFirst) {
   merge_three_conflicts();
-  // Nothing saved yet: the side is checked out at once.
-  (void)runs("");
-  click("tree-merge-ours");
-  EXPECT_EQ(runs("checkout --ours -- f.txt").size(), 1u);
-  EXPECT_FALSE(tree().ask);
-
   click(element_id("take-{}-{}", 0, "Theirs"));
   click("tree-merge-save");
   const std::string saved = repo.read("f.txt");

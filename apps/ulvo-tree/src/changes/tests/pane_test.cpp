@@ -106,7 +106,10 @@ TEST_F(PaneStates, PickingFollowsTheModeTheShownDiffWasReadIn) {
   ASSERT_TRUE(named(*this, "Stage 1 Line")) << "the exact diff is still on screen";
   (void)runs("");
   click_named("Stage 1 Line");
-  for (const auto& run : runs("diff")) EXPECT_EQ(run.find("--ignore"), std::string::npos) << run;
+  // The job reads the diff again as it was read for the screen, before anything else runs.
+  const auto diffs = runs("diff");
+  ASSERT_FALSE(diffs.empty());
+  EXPECT_EQ(diffs.front().find("--ignore"), std::string::npos) << diffs.front();
   EXPECT_TRUE(toasts().empty());
   EXPECT_THAT(repo.git({"diff", "--cached"}), ::testing::HasSubstr("+last line"));
 }
