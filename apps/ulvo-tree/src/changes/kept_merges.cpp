@@ -14,7 +14,7 @@ using tree::TreeContext;
 
 namespace {
 
-bool same_change(const ShownChange& shown, tree::RepoId id, const std::string& path, diff::ChangeKind kind) {
+bool same_change(const ShownChange& shown, RepoId id, const std::string& path, diff::ChangeKind kind) {
   return shown.repo == id && shown.path == path && shown.kind == kind;
 }
 
