@@ -150,11 +150,19 @@ TEST_F(PaneStates, TheLinesButtonNamesTheCountAndTheSide) {
   repo.write("f.txt", "one\ntwo\nthree\n4\n");
   open(repo.dir());
   show("f.txt", ChangeKind::Unstaged);
-  // A context line alone is no changed line: no button offers to stage none.
-  click(line("4", DiffLineKind::Context));
-  EXPECT_EQ(shown().picks.size(), 1u);
+  // Picks left with no changed line among them (a Shift range over context, its changed lines
+  // clicked off again): no button offers to stage none.
+  act([](Ruvo& state, TreeContext& cx) {
+    const auto& blocks = *std::get<diff::TextDisplay>(*state.selected_change->view).blocks;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const auto* hunk = std::get_if<ulvo_components::git::diff::DiffHunk>(&blocks[b]);
+      for (std::size_t l = 0; hunk && l < hunk->lines.size(); ++l)
+        if (hunk->lines[l].kind == DiffLineKind::Context) pick::toggle_line_pick(state, b, l, false, cx);
+    }
+  });
+  EXPECT_FALSE(shown().picks.empty());
   EXPECT_FALSE(drawn("tree-lines"));
-  click(line("4", DiffLineKind::Context));
+  act([](Ruvo& state, TreeContext&) { state.selected_change->picks.clear(); });
   click(line("1", DiffLineKind::Removed));
   EXPECT_TRUE(named(*this, "Stage 1 Line"));
   click(line("3", DiffLineKind::Removed), true);
