@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 
 #include "libs/ulvo-gui/image_data.h"
@@ -83,6 +84,14 @@ ImageStatus image_status(App& app, Window& window, const ImageSource& source, st
 
 layout::NodeId Img::request_layout(Window& window, App& app) {
   ImageStatus status = image_status(app, window, source_, &image_);
+  if (contain_ && image_) {
+    frame_ = image_->size();
+    for (const ImageSource& other : shared_) {
+      std::shared_ptr<const ImageData> decoded;
+      if (image_status(app, window, other, &decoded) != ImageStatus::Loaded || !decoded) continue;
+      frame_ = Size{std::max(frame_.width, decoded->size().width), std::max(frame_.height, decoded->size().height)};
+    }
+  }
   placeholder_ = AnyElement();
   if (status == ImageStatus::Loading && loading_) placeholder_ = loading_();
   if (status == ImageStatus::Failed && fallback_) placeholder_ = fallback_();
@@ -102,7 +111,17 @@ void Img::paint(Bounds bounds, Window& window, App& app) {
     placeholder_.paint(window, app);
     return;
   }
-  if (image_) window.paint_image(ImagePrimitive{bounds, window.corner_radii(style_, bounds.size), image_, 1});
+  if (!image_) return;
+  const Bounds drawn = contain_ ? contained_bounds(bounds, image_->size(), frame_) : bounds;
+  window.paint_image(ImagePrimitive{drawn, window.corner_radii(style_, drawn.size), image_, 1});
+}
+
+Bounds contained_bounds(Bounds bounds, Size image, Size frame) {
+  if (frame.width <= 0 || frame.height <= 0) return Bounds{bounds.center(), {0, 0}};
+  const float scale = std::min({1.0f, bounds.size.width / frame.width, bounds.size.height / frame.height});
+  const Size size{image.width * scale, image.height * scale};
+  return Bounds{{bounds.origin.x + (bounds.size.width - size.width) / 2, bounds.origin.y + (bounds.size.height - size.height) / 2},
+                size};
 }
 
 }  // namespace ulvo_gui

@@ -59,6 +59,16 @@ class Img : public Element, public Styled<Img> {
     fallback_ = std::move(make);
     return std::move(*this);
   }
+  // Draws the image at its own aspect ratio, centred in the element and never larger than its
+  // pixels, instead of stretched over it: at the scale that fits a frame into the element, at
+  // most 1. The frame is the image's own size or, with `shared` (the pictures it is compared with
+  // over each other), the larger width and height of all of them once decoded, so that they
+  // share one scale.
+  Img contain(std::vector<ImageSource> shared = {}) && {
+    contain_ = true;
+    shared_ = std::move(shared);
+    return std::move(*this);
+  }
 
   std::optional<ElementId> id() const override { return id_; }
   layout::NodeId request_layout(Window& window, App& app) override;
@@ -72,7 +82,14 @@ class Img : public Element, public Styled<Img> {
   std::function<AnyElement()> loading_, fallback_;
   AnyElement placeholder_;
   std::shared_ptr<const ImageData> image_;
+  std::vector<ImageSource> shared_;
+  Size frame_;
+  bool contain_ = false;
 };
+
+// Where an image of `image` pixels is drawn in `bounds` when it is contained in `frame`: centred,
+// at the scale that fits the frame into the bounds, at most 1.
+Bounds contained_bounds(Bounds bounds, Size image, Size frame);
 
 inline Img img(ImageSource source) { return Img(std::move(source)); }
 

@@ -440,7 +440,7 @@ constexpr std::array<Message, 39> kTreeHistoryChinese{{
 
 // The Changes tab and conflict resolution: the identity line, the conflict view's buttons, side
 // labels, messages and confirmations.
-constexpr std::array<Message, 33> kTreeChangesEnglish{{
+constexpr std::array<Message, 39> kTreeChangesEnglish{{
     {"tree.me.unread", "Identity unreadable: {error}"},
     {"tree.me.unset", "Identity not set"},
     {"tree.me.signs", "Signs with {format}"},
@@ -474,8 +474,14 @@ constexpr std::array<Message, 33> kTreeChangesEnglish{{
     {"tree.conflict.delete.title", "Resolve {name} as deleted?"},
     {"tree.conflict.delete.message", "{name} is removed from the work tree and the index."},
     {"tree.conflict.delete.go", "Delete"},
+    {"tree.conflict.take_ours.title", "Use the current file for {name}?"},
+    {"tree.conflict.take_ours.message", "The result you saved in {name} is replaced by the current side."},
+    {"tree.conflict.take_ours.go", "Use Current File"},
+    {"tree.conflict.take_theirs.title", "Use the incoming file for {name}?"},
+    {"tree.conflict.take_theirs.message", "The result you saved in {name} is replaced by the incoming side."},
+    {"tree.conflict.take_theirs.go", "Use Incoming File"},
 }};
-constexpr std::array<Message, 33> kTreeChangesChinese{{
+constexpr std::array<Message, 39> kTreeChangesChinese{{
     {"tree.me.unread", "无法读取身份：{error}"},
     {"tree.me.unset", "未设置身份"},
     {"tree.me.signs", "使用 {format} 签名"},
@@ -509,6 +515,12 @@ constexpr std::array<Message, 33> kTreeChangesChinese{{
     {"tree.conflict.delete.title", "按删除解决 {name}？"},
     {"tree.conflict.delete.message", "{name} 将从工作区和索引中移除。"},
     {"tree.conflict.delete.go", "删除"},
+    {"tree.conflict.take_ours.title", "对 {name} 使用当前文件？"},
+    {"tree.conflict.take_ours.message", "你在 {name} 中保存的结果将被当前一侧替换。"},
+    {"tree.conflict.take_ours.go", "使用当前文件"},
+    {"tree.conflict.take_theirs.title", "对 {name} 使用传入文件？"},
+    {"tree.conflict.take_theirs.message", "你在 {name} 中保存的结果将被传入一侧替换。"},
+    {"tree.conflict.take_theirs.go", "使用传入文件"},
 }};
 
 // The dialogs: their forms, confirmations and previews.

@@ -69,7 +69,8 @@ AnyElement Button::render(Window& window, App& app) {
 
   auto content = div().flex().flex_row().min_w(ulvo_gui::px(0)).items_center().gap(rems(0.375f));
   if (icon_ != IconName::None) content = std::move(content).child(Icon(icon_).size(glyph_size).color(colors.text));
-  if (!label_.empty()) content = std::move(content).child(div().min_w(ulvo_gui::px(0)).child(label_));
+  // One line, as high as the button: a label with too little room is cut, never wrapped out of it.
+  if (!label_.empty()) content = std::move(content).child(div().min_w(ulvo_gui::px(0)).child(ulvo_gui::text(label_).truncate()));
   if (trailing_icon_ != IconName::None)
     content = std::move(content).child(Icon(trailing_icon_).size(glyph_size).color(colors.text));
   if (key_hint_)

@@ -73,6 +73,8 @@ AnyElement BeforeAfter::render(ulvo_gui::Window& window, ulvo_gui::App& app) {
   root = std::move(root).child(div().absolute().top(px(0)).left(px(0)).size_full().child(std::move(after_)));
   if (bounds.size.width > 0) {
     const float x = divider_x(bounds.size.width, half, state.position);
+    // The before element keeps the whole component's width (it must not shrink to the clip), so
+    // that it lies exactly under the after element and is only cut at the divider.
     root = std::move(root)
                .child(div()
                           .absolute()
@@ -81,7 +83,7 @@ AnyElement BeforeAfter::render(ulvo_gui::Window& window, ulvo_gui::App& app) {
                           .h_full()
                           .w(px(x))
                           .overflow_hidden()
-                          .child(div().w(px(bounds.size.width)).h_full().child(std::move(before_))))
+                          .child(div().flex_none().w(px(bounds.size.width)).h_full().child(std::move(before_))))
                .child(div().absolute().top(px(0)).left(px(x)).h_full().w(px(1)).border_l(px(1)).border_color(theme.palette.on_media))
                .child(div()
                           .absolute()

@@ -118,6 +118,13 @@ AnyElement line_row(const MergeLine& line, const std::array<std::string, 3>& lab
   return AnyElement(ulvo_gui::accessible(std::move(row), ulvo_gui::AccessibleRole::ListItem).name(std::move(label)));
 }
 
+// The rows of the chunks last drawn under the view's id: made again only when other chunks come,
+// so that a frame costs what the rows in view cost, however long the file.
+struct RowsMade {
+  std::shared_ptr<const std::vector<MergeChunk>> chunks;
+  std::shared_ptr<const std::vector<MergeRow>> rows = std::make_shared<const std::vector<MergeRow>>();
+};
+
 }  // namespace
 
 std::vector<MergeRow> merge_rows(const std::vector<MergeChunk>& chunks) {
@@ -135,7 +142,14 @@ std::vector<MergeRow> merge_rows(const std::vector<MergeChunk>& chunks) {
 AnyElement ThreeWayMerge::render(Window& window, App& app) {
   const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
-  auto rows = std::make_shared<const std::vector<MergeRow>>(chunks_ ? merge_rows(*chunks_) : std::vector<MergeRow>{});
+  auto made = window.use_keyed_state<RowsMade>(ElementId(view_id_, "rows-made"), RowsMade{});
+  if (made.read(app).chunks != chunks_) {
+    made.update(app, [&](RowsMade& state, ulvo_gui::Context<RowsMade>&) {
+      state.chunks = chunks_;
+      state.rows = std::make_shared<const std::vector<MergeRow>>(chunks_ ? merge_rows(*chunks_) : std::vector<MergeRow>{});
+    });
+  }
+  auto rows = made.read(app).rows;
   const float row_height = viewer::diff_row_rems(theme.density) * window.rem_size();
 
   auto heading = ulvo_gui::div().flex().flex_row().flex_none().gap(px(1)).bg(palette.hover).text_color(palette.fg_muted)

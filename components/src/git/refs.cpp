@@ -72,25 +72,24 @@ AnyElement ref_row(ElementId id, AnyElement title, std::vector<AnyElement> actio
         });
   }
 
+  // The meta texts stand beside the title, which is short, so that the subtitle (a tag's
+  // message, a commit's subject) has the whole second line rather than what they leave of it.
   auto first_line = ulvo_gui::div()
                         .flex()
                         .flex_row()
                         .items_center()
                         .gap(rems(0.25f))
                         .child(ulvo_gui::div().flex_1().min_w(px(0)).overflow_hidden().child(std::move(title)));
+  if (!details.empty()) {
+    auto meta = ulvo_gui::div().flex().flex_row().flex_none().items_center().gap(rems(0.5f)).text_color(palette.fg_subtle);
+    for (std::string& detail : details) meta = std::move(meta).child(ulvo_gui::text(std::move(detail)).no_wrap());
+    first_line = std::move(first_line).child(std::move(meta));
+  }
   for (AnyElement& action : actions) first_line = std::move(first_line).child(ulvo_gui::div().flex_none().child(std::move(action)));
   auto column = ulvo_gui::div().flex().flex_col().flex_1().min_w(px(0)).child(std::move(first_line));
-  if (!subtitle.view().empty() || !details.empty()) {
-    auto second_line = ulvo_gui::div()
-                           .flex()
-                           .flex_row()
-                           .items_center()
-                           .gap(rems(0.5f))
-                           .text_color(palette.fg_subtle)
-                           .child(ulvo_gui::div().flex_1().min_w(px(0)).child(ulvo_gui::text(subtitle.str()).truncate()));
-    for (std::string& detail : details)
-      second_line = std::move(second_line).child(ulvo_gui::div().flex_none().child(ulvo_gui::text(std::move(detail)).no_wrap()));
-    column = std::move(column).child(std::move(second_line));
+  if (!subtitle.view().empty()) {
+    column = std::move(column).child(
+        ulvo_gui::div().min_w(px(0)).text_color(palette.fg_subtle).child(ulvo_gui::text(subtitle.str()).truncate()));
   }
   row = std::move(row)
             .child(ulvo_gui::div().flex_none().child(primitives::icon::Icon(icon).color(palette.fg_muted)))

@@ -270,11 +270,13 @@ AnyElement split_cell(const DiffRowsPaint& paint, ElementId id, const std::optio
   auto half = div().id(id).flex_1().min_w(px(0)).h_full().overflow_hidden();
   if (!cell) return AnyElement(std::move(half).bg(with_opacity(palette.hover, 0.5f)));
   const DiffLine& line = *cell->line;
+  // No sign column stands between the number and the code here, so a gap of its width does.
   auto inner = div()
                    .size_full()
                    .flex()
                    .flex_row()
                    .items_center()
+                   .gap(rems(kSignRems))
                    .child(diff_number_cell(left ? line.old_number : line.new_number, paint.model->digits, app))
                    .child(line_text_box(line, paint, app));
   return AnyElement(std::move(half).child(clickable_line(paint, *cell, tinted(std::move(inner), paint, *cell, palette))));

@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
@@ -124,13 +125,20 @@ void take_conflict_side(Ruvo& tree, std::size_t index, ConflictChoice choice, Tr
 void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
   if (!tree.selected_change) return;
   const ShownChange& shown = *tree.selected_change;
-  tree::enqueue_job(tree, shown.repo, git_job({"checkout", ours ? "--ours" : "--theirs", "--", shown.path}), cx);
+  Job checkout = git_job({"checkout", ours ? "--ours" : "--theirs", "--", shown.path});
+  // The checkout writes over the work-tree file, where a saved result lives.
+  const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
+  if (repo && repo->saved_merges.contains(shown.path)) {
+    ask_first(tree, std::move(checkout), ours ? "tree.conflict.take_ours" : "tree.conflict.take_theirs", shown.path, cx);
+    return;
+  }
+  tree::enqueue_job(tree, shown.repo, std::move(checkout), cx);
 }
 
 void mark_resolved(Ruvo& tree, TreeContext& cx) {
   if (!tree.selected_change) return;
   const std::string text = result_text(tree, cx);
-  if (tree.merge && text != tree.merge->loaded_text) {
+  if (kept_merges::result_unsaved(tree, cx.app())) {
     tree::report_error(tree, tr(cx.app(), "tree.conflict.unsaved"), tree::kRefusal, cx);
     return;
   }

@@ -68,8 +68,12 @@ std::string size_text(const std::optional<std::uint64_t>& bytes) {
   return bytes ? gitdiff::format_byte_size(*bytes, false) : std::string("\u2014");
 }
 
-AnyElement picture(const ulvo_gui::ImageSource& source, ElementId id) {
-  return AnyElement(ulvo_gui::img(source).id(id).size_full());
+// A picture at its own shape, centred and never enlarged; compared with `other`, both share the
+// scale of the larger, so that the divider lays like over like.
+AnyElement picture(const ulvo_gui::ImageSource& source, ElementId id, const std::optional<ulvo_gui::ImageSource>& other) {
+  std::vector<ulvo_gui::ImageSource> shared;
+  if (other) shared.push_back(*other);
+  return AnyElement(ulvo_gui::img(source).id(id).size_full().contain(std::move(shared)));
 }
 
 AnyElement header(const Ruvo& tree, const ShownChange& shown, ulvo_gui::App& app) {
@@ -156,8 +160,8 @@ AnyElement toolbar(const Ruvo& tree, const ShownChange& shown, const ulvo_gui::W
                  .padding_y(rems(0.25f))
                  .child(std::move(space).size(ButtonSize::Small))
                  .child(std::move(layout).size(ButtonSize::Small));
-  if (!shown.picks.empty() && offers_picking(shown, tree.whitespace)) {
-    const std::size_t count = pick::picked_changed_lines(shown);
+  const std::size_t count = offers_picking(shown) ? pick::picked_changed_lines(shown) : 0;
+  if (count > 0) {
     const char* key = shown.kind == ChangeKind::Staged ? "tree.lines.unstage" : "tree.lines.stage";
     row = std::move(row).child(
         Button("tree-lines", tr_count(app, key, count, {{"n", std::to_string(count)}}))
@@ -170,10 +174,11 @@ AnyElement toolbar(const Ruvo& tree, const ShownChange& shown, const ulvo_gui::W
   return AnyElement(open_buttons(std::move(row), shown.path, weak, app));
 }
 
-std::optional<std::string> note_key(const ShownChange& shown, WhitespaceMode mode) {
+// The note tells how the diff on screen stages, so it follows the mode that diff was read in.
+std::optional<std::string> note_key(const ShownChange& shown) {
   const auto* text = text_of(shown.view);
   if (!text || shown.kind == ChangeKind::Conflicted) return std::nullopt;
-  if (mode != WhitespaceMode::Exact) return "tree.space.note";
+  if (shown.view_mode != WhitespaceMode::Exact) return "tree.space.note";
   if (shown.kind == ChangeKind::Untracked || !stages_by_lines(*text->parsed)) return "tree.whole";
   return std::nullopt;
 }
@@ -193,7 +198,7 @@ AnyElement change_viewer(const Ruvo& tree, const ShownChange& shown, const diff:
                       cx.notify();
                     });
                   });
-  if (!offers_picking(shown, tree.whitespace)) return AnyElement(std::move(view));
+  if (!offers_picking(shown)) return AnyElement(std::move(view));
   auto picked = std::make_shared<std::vector<std::pair<std::size_t, std::size_t>>>(shown.picks.begin(), shown.picks.end());
   const char* hunk_key = shown.kind == ChangeKind::Staged ? "tree.hunk.unstage" : "tree.hunk.stage";
   return AnyElement(
@@ -241,10 +246,10 @@ bool is_markdown_path(std::string_view path) {
   return extension == "md" || extension == "markdown";
 }
 
-bool offers_picking(const ShownChange& shown, WhitespaceMode mode) {
+bool offers_picking(const ShownChange& shown) {
   const auto* text = text_of(shown.view);
   return text && (shown.kind == ChangeKind::Staged || shown.kind == ChangeKind::Unstaged) &&
-         mode == WhitespaceMode::Exact && stages_by_lines(*text->parsed);
+         shown.view_mode == WhitespaceMode::Exact && stages_by_lines(*text->parsed);
 }
 
 std::string change_title(const Ruvo& tree, const ShownChange& shown) {
@@ -278,11 +283,12 @@ AnyElement render_diff_state(const std::optional<tree::ChangeView>& view, ulvo_g
   if (const auto* pictures = std::get_if<tree::PicturesView>(&*view)) {
     if (pictures->before && pictures->after) {
       return AnyElement(ulvo_components::data_display::before_after::before_after_new(
-                            "tree-picture", picture(*pictures->before, "tree-old"), picture(*pictures->after, "tree-new"))
+                            "tree-picture", picture(*pictures->before, "tree-old", pictures->after),
+                            picture(*pictures->after, "tree-new", pictures->before))
                             .size_full());
     }
-    if (pictures->before) return picture(*pictures->before, "tree-only");
-    if (pictures->after) return picture(*pictures->after, "tree-only");
+    if (pictures->before) return picture(*pictures->before, "tree-only", std::nullopt);
+    if (pictures->after) return picture(*pictures->after, "tree-only", std::nullopt);
     return AnyElement(div());
   }
   if (const auto* binary = std::get_if<diff::BinaryDiff>(&*view)) {
@@ -315,7 +321,7 @@ AnyElement render_change_pane(Ruvo& tree, const ShownChange& shown, ulvo_gui::Wi
                   .bg(palette.bg)
                   .child(header(tree, shown, app))
                   .child(toolbar(tree, shown, weak, app));
-  if (auto key = note_key(shown, tree.whitespace)) {
+  if (auto key = note_key(shown)) {
     std::string note = tr(app, *key);
     pane = std::move(pane).child(ulvo_gui::accessible(div()
                                                           .id("tree-note")

@@ -24,8 +24,9 @@ namespace ulvo_tree::pane {
 bool stages_by_lines(const diff::ParsedDiff& diff);
 // A path whose last extension is "md" or "markdown", in any case.
 bool is_markdown_path(std::string_view path);
-// Whether picks, clickable lines and hunk buttons are offered for the shown change.
-bool offers_picking(const tree::ShownChange& shown, diff::WhitespaceMode mode);
+// Whether picks, clickable lines and hunk buttons are offered for the shown change: only on a
+// diff read in the Exact mode, whatever mode was chosen since.
+bool offers_picking(const tree::ShownChange& shown);
 // The pane's title: the path, or "old → new" for a staged rename.
 std::string change_title(const tree::Ruvo& tree, const tree::ShownChange& shown);
 

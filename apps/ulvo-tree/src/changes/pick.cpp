@@ -147,6 +147,7 @@ void finish_change_view(Ruvo& tree, std::uint64_t read, ChangeRead result, TreeC
     shown.expanded_gaps.clear();
   }
   shown.view = std::move(loaded.view);
+  shown.view_mode = shown.read_mode;
   if (is_conflict(*shown.view)) apply_conflict(tree, std::move(loaded.merge), cx);
   cx.notify();
 }
@@ -198,7 +199,7 @@ void stage_picked_lines(Ruvo& tree, const tree::LinePick& picks, TreeContext& cx
     return;
   }
   job::Job job{job::JobKind::ApplyPatch, reverse,
-               job::ApplyPatchPayload{text->raw, diff::change_diff_args(found->entry, shown.kind, tree.whitespace),
+               job::ApplyPatchPayload{text->raw, diff::change_diff_args(found->entry, shown.kind, shown.view_mode),
                                       std::move(*patch)}};
   tree::enqueue_job(tree, shown.repo, std::move(job), cx);
 }
@@ -225,6 +226,10 @@ void load_change_view(Ruvo& tree, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   if (!git) return;
   const auto found = pick::find_shown_entry(tree);
+  const OpenRepo* shown_repo = tree.selected_change ? find_repo(tree, tree.selected_change->repo) : nullptr;
+  // A failed status read says nothing of the change: the pane, and an unsaved merge result in
+  // it, stay until a read lists the repository again.
+  if (shown_repo && !std::holds_alternative<status::WorkStatus>(shown_repo->status)) return;
   if (!found) {
     tree.selected_change.reset();
     tree.merge.reset();
@@ -234,6 +239,7 @@ void load_change_view(Ruvo& tree, TreeContext& cx) {
   ShownChange& shown = *tree.selected_change;
   const std::uint64_t read = ++tree.change_read;
   shown.read_number = read;
+  shown.read_mode = tree.whitespace;
   const OpenRepo* repo = find_repo(tree, shown.repo);
   cx.spawn([git = *git, work_tree = repo->paths.work_tree, entry = *found, kind = shown.kind, mode = tree.whitespace,
             read](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {

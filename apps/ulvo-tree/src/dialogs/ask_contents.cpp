@@ -142,6 +142,9 @@ ulvo_gui::AnyElement identity_dialog(const asks::Identity& ask, TreeContext& cx)
   frame = dialog::dialog_child(std::move(frame), check_row("tree-identity-global", "tree.identity.global", ask.global,
                                                            flag_setter(&asks::Identity::global), cx));
   frame = dialog::dialog_focus_first(std::move(frame), ask.name.read(app).focus_handle);
+  frame = dialog::dialog_on_enter(std::move(frame), [weak](const dialog::CloseHandle&, ulvo_gui::Window&, ulvo_gui::App& owner) {
+    with_tree(weak, owner, [](Ruvo& state, TreeContext& tcx) { save_identity(state, tcx); });
+  });
   frame = dialog::dialog_action(std::move(frame), cancel_action("tree-identity-cancel", tr(app, "tree.cancel")));
   frame = dialog::dialog_action(std::move(frame), [weak, label = tr(app, "tree.identity.save")](dialog::CloseHandle) {
     return ulvo_gui::AnyElement(run_on_click(button::Button("tree-identity-save", label).variant(button::ButtonVariant::Primary),

@@ -135,6 +135,10 @@ ulvo_gui::AnyElement form_dialog(ulvo_gui::ElementId id, std::string title, std:
   frame = dialog::dialog_child(std::move(frame), std::move(body));
   for (auto& row : extra) frame = dialog::dialog_child(std::move(frame), std::move(row));
   frame = dialog::dialog_focus_first(std::move(frame), first.read(cx.app()).focus_handle);
+  // Enter in the named field is the Go button: a refused check keeps the dialog, as a click does.
+  frame = dialog::dialog_on_enter(std::move(frame), [weak](const dialog::CloseHandle&, ulvo_gui::Window&, ulvo_gui::App& app) {
+    with_tree(weak, app, [](Ruvo& state, TreeContext& tcx) { submit_ask_form(state, tcx); });
+  });
   frame = dialog::dialog_action(std::move(frame), cancel_action("tree-form-cancel", tr(cx.app(), "tree.cancel")));
   frame = dialog::dialog_action(std::move(frame), [weak, go = std::move(go)](dialog::CloseHandle) {
     return ulvo_gui::AnyElement(

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "apps/ulvo-tree/src/changes/changes.h"
@@ -17,6 +18,8 @@
 #include "components/src/theme.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/uniform_list.h"
+#include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::tree {
@@ -209,12 +212,14 @@ std::string signature_text(char status, std::string_view signer, const ulvo_gui:
   return text;
 }
 
-std::vector<item::ListItem> touched_file_rows(const std::vector<look::ChangedFile>& files,
+std::vector<item::ListItem> touched_file_rows(const std::vector<look::ChangedFile>& files, ulvo_gui::RowRange range,
                                               std::optional<std::size_t> picked, DetailsKind kind,
                                               const ulvo_gui::WeakEntity<Ruvo>& tree) {
   std::vector<item::ListItem> rows;
-  rows.reserve(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  range.last = std::min(range.last, files.size());
+  if (range.first >= range.last) return rows;
+  rows.reserve(range.size());
+  for (std::size_t i = range.first; i < range.last; ++i) {
     const auto& file = files[i];
     std::string label = file.old_path ? fmt::format("{} → {}", *file.old_path, file.path) : file.path;
     std::string change = file.counts ? fmt::format("{} · +{} −{}", file.status, file.counts->first, file.counts->second)
@@ -232,7 +237,46 @@ std::vector<item::ListItem> touched_file_rows(const std::vector<look::ChangedFil
   return rows;
 }
 
-AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind kind, ulvo_gui::Window&, TreeContext& cx) {
+namespace {
+
+// The touched files of the shown details of `kind` as the workspace holds them now, or none.
+const std::vector<look::ChangedFile>* shown_files(const Ruvo& tree, DetailsKind kind) {
+  const OpenRepo* repo = tree.current ? find_repo(tree, *tree.current) : nullptr;
+  if (!repo) return nullptr;
+  const CommitView& view = kind == DetailsKind::Commit ? repo->commit_view : repo->place_view;
+  const auto* details = view.details ? std::get_if<look::CommitDetails>(&*view.details) : nullptr;
+  return details ? &details->files : nullptr;
+}
+
+// The touched files as a list that builds only the rows in view: a commit of many thousand
+// files costs a frame what a screenful does. As high as its rows, down to three of them when
+// the header leaves less room.
+AnyElement touched_files(std::size_t count, std::optional<std::size_t> picked, DetailsKind kind, ulvo_gui::Window& window,
+                         TreeContext& cx) {
+  const auto handle = window.use_keyed_state<ulvo_gui::UniformListScrollHandle>(
+                                ulvo_gui::ElementId("tree-touched", "scroll"), ulvo_gui::UniformListScrollHandle{})
+                          .read(cx.app());
+  const float row = handle.row_height() > 0 ? handle.row_height() : 2.5f * window.rem_size();
+  auto build = [weak = cx.weak_entity(), picked, kind](ulvo_gui::RowRange range, ulvo_gui::Window&, ulvo_gui::App& app) {
+    std::vector<AnyElement> built;
+    auto alive = weak.upgrade();
+    const auto* files = alive ? shown_files(alive.read(app), kind) : nullptr;
+    if (!files) return built;
+    for (auto& one : touched_file_rows(*files, range, picked, kind, weak)) built.emplace_back(std::move(one));
+    return built;
+  };
+  return AnyElement(ulvo_gui::uniform_list("tree-touched", count, std::move(build))
+                        .track_scroll(handle)
+                        .w_full()
+                        .flex_shrink(1)
+                        .h(px(row * static_cast<float>(count)))
+                        .min_h(px(row * static_cast<float>(std::min<std::size_t>(count, 3)))));
+}
+
+}  // namespace
+
+AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind kind, ulvo_gui::Window& window,
+                              TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   if (!view.oid) return AnyElement(states::EmptyState("tree-commit-none", IconName::GitCommitHorizontal, tr(app, "tree.commit.pick")));
   if (!view.details) return AnyElement(div());
@@ -250,8 +294,6 @@ AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind ki
   }
   const std::optional<std::size_t> picked =
       std::holds_alternative<NoFile>(view.file_diff) ? std::nullopt : std::optional(view.file_index);
-  auto files = item::List();
-  for (auto& row : touched_file_rows(details.files, picked, kind, cx.weak_entity())) files = std::move(files).child(std::move(row));
   const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
   return AnyElement(div()
                         .flex()
@@ -265,8 +307,8 @@ AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind ki
                                    .overflow_y_scroll()
                                    .p(rems(0.75f))
                                    .gap(rems(0.75f))
-                                   .child(std::move(header))
-                                   .child(div().id("tree-touched").child(std::move(files))))
+                                   .child(div().flex_none().child(std::move(header)))
+                                   .child(touched_files(details.files.size(), picked, kind, window, cx)))
                         .child(div().flex_1().min_h(px(0)).border_t(px(1)).border_color(palette.border).child(
                             picked_file(tree, view, details, cx))));
 }

@@ -14,6 +14,7 @@
 #include "apps/ulvo-tree/src/git/look.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/lists/item.h"
+#include "libs/ulvo-gui/uniform_list.h"
 
 namespace ulvo_tree::tree {
 
@@ -24,9 +25,11 @@ std::string message_body(std::string_view message);
 // The status text of git's %G? letter, joined with the signer when there is one.
 std::string signature_text(char status, std::string_view signer, const ulvo_gui::App& app);
 
-// One row per touched file ("tree-touched-{index}"): its path (old → new for a rename or copy)
-// and "{status} · +{added} −{removed}" (the status alone for a binary file); a click picks it.
+// The rows of the touched files in `range` ("tree-touched-{index}"): its path (old → new for a
+// rename or copy) and "{status} · +{added} −{removed}" (the status alone for a binary file); a
+// click picks it.
 std::vector<ulvo_components::lists::item::ListItem> touched_file_rows(const std::vector<look::ChangedFile>& files,
+                                                                      ulvo_gui::RowRange range,
                                                                       std::optional<std::size_t> picked,
                                                                       DetailsKind kind,
                                                                       const ulvo_gui::WeakEntity<Ruvo>& tree);

@@ -15,6 +15,7 @@
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/tests/main_window_fixture.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
 
 namespace ulvo_tree::tree::testing {
 
@@ -46,11 +47,7 @@ class ChangePane : public MainWindowFixture {
 
   // Shows a change of the current repository as a click in the changes list does.
   void show(std::string path, diff::ChangeKind kind) {
-    act([&](Ruvo& state, TreeContext& cx) {
-      state.selected_change = ShownChange{.path = path, .repo = state.current.value_or(0), .kind = kind};
-      state.merge.reset();
-      load_change_view(state, cx);
-    });
+    act([&](Ruvo& state, TreeContext& cx) { show_change(state, state.current.value_or(0), path, kind, cx); });
   }
   // Reads the status again and lets the reads that follow it finish.
   void refresh() {

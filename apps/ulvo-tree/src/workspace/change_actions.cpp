@@ -38,14 +38,6 @@ diff::ChangeKind shown_side(ChangeSection section) {
   return diff::ChangeKind::Unstaged;
 }
 
-void show_change(Ruvo& tree, RepoId id, std::string path, ChangeSection section, TreeContext& cx) {
-  tree.look.reset();
-  tree.selected_change = ShownChange{.path = std::move(path), .repo = id, .kind = shown_side(section)};
-  tree.merge.reset();
-  load_change_view(tree, cx);
-  cx.notify();
-}
-
 }  // namespace
 
 void change_action(Ruvo& tree, std::string_view path, ChangeSection section, ChangeAction action, TreeContext& cx) {
@@ -76,7 +68,8 @@ void change_action(Ruvo& tree, std::string_view path, ChangeSection section, Cha
       if (section == ChangeSection::Ignored) {
         open_with_system(tree, change.path, cx);
       } else {
-        show_change(tree, id, std::move(change.path), section, cx);
+        tree.look.reset();
+        show_change(tree, id, std::move(change.path), shown_side(section), cx);
       }
       return;
   }

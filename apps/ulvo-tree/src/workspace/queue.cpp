@@ -105,6 +105,7 @@ void show_saved_text(Ruvo& tree, RepoId id, const job::SaveFilePayload& saved, T
   if (tree.selected_change && tree.selected_change->repo == id && tree.selected_change->path == saved.path &&
       tree.merge) {
     tree.merge->loaded_text = saved.contents;
+    if (OpenRepo* repo = find_repo(tree, id)) repo->saved_merges.insert(saved.path);
   }
   cx.notify();
 }

@@ -25,6 +25,13 @@ void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx);
 // Reads the shown change again in the background into its `view` (the change pane's module
 // holds it); closes the pane when the change is no longer listed.
 void load_change_view(Ruvo& tree, TreeContext& cx);
+// Shows `path` of repository `id` on side `kind` in the change pane (the change pane's module
+// holds it). The change shown already is only read again; before another one, the shown
+// conflict's unsaved merge result is set aside, and a conflict shown again takes its own back.
+void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind, TreeContext& cx);
+// After a status read of repository `id`: set-aside and saved merge results of files that are no
+// longer unmerged are forgotten.
+void forget_settled_merges(Ruvo& tree, RepoId id);
 // Branches and tags, into the repository's `refs`.
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
 // Shows the history of `path` (relative to the current work tree) in the file view.

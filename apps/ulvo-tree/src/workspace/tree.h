@@ -125,6 +125,10 @@ struct ShownChange {
   LinePick picks;
   std::uint64_t read_number = 0;            // of the last read started for it
   diff::ChangeKind kind = diff::ChangeKind::Unstaged;
+  // The whitespace mode of the last read started, and the one `view` was read in: lines are
+  // picked, staged and re-checked against the view on screen, whatever was chosen since.
+  diff::WhitespaceMode read_mode = diff::WhitespaceMode::Exact;
+  diff::WhitespaceMode view_mode = diff::WhitespaceMode::Exact;
 };
 
 // A read of the file view: running, its result, or why it failed.
@@ -195,6 +199,13 @@ struct SubmodulePlace {
 };
 using PlaceSelection = std::variant<StashPlace, RemotePlace, WorktreePlace, SubmodulePlace, recover::ReflogEntry>;
 
+// A conflicted file's merge result set aside, unsaved, while another change is shown: the state
+// of its merge and the result editor's text.
+struct KeptMerge {
+  conflict::MergeState merge;
+  std::string result;
+};
+
 // One open repository.
 struct OpenRepo {
   ReadState<std::vector<hist::RefEntry>> refs;
@@ -240,6 +251,12 @@ struct OpenRepo {
   // drawn from a new listing, the place rows when a places read is stored.
   mutable std::shared_ptr<const struct RefRows> ref_rows;
   std::shared_ptr<const struct PlaceRows> place_rows;
+  // Unsaved merge results of conflicted files, by path, for as long as the tab stands: showing
+  // the file again takes its result back. A file that is no longer unmerged drops its entry.
+  std::map<std::string, KeptMerge> kept_merges;
+  // Conflicted files whose merge result was saved from the conflict view: taking a whole side
+  // over one would overwrite the saved result, so it asks first.
+  std::set<std::string> saved_merges;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none

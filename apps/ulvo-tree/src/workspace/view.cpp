@@ -1,5 +1,6 @@
 #include "apps/ulvo-tree/src/workspace/view.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <functional>
@@ -110,6 +111,15 @@ OperationTexts operation_texts(ops::OperationKind kind) {
   std::abort();
 }
 
+// Whether the repository's last status lists an unmerged path.
+bool has_conflicts(const OpenRepo& repo) {
+  const auto* listed = read_status(repo);
+  if (!listed) return false;
+  return std::ranges::any_of(listed->entries, [](const status::StatusEntry& entry) {
+    return std::holds_alternative<status::Conflicted>(entry.kind);
+  });
+}
+
 AnyElement operation_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
   if (const auto* failed = std::get_if<ReadFailed>(&repo.operation)) {
     return AnyElement(messages::Banner("tree-op", ToastKind::Danger, tr(app, "tree.op.unread", {{"error", failed->error}})));
@@ -126,9 +136,10 @@ AnyElement operation_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruv
         .on_click(on_tree(weak, [kind, act](Ruvo& tree, TreeContext& cx) { act(kind, tree, cx); }));
   };
   auto banner = messages::Banner("tree-op", ToastKind::Warning,
-                                 tr(app, operation_texts(kind).key, {{"ours", state.current}, {"theirs", state.incoming}}))
-                    .detail(tr(app, "tree.op.next"))
-                    .button(op_button("tree-op-continue", "tree.op.continue", button::ButtonVariant::Primary,
+                                 tr(app, operation_texts(kind).key, {{"ours", state.current}, {"theirs", state.incoming}}));
+  // The advice to resolve conflicts goes once none is left to resolve.
+  if (has_conflicts(repo)) banner = std::move(banner).detail(tr(app, "tree.op.next"));
+  banner = std::move(banner).button(op_button("tree-op-continue", "tree.op.continue", button::ButtonVariant::Primary,
                                       [](ops::OperationKind k, Ruvo& tree, TreeContext& cx) { continue_operation(tree, k, cx); }));
   // A merge has no commit of its own to skip.
   if (kind != ops::OperationKind::Merge)

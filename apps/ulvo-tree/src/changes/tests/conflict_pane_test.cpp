@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+#include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "components/src/git/merging.h"
 
 namespace ulvo_tree::tree {
@@ -58,6 +59,12 @@ class ConflictView : public ChangePane {
       if (toast == text) return true;
     return false;
   }
+
+  // A click on the file's row in the changes list (or its Open file button).
+  void open_row(const std::string& path, ChangeSection section) {
+    act([&](Ruvo& state, TreeContext& cx) { change_action(state, path, section, ChangeAction::Open, cx); });
+  }
+  std::vector<std::uint8_t> choices() { return tree().merge ? tree().merge->choices : std::vector<std::uint8_t>{}; }
 
   ulvo_test::TestRepo repo;
 };
@@ -206,6 +213,87 @@ TEST_F(ConflictView, SideLabelsFollowTheOperationInProgress) {
   const auto [current, incoming] = conflict_pane::conflict_side_labels(std::nullopt, app());
   EXPECT_EQ(current, "Current");
   EXPECT_EQ(incoming, "Incoming");
+}
+
+TEST_F(ConflictView, AnUnsavedResultSurvivesShowingTheFileAgainAndAnotherFileAndBack) {
+  merge_three_conflicts();
+  repo.write("note.txt", "a note\n");
+  refresh();
+  click(element_id("take-{}-{}", 1, "Theirs"));
+  std::string edited = result();
+  edited.insert(0, "typed by hand\n");
+  set_result(edited);
+  const auto taken = std::vector<std::uint8_t>{3, 1, 3};
+
+  // The same row again, then another file and back, each read through to its end.
+  open_row("f.txt", ChangeSection::Conflicted);
+  EXPECT_EQ(choices(), taken);
+  EXPECT_EQ(result(), edited);
+  open_row("note.txt", ChangeSection::Untracked);
+  EXPECT_FALSE(tree().merge);
+  EXPECT_FALSE(drawn("tree-merge-save"));
+  open_row("f.txt", ChangeSection::Conflicted);
+  EXPECT_EQ(choices(), taken);
+  EXPECT_EQ(result(), edited);
+  EXPECT_TRUE(drawn("tree-merge-save"));
+  EXPECT_TRUE(toasts().empty());
+
+  // The file rewritten on disk while another change was shown: the result is still kept, and
+  // the user is told.
+  open_row("note.txt", ChangeSection::Untracked);
+  repo.write("f.txt", sides("rewritten"));
+  open_row("f.txt", ChangeSection::Conflicted);
+  EXPECT_EQ(result(), edited);
+  EXPECT_TRUE(toasted("The file changed on disk; your unsaved result is kept."));
+
+  // Once the file is no longer unmerged, what was set aside for it goes.
+  open_row("note.txt", ChangeSection::Untracked);
+  repo.git({"add", "f.txt"});
+  refresh();
+  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.empty());
+}
+
+TEST_F(ConflictView, AFailedStatusReadKeepsTheShownMergeAndItsResult) {
+  merge_three_conflicts();
+  click(element_id("take-{}-{}", 0, "Ours"));
+  const std::string taken = result();
+  // A corrupt index makes git status fail; the conflict itself stays on disk.
+  const std::string saved_index = repo.read(".git/index");
+  repo.write(".git/index", "not an index");
+  refresh();
+  const OpenRepo* open_repo = find_repo(tree(), *tree().current);
+  ASSERT_TRUE(open_repo);
+  ASSERT_TRUE(std::holds_alternative<ReadFailed>(open_repo->status));
+  ASSERT_TRUE(tree().selected_change);
+  EXPECT_EQ(choices(), (std::vector<std::uint8_t>{0, 3, 3}));
+  EXPECT_EQ(result(), taken);
+
+  repo.write(".git/index", saved_index);
+  refresh();
+  ASSERT_TRUE(tree().selected_change);
+  EXPECT_EQ(choices(), (std::vector<std::uint8_t>{0, 3, 3}));
+  EXPECT_EQ(result(), taken);
+}
+
+TEST_F(ConflictView, TakingAWholeSideOverASavedResultAsksFirst) {
+  merge_three_conflicts();
+  click(element_id("take-{}-{}", 0, "Theirs"));
+  click("tree-merge-save");
+  const std::string saved = repo.read("f.txt");
+  for (const bool ours : {true, false}) {
+    act([](Ruvo& state, TreeContext&) { state.ask = asks::Failed{"Earlier", "dialog"}; });
+    (void)runs("");
+    click(ours ? "tree-merge-ours" : "tree-merge-theirs");
+    EXPECT_TRUE(runs("checkout").empty());
+    EXPECT_EQ(repo.read("f.txt"), saved);
+    ASSERT_TRUE(tree().ask);
+    const auto* confirm = std::get_if<asks::Confirm>(&*tree().ask);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->title, ours ? "Use the current file for f.txt?" : "Use the incoming file for f.txt?");
+    EXPECT_EQ(confirm->go, ours ? "Use Current File" : "Use Incoming File");
+    EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args,
+              (std::vector<std::string>{"checkout", ours ? "--ours" : "--theirs", "--", "f.txt"}));
+  }
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ using diff::ChangeKind;
 using testing::ChangePane;
 using ulvo_components::git::diff::DiffLineKind;
 
-std::string png(QColor color) {
-  QImage image(64, 48, QImage::Format_RGB32);
+std::string png(QColor color, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
   image.fill(color);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -84,6 +84,40 @@ TEST_F(PaneStates, IgnoringSpaceChangesOffersNoPickingAndSaysWhyAndExactReadsAga
   EXPECT_TRUE(drawn(first_hunk()));
 }
 
+// The mode chosen while its read is still running: the diff on screen keeps the mode it was read
+// in, for picking, the note and the staging job's re-check alike.
+TEST_F(PaneStates, PickingFollowsTheModeTheShownDiffWasReadIn) {
+  repo.commit_file("f.txt", "a b\nsame\nlast\n", "first");
+  repo.write("f.txt", "a  b\nsame\nlast line\n");
+  open(repo.dir());
+  show("f.txt", ChangeKind::Unstaged);
+  click_named("Ignore Space Changes");
+  auto choose_unread = [&](diff::WhitespaceMode mode) {
+    act([&](Ruvo& state, TreeContext& cx) {
+      state.whitespace = mode;
+      cx.notify();
+    });
+  };
+  choose_unread(diff::WhitespaceMode::Exact);
+  EXPECT_FALSE(any_clickable_line()) << "the ignore-space diff is still on screen";
+  EXPECT_FALSE(drawn(first_hunk()));
+  EXPECT_TRUE(named(*this, "Hunks and lines stage with exact whitespace."));
+
+  act([](Ruvo& state, TreeContext& cx) { load_change_view(state, cx); });
+  EXPECT_TRUE(any_clickable_line());
+  click(line("last line", DiffLineKind::Added));
+  choose_unread(diff::WhitespaceMode::IgnoreAllSpace);
+  ASSERT_TRUE(named(*this, "Stage 1 Line")) << "the exact diff is still on screen";
+  (void)runs("");
+  click_named("Stage 1 Line");
+  // The job reads the diff again as it was read for the screen, before anything else runs.
+  const auto diffs = runs("diff");
+  ASSERT_FALSE(diffs.empty());
+  EXPECT_EQ(diffs.front().find("--ignore"), std::string::npos) << diffs.front();
+  EXPECT_TRUE(toasts().empty());
+  EXPECT_THAT(repo.git({"diff", "--cached"}), ::testing::HasSubstr("+last line"));
+}
+
 TEST_F(PaneStates, TheLayoutControlOnlyRepaintsAndBothLayoutsKeepTheirPicks) {
   repo.commit_file("counter.cpp", "int count = 1;\nint keep = 0;\n", "first");
   repo.write("counter.cpp", "int count = 2;\nint keep = 0;\n");
@@ -120,6 +154,19 @@ TEST_F(PaneStates, TheLinesButtonNamesTheCountAndTheSide) {
   repo.write("f.txt", "one\ntwo\nthree\n4\n");
   open(repo.dir());
   show("f.txt", ChangeKind::Unstaged);
+  // Picks left with no changed line among them (a Shift range over context, its changed lines
+  // clicked off again): no button offers to stage none.
+  act([](Ruvo& state, TreeContext& cx) {
+    const auto& blocks = *std::get<diff::TextDisplay>(*state.selected_change->view).blocks;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const auto* hunk = std::get_if<ulvo_components::git::diff::DiffHunk>(&blocks[b]);
+      for (std::size_t l = 0; hunk && l < hunk->lines.size(); ++l)
+        if (hunk->lines[l].kind == DiffLineKind::Context) pick::toggle_line_pick(state, b, l, false, cx);
+    }
+  });
+  EXPECT_FALSE(shown().picks.empty());
+  EXPECT_FALSE(drawn("tree-lines"));
+  act([](Ruvo& state, TreeContext&) { state.selected_change->picks.clear(); });
   click(line("1", DiffLineKind::Removed));
   EXPECT_TRUE(named(*this, "Stage 1 Line"));
   click(line("3", DiffLineKind::Removed), true);
@@ -245,9 +292,25 @@ TEST_F(PaneStates, BinariesFoldersFailuresAndEmptyDiffsShowTheirStates) {
   EXPECT_TRUE(named(*this, "No changes to show"));
 }
 
-TEST_F(PaneStates, AChangedPictureComparesBothVersionsUnderTheDivider) {
-  repo.commit_file("shot.png", png(QColor(220, 40, 40)), "first");
-  repo.write("shot.png", png(QColor(40, 80, 220)));
+// Runs of the picture's colours through the frame: a pixel is the picture's when red or blue
+// clearly leads.
+bool pictured(QColor pixel) {
+  return pixel.red() > pixel.green() + 80 || pixel.blue() > pixel.green() + 80;
+}
+int run_across(const QImage& image, int y) {
+  int count = 0;
+  for (int x = 0; x < image.width(); ++x) count += pictured(image.pixelColor(x, y));
+  return count;
+}
+int run_down(const QImage& image, int x) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) count += pictured(image.pixelColor(x, y));
+  return count;
+}
+
+TEST_F(PaneStates, AChangedPictureComparesBothVersionsUnderTheDividerAtItsOwnShape) {
+  repo.commit_file("shot.png", png(QColor(220, 40, 40), 64, 64), "first");
+  repo.write("shot.png", png(QColor(40, 80, 220), 64, 64));
   open(repo.dir());
   show("shot.png", ChangeKind::Unstaged);
   ASSERT_TRUE(shown().view);
@@ -258,13 +321,25 @@ TEST_F(PaneStates, AChangedPictureComparesBothVersionsUnderTheDivider) {
   ASSERT_TRUE(drawn("tree-old"));
   ASSERT_TRUE(drawn("tree-new"));
   const auto box = w->bounds("tree-picture");
-  w->input.click(ulvo_gui::Point{box.left() + box.size.width * 0.7f, box.center().y});
-  settle();
+  ASSERT_GT(box.size.width, 600);
   QImage image = w->save("change_pane_picture");
-  const QColor left = image.pixelColor(static_cast<int>(box.left() + box.size.width * 0.3f), static_cast<int>(box.center().y));
-  const QColor right = image.pixelColor(static_cast<int>(box.left() + box.size.width * 0.78f), static_cast<int>(box.center().y));
+  const int cx = static_cast<int>(box.center().x), cy = static_cast<int>(box.center().y);
+  // Square, at its own 64 pixels, in the middle of a pane many times its size; clear of the
+  // divider's handle, which sits in the middle.
+  EXPECT_NEAR(run_across(image, cy - 24), 64, 2);
+  EXPECT_NEAR(run_down(image, cx - 24), 64, 1);
+  const QColor left = image.pixelColor(cx - 24, cy - 24), right = image.pixelColor(cx + 24, cy - 24);
   EXPECT_GT(left.red(), left.blue()) << "the before picture shows left of the divider";
   EXPECT_GT(right.blue(), right.red()) << "the after picture shows right of the divider";
+  EXPECT_FALSE(pictured(image.pixelColor(cx - 40, cy))) << "nothing is drawn beside the picture";
+  EXPECT_FALSE(pictured(image.pixelColor(cx, cy - 40)));
+
+  // The divider moved over the picture: more of the after side shows.
+  w->input.click(ulvo_gui::Point{box.center().x - 12, box.center().y});
+  settle();
+  image = w->save("change_pane_picture_moved");
+  const QColor moved = image.pixelColor(cx - 4, cy - 24);
+  EXPECT_GT(moved.blue(), moved.red());
 }
 
 }  // namespace

@@ -346,6 +346,88 @@ TEST_F(Forms, TheIdentityDialogSavesThroughItsOwnButton) {
   EXPECT_EQ(repo.git_line({"config", "--local", "user.email"}), "ada@example.org");
 }
 
+// Enter in the field a form names first is its Go button, in every form dialog.
+TEST_F(Forms, EnterInTheNamedFieldSubmitsEveryForm) {
+  using Open = std::function<void(Ruvo&, ulvo_gui::Window&, TreeContext&)>;
+  struct Case {
+    std::string form;
+    Open open;
+    // Fills the fields and gives the one Enter is pressed in.
+    std::function<const asks::Input*()> fill;
+    std::function<bool()> done;
+  };
+  const fs::path folder = repo.dir().parent_path() / (repo.dir().filename().string() + "-enter");
+  repo.write("a.txt", "changed\n");
+  const std::vector<Case> cases{
+      {"new branch", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { open_branch_form(t, std::nullopt, w, cx); },
+       [&] {
+         ws.type(ws.standing<asks::NewBranch>()->name, "by-enter");
+         return &ws.standing<asks::NewBranch>()->name;
+       },
+       [&] { return has_ref(repo, "refs/heads/by-enter"); }},
+      {"new tag", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { open_tag_form(t, std::nullopt, w, cx); },
+       [&] {
+         ws.type(ws.standing<asks::NewTag>()->name, "v-enter");
+         return &ws.standing<asks::NewTag>()->name;
+       },
+       [&] { return has_ref(repo, "refs/tags/v-enter"); }},
+      {"rename", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { open_rename_form(t, "S", w, cx); },
+       [&] {
+         ws.type(ws.standing<asks::Rename>()->name, "S-renamed");
+         return &ws.standing<asks::Rename>()->name;
+       },
+       [&] { return has_ref(repo, "refs/heads/S-renamed"); }},
+      {"stash", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { open_stash_form(t, w, cx); },
+       [&] {
+         ws.type(ws.standing<asks::Stash>()->message, "kept by enter");
+         return &ws.standing<asks::Stash>()->message;
+       },
+       [&] { return repo.git({"stash", "list"}).find("kept by enter") != std::string::npos; }},
+      {"remote", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { open_remote_form(t, std::nullopt, w, cx); },
+       [&] {
+         ws.type(ws.standing<asks::Remote>()->url, "https://example.invalid/enter.git");
+         ws.type(ws.standing<asks::Remote>()->name, "by-enter");
+         return &ws.standing<asks::Remote>()->name;
+       },
+       [&] { return repo.git({"remote"}) == "by-enter\n"; }},
+      {"worktree",
+       [&](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) {
+         t.ask = asks::Ask(asks::Worktree{folder, new_form_input("", "tree.worktree.branch", w, cx), 1, true});
+         cx.notify();
+       },
+       [&] {
+         ws.type(ws.standing<asks::Worktree>()->branch, "wt-enter");
+         return &ws.standing<asks::Worktree>()->branch;
+       },
+       [&] { return has_ref(repo, "refs/heads/wt-enter") && fs::exists(folder / "a.txt"); }},
+      {"identity", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { open_identity_dialog(t, w, cx); },
+       [&] {
+         ws.type(ws.standing<asks::Identity>()->email, "ada@example.org");
+         ws.type(ws.standing<asks::Identity>()->name, "Ada");
+         return &ws.standing<asks::Identity>()->name;
+       },
+       [&] { return repo.git_line({"config", "--local", "user.name"}) == "Ada"; }},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.form);
+    act(one.open);
+    ASSERT_TRUE(ws.tree().ask);
+    const asks::Input* field = one.fill();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->read(ws.app()).focus_handle.is_focused(ws.w->window())) << "the named field has the focus";
+    ws.keys("enter");
+    EXPECT_FALSE(ws.tree().ask);
+    EXPECT_TRUE(one.done());
+  }
+
+  // A refused check keeps the form, as its Go button does.
+  act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_branch_form(state, std::nullopt, window, cx); });
+  ws.type(ws.standing<asks::NewBranch>()->name, "  ");
+  ws.keys("enter");
+  EXPECT_THAT(ws.toasts(), ElementsAre("Enter a name."));
+  EXPECT_TRUE(ws.standing<asks::NewBranch>());
+}
+
 TEST_F(Forms, NothingOpensWithoutACurrentRepository) {
   act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { close_repo(state, 1, cx); });
   act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) {

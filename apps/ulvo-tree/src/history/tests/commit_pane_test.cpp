@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -153,6 +155,22 @@ TEST_F(CommitPane, AMergeLinksBothParentsAndAParentClickShowsThatCommit) {
   ws.w->redraw();
   EXPECT_EQ(ws.current().commit_view.oid, theirs);
   EXPECT_EQ(details().oid, theirs);
+}
+
+TEST_F(CommitPane, ACommitOfManyFilesDrawsOnlyTheTouchedFilesInView) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("seed.txt", "seed\n", "seed");
+  for (int i = 0; i < 400; ++i) repo.write(fmt::format("many/f{:03}.txt", i), fmt::format("{}\n", i));
+  const std::string wide = repo.commit_all("four hundred files");
+  open(repo);
+  pick(DetailsKind::Commit, wide);
+  ASSERT_EQ(details().files.size(), 400u);
+  EXPECT_TRUE(drawn(ElementId("tree-touched", 0)));
+  EXPECT_FALSE(drawn(ElementId("tree-touched", 399))) << "rows out of view are not built";
+  // A row far down is picked like any other.
+  pick_file(DetailsKind::Commit, 399);
+  EXPECT_EQ(ws.current().commit_view.file_index, 399u);
+  EXPECT_TRUE(drawn(ElementId("tree-commit-diff", 399)));
 }
 
 TEST_F(CommitPane, ATouchedFilesDiffIsReadAndItsRowMarkedUntilAnotherCommitIsPicked) {

@@ -236,6 +236,29 @@ TEST(ViewTest, TheOperationBannerOffersSkipForEveryKindButAMerge) {
   }
 }
 
+TEST(ViewTest, TheOperationBannerStopsAskingForResolutionsOnceNoConflictIsLeft) {
+  Workspace ws;
+  Interrupted interrupted("merge");
+  ws.open({interrupted.repo.dir().string()});
+  const std::string advice = "Resolve the conflicts and mark each file resolved, then continue.";
+  const auto* read = std::get_if<std::optional<ops::OperationState>>(&ws.current().operation);
+  ASSERT_TRUE(read && *read);
+  const auto* banner = ws.w->accessible_named(
+      ulvo_ui::i18n::tr(ws.app(), "tree.op.merging", {{"ours", (*read)->current}, {"theirs", (*read)->incoming}}));
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->properties.description, advice);
+
+  interrupted.repo.write("f.txt", "settled\n");
+  interrupted.repo.git({"add", "f.txt"});
+  ws.act([](Ruvo& t, TreeContext& cx) { refresh_repo(t, 1, cx); });
+  ASSERT_TRUE(ws.drawn("tree-op"));
+  EXPECT_TRUE(ws.drawn("tree-op-continue"));
+  bool advised = false;
+  for (const auto& node : ulvo_gui::accessibility_tree(ws.w->window()))
+    advised = advised || node.properties.description == advice || node.properties.name == advice;
+  EXPECT_FALSE(advised);
+}
+
 TEST(ViewTest, AnOperationThatDidNotReadIsAnErrorBannerWithoutButtons) {
   Workspace ws;
   TestRepo repo;

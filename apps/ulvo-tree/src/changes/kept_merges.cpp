@@ -1,0 +1,81 @@
+#include "apps/ulvo-tree/src/changes/kept_merges.h"
+
+#include <utility>
+
+#include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+
+namespace ulvo_tree::kept_merges {
+
+using tree::OpenRepo;
+using tree::Ruvo;
+using tree::ShownChange;
+using tree::TreeContext;
+
+namespace {
+
+bool same_change(const ShownChange& shown, RepoId id, const std::string& path, diff::ChangeKind kind) {
+  return shown.repo == id && shown.path == path && shown.kind == kind;
+}
+
+// The shown conflict's merge leaves the pane: an unsaved result waits in its repository.
+void set_aside(Ruvo& tree, TreeContext& cx) {
+  if (tree.merge && tree.selected_change && result_unsaved(tree, cx.app())) {
+    if (OpenRepo* repo = tree::find_repo(tree, tree.selected_change->repo)) {
+      repo->kept_merges.insert_or_assign(
+          tree.selected_change->path,
+          tree::KeptMerge{std::move(*tree.merge), tree.result_editor.read(cx.app()).text.text()});
+    }
+  }
+  tree.merge.reset();
+}
+
+// A conflict shown again gets its set-aside result back at once; the read that follows keeps it
+// (or, when the file changed on disk meanwhile, keeps it and says so).
+void take_back(Ruvo& tree, TreeContext& cx) {
+  ShownChange& shown = *tree.selected_change;
+  if (shown.kind != diff::ChangeKind::Conflicted) return;
+  OpenRepo* repo = tree::find_repo(tree, shown.repo);
+  if (!repo) return;
+  auto kept = repo->kept_merges.find(shown.path);
+  if (kept == repo->kept_merges.end()) return;
+  shown.view = tree::TextConflict{kept->second.merge.source};
+  tree.merge = std::move(kept->second.merge);
+  pick::set_result_text(tree, std::move(kept->second.result), cx);
+  repo->kept_merges.erase(kept);
+}
+
+}  // namespace
+
+bool result_unsaved(const Ruvo& tree, ulvo_gui::App& app) {
+  return tree.merge && tree.result_editor.read(app).text.text() != tree.merge->loaded_text;
+}
+
+}  // namespace ulvo_tree::kept_merges
+
+namespace ulvo_tree::tree {
+
+void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind, TreeContext& cx) {
+  if (!tree.selected_change || !kept_merges::same_change(*tree.selected_change, id, path, kind)) {
+    kept_merges::set_aside(tree, cx);
+    tree.selected_change = ShownChange{.path = std::move(path), .repo = id, .kind = kind};
+    kept_merges::take_back(tree, cx);
+  }
+  load_change_view(tree, cx);
+  cx.notify();
+}
+
+void forget_settled_merges(Ruvo& tree, RepoId id) {
+  OpenRepo* repo = find_repo(tree, id);
+  const auto* listed = repo ? std::get_if<status::WorkStatus>(&repo->status) : nullptr;
+  if (!listed) return;
+  auto unmerged = [&](const std::string& path) {
+    for (const auto& entry : listed->entries)
+      if (entry.path == path && std::holds_alternative<status::Conflicted>(entry.kind)) return true;
+    return false;
+  };
+  std::erase_if(repo->kept_merges, [&](const auto& kept) { return !unmerged(kept.first); });
+  std::erase_if(repo->saved_merges, [&](const std::string& path) { return !unmerged(path); });
+}
+
+}  // namespace ulvo_tree::tree

@@ -1,0 +1,17 @@
+#pragma once
+// The merge results of conflicted files while the user moves between changes: the shown
+// conflict's unsaved result is set aside per path in its repository when another change is
+// shown, and taken back, with the merge's choices, when the file is shown again. Showing the
+// change that stands already only reads it again. (`show_change` and `forget_settled_merges`
+// are declared with the reads the workspace calls.)
+//
+//   tree::show_change(tree, id, "f.txt", diff::ChangeKind::Conflicted, cx);   // a row click
+
+#include "apps/ulvo-tree/src/workspace/tree.h"
+
+namespace ulvo_tree::kept_merges {
+
+// Whether the result editor holds edits or takes since the merge's text was loaded or saved.
+bool result_unsaved(const tree::Ruvo& tree, ulvo_gui::App& app);
+
+}  // namespace ulvo_tree::kept_merges
