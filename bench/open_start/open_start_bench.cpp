@@ -49,8 +49,8 @@ constexpr auto kStartLimit = std::chrono::seconds(40);
 constexpr auto kPoll = std::chrono::milliseconds(2);
 // The History tab, from the main window's top left corner, in pixels at scale 1: the second of the
 // sidebar's four tabs.
-constexpr int kHistoryTabX = 120;
-constexpr int kHistoryTabY = 62;
+constexpr int kHistoryTabX = 64;
+constexpr int kHistoryTabY = 109;
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
