@@ -211,7 +211,8 @@ std::optional<Start> one_start(const fs::path& repo, const ulvo_test::VirtualDis
   std::optional<double> opened_at, status_at, history_at;
   long long ticks = -1;
   auto last_busy = started;
-  bool clicked = false;
+  bool chosen = false;  // the tab strip said that History was chosen
+  auto clicked_at = started;
   for (;;) {
     std::this_thread::sleep_for(kPoll);
     const auto now = Clock::now();
@@ -236,11 +237,14 @@ std::optional<Start> one_start(const fs::path& repo, const ulvo_test::VirtualDis
         status_at = at;
       } else if (text.starts_with("tree: history shows ")) {
         history_at = at;
+      } else if (text.starts_with("tabs tree-side: history")) {
+        chosen = true;
       }
     });
-    if (history && display && start.repo_frame && !clicked) {
+    // A click that came before the tab strip could take it is given again.
+    if (history && display && start.repo_frame && !chosen && now - clicked_at >= std::chrono::milliseconds(100)) {
       click_history_tab(*display);
-      clicked = true;
+      clicked_at = now;
     }
     const bool seen_all = start.change_rows && (!history || start.history_rows);
     if (seen_all && now - last_busy >= kQuiet) break;
