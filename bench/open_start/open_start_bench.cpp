@@ -320,7 +320,7 @@ double floor_ms(const fs::path& repo, const std::vector<std::string>& args) {
 const GitRun* first_run(const std::vector<GitRun>& runs, std::string_view command) {
   for (const auto& run : runs)
     for (const auto& arg : run.args) {
-      if (arg.starts_with("-")) continue;
+      if (arg.starts_with("-") || arg.find('=') != std::string::npos) continue;  // options and -c settings
       if (arg == command) return &run;
       break;
     }
