@@ -140,13 +140,13 @@ std::vector<GitRun> read_runs(const fs::path& file, Clock::time_point started) {
   std::ifstream in(file);
   const long long origin = std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count();
   for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> parts;
-    std::size_t at = line.find(' ');
-    const std::size_t second = line.find(' ', at + 1);
-    const std::size_t args_at = line.find('\x1f', second);
+    // "start end" and then each argument after a unit separator.
+    const std::size_t at = line.find(' ');
+    const std::size_t args_at = line.find('\x1f', at);
+    if (at == std::string::npos) continue;
     GitRun run;
     run.start_ms = static_cast<double>(std::stoll(line.substr(0, at)) - origin) / 1e6;
-    run.end_ms = static_cast<double>(std::stoll(line.substr(at + 1, second - at - 1)) - origin) / 1e6;
+    run.end_ms = static_cast<double>(std::stoll(line.substr(at + 1, args_at - at - 1)) - origin) / 1e6;
     for (std::size_t from = args_at; from != std::string::npos;) {
       const std::size_t next = line.find('\x1f', from + 1);
       run.args.push_back(line.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1));
@@ -370,6 +370,7 @@ int main(int argc, char** argv) {
   const GitRun* status = first_run(runs, "status");
   const GitRun* log = first_run(runs, "log");
   if (!status || !log) {
+    print_runs("git runs of the last start with History chosen", runs);
     std::fprintf(stderr, "open_start: the History start ran no status or no log\n");
     return 1;
   }
