@@ -503,6 +503,8 @@ void Window::draw() {
     std::swap(rendered_, rendering_);
   });
   surface_->present(scene_);
+  // What a start-up or frame-rate measurement reads from outside: when each frame reached the screen.
+  ulvo_base::log::debug(kLogTarget, "window: frame {} shown", frame_);
 }
 
 void Window::prepaint_deferred() {

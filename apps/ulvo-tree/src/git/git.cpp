@@ -106,17 +106,20 @@ Result<std::string> run_git_with_input(const GitProgram& program, const std::fil
   return check_git_output(args, std::move(*output));
 }
 
-Result<GitProgram> find_git() {
+Result<LocatedProgram> locate_git_program() {
   auto located = ulvo_platform::git::locate_git();
   if (!located) return located.error();
-  const std::filesystem::path& path = located->path;
-  std::string shown = ulvo_base::utf8_lossy(path.native());
-  if (!names_regular_file(path)) {
+  if (!names_regular_file(located->path)) {
     return Error(ErrorKind::NotFound,
-                 fmt::format("no Git at {} ({})", shown,
+                 fmt::format("no Git at {} ({})", ulvo_base::utf8_lossy(located->path.native()),
                              located->app_copy ? "run scripts/build-git.sh" : "check ULVO_GIT or the Git setting"));
   }
-  Result<std::string> version = located->app_copy
+  return LocatedProgram{GitProgram{located->path}, located->app_copy};
+}
+
+Result<GitProgram> check_git_program(const LocatedProgram& located) {
+  const std::filesystem::path& path = located.program.path;
+  Result<std::string> version = located.app_copy
                                     ? [&]() -> Result<std::string> {
                                         auto probed = ulvo_platform::git::probe_git_version(path);
                                         if (!probed) return probed.error();
@@ -124,8 +127,15 @@ Result<GitProgram> find_git() {
                                       }()
                                     : ulvo_platform::git::check_git_version(path);
   if (!version) return version.error();
-  ulvo_base::log::info(kTarget, "tree: {} at {} ({})", *version, shown, located->app_copy ? "bundled" : "system");
-  return GitProgram{path};
+  ulvo_base::log::info(kTarget, "tree: {} at {} ({})", *version, ulvo_base::utf8_lossy(path.native()),
+                       located.app_copy ? "bundled" : "system");
+  return located.program;
+}
+
+Result<GitProgram> find_git() {
+  auto located = locate_git_program();
+  if (!located) return located.error();
+  return check_git_program(*located);
 }
 
 }  // namespace ulvo_tree::git

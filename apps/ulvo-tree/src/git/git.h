@@ -18,8 +18,18 @@ struct GitProgram {
   std::filesystem::path path;
 };
 
-// Locates git, tests that the file is there and reads its version (a git the user named must be
-// new enough; the copy that comes with the program is trusted).
+// A git located and seen to be a file, whose version has not been read yet.
+struct LocatedProgram {
+  GitProgram program;
+  bool app_copy = false;  // the copy that comes with the program, not one the user named
+};
+
+// Locates git and tests that the file is there, without running it.
+ulvo_base::Result<LocatedProgram> locate_git_program();
+// Reads the version of a located git (a git the user named must be new enough; the copy that
+// comes with the program is trusted) and logs it. Runs git: keep it off the UI thread.
+ulvo_base::Result<GitProgram> check_git_program(const LocatedProgram& located);
+// Both: locates git, tests that the file is there and reads its version.
 ulvo_base::Result<GitProgram> find_git();
 
 // Standard output of a run with empty input; any exit but 0 is an error.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -78,6 +79,55 @@ Result<std::filesystem::path> real_path(const std::string& path) {
   return std::filesystem::path(resolved.get());
 }
 
+// The four folders' texts of an open: whether the repository is bare, its top folder, git
+// directory and common directory.
+struct RepoTexts {
+  std::string bare, top, git_dir, common;
+};
+
+// The four questions asked one by one, each run's failure ending the open: the bare check comes
+// first so that a bare repository gets its own text, not the failure of --show-toplevel.
+Result<RepoTexts> ask_one_by_one(const git::GitProgram& program, const std::filesystem::path& folder) {
+  RepoTexts texts;
+  auto bare = rev_parse_text(program, folder, {"rev-parse", "--is-bare-repository"});
+  if (!bare) return bare.error();
+  texts.bare = std::move(*bare);
+  if (texts.bare == "true") return texts;
+  auto top = rev_parse_text(program, folder, {"rev-parse", "--show-toplevel"});
+  if (!top) return top.error();
+  auto git_dir = rev_parse_text(program, folder, {"rev-parse", "--absolute-git-dir"});
+  if (!git_dir) return git_dir.error();
+  auto common = rev_parse_text(program, folder, {"rev-parse", "--path-format=absolute", "--git-common-dir"});
+  if (!common) return common.error();
+  texts.top = std::move(*top);
+  texts.git_dir = std::move(*git_dir);
+  texts.common = std::move(*common);
+  return texts;
+}
+
+// The four questions in one run, which answers them a line each in the order asked; nothing when
+// that run fails or its answer is not four such lines (a path holding a line feed), so that the
+// runs one by one give the answer and every error exactly as they always did. A bare repository
+// fails here, at --show-toplevel.
+std::optional<RepoTexts> ask_at_once(const git::GitProgram& program, const std::filesystem::path& folder) {
+  auto output = ulvo_base::run(ulvo_platform::git::git_command(
+      program.path, folder,
+      {"rev-parse", "--is-bare-repository", "--show-toplevel", "--absolute-git-dir", "--path-format=absolute",
+       "--git-common-dir"}));
+  if (!output || !output->status.success()) return std::nullopt;
+  auto text = output_text(output->out);
+  if (!text) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text->find('\n', at);
+    lines.push_back(text->substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (lines.size() != 4 || lines[0] != "false") return std::nullopt;
+  return RepoTexts{std::move(lines[0]), std::move(lines[1]), std::move(lines[2]), std::move(lines[3])};
+}
+
 }  // namespace
 
 Result<std::string> decode_utf8(std::string_view bytes) {
@@ -99,27 +149,22 @@ Result<std::string> output_text(std::string_view bytes) {
 }
 
 Result<RepoPaths> open_repo(const git::GitProgram& program, const std::filesystem::path& folder) {
-  // The bare check comes first so that a bare repository gets its own text, not the failure of
-  // --show-toplevel.
-  auto bare = rev_parse_text(program, folder, {"rev-parse", "--is-bare-repository"});
-  if (!bare) return bare.error();
-  if (*bare == "true") return Error(ErrorKind::Unsupported, fmt::format("{} is a bare repository", shown(folder)));
-
-  auto top = rev_parse_text(program, folder, {"rev-parse", "--show-toplevel"});
-  if (!top) return top.error();
-  auto git_dir = rev_parse_text(program, folder, {"rev-parse", "--absolute-git-dir"});
-  if (!git_dir) return git_dir.error();
-  auto common = rev_parse_text(program, folder, {"rev-parse", "--path-format=absolute", "--git-common-dir"});
-  if (!common) return common.error();
+  std::optional<RepoTexts> texts = ask_at_once(program, folder);
+  if (!texts) {
+    auto asked = ask_one_by_one(program, folder);
+    if (!asked) return asked.error();
+    texts = std::move(*asked);
+  }
+  if (texts->bare == "true") return Error(ErrorKind::Unsupported, fmt::format("{} is a bare repository", shown(folder)));
 
   RepoPaths paths;
-  auto real_top = real_path(*top);
+  auto real_top = real_path(texts->top);
   if (!real_top) return real_top.error();
   paths.work_tree = std::move(*real_top);
-  auto real_git_dir = real_path(*git_dir);
+  auto real_git_dir = real_path(texts->git_dir);
   if (!real_git_dir) return real_git_dir.error();
   paths.git_dir = std::move(*real_git_dir);
-  auto real_common = real_path(*common);
+  auto real_common = real_path(texts->common);
   if (!real_common) return real_common.error();
   paths.common_dir = std::move(*real_common);
 

@@ -26,6 +26,14 @@ void put_text(const asks::Input& input, const std::string& value, ulvo_gui::App&
 
 std::string trimmed(const std::string& value) { return std::string(ulvo_base::trim_unicode_whitespace(value)); }
 
+// An identity read ended: the one asked for meanwhile, if any, starts now.
+void finish_identity_read(Ruvo& tree, RepoId id, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  repo->identity_reading = false;
+  if (std::exchange(repo->identity_read_again, false)) load_identity(tree, id, cx);
+}
+
 }  // namespace
 
 void commit_inputs(Ruvo& tree, TreeContext& cx) {
@@ -93,14 +101,29 @@ void load_identity(Ruvo& tree, RepoId id, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   OpenRepo* repo = find_repo(tree, id);
   if (!git || !repo) return;
+  // One read at a time: the configuration may change after the running read took its values, so
+  // a read asked for meanwhile runs once after it, however often it was asked.
+  if (repo->identity_reading) {
+    repo->identity_read_again = true;
+    return;
+  }
+  repo->identity_reading = true;
   // The old identity stays shown until the new read is stored.
   const std::uint64_t generation = ++repo->identity_generation;
   auto read = [git = *git, folder = repo->paths.work_tree] { return value_or_text(committing::read_identity(git, folder)); };
   read_in_background(read,
                      [id, generation](Ruvo& state, IdentityRead identity, TreeContext& tcx) {
                        store_identity(state, id, generation, std::move(identity), tcx);
+                       finish_identity_read(state, id, tcx);
                      },
                      cx);
+}
+
+void ask_identity(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const OpenRepo* repo = find_repo(tree, id);
+  // A status read on its way ends with an identity read, which starts after this ask.
+  if (repo && repo->reading) return;
+  load_identity(tree, id, cx);
 }
 
 void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, IdentityRead read, TreeContext& cx) {

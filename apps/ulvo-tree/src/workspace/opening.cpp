@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -90,16 +91,21 @@ bool refuse_without_git(Ruvo& tree, TreeContext& cx) {
 
 using OpenStep = std::function<void(Ruvo&, TreeContext&)>;
 
-// Runs the end of open number `ticket` once every open asked for before it has ended.
-void finish_in_order(Ruvo& tree, std::uint64_t ticket, OpenStep finish, TreeContext& cx) {
+// Runs the ends of the opens whose turn it is: each once every open asked for before it has
+// ended, and none while git's version is still being read.
+void finish_waiting_opens(Ruvo& tree, TreeContext& cx) {
   auto& order = tree.open_order;
-  order.waiting.emplace(ticket, std::move(finish));
-  while (!order.waiting.empty() && order.waiting.begin()->first == order.done + 1) {
+  while (!tree.git_checking && !order.waiting.empty() && order.waiting.begin()->first == order.done + 1) {
     OpenStep next = std::move(order.waiting.begin()->second);
     order.waiting.erase(order.waiting.begin());
     ++order.done;
-    next(tree, cx);
+    if (!refuse_without_git(tree, cx)) next(tree, cx);
   }
+}
+
+void finish_in_order(Ruvo& tree, std::uint64_t ticket, OpenStep finish, TreeContext& cx) {
+  tree.open_order.waiting.emplace(ticket, std::move(finish));
+  finish_waiting_opens(tree, cx);
 }
 
 void show_found(Ruvo& tree, Probe found, TreeContext& cx) {
@@ -253,7 +259,23 @@ void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) {
   tree.repos.push_back(std::move(added));
   switch_repo(tree, id, cx);
   refresh_repo(tree, id, cx);
-  load_identity(tree, id, cx);
+  ask_identity(tree, id, cx);
+}
+
+void check_git(Ruvo& tree, git::LocatedProgram located, TreeContext& cx) {
+  tree.git_checking = true;
+  auto check = [located = std::move(located)] { return value_or_text(git::check_git_program(located)); };
+  read_in_background(check,
+                     [](Ruvo& state, GitLocation checked, TreeContext& tcx) {
+                       state.git_checking = false;
+                       if (const auto* failure = std::get_if<std::string>(&checked)) {
+                         ulvo_base::log::error(kLogTarget, "tree: {}", *failure);
+                       }
+                       state.git = std::move(checked);
+                       finish_waiting_opens(state, tcx);
+                       tcx.notify();
+                     },
+                     cx);
 }
 
 void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {

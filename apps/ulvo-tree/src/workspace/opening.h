@@ -29,6 +29,9 @@ void open_folder(Ruvo& tree, std::filesystem::path path, TreeContext& cx);
 // Creates the folder (with its parents) when needed, runs `git init` in it and opens it.
 void init_repo(Ruvo& tree, std::filesystem::path folder, TreeContext& cx);
 void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx);
+// Reads the located git's version in the background; opens asked meanwhile end once it is known,
+// refused as without git when it failed.
+void check_git(Ruvo& tree, git::LocatedProgram located, TreeContext& cx);
 // Makes `to` current (none: no repository), carrying the commit draft along.
 void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx);
 // Closes the repository, or refuses with a toast while it has jobs running or waiting.

@@ -74,6 +74,7 @@ void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx)
     repo->status = ReadFailed{*failure};
   } else {
     repo->status = std::get<status::WorkStatus>(std::move(result));
+    ulvo_base::log::debug(kLogTarget, "tree: status of {} read", repo->paths.work_tree.string());
   }
   ++repo->status_reads;
   const bool again = repo->read_again;

@@ -36,8 +36,11 @@ void forget_settled_merges(Ruvo& tree, RepoId id);
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
 // Shows the history of `path` (relative to the current work tree) in the file view.
 void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
-// The commit identity, into the repository's `identity`.
+// The commit identity, into the repository's `identity`; one read at a time per repository.
 void load_identity(Ruvo& tree, RepoId id, TreeContext& cx);
+// As load_identity, unless a status read of the repository is on its way: it ends with an
+// identity read, which answers this ask too.
+void ask_identity(Ruvo& tree, RepoId id, TreeContext& cx);
 // Stashes, remotes, worktrees, submodules, LFS files and reflog, into `places` (places_state.cpp).
 void load_places(Ruvo& tree, RepoId id, TreeContext& cx);
 // Stops the clone and every repository's network run.

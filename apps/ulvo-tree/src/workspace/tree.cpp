@@ -24,10 +24,14 @@ using ulvo_ui::i18n::tr;
 
 namespace {
 
-GitLocation locate_git() {
-  auto found = git::find_git();
-  if (found) return *found;
-  const std::string failure = found.error().chain();
+// The git to use, found without running it; its version is read beside the window's first frame.
+GitLocation locate_git(std::optional<git::LocatedProgram>& to_check) {
+  auto located = git::locate_git_program();
+  if (located) {
+    to_check = *located;
+    return located->program;
+  }
+  const std::string failure = located.error().chain();
   ulvo_base::log::error(kLogTarget, "tree: {}", failure);
   return failure;
 }
@@ -94,7 +98,7 @@ void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
       changed.app().defer([weak](ulvo_gui::App& owner) {
         if (auto alive = weak.upgrade()) {
           alive.update(owner, [](Ruvo& ruvo, TreeContext& tcx) {
-            if (ruvo.current) load_identity(ruvo, *ruvo.current, tcx);
+            if (ruvo.current) ask_identity(ruvo, *ruvo.current, tcx);
           });
         }
       });
@@ -117,8 +121,9 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
   auto folder = ulvo_platform::apps::app_dir(app);
   if (!folder) ulvo_platform::startup::report_startup_failure(app, folder.error().chain());
   const fs::path recent_path = *folder / "recent.json";
+  std::optional<git::LocatedProgram> to_check;
   auto tree = cx.new_entity<Ruvo>([&](TreeContext&) {
-    Ruvo state{.git = locate_git()};
+    Ruvo state{.git = locate_git(to_check)};
     state.recent_path = recent_path;
     state.commit_subject = single_line("tree.commit.subject", window, cx);
     state.commit_body = multi_line("tree.commit.body", window, cx);
@@ -127,7 +132,10 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
     state.tools = tools::read_tools(*folder / "tools.json");
     return state;
   });
-  tree.update(cx, [&](Ruvo& state, TreeContext&) { state.changes = changes::changes_new(tree, cx); });
+  tree.update(cx, [&](Ruvo& state, TreeContext& tcx) {
+    state.changes = changes::changes_new(tree, cx);
+    if (to_check) check_git(state, std::move(*to_check), tcx);
+  });
   read_recent_list(tree, recent_path, cx);
   follow_window(tree, window, cx);
   report_unreadable_git_setting(cx);

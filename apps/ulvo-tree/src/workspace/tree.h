@@ -238,6 +238,8 @@ struct OpenRepo {
   bool reading = false;     // a status read is in flight
   bool read_again = false;  // and another was asked for meanwhile
   bool job_running = false;
+  bool identity_reading = false;     // an identity read is in flight
+  bool identity_read_again = false;  // and another was asked for meanwhile
   // The History list as read so far, one commit row each, and its lanes laid out page by page
   // (no rows while a search is shown); the picked commits of History and of the Repository tab.
   ulvo_components::git::pages::PagedList<ulvo_components::git::commits::CommitEntry> commit_items;
@@ -272,6 +274,8 @@ struct OpenOrder {
 
 struct Ruvo {
   GitLocation git;
+  // The located git's version is being read: opens probe beside it but end only after it.
+  bool git_checking = false;
   std::optional<RepoId> current;
   std::optional<ShownChange> selected_change;
   std::optional<FileView> look;

@@ -146,6 +146,29 @@ TEST_F(ChangesTab, TheIdentityLineShowsItsThreeFormsAndTheSigningFormat) {
   EXPECT_TRUE(std::holds_alternative<asks::Identity>(*tree().ask));
 }
 
+// The open, the end of its status read and the window's activation each ask for the identity;
+// one read answers them all at open, and one more follows a change made outside and an activation.
+TEST_F(ChangesTab, OneIdentityReadAtOpenAndOneAfterAnOutsideChangeAndAnActivation) {
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.git({"config", "user.name", "Ada Lovelace"});
+  repo.git({"config", "user.email", "ada@example.org"});
+  auto identity_runs = [&] {
+    return run_log_.runs_where([](std::string_view run) {
+      return run.find("user.name") != std::string_view::npos || run.find("user.email") != std::string_view::npos;
+    });
+  };
+  open(repo.dir());
+  EXPECT_THAT(identity_runs(), ::testing::ElementsAre(::testing::HasSubstr("user.name"), ::testing::HasSubstr("user.email")));
+  EXPECT_TRUE(w->accessible_named("Ada Lovelace <ada@example.org>"));
+
+  repo.git({"config", "user.name", "Ada King"});
+  w->window().set_active(false);
+  w->window().set_active(true);
+  settle();
+  EXPECT_THAT(identity_runs(), ::testing::ElementsAre(::testing::HasSubstr("user.name"), ::testing::HasSubstr("user.email")));
+  EXPECT_TRUE(w->accessible_named("Ada King <ada@example.org>"));
+}
+
 TEST_F(ChangesTab, AFailedStatusShowsNeitherTheListNorTheCommitBox) {
   repo.commit_file("a.txt", "a\n", "first");
   repo.write("a.txt", "b\n");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
@@ -73,6 +77,58 @@ TEST_F(RepoOpen, AFolderOutsideAnyRepositoryFailsWithGitsText) {
   ASSERT_FALSE(paths.ok());
   EXPECT_EQ(paths.error().kind(), ErrorKind::Other);
   EXPECT_TRUE(paths.error().text().starts_with("git rev-parse (exit status: 128):\n")) << paths.error().text();
+}
+
+// The git runs of an open, through a git that logs each run's arguments, and its answer: one
+// rev-parse run for a repository; a bare one, a folder outside any repository and a missing
+// folder give the texts of the bare check run alone.
+TEST_F(RepoOpen, OneRunAnswersAnOpenAndEveryFailureKeepsTheTextOfTheBareCheck) {
+  ulvo_test::TempDir dir;
+  const std::filesystem::path runs = dir / "runs";
+  ulvo_test::write_fake_git(dir / "git", "echo \"$*\" >> '" + runs.string() + "'\nexec '" + ulvo_test::test_git() +
+                                             "' \"$@\"\n");
+  const git::GitProgram logged{dir / "git"};
+  ulvo_test::TestRepo repo;
+  ulvo_test::TestRepo bare([] { ulvo_test::RepoOptions options; options.bare = true; return options; }());
+  ulvo_test::TempDir plain;
+  const std::string at_once =
+      "rev-parse --is-bare-repository --show-toplevel --absolute-git-dir --path-format=absolute --git-common-dir";
+  const std::string bare_check = "rev-parse --is-bare-repository";
+  struct Case {
+    std::string name;
+    std::filesystem::path folder;
+    std::vector<std::string> runs;
+    std::string error;  // empty: the repository opens
+  };
+  auto alone = [&](const std::filesystem::path& folder) {
+    auto checked = git::run_git(program_, folder, {"rev-parse", "--is-bare-repository"});
+    return checked ? std::string() : checked.error().chain();
+  };
+  const std::vector<Case> cases{
+      {"a work tree", repo.dir(), {at_once}, ""},
+      {"a bare repository", bare.dir(), {at_once, bare_check}, bare.dir().string() + " is a bare repository"},
+      {"a folder outside any repository", plain.path(), {at_once, bare_check}, alone(plain.path())},
+      // git never starts in a folder that is not there, so nothing logs a run.
+      {"a missing folder", plain / "missing", {}, alone(plain / "missing")},
+  };
+  for (const auto& one : cases) {
+    std::filesystem::remove(runs);
+    auto paths = open_repo(logged, one.folder);
+    std::vector<std::string> ran;
+    if (std::filesystem::exists(runs)) {
+      std::istringstream lines(ulvo_test::read_file(runs));
+      for (std::string line; std::getline(lines, line);) ran.push_back(line);
+    }
+    EXPECT_EQ(ran, one.runs) << one.name;
+    if (one.error.empty()) {
+      ASSERT_TRUE(paths.ok()) << one.name << ": " << paths.error().chain();
+      EXPECT_EQ(*paths, (RepoPaths{real(repo.dir()), real(repo / ".git"), real(repo / ".git")})) << one.name;
+    } else {
+      ASSERT_FALSE(paths.ok()) << one.name;
+      EXPECT_EQ(paths.error().chain(), one.error) << one.name;
+    }
+  }
+  EXPECT_TRUE(alone(plain.path()).starts_with("git rev-parse (exit status: 128):\n")) << alone(plain.path());
 }
 
 TEST(OutputText, RemovesOnlyLineFeedsAndChecksUtf8) {

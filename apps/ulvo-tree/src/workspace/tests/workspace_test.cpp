@@ -285,6 +285,47 @@ TEST(WorkspaceTest, AnUnreadableGitSettingCountsAsNoneAndIsRecordedForTheSetting
   }
 }
 
+// The version check runs beside the first open: this git answers --version only once the open's
+// probe has started, which a check standing before the open would wait for in vain.
+TEST(WorkspaceTest, TheVersionCheckRunsBesideTheFirstOpenWhichEndsAfterIt) {
+  Workspace ws;
+  const std::string git = "'" + ulvo_test::test_git() + "'";
+  const std::string log_file = "'" + ws.git_log.string() + "'";
+  ulvo_test::write_fake_git(ws.dir / "git" / "git",
+                            "echo \"$*\" >> " + log_file + "\n"
+                            "if [ \"$1\" = --version ]; then\n"
+                            "  for i in $(seq 100); do grep -q '^rev-parse' " + log_file + " && exec " + git + " \"$@\"; sleep 0.1; done\n"
+                            "  exit 1\n"
+                            "fi\n"
+                            "exec " + git + " \"$@\"\n");
+  ulvo_test::TestRepo repo;
+  ws.open({repo.dir().string()});
+  const std::vector<std::string> runs = ws.runs("");
+  EXPECT_THAT(runs, ::testing::Contains("--version"));
+  EXPECT_THAT(runs, ::testing::Contains(StartsWith("rev-parse")));
+  EXPECT_TRUE(std::holds_alternative<git::GitProgram>(ws.tree().git));
+  EXPECT_EQ(ws.tabs().size(), 1u);
+  EXPECT_TRUE(ws.toasts().empty());
+}
+
+// A git found too old once the window stands: the open asked meanwhile is refused as without git.
+TEST(WorkspaceTest, AnOpenAskedWhileTheVersionIsReadIsRefusedWhenTheGitIsTooOld) {
+  Workspace ws;
+  ulvo_test::write_fake_git(ws.dir / "git" / "git", "echo 'git version 2.39.9'\n");
+  ulvo_test::TestRepo repo;
+  ulvo_test::LogCapture log;
+  ws.open({repo.dir().string()});
+  EXPECT_TRUE(std::holds_alternative<std::string>(ws.tree().git));
+  EXPECT_TRUE(ws.tabs().empty());
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts()[0], StartsWith("Git is not available: "));
+  EXPECT_TRUE(ws.w->harness.bounds("tree-no-git"));
+  std::vector<std::string> errors;
+  for (const auto& record : log.records())
+    if (record.level == ulvo_base::log::Level::Error) errors.push_back(record.message);
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("is older than 2.40")));
+}
+
 TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   Workspace ws;
   ulvo_test::TestRepo a, b;
