@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/ulvo-gui/dispatch.h"
+#include "libs/ulvo-gui/testing/platform_events.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/settings/tests/settings_window_fixture.h"
@@ -56,6 +57,49 @@ TEST_F(SettingsWindowTest, TheSettingsCommandOpensOneWindowAndAClosedOneIsOpened
   settle();
   EXPECT_EQ(ulvo_gui::windows(app()).size(), 2u);
   EXPECT_NE(app().global<SettingsWindow>().window, first);
+}
+
+// The window opened by the command, closed as the user closes it, through its platform window:
+// the × of its title bar, Ctrl+W or Escape (with the focus on the page or in the author field,
+// which takes neither key). It alone closes, and the main window still opens it again.
+TEST_F(SettingsWindowTest, ItsCloseButtonCtrlWOrEscapeClosesItAloneAndItOpensAgain) {
+  open();
+  install_settings_listener(App::UlvoTree, app());
+  const ulvo_gui::WindowId main_window = w->window().id();
+  struct Case {
+    const char* how;
+    bool in_field;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : {Case{"close button", false}, Case{"secondary-w", false}, Case{"escape", false},
+                          Case{"secondary-w", true}, Case{"escape", true}}) {
+      SCOPED_TRACE(std::string(c.how) + (c.in_field ? " in the author field" : "") + " round " + std::to_string(round));
+      ulvo_test::LogCapture log;
+      ulvo_gui::dispatch_action(w->window(), office::OpenSettings{});
+      settle();
+      const ulvo_gui::WindowId id = app().global<SettingsWindow>().window;
+      ulvo_gui::Window* settings = ulvo_gui::find_window(app(), id);
+      ASSERT_NE(settings, nullptr);
+      ASSERT_NE(id, main_window);
+      if (c.in_field) {
+        const auto field = settings->bounds_of(ulvo_gui::ElementId("settings-author"));
+        ASSERT_TRUE(field);
+        ulvo_gui::testing::platform_click(*settings, field->center(), w->harness);
+      }
+      if (std::string_view(c.how) == "close button") {
+        const auto close = settings->bounds_of(ulvo_gui::ElementId("Close"));
+        ASSERT_TRUE(close);
+        ulvo_gui::testing::platform_click(*settings, close->center(), w->harness);
+        EXPECT_THAT(log.messages(), Contains("window controls: Close"));
+      } else {
+        ulvo_gui::testing::platform_keystroke(*settings, c.how, w->harness);
+      }
+      settle();
+      EXPECT_EQ(ulvo_gui::find_window(app(), id), nullptr);
+      ASSERT_NE(ulvo_gui::find_window(app(), main_window), nullptr);
+      EXPECT_EQ(ulvo_gui::windows(app()).size(), 1u);
+    }
+  }
 }
 
 TEST_F(SettingsWindowTest, ThePageListFollowsTheAppAndAnUnknownPageShowsGeneral) {
