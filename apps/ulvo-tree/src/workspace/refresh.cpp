@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
 
@@ -74,6 +75,7 @@ void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx)
     repo->status = ReadFailed{*failure};
   } else {
     repo->status = std::get<status::WorkStatus>(std::move(result));
+    follow_head_for_amend(tree, *repo, std::get<status::WorkStatus>(repo->status).oid, cx);
   }
   ++repo->status_reads;
   const bool again = repo->read_again;

@@ -215,6 +215,7 @@ struct OpenRepo {
   // The commit draft of this repository while another one is current.
   std::string saved_subject, saved_body;
   std::optional<std::pair<std::string, std::string>> saved_amend_kept;
+  std::string saved_amend_oid;
   bool saved_amend = false;
   std::optional<SelectedRef> selected_ref;
   // The network job whose git runs now.
@@ -265,6 +266,8 @@ struct Ruvo {
   // The clone in progress; at most one per window.
   std::optional<CloneRun> clone;
   std::optional<std::pair<std::string, std::string>> amend_kept;  // subject, body
+  // The commit whose message amend read into the inputs; empty until the read is back.
+  std::string amend_oid;
   // The shown conflict's state while a text conflict is shown.
   std::optional<conflict::MergeState> merge;
   ulvo_gui::FocusHandle focus;
@@ -307,8 +310,10 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
 ulvo_gui::AnyView build_tree(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
 
 // The workspace's one way to tell the user of a failure or refusal: a warning "tree: {text}" and
-// a five-second toast of `kind` (0 notice, 2 refusal, 3 failure) in the window's root.
-void report_error(Ruvo& tree, std::string text, std::uint8_t kind, TreeContext& cx);
+// a five-second toast of `kind` (0 notice, 2 refusal, 3 failure) in the window's root, with a
+// button when `action` is given (Retry).
+void report_error(Ruvo& tree, std::string text, std::uint8_t kind, TreeContext& cx,
+                  std::optional<ulvo_components::feedback::toast::ToastAction> action = std::nullopt);
 
 // The git program, or nothing when none was found.
 const git::GitProgram* git_program(const Ruvo& tree);
