@@ -419,6 +419,12 @@ Window::Delivery::~Delivery() {
   app->foreground().post([app, id] { remove_window(*app, id); });
 }
 
+void Window::set_title(std::string title) {
+  if (title == options_.title) return;
+  options_.title = std::move(title);
+  if (QWindow* platform = surface_->platform_window()) platform->setTitle(QString::fromStdString(options_.title));
+}
+
 void Window::refresh() {
   // The first frame, and frames that input asks for, never wait out the interval.
   request_frame(frame_ == 0 || handling_input(app_));

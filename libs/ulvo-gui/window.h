@@ -83,6 +83,9 @@ class Window {
   void close();
   // Closed, and gone once the handler or event that closed it has returned.
   bool closed() const { return closed_; }
+  // The title the window system shows for the window (task bars, window lists: WM_NAME and
+  // _NET_WM_NAME on X11, the toplevel's title on Wayland); `options().title` follows it.
+  void set_title(std::string title);
 
   // While one lives (the surface delivering one of its platform window's events), a close keeps
   // the window and its platform window until the event is done with; the window goes from the
