@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
@@ -177,8 +178,12 @@ void report_tool_error(Ruvo& tree, const ulvo_base::Error& error, TreeContext& c
 void open_in_mark_app(Ruvo& tree, std::string file, TreeContext& cx) {
   auto full = in_current_work_tree(tree, file);
   if (!full) return;
-  auto started = ulvo_platform::apps::launch_app(ulvo_platform::apps::App::UlvoMark, {full->string()});
-  if (!started) tool_toast(tree, started.error().chain(), cx);
+  // Finding and starting the program reads folders and forks: not on the UI thread.
+  read_in_background([path = full->string()] { return ulvo_platform::apps::launch_app(ulvo_platform::apps::App::UlvoMark, {path}); },
+                     [](Ruvo& state, ulvo_base::Status started, TreeContext& tcx) {
+                       if (!started) tool_toast(state, started.error().chain(), tcx);
+                     },
+                     cx);
 }
 
 void open_terminal(Ruvo& tree, TreeContext& cx) {

@@ -221,7 +221,10 @@ TEST(ExternalToolsTest, ShowInFolderFromTheMenuBarTheTerminalAndUlvoMark) {
   ulvo_gui::dispatch_action(ws.w->window(), OpenTerminal{});
   ws.settle();
   EXPECT_THAT(log.messages(tools::kLogTarget), ElementsAre("tree: terminal at " + real(repo.dir()).string()));
-  ws.act([](Ruvo& state, TreeContext& cx) { open_in_mark_app(state, "README.md", cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) {
+    open_in_mark_app(state, "README.md", cx);
+    EXPECT_EQ(ws.toasts().size(), 1u) << "the program is looked for off the UI thread";
+  });
   EXPECT_THAT(ws.toasts(), ElementsAre("Could not open it: opening a terminal is not built on this platform",
                                        "Could not open it: UlvoMark is not installed"));
 
