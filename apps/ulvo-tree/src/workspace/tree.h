@@ -279,6 +279,8 @@ struct Ruvo {
   RepoId next_repo_id = 1;
   OpenOrder open_order;
   std::uint64_t amend_generation = 0;
+  // Number the clean and move-branch preview reads: only the newest one's answer is stored.
+  std::uint64_t clean_request = 0, move_request = 0;
   std::uint64_t look_request = 0;
   std::uint64_t change_read = 0;  // numbers the reads of the shown change
   std::vector<ulvo_gui::Subscription> subscriptions;  // quit hook, search input, activation, close
