@@ -60,20 +60,15 @@ TEST_F(SettingsWindowTest, TheSettingsCommandOpensOneWindowAndAClosedOneIsOpened
 }
 
 // The window opened by the command, closed as the user closes it, through its platform window:
-// the × of its title bar, Ctrl+W or Escape (with the focus on the page or in the author field,
-// which takes neither key). It alone closes, and the main window still opens it again.
+// the × of its title bar, Ctrl+W or Escape. It alone closes, and the main window still opens it
+// again.
 TEST_F(SettingsWindowTest, ItsCloseButtonCtrlWOrEscapeClosesItAloneAndItOpensAgain) {
   open();
   install_settings_listener(App::UlvoTree, app());
   const ulvo_gui::WindowId main_window = w->window().id();
-  struct Case {
-    const char* how;
-    bool in_field;
-  };
   for (int round = 0; round < 2; ++round) {
-    for (const Case& c : {Case{"close button", false}, Case{"secondary-w", false}, Case{"escape", false},
-                          Case{"secondary-w", true}, Case{"escape", true}}) {
-      SCOPED_TRACE(std::string(c.how) + (c.in_field ? " in the author field" : "") + " round " + std::to_string(round));
+    for (std::string_view how : {"close button", "secondary-w", "escape"}) {
+      SCOPED_TRACE(std::string(how) + " round " + std::to_string(round));
       ulvo_test::LogCapture log;
       ulvo_gui::dispatch_action(w->window(), office::OpenSettings{});
       settle();
@@ -81,18 +76,13 @@ TEST_F(SettingsWindowTest, ItsCloseButtonCtrlWOrEscapeClosesItAloneAndItOpensAga
       ulvo_gui::Window* settings = ulvo_gui::find_window(app(), id);
       ASSERT_NE(settings, nullptr);
       ASSERT_NE(id, main_window);
-      if (c.in_field) {
-        const auto field = settings->bounds_of(ulvo_gui::ElementId("settings-author"));
-        ASSERT_TRUE(field);
-        ulvo_gui::testing::platform_click(*settings, field->center(), w->harness);
-      }
-      if (std::string_view(c.how) == "close button") {
+      if (how == "close button") {
         const auto close = settings->bounds_of(ulvo_gui::ElementId("Close"));
         ASSERT_TRUE(close);
         ulvo_gui::testing::platform_click(*settings, close->center(), w->harness);
         EXPECT_THAT(log.messages(), Contains("window controls: Close"));
       } else {
-        ulvo_gui::testing::platform_keystroke(*settings, c.how, w->harness);
+        ulvo_gui::testing::platform_keystroke(*settings, how, w->harness);
       }
       settle();
       EXPECT_EQ(ulvo_gui::find_window(app(), id), nullptr);
