@@ -246,7 +246,7 @@ TEST(Amend, ACommitThatEndsWhileTheMessageIsReadDropsTheRead) {
   Staged staged;
   ws.open({staged.repo.dir().string()});
   ws.draft("Committed", "");
-  ws.slow("log", 0.5);
+  ws.slow("-c", 0.5);  // the log-family reads, the amend read among them
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) {
     commit_inputs(state, cx);

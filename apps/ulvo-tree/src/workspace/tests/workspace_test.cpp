@@ -411,7 +411,9 @@ TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
     ASSERT_TRUE(ws.tree().ask) << lang;
     ASSERT_TRUE(std::holds_alternative<asks::Failed>(*ws.tree().ask)) << lang;
     EXPECT_EQ(std::get<asks::Failed>(*ws.tree().ask).title, "The commit did not go in") << lang;
-    // The same lock check in this locale.
+    // The same lock check in this locale, with no dialog standing (one that stands stays, and
+    // the lock comes as a toast then).
+    ws.act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
     ulvo_test::write_file(repo.dir() / ".git" / "index.lock", "");
     ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
     ASSERT_TRUE(ws.tree().ask) << lang;
