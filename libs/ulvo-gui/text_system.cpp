@@ -342,8 +342,10 @@ struct TextSystem::Impl {
   }
 
   QFont qfont(const Font& font, float pixel_size) {
-    QFont f(QString::fromStdString(font.family));
-    if (!cjk_fallback().isEmpty()) f.setFamilies({QString::fromStdString(font.family), cjk_fallback()});
+    const QString family = QString::fromStdString(font.family);
+    QFont f(family);
+    // Only behind a family that is there: a missing one would make the fallback every text's font.
+    if (!cjk_fallback().isEmpty() && QFontDatabase::hasFamily(family)) f.setFamilies({family, cjk_fallback()});
     f.setPixelSize(pixel_size_of(pixel_size));
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, weight_light, weight_bold)));
     f.setItalic(font.italic);
