@@ -14,6 +14,8 @@ packages=(
   libxcb1-dev xvfb xdotool scrot
   # the font that the UI framework's tests register from bytes
   fonts-dejavu-core
+  # a CJK font the text system falls back to for Chinese, which the bundled fonts lack
+  fonts-wqy-microhei
   # what scripts/build-git.sh needs to build git from source
   dpkg-dev zlib1g-dev libexpat1-dev
 )

@@ -270,6 +270,13 @@ void move_pointer(WindowInteraction& s, Window& window, std::optional<Point> pos
   }
 }
 
+// After a handler ran: whether its window is still open. A window closed by it is gone once the
+// update ended, or stays, closed, until the platform event that carried the input is done with.
+bool still_open(App& app, WindowId id) {
+  Window* window = find_window(app, id);
+  return window && !window->closed();
+}
+
 }  // namespace
 
 bool WindowInput::key_down(Window& window, const KeyDownEvent& event) {
@@ -306,7 +313,7 @@ void WindowInput::mouse_down(Window& window, MouseButton button, Point position,
   App& app = window.app();
   WindowId id = window.id();
   PointerOutcome outcome = route(s, window, MouseDownEvent{button, position, modifiers, s.last_click_count});
-  if (!find_window(app, id)) return;  // a listener closed it
+  if (!still_open(app, id)) return;  // a listener closed it
   if (button == MouseButton::Left && !outcome.stopped && !outcome.default_prevented &&
       window_system_requests(window) == requests)
     press_window_chrome(window, position);
@@ -320,8 +327,8 @@ void WindowInput::mouse_up(Window& window, MouseButton button, Point position, M
   App& app = window.app();
   WindowId id = window.id();
   route(s, window, MouseUpEvent{button, position, modifiers, s.last_click_count});
-  // A click may have closed the window (its Close button): it is gone once the update ended.
-  bool open = find_window(app, id) != nullptr;
+  // A click may have closed the window (its Close button).
+  bool open = still_open(app, id);
   if (button == MouseButton::Left && end_drag(app) && open) window.refresh();
 }
 
@@ -333,7 +340,7 @@ void WindowInput::mouse_move(Window& window, Point position, std::optional<Mouse
   App& app = window.app();
   WindowId id = window.id();
   route(s, window, MouseMoveEvent{position, pressed, modifiers});
-  if (!find_window(app, id)) return;
+  if (!still_open(app, id)) return;
   if (pressed == MouseButton::Left) drag_window_chrome(window);
 }
 

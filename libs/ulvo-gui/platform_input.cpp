@@ -91,7 +91,9 @@ Point point_of(const QPointF& p) { return {static_cast<float>(p.x()), static_cas
 constexpr double notch = 120;
 constexpr float lines_per_notch = 3;
 
+// A closed window asks for no cursor: the input that closed it may still be returning.
 void update_cursor(Window& window, QWindow& platform_window) {
+  if (window.closed()) return;
   Qt::CursorShape shape = shape_of(cursor_style(window));
   if (platform_window.cursor().shape() != shape) platform_window.setCursor(QCursor(shape));
 }
@@ -99,6 +101,8 @@ void update_cursor(Window& window, QWindow& platform_window) {
 }  // namespace
 
 bool deliver_platform_input(Window& window, QWindow& platform_window, QEvent* event) {
+  // Input still queued for a window that has closed goes nowhere.
+  if (window.closed()) return false;
   if (event->type() == QEvent::Enter) {
     on_cursor_changed(window, [&window, &platform_window](CursorStyle) { update_cursor(window, platform_window); });
     return false;

@@ -52,6 +52,18 @@ std::shared_ptr<const ShapedLine> WrappedText::line(std::size_t row) const {
 
 namespace {
 
+// A system family with Chinese glyphs, found once at run time: the bundled fonts have none, and
+// Qt's own fallback from an application font does not always reach one, which leaves boxes.
+const QString& cjk_fallback() {
+  static const QString family = [] {
+    for (const QString& candidate : QFontDatabase::families(QFontDatabase::SimplifiedChinese))
+      if (!QFontDatabase::isPrivateFamily(candidate)) return candidate;
+    return QString();
+  }();
+  return family;
+}
+
+
 // UTF-8 decoded by hand so that every UTF-16 unit maps back to the exact byte it came from; a
 // byte that is not valid UTF-8 becomes one replacement character. An ASCII text, which most long
 // texts are (paths, checksums, minified code), keeps no maps: each unit is its byte.
@@ -330,7 +342,10 @@ struct TextSystem::Impl {
   }
 
   QFont qfont(const Font& font, float pixel_size) {
-    QFont f(QString::fromStdString(font.family));
+    const QString family = QString::fromStdString(font.family);
+    QFont f(family);
+    // Only behind a family that is there: a missing one would make the fallback every text's font.
+    if (!cjk_fallback().isEmpty() && QFontDatabase::hasFamily(family)) f.setFamilies({family, cjk_fallback()});
     f.setPixelSize(pixel_size_of(pixel_size));
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, weight_light, weight_bold)));
     f.setItalic(font.italic);

@@ -73,6 +73,9 @@ class PlatformWindow final : public QWindow {
   }
   void moveEvent(QMoveEvent*) override { report_platform_window_bounds(window_, *this); }
   bool event(QEvent* event) override {
+    // A handler of this event may close the window; it and this platform window stay until the
+    // event is done with.
+    Window::Delivery delivery(window_);
     if (handle_window_service_event(window_, event)) return true;
     if (deliver_platform_input(window_, *this, event)) return true;
     if (event->type() == QEvent::Close) {
@@ -165,7 +168,11 @@ std::unique_ptr<QOpenGLContext> window_opengl_context() {
 class QtSurface final : public WindowSurface {
  public:
   explicit QtSurface(const WindowOptions& options) : options_(options) {}
-  ~QtSurface() override { close(); }
+  ~QtSurface() override {
+    close();
+    qwindow_.reset();
+    context_.reset();
+  }
 
   void attach(Window& window) override {
     window_ = &window;
@@ -242,19 +249,22 @@ class QtSurface final : public WindowSurface {
                            asset_source(window_->app()));
   }
 
+  // The platform window leaves the screen at once, but the object stays until the surface goes:
+  // the close may come from inside one of its own events, which still reads it afterwards.
   void close() override {
+    if (closed_) return;
+    closed_ = true;
     backing_.reset();
     if (qwindow_) qwindow_->destroy();
-    qwindow_.reset();
-    context_.reset();
   }
 
   bool uses_opengl() const override { return context_ != nullptr; }
-  QWindow* platform_window() const override { return qwindow_.get(); }
+  QWindow* platform_window() const override { return closed_ ? nullptr : qwindow_.get(); }
 
  private:
   WindowOptions options_;
   Window* window_ = nullptr;
+  bool closed_ = false;
   std::unique_ptr<QOpenGLContext> context_;
   std::unique_ptr<PlatformWindow> qwindow_;
   std::unique_ptr<QBackingStore> backing_;
@@ -262,6 +272,16 @@ class QtSurface final : public WindowSurface {
 };
 
 WindowRegistry::State& registry(App& app) { return *app.default_global<WindowRegistry>().state; }
+
+// Drops a closed window from the app and tells its observers.
+void remove_window(App& app, WindowId id) {
+  auto& windows = registry(app).windows;
+  auto found = std::find_if(windows.begin(), windows.end(), [&](auto& w) { return w->id() == id; });
+  if (found == windows.end()) return;
+  std::unique_ptr<Window> closing = std::move(*found);
+  windows.erase(found);
+  app.window_closed(id);
+}
 
 }  // namespace
 
@@ -375,15 +395,34 @@ void Window::close() {
   *alive_ = false;
   surface_->close();
   WindowId id = id_;
-  // The window goes once the current handler or frame has returned.
+  // The window goes once the current handler or frame has returned, or, when the close came
+  // from one of its platform window's events, once that event is done with.
   app_.defer([id](App& app) {
-    auto& windows = registry(app).windows;
-    auto found = std::find_if(windows.begin(), windows.end(), [&](auto& w) { return w->id() == id; });
-    if (found == windows.end()) return;
-    std::unique_ptr<Window> closing = std::move(*found);
-    windows.erase(found);
-    app.window_closed(id);
+    Window* window = find_window(app, id);
+    if (!window) return;
+    if (window->deliveries_ > 0) {
+      window->remove_when_delivered_ = true;
+      return;
+    }
+    remove_window(app, id);
   });
+}
+
+Window::Delivery::Delivery(Window& window) : window_(window) { ++window_.deliveries_; }
+
+Window::Delivery::~Delivery() {
+  if (--window_.deliveries_ > 0 || !window_.remove_when_delivered_) return;
+  window_.remove_when_delivered_ = false;
+  // Still inside the platform window's event: it goes from the event loop.
+  App* app = &window_.app_;
+  WindowId id = window_.id_;
+  app->foreground().post([app, id] { remove_window(*app, id); });
+}
+
+void Window::set_title(std::string title) {
+  if (title == options_.title) return;
+  options_.title = std::move(title);
+  if (QWindow* platform = surface_->platform_window()) platform->setTitle(QString::fromStdString(options_.title));
 }
 
 void Window::refresh() {

@@ -81,6 +81,25 @@ class Window {
 
   void set_root(AnyView root);
   void close();
+  // Closed, and gone once the handler or event that closed it has returned.
+  bool closed() const { return closed_; }
+  // The title the window system shows for the window (task bars, window lists: WM_NAME and
+  // _NET_WM_NAME on X11, the toplevel's title on Wayland); `options().title` follows it.
+  void set_title(std::string title);
+
+  // While one lives (the surface delivering one of its platform window's events), a close keeps
+  // the window and its platform window until the event is done with; the window goes from the
+  // event loop then.
+  class Delivery {
+   public:
+    explicit Delivery(Window& window);
+    ~Delivery();
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+
+   private:
+    Window& window_;
+  };
 
   // ---- Frames
   // Asks for a frame (from handlers, from prepaint and paint, from anywhere on the UI thread).
@@ -252,6 +271,8 @@ class Window {
   bool dirty_ = false;
   bool drawing_ = false;
   bool closed_ = false;
+  int deliveries_ = 0;
+  bool remove_when_delivered_ = false;
   std::optional<Instant> scheduled_;
   std::vector<std::function<void(Window&, App&)>> next_frame_;
   std::vector<EntityId> rendered_;  // sorted, of the last frame

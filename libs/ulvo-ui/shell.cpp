@@ -32,6 +32,8 @@ constexpr float kRootTextRems = 0.8125f;
 }  // namespace
 
 ulvo_gui::AnyElement Shell::render(ulvo_gui::Window& window, ulvo_gui::App& app) {
+  // Task bars and window lists read the window system's title: it is the one drawn here.
+  window.set_title(title_);
   auto page = page_area(window, app);
   auto top = header(app);
 

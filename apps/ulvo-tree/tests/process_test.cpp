@@ -361,6 +361,68 @@ TEST(ProgramWindow, WithoutACompositorTheWindowIsItsOwnSizeWithNothingBlackAtIts
   (void)child->wait();
 }
 
+// The program's top-level windows on the display, bottom first.
+std::vector<ulvo_test::VirtualDisplay::Shown> program_windows(const ulvo_test::VirtualDisplay& display) {
+  std::vector<ulvo_test::VirtualDisplay::Shown> shown;
+  for (const auto& window : display.windows())
+    if (window.instance == "ulvo-tree") shown.push_back(window);
+  return shown;
+}
+
+// xdotool on the display: the pointer and the keys as a user gives them (through XTEST).
+void xdotool(const ulvo_test::VirtualDisplay& display, std::vector<std::string> args) {
+  ulvo_base::Command command;
+  command.program = "xdotool";
+  command.args = std::move(args);
+  command.env_set = {{"DISPLAY", display.name()}};
+  auto done = ulvo_base::run(command, std::nullopt, std::chrono::seconds(20));
+  if (!done || !done->status.success()) throw std::runtime_error("xdotool did not run");
+}
+
+// Settings opened by its key and closed by the × of its title bar, twice, under a plain X server:
+// the program stays, its main window still stands and answers the key again.
+TEST(ProgramSettingsWindow, ClosingItByItsCloseButtonLeavesTheMainWindowStandingAndAnswering) {
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "hold"}});
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  ASSERT_EQ(ulvo_test::read_first_line(child->stdout_fd(), kStartLimit), "ready UlvoTree\n") << machine.log();
+  ASSERT_EQ(program_windows(display).size(), 1u);
+  const auto main_window = program_windows(display).front();
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    // Without a window manager the keys go to the window under the pointer.
+    xdotool(display, {"mousemove", "--sync", std::to_string(main_window.x + main_window.width / 2),
+                      std::to_string(main_window.y + main_window.height / 2)});
+    xdotool(display, {"key", "ctrl+comma"});
+    ASSERT_TRUE(wait_until([&] { return program_windows(display).size() == 2; })) << machine.log();
+    if (round == 3) break;  // it answered the key once more
+    std::optional<ulvo_test::VirtualDisplay::Shown> settings;
+    for (const auto& window : program_windows(display))
+      if (window.id != main_window.id) settings = window;
+    ASSERT_TRUE(settings);
+    // The × is the last control of the title bar (38 px high), 8 px in from the right edge.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // its first frame is drawn
+    xdotool(display, {"mousemove", "--sync", std::to_string(settings->x + settings->width - 21),
+                      std::to_string(settings->y + 20)});
+    xdotool(display, {"click", "1"});
+    ASSERT_TRUE(wait_until([&] { return program_windows(display).size() == 1; })) << machine.log();
+    EXPECT_EQ(count(machine.log(), "window controls: Close"), static_cast<std::size_t>(round));
+    auto ended = child->try_wait();
+    ASSERT_TRUE(ended);
+    ASSERT_FALSE(ended->has_value()) << "the program ended: " << machine.log();
+    EXPECT_EQ(program_windows(display).front().id, main_window.id);
+  }
+
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
+}
+
 // A listener on 127.0.0.1 that never accepts: a connection to it waits in its backlog, and a
 // request sent there is never answered.
 class SilentServer {

@@ -81,5 +81,70 @@ TEST(PlatformInputTest, QtKeysMouseAndWheelReachTheWindow) {
                                            "click 1", "click 2"}));
 }
 
+
+// A click or a key whose handler closes the window that Qt is delivering it to: the window and
+// its platform window stay until the event has been delivered (the cursor is still asked for
+// after the click), then both go from the event loop, and the window's close observers hear it.
+TEST(PlatformInputTest, AnEventThatClosesItsOwnWindowIsDeliveredToTheEnd) {
+  testing::WindowHarness harness;
+  harness.app().bind_keys({KeyBinding("ctrl-w", actions::editor::Indent{}, "Root")});
+  struct Case {
+    const char* how;
+    std::function<void(QWindow&)> send;
+  };
+  QPointF at(20, 20);
+  for (const Case& c : {Case{"press",
+                             [&](QWindow& qt) {
+                               QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                                                 Qt::NoModifier);
+                               QCoreApplication::sendEvent(&qt, &press);
+                             }},
+                        Case{"release",
+                             [&](QWindow& qt) {
+                               QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                                                 Qt::ShiftModifier);
+                               QCoreApplication::sendEvent(&qt, &press);
+                               QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                                                   Qt::NoModifier);
+                               QCoreApplication::sendEvent(&qt, &release);
+                             }},
+                        Case{"key", [](QWindow& qt) {
+                               QKeyEvent key(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, "\x17");
+                               QCoreApplication::sendEvent(&qt, &key);
+                             }}}) {
+    SCOPED_TRACE(c.how);
+    FocusHandle root;
+    std::string how = c.how;
+    auto& window = testing::open_fn(harness, [&root, how](Window&, App&) {
+      auto close = [](Window& w) { w.close(); };
+      return AnyElement(div().id("root").key_context("Root").track_focus(root).size(px(100)).cursor_pointer()
+                            .on_mouse_down(MouseButton::Left, [close, how](const MouseDownEvent& e, PointerDispatch&, Window& w, App&) {
+                              if (how == "press" || !e.modifiers.shift) close(w);
+                            })
+                            .on_mouse_up(MouseButton::Left, [close, how](const MouseUpEvent&, PointerDispatch&, Window& w, App&) {
+                              if (how == "release") close(w);
+                            })
+                            .on_action<actions::editor::Indent>([close](const actions::editor::Indent&, Window& w, App&) {
+                              close(w);
+                            }));
+    }, {200, 200});
+    root.focus(window);
+    harness.run_until_idle();
+    WindowId id = window.id();
+    std::vector<WindowId> heard;
+    auto closed = harness.app().on_window_closed([&](App&, WindowId gone) { heard.push_back(gone); });
+    QWindow* qt = platform_window();
+    ASSERT_NE(qt, nullptr);
+    c.send(*qt);
+    // Delivered to the end: the window is closed, and goes once the event loop turns.
+    ASSERT_NE(find_window(harness.app(), id), nullptr);
+    EXPECT_TRUE(find_window(harness.app(), id)->closed());
+    EXPECT_TRUE(heard.empty());
+    harness.run_until_idle();
+    EXPECT_EQ(find_window(harness.app(), id), nullptr);
+    EXPECT_EQ(heard, std::vector<WindowId>{id});
+  }
+}
+
 }  // namespace
 }  // namespace ulvo_gui

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -53,6 +54,25 @@ TEST_F(TextSystemTest, RegistersFromBytesAndResolvesByFamily) {
   ASSERT_TRUE(m);
   EXPECT_GT(*m, 8);
   EXPECT_LT(*m, 20);
+}
+
+// The registered font has no Chinese glyphs: they come from a system font with them, so "中文"
+// (the language choice in Settings) draws no missing-glyph boxes. Only where such a font is
+// installed (the set-up installs one).
+TEST_F(TextSystemTest, ChineseTheBundledFontLacksComesFromASystemFontWithoutBoxes) {
+  if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()) GTEST_SKIP() << "no Chinese font installed";
+  const std::string text = "中文";
+  auto line = text_system(harness.app()).shape_line(text, runs(text), 16);
+  ASSERT_TRUE(line && line->glyphs);
+  int glyphs = 0;
+  for (const auto& run : line->glyphs->runs) {
+    for (quint32 index : run.glyphs.glyphIndexes()) {
+      EXPECT_NE(index, 0u) << "a missing glyph in " << run.glyphs.rawFont().familyName().toStdString();
+      ++glyphs;
+    }
+  }
+  EXPECT_EQ(glyphs, 2);
+  EXPECT_GT(line->width, 16.0f) << "two full-width glyphs";
 }
 
 TEST_F(TextSystemTest, ByteOffsetsAndPositionsAgreeBothWays) {

@@ -57,6 +57,21 @@ TEST(WindowBoundsTest, ObserversHearOfEachChangeOnce) {
   EXPECT_EQ(heard.size(), after_move + 1);
 }
 
+// The title the window system shows follows the window's, and an unchanged one is not set again.
+TEST(WindowTitleTest, TheWindowSystemsTitleFollowsTheWindows) {
+  testing::WindowHarness harness;
+  Window& window = open_at(harness, WindowBounds::at({{10, 20}, {300, 200}}));
+  QWindow* platform = window.surface().platform_window();
+  ASSERT_NE(platform, nullptr);
+  EXPECT_EQ(platform->title().toStdString(), "test");
+  window.set_title("repo-one");
+  EXPECT_EQ(platform->title().toStdString(), "repo-one");
+  EXPECT_EQ(window.options().title, "repo-one");
+  platform->setTitle("changed elsewhere");
+  window.set_title("repo-one");
+  EXPECT_EQ(platform->title().toStdString(), "changed elsewhere") << "the same title is not set again";
+}
+
 TEST(WindowBoundsTest, DisplaysHaveBounds) {
   testing::WindowHarness harness;
   auto screens = displays(harness.app());

@@ -16,6 +16,7 @@
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/keystroke.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-platform/git.h"
@@ -217,6 +218,12 @@ ulvo_gui::Task<void> finish_git_save(std::string path, Counter saves, std::uint6
   });
 }
 
+bool closes_window(const ulvo_gui::Keystroke& keystroke) {
+  static const ulvo_gui::Keystroke escape = *ulvo_gui::Keystroke::parse("escape");
+  static const ulvo_gui::Keystroke close = *ulvo_gui::Keystroke::parse("secondary-w");
+  return keystroke == escape || keystroke == close;
+}
+
 }  // namespace
 
 void install_settings_listener(App app, ulvo_gui::App& cx) {
@@ -315,7 +322,19 @@ AnyElement SettingsView::render(ulvo_gui::Window&, ViewContext& cx) {
                        .children(banners(app))
                        .child(std::move(layout));
   auto frame = shell::Shell(i18n::tr(app, "settings.title"), focus).menu_bar(false).child(std::move(page_area));
-  auto root = ulvo_gui::div().id("settings-window").size_full().child(std::move(frame));
+  // Ctrl+W and Escape close this window when no control inside took the key (an open list or the
+  // storage question takes Escape itself).
+  auto root = ulvo_gui::div()
+                  .id("settings-window")
+                  .size_full()
+                  .on_key_down([](const ulvo_gui::KeyDownEvent& event, ulvo_gui::Propagation& propagation,
+                                  ulvo_gui::Window& window, ulvo_gui::App&) {
+                    if (!closes_window(event.keystroke)) return;
+                    ulvo_base::log::info(kLogTarget, "settings: the window is closed by {}", event.keystroke.text());
+                    propagation.stop_propagation();
+                    window.close();
+                  })
+                  .child(std::move(frame));
   if (ask) root = std::move(root).child(storage::storage_question(*ask, self, app));
   return into_any(std::move(root));
 }

@@ -140,10 +140,10 @@ ulvo_gui::Entity<Root> tree_root(App running, ulvo_gui::AnyView content, std::ve
   return root_new(running, std::move(content), false, std::move(offered), std::move(own), window, app);
 }
 
-void push_root_toast(const ulvo_gui::WeakEntity<Root>& root, std::string message, ToastKind kind,
-                     ulvo_gui::App& app) {
+void push_root_toast(const ulvo_gui::WeakEntity<Root>& root, std::string message, ToastKind kind, ulvo_gui::App& app,
+                     std::optional<ulvo_components::feedback::toast::ToastAction> action) {
   root.update(app, [&](Root& state, ulvo_gui::Context<Root>& cx) {
-    Toast toast{kToastDuration, std::move(message), std::nullopt, std::nullopt, nullptr, kind};
+    Toast toast{kToastDuration, std::move(message), std::nullopt, std::move(action), nullptr, kind};
     state.toaster.update(cx.app(), [&](Toaster& toaster, ulvo_gui::Context<Toaster>& tcx) {
       ulvo_components::feedback::toast::push_toast(toaster, std::move(toast), tcx);
     });

@@ -58,9 +58,10 @@ ulvo_gui::Entity<Root> root_new(App running, ulvo_gui::AnyView content, bool has
 ulvo_gui::Entity<Root> tree_root(App running, ulvo_gui::AnyView content, std::vector<ulvo_gui::Menu> own,
                                  ulvo_gui::Window& window, ulvo_gui::App& app);
 
-// Shows `message` as a toast of the root's window; nothing when the root is gone.
-void push_root_toast(const ulvo_gui::WeakEntity<Root>& root, std::string message, ToastKind kind,
-                     ulvo_gui::App& app);
+// Shows `message` as a toast of the root's window, with a button when `action` is given; nothing
+// when the root is gone.
+void push_root_toast(const ulvo_gui::WeakEntity<Root>& root, std::string message, ToastKind kind, ulvo_gui::App& app,
+                     std::optional<ulvo_components::feedback::toast::ToastAction> action = std::nullopt);
 
 // The listener of `office::ToggleCommandPalette`: opens the palette, or has the open one close on
 // the Escape sent on the next frame.

@@ -43,15 +43,17 @@ std::string listed(std::string_view key, std::string_view none, const std::vecto
 
 std::string short_oid(const std::string& oid) { return oid.substr(0, 7); }
 
-// A confirmation whose Go queues `job` on `repo`; the danger colours unless it only retries.
+// A confirmation whose Go queues `job` (and `then` behind it) on `repo`; the danger colours unless
+// it only retries.
 ulvo_gui::AnyElement confirm_dialog(ulvo_gui::ElementId id, std::string title, std::string message, std::string go,
-                                    bool danger, RepoId repo, job::Job job, TreeContext& cx) {
+                                    bool danger, RepoId repo, job::Job job, TreeContext& cx,
+                                    std::vector<job::Job> then = {}) {
   auto weak = cx.weak_entity();
   auto confirm = dialogs::ConfirmDialog(id, std::move(title), std::move(message), dismiss_callback(weak))
                      .confirm_label(std::move(go))
                      .danger(danger);
   return ulvo_gui::AnyElement(
-      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, repo, std::move(job))));
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, repo, std::move(job), std::move(then))));
 }
 
 }  // namespace
@@ -103,7 +105,7 @@ ulvo_gui::AnyElement locked_dialog(const asks::Locked& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   return confirm_dialog("tree-locked", tr(app, "tree.locked.title"),
                         fmt::format("{}\n\n{}", tr(app, "tree.locked.message"), ask.detail), tr(app, "tree.locked.retry"),
-                        false, ask.repo, ask.job, cx);
+                        false, ask.repo, ask.job, cx, ask.then);
 }
 
 ulvo_gui::AnyElement choose_dialog(const asks::Choose& ask, TreeContext& cx) {

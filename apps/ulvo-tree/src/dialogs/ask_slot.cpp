@@ -108,9 +108,13 @@ dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<Ruvo> tree) {
   });
 }
 
-dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<Ruvo> tree, RepoId repo, job::Job job) {
-  return dialog::shared_callback([tree = std::move(tree), repo, job = std::move(job)](ulvo_gui::Window&, ulvo_gui::App& app) {
-    with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) { enqueue_job(state, repo, job, cx); });
+dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<Ruvo> tree, RepoId repo, job::Job job, std::vector<job::Job> then) {
+  return dialog::shared_callback([tree = std::move(tree), repo, job = std::move(job),
+                                  then = std::move(then)](ulvo_gui::Window&, ulvo_gui::App& app) {
+    with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) {
+      enqueue_job(state, repo, job, cx);
+      for (const job::Job& next : then) enqueue_job(state, repo, next, cx);
+    });
   });
 }
 

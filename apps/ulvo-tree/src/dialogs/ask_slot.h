@@ -54,7 +54,8 @@ void confirm_job(Ruvo& tree, job::Job job, std::string title, std::string messag
 ulvo_components::overlays::dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<Ruvo> tree);
 // What a confirmation's Go runs once its dialog closed: `job` queued on repository `repo`, which
 // drops it when that repository is gone.
-ulvo_components::overlays::dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<Ruvo> tree, RepoId repo, job::Job job);
+ulvo_components::overlays::dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<Ruvo> tree, RepoId repo, job::Job job,
+                                                             std::vector<job::Job> then = {});
 
 // A footer's Cancel: closes the dialog, which empties the slot, and nothing else.
 ulvo_components::overlays::dialog::ActionBuilder cancel_action(ulvo_gui::ElementId id, std::string label);

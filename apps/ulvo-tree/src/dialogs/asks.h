@@ -113,6 +113,7 @@ struct Locked {
   job::Job job;  // the job that met the lock, run again by Retry
   std::string detail;
   RepoId repo = 0;
+  std::vector<job::Job> then;  // dropped behind it and run again after it (the identity's second key)
 };
 
 using Ask = std::variant<Clone, Discard, Failed, Confirm, NewBranch, NewTag, Rename, Identity, Stash, Remote,

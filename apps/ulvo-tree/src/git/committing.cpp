@@ -15,10 +15,15 @@ std::string trimmed_lossy(std::string_view bytes) {
 
 }  // namespace
 
-Result<std::string> last_commit_message(const git::GitProgram& program, const std::filesystem::path& folder) {
-  auto output = log_runs::run_log_family(program, folder, {"log", "-1", "--format=%B"});
+Result<LastCommit> last_commit(const git::GitProgram& program, const std::filesystem::path& folder) {
+  auto output = log_runs::run_log_family(program, folder, {"log", "-1", "--format=%H%x00%B"});
   if (!output) return std::move(output).error();
-  return std::string(ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(*output)));
+  const std::size_t split = output->find('\0');
+  if (split == std::string::npos) {
+    return ulvo_base::Error(ulvo_base::ErrorKind::Other, "the last commit's id did not read from: " + *output);
+  }
+  return LastCommit{output->substr(0, split),
+                    std::string(ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(output->substr(split + 1))))};
 }
 
 Result<std::optional<std::string>> config_get(const git::GitProgram& program, const std::filesystem::path& folder,

@@ -22,9 +22,13 @@ struct Identity {
   bool operator==(const Identity&) const = default;
 };
 
-// HEAD's raw message, trailing white space removed.
-ulvo_base::Result<std::string> last_commit_message(const git::GitProgram& program,
-                                                   const std::filesystem::path& folder);
+// HEAD's commit: its id and its raw message, trailing white space removed. Amend keeps the id, so
+// that it rewrites only the commit whose message it showed.
+struct LastCommit {
+  std::string oid;
+  std::string message;
+};
+ulvo_base::Result<LastCommit> last_commit(const git::GitProgram& program, const std::filesystem::path& folder);
 
 ulvo_base::Result<Identity> read_identity(const git::GitProgram& program, const std::filesystem::path& folder);
 

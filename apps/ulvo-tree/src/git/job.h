@@ -46,6 +46,9 @@ struct ChangePayload {
 
 struct CommitPayload {
   std::string message;
+  // Amend: the commit whose message was read into the inputs; the job refuses when HEAD is
+  // another commit by then.
+  std::string amended_oid;
 };
 
 struct SaveFilePayload {

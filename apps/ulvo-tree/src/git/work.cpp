@@ -217,6 +217,16 @@ Status apply_reset_keep(const git::GitProgram& program, const fs::path& folder, 
   return {};
 }
 
+// Amend rewrites HEAD: only the commit whose message the user was shown.
+Status check_head_is(const git::GitProgram& program, const fs::path& folder, const std::string& oid) {
+  auto head = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
+  if (!head) return head.error();
+  if (oid.empty() || ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*head)) != oid) {
+    return refusal("HEAD moved since the message was read; nothing was amended");
+  }
+  return {};
+}
+
 Result<std::size_t> stash_count(const git::GitProgram& program, const fs::path& folder) {
   auto list = log_runs::run_log_family(program, folder, {"stash", "list", "--format=%H"});
   if (!list) return list.error();
@@ -352,7 +362,11 @@ Status apply_job(const git::GitProgram& program, const fs::path& folder, const J
                  const std::vector<std::string>& argv) {
   switch (job.kind) {
     case JobKind::Commit: {
-      auto run = git::run_git_with_input(program, folder, argv, payload_of<job::CommitPayload>(job).message);
+      const auto& commit = payload_of<job::CommitPayload>(job);
+      if (job.flag) {
+        if (auto checked = check_head_is(program, folder, commit.amended_oid); !checked) return checked;
+      }
+      auto run = git::run_git_with_input(program, folder, argv, commit.message);
       if (!run) return run.error();
       return {};
     }

@@ -43,7 +43,9 @@ void commit_inputs(Ruvo& tree, TreeContext& cx) {
       committing::commit_message_text(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
   ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.amend);
   // Git itself refuses an empty message, nothing staged or a missing identity.
-  enqueue_job(tree, *tree.current, Job{JobKind::Commit, tree.amend, job::CommitPayload{std::move(message)}}, cx);
+  enqueue_job(tree, *tree.current,
+              Job{JobKind::Commit, tree.amend, job::CommitPayload{std::move(message), tree.amend ? tree.amend_oid : ""}},
+              cx);
 }
 
 void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
@@ -51,6 +53,7 @@ void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
   if (!on) {
     tree.amend = false;
     tree.amend_reading = false;
+    tree.amend_oid.clear();
     if (auto kept = std::exchange(tree.amend_kept, std::nullopt)) {
       put_text(tree.commit_subject, kept->first, cx.app());
       put_text(tree.commit_body, kept->second, cx.app());
@@ -66,20 +69,21 @@ void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
   if (!repo) return;
   tree.amend = true;
   tree.amend_reading = true;
+  tree.amend_oid.clear();
   tree.amend_kept = std::pair(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
   auto read = [git = *git_program(tree), folder = repo->paths.work_tree] {
-    return committing::last_commit_message(git, folder);
+    return committing::last_commit(git, folder);
   };
   read_in_background(read,
-                     [generation = tree.amend_generation, id = repo->id](Ruvo& state, ulvo_base::Result<std::string> message,
-                                                                       TreeContext& tcx) {
-                       finish_amend_read(state, generation, id, std::move(message), tcx);
+                     [generation = tree.amend_generation, id = repo->id](
+                         Ruvo& state, ulvo_base::Result<committing::LastCommit> last, TreeContext& tcx) {
+                       finish_amend_read(state, generation, id, std::move(last), tcx);
                      },
                      cx);
   cx.notify();
 }
 
-void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_base::Result<std::string> read,
+void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_base::Result<committing::LastCommit> read,
                        TreeContext& cx) {
   if (generation != tree.amend_generation || tree.current != id) {
     ulvo_base::log::info(kCommittingLogTarget, "tree: an amend read came back late");
@@ -90,10 +94,31 @@ void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_bas
     report_error(tree, tr(cx.app(), "tree.error.amend", {{"error", read.error().chain()}}), kFailure, cx);
     return;
   }
-  auto [subject, body] = committing::split_message(*read);
+  auto [subject, body] = committing::split_message(read->message);
   put_text(tree.commit_subject, subject, cx.app());
   put_text(tree.commit_body, body, cx.app());
+  tree.amend_oid = std::move(read->oid);
   tree.amend_reading = false;
+  cx.notify();
+}
+
+void follow_head_for_amend(Ruvo& tree, OpenRepo& repo, const std::optional<std::string>& head, TreeContext& cx) {
+  const std::string now = head.value_or("");
+  if (tree.current == repo.id) {
+    // Still reading: the read brings the id it fills the inputs from.
+    if (!tree.amend || tree.amend_reading || tree.amend_oid == now) return;
+    ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", tree.amend_oid, now);
+    set_amend(tree, false, cx);
+    return;
+  }
+  if (!repo.saved_amend || repo.saved_amend_oid == now) return;
+  ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", repo.saved_amend_oid, now);
+  repo.saved_amend = false;
+  repo.saved_amend_oid.clear();
+  if (auto kept = std::exchange(repo.saved_amend_kept, std::nullopt)) {
+    repo.saved_subject = std::move(kept->first);
+    repo.saved_body = std::move(kept->second);
+  }
   cx.notify();
 }
 

@@ -28,8 +28,12 @@ void commit_inputs(Ruvo& tree, TreeContext& cx);
 // what they held before.
 void set_amend(Ruvo& tree, bool on, TreeContext& cx);
 // The last commit's message came back for the amend read number `generation`.
-void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_base::Result<std::string> read,
+void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_base::Result<committing::LastCommit> read,
                        TreeContext& cx);
+// A read of the repository found HEAD at `head` (none before the first commit): amend filled from
+// another commit is turned off, and the inputs (or the repository's stored draft) get back what
+// they held before amend.
+void follow_head_for_amend(Ruvo& tree, OpenRepo& repo, const std::optional<std::string>& head, TreeContext& cx);
 
 // Stores an identity read unless a later read of that repository was started.
 void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, IdentityRead read, TreeContext& cx);

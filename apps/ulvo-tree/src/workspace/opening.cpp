@@ -294,6 +294,7 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
       leaving->saved_body = std::move(body);
       leaving->saved_amend_kept = std::move(kept);
       leaving->saved_amend = tree.amend;
+      leaving->saved_amend_oid = tree.amend_oid;
     }
   }
   tree.current = to;
@@ -301,13 +302,16 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   std::string next_subject, next_body;
   std::optional<std::pair<std::string, std::string>> next_kept;
   bool next_amend = false;
+  std::string next_oid;
   if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) {
+    next_oid = std::exchange(coming->saved_amend_oid, {});
     next_subject = std::exchange(coming->saved_subject, {});
     next_body = std::exchange(coming->saved_body, {});
     next_kept = std::exchange(coming->saved_amend_kept, std::nullopt);
     next_amend = std::exchange(coming->saved_amend, false);
   }
   tree.amend = next_amend;
+  tree.amend_oid = std::move(next_oid);
   tree.amend_kept = std::move(next_kept);
   set_input_text(tree.commit_subject, next_subject, cx.app());
   set_input_text(tree.commit_body, next_body, cx.app());
@@ -340,6 +344,7 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
       switch_repo(tree, next, cx);
     } else {
       tree.amend = false;
+      tree.amend_oid.clear();
       tree.amend_kept.reset();
       set_input_text(tree.commit_subject, "", cx.app());
       set_input_text(tree.commit_body, "", cx.app());

@@ -1,12 +1,18 @@
 #include "apps/ulvo-tree/src/workspace/queue.h"
 
+#include <deque>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::tree {
@@ -36,14 +42,61 @@ ulvo_gui::Task<void> await_job(git::GitProgram git, fs::path work_tree, Job job,
   }
 }
 
+// The first line of git's text that says something: what a toast has room for.
+std::string first_line(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = ulvo_base::trim_unicode_whitespace(text.substr(0, end));
+    if (!line.empty()) return std::string(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+// The jobs a Retry runs: the failed one, and the identity's other key that was dropped behind it.
+std::vector<Job> retried_jobs(const Job& failed, const std::deque<Job>& dropped) {
+  std::vector<Job> jobs{failed};
+  if (failed.kind != JobKind::Identity) return jobs;
+  for (const Job& next : dropped) {
+    if (next.kind != JobKind::Identity) break;
+    jobs.push_back(next);
+  }
+  return jobs;
+}
+
+ulvo_components::feedback::toast::ToastAction retry_action(RepoId id, std::vector<Job> jobs, TreeContext& cx) {
+  auto weak = cx.weak_entity();
+  return ulvo_components::feedback::toast::ToastAction{
+      tr(cx.app(), "tree.locked.retry"),
+      ulvo_components::feedback::toast::callback([weak, id, jobs = std::move(jobs)](ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [&](Ruvo& state, TreeContext& tcx) {
+          for (const Job& job : jobs) enqueue_job(state, id, job, tcx);
+        });
+      })};
+}
+
+// A failure never replaces a dialog that stands (a form may hold typed text): it comes as an
+// error toast with git's first line then.
 void show_failed(Ruvo& tree, std::string title, std::string message, TreeContext& cx) {
+  if (tree.ask) {
+    report_error(tree, fmt::format("{}: {}", title, first_line(message)), kFailure, cx);
+    return;
+  }
   tree.ask = asks::Ask(asks::Failed{std::move(title), std::move(message)});
   cx.notify();
 }
 
-void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& text, bool conflicts, TreeContext& cx) {
+void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& text, bool conflicts,
+                    const std::deque<Job>& dropped, TreeContext& cx) {
   if (is_lock_failure(text)) {
-    tree.ask = asks::Ask(asks::Locked{job, text, id});
+    std::vector<Job> jobs = retried_jobs(job, dropped);
+    if (tree.ask) {
+      report_error(tree, fmt::format("{}: {}", tr(cx.app(), "tree.locked.title"), first_line(text)), kFailure, cx,
+                   retry_action(id, std::move(jobs), cx));
+      return;
+    }
+    tree.ask = asks::Ask(asks::Locked{job, text, id, std::vector<Job>(jobs.begin() + 1, jobs.end())});
     cx.notify();
     return;
   }
@@ -70,9 +123,13 @@ void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& te
     case JobKind::Discard:
     case JobKind::StageAll:
     case JobKind::UnstageAll:
-    case JobKind::Identity:
     case JobKind::ApplyPatch:
       report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx);
+      return;
+    case JobKind::Identity:
+      // The identity's keys go together: Retry writes the one that failed and the one dropped.
+      report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx,
+                   retry_action(id, retried_jobs(job, dropped), cx));
       return;
   }
 }
@@ -87,7 +144,11 @@ void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& messag
     const auto drafted = committing::commit_message_text(tree.commit_subject.read(cx.app()).text,
                                                          tree.commit_body.read(cx.app()).text);
     if (drafted == message) {
+      // An amend read started meanwhile would fill the emptied inputs with amend off.
+      ++tree.amend_generation;
       tree.amend = false;
+      tree.amend_reading = false;
+      tree.amend_oid.clear();
       tree.amend_kept.reset();
       clear_input(tree.commit_subject, cx.app());
       clear_input(tree.commit_body, cx.app());
@@ -96,6 +157,7 @@ void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& messag
     repo.saved_subject.clear();
     repo.saved_body.clear();
     repo.saved_amend_kept.reset();
+    repo.saved_amend_oid.clear();
     repo.saved_amend = false;
   }
   cx.notify();
@@ -150,8 +212,8 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
   if (!repo) return;
   repo->job_running = false;
   if (error) {
-    repo->jobs.clear();
-    report_failure(tree, id, job, error->chain(), stopped_on_conflicts, cx);
+    const std::deque<Job> dropped = std::exchange(repo->jobs, {});
+    report_failure(tree, id, job, error->chain(), stopped_on_conflicts, dropped, cx);
   } else if (job.kind == JobKind::Commit) {
     if (const auto* commit = std::get_if<job::CommitPayload>(&job.payload)) clear_committed_draft(tree, *repo, commit->message, cx);
   } else if (job.kind == JobKind::SaveFile) {

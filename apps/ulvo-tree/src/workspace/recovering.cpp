@@ -19,7 +19,7 @@ namespace {
 asks::Clean* standing_clean(Ruvo& tree) { return tree.ask ? std::get_if<asks::Clean>(&*tree.ask) : nullptr; }
 
 ulvo_gui::Task<void> clean_preview_task(git::GitProgram git, fs::path work_tree, RepoId repo, bool include_ignored,
-                                        ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+                                        std::uint64_t request, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
   auto read = [git, work_tree, include_ignored]() -> asks::CleanState {
     auto preview = recover::clean_preview(git, work_tree, include_ignored);
     if (!preview) return asks::CleanFailed{preview.error().chain()};
@@ -28,17 +28,17 @@ ulvo_gui::Task<void> clean_preview_task(git::GitProgram git, fs::path work_tree,
   asks::CleanState state = co_await cx.background().spawn(read);
   if (auto tree = weak.upgrade()) {
     tree.update(cx.app(), [&](Ruvo& ruvo, TreeContext& tcx) {
-      finish_clean_preview(ruvo, repo, include_ignored, std::move(state), tcx);
+      finish_clean_preview(ruvo, repo, include_ignored, request, std::move(state), tcx);
     });
   }
 }
 
 ulvo_gui::Task<void> move_preview_task(git::GitProgram git, fs::path work_tree, std::string target, RepoId repo,
-                                       ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+                                       std::uint64_t request, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
   auto read = [git, work_tree, target] { return recover::commits_leaving(git, work_tree, target); };
   ulvo_base::Result<recover::MovePreview> preview = co_await cx.background().spawn(read);
   if (auto tree = weak.upgrade()) {
-    tree.update(cx.app(), [&](Ruvo& ruvo, TreeContext& tcx) { finish_move_preview(ruvo, repo, std::move(preview), tcx); });
+    tree.update(cx.app(), [&](Ruvo& ruvo, TreeContext& tcx) { finish_move_preview(ruvo, repo, request, std::move(preview), tcx); });
   }
 }
 
@@ -62,15 +62,17 @@ void preview_clean(Ruvo& tree, TreeContext& cx) {
   if (!git || !clean) return;
   const OpenRepo* repo = find_repo(tree, clean->repo);
   if (!repo) return;
-  cx.spawn([git = *git, work_tree = repo->paths.work_tree, id = repo->id,
-            include_ignored = clean->include_ignored](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return clean_preview_task(git, work_tree, id, include_ignored, weak, async);
+  cx.spawn([git = *git, work_tree = repo->paths.work_tree, id = repo->id, include_ignored = clean->include_ignored,
+            request = ++tree.clean_request](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return clean_preview_task(git, work_tree, id, include_ignored, request, weak, async);
     })
       .detach();
   cx.notify();
 }
 
-void finish_clean_preview(Ruvo& tree, RepoId repo, bool include_ignored, asks::CleanState read, TreeContext& cx) {
+void finish_clean_preview(Ruvo& tree, RepoId repo, bool include_ignored, std::uint64_t request, asks::CleanState read,
+                          TreeContext& cx) {
+  if (request != tree.clean_request) return;  // a newer read is on its way
   asks::Clean* clean = standing_clean(tree);
   if (!clean || clean->repo != repo || clean->include_ignored != include_ignored) return;
   clean->state = std::move(read);
@@ -111,15 +113,16 @@ void preview_move_branch(Ruvo& tree, std::string target, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   const OpenRepo* repo = current_repo(tree);
   if (!git || !repo) return;
-  cx.spawn([git = *git, work_tree = repo->paths.work_tree, target = std::move(target),
-            id = repo->id](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return move_preview_task(git, work_tree, target, id, weak, async);
+  cx.spawn([git = *git, work_tree = repo->paths.work_tree, target = std::move(target), id = repo->id,
+            request = ++tree.move_request](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return move_preview_task(git, work_tree, target, id, request, weak, async);
     })
       .detach();
 }
 
-void finish_move_preview(Ruvo& tree, RepoId repo, ulvo_base::Result<recover::MovePreview> read, TreeContext& cx) {
-  if (tree.current != repo) return;
+void finish_move_preview(Ruvo& tree, RepoId repo, std::uint64_t request, ulvo_base::Result<recover::MovePreview> read,
+                         TreeContext& cx) {
+  if (tree.current != repo || request != tree.move_request) return;
   if (!read) {
     show_ask(tree, asks::Ask(asks::Failed{tr(cx.app(), "tree.op.failed"), read.error().chain()}), cx);
     return;

@@ -27,9 +27,10 @@ inline constexpr std::string_view kRecoveringLogTarget = "ulvo_tree::recovering"
 void open_clean(Ruvo& tree, TreeContext& cx);
 // (Re)reads the preview of the clean dialog that stands, with its `include_ignored`.
 void preview_clean(Ruvo& tree, TreeContext& cx);
-// Stores a finished read while the clean dialog still stands for `repo` with the same
-// `include_ignored`; drops it otherwise.
-void finish_clean_preview(Ruvo& tree, RepoId repo, bool include_ignored, asks::CleanState read, TreeContext& cx);
+// Stores a finished read, number `request`, while it is the newest and the clean dialog still
+// stands for `repo` with the same `include_ignored`; drops it otherwise.
+void finish_clean_preview(Ruvo& tree, RepoId repo, bool include_ignored, std::uint64_t request, asks::CleanState read,
+                          TreeContext& cx);
 // The dialog's "Include ignored files" check: the new value, the old answer dropped, a new read.
 void set_clean_ignored(Ruvo& tree, bool include_ignored, TreeContext& cx);
 // The dialog's delete button: closes the dialog and queues the clean of what the preview listed.
@@ -42,7 +43,9 @@ std::vector<std::string> clean_rows(const recover::CleanPreview& preview);
 // branch (or detached HEAD) if it moved to `target`.
 void preview_move_branch(Ruvo& tree, std::string target, TreeContext& cx);
 // The move preview's end for repository `repo`: the move dialog, or the failure dialog with git's
-// text, offered through `show_ask`; dropped when another repository became current meanwhile.
-void finish_move_preview(Ruvo& tree, RepoId repo, ulvo_base::Result<recover::MovePreview> read, TreeContext& cx);
+// text, offered through `show_ask`; dropped when another repository became current meanwhile or
+// a newer preview (`request` is the read's number) was asked for.
+void finish_move_preview(Ruvo& tree, RepoId repo, std::uint64_t request, ulvo_base::Result<recover::MovePreview> read,
+                         TreeContext& cx);
 
 }  // namespace ulvo_tree::tree

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
 
@@ -75,6 +76,7 @@ void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx)
   } else {
     repo->status = std::get<status::WorkStatus>(std::move(result));
     ulvo_base::log::debug(kLogTarget, "tree: status of {} read", repo->paths.work_tree.string());
+    follow_head_for_amend(tree, *repo, std::get<status::WorkStatus>(repo->status).oid, cx);
   }
   ++repo->status_reads;
   const bool again = repo->read_again;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
@@ -131,6 +132,17 @@ std::optional<std::filesystem::path> in_current_work_tree(Ruvo& tree, const std:
   return repo->paths.work_tree / file;
 }
 
+// Starts the chosen editor with the file's absolute path.
+void launch_editor(Ruvo& tree, std::string path, TreeContext& cx) {
+  if (!tree.tools.editor) return;
+  const std::string& program = *tree.tools.editor;
+  ulvo_base::log::info(tools::kLogTarget, "tree: {} opens a file", program);
+  cx.spawn([program, path = std::move(path)](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return launch_task(program, path, weak, async);
+    })
+      .detach();
+}
+
 }  // namespace
 
 void choose_editor(Ruvo&, std::optional<std::string> pending, TreeContext& cx) {
@@ -154,22 +166,19 @@ void finish_editor_choice(Ruvo& tree, ulvo_gui::PathsAnswer answer, std::optiona
     tool_toast(tree, saved.error().chain(), cx);
     return;
   }
-  if (pending) open_in_editor(tree, std::move(*pending), cx);
+  if (pending) launch_editor(tree, std::move(*pending), cx);
 }
 
 void open_in_editor(Ruvo& tree, std::string file, TreeContext& cx) {
   auto full = in_current_work_tree(tree, file);
   if (!full) return;
+  // The file waits for the choice by its absolute path: it opens from the repository it came
+  // from, whichever is current when the panel answers.
   if (!tree.tools.editor) {
-    choose_editor(tree, std::move(file), cx);
+    choose_editor(tree, full->string(), cx);
     return;
   }
-  const std::string& program = *tree.tools.editor;
-  ulvo_base::log::info(tools::kLogTarget, "tree: {} opens a file", program);
-  cx.spawn([program, path = full->string()](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return launch_task(program, path, weak, async);
-    })
-      .detach();
+  launch_editor(tree, full->string(), cx);
 }
 
 void report_tool_error(Ruvo& tree, const ulvo_base::Error& error, TreeContext& cx) { tool_toast(tree, error.chain(), cx); }
@@ -177,8 +186,12 @@ void report_tool_error(Ruvo& tree, const ulvo_base::Error& error, TreeContext& c
 void open_in_mark_app(Ruvo& tree, std::string file, TreeContext& cx) {
   auto full = in_current_work_tree(tree, file);
   if (!full) return;
-  auto started = ulvo_platform::apps::launch_app(ulvo_platform::apps::App::UlvoMark, {full->string()});
-  if (!started) tool_toast(tree, started.error().chain(), cx);
+  // Finding and starting the program reads folders and forks: not on the UI thread.
+  read_in_background([path = full->string()] { return ulvo_platform::apps::launch_app(ulvo_platform::apps::App::UlvoMark, {path}); },
+                     [](Ruvo& state, ulvo_base::Status started, TreeContext& tcx) {
+                       if (!started) tool_toast(state, started.error().chain(), tcx);
+                     },
+                     cx);
 }
 
 void open_terminal(Ruvo& tree, TreeContext& cx) {

@@ -53,10 +53,10 @@ struct Ruvo;
 using TreeContext = ulvo_gui::Context<Ruvo>;
 
 // `tree::ChooseEditor` (no file), and Open in Editor without an editor (the file to open once one
-// is chosen, relative to the work tree): the file panel for the editor program.
+// is chosen, by its absolute path): the file panel for the editor program.
 void choose_editor(Ruvo& tree, std::optional<std::string> pending, TreeContext& cx);
-// The file panel's answer: saved as the editor, then the pending file opens in the repository
-// current now. A failed panel or save is a toast, a cancel only a log line; both drop the file.
+// The file panel's answer: saved as the editor, then the pending file opens, from the repository
+// it came from. A failed panel or save is a toast, a cancel only a log line; both drop the file.
 void finish_editor_choice(Ruvo& tree, ulvo_gui::PathsAnswer answer, std::optional<std::string> pending,
                           TreeContext& cx);
 // The change pane's "Open in Editor": `file` (relative to the current work tree, or absolute)

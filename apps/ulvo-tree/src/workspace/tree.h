@@ -226,6 +226,7 @@ struct OpenRepo {
   // The commit draft of this repository while another one is current.
   std::string saved_subject, saved_body;
   std::optional<std::pair<std::string, std::string>> saved_amend_kept;
+  std::string saved_amend_oid;
   bool saved_amend = false;
   std::optional<SelectedRef> selected_ref;
   // The network job whose git runs now.
@@ -286,6 +287,8 @@ struct Ruvo {
   // The clone in progress; at most one per window.
   std::optional<CloneRun> clone;
   std::optional<std::pair<std::string, std::string>> amend_kept;  // subject, body
+  // The commit whose message amend read into the inputs; empty until the read is back.
+  std::string amend_oid;
   // The shown conflict's state while a text conflict is shown.
   std::optional<conflict::MergeState> merge;
   ulvo_gui::FocusHandle focus;
@@ -297,6 +300,8 @@ struct Ruvo {
   RepoId next_repo_id = 1;
   OpenOrder open_order;
   std::uint64_t amend_generation = 0;
+  // Number the clean and move-branch preview reads: only the newest one's answer is stored.
+  std::uint64_t clean_request = 0, move_request = 0;
   std::uint64_t look_request = 0;
   std::uint64_t change_read = 0;  // numbers the reads of the shown change
   std::vector<ulvo_gui::Subscription> subscriptions;  // quit hook, search input, activation, close
@@ -328,8 +333,10 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
 ulvo_gui::AnyView build_tree(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
 
 // The workspace's one way to tell the user of a failure or refusal: a warning "tree: {text}" and
-// a five-second toast of `kind` (0 notice, 2 refusal, 3 failure) in the window's root.
-void report_error(Ruvo& tree, std::string text, std::uint8_t kind, TreeContext& cx);
+// a five-second toast of `kind` (0 notice, 2 refusal, 3 failure) in the window's root, with a
+// button when `action` is given (Retry).
+void report_error(Ruvo& tree, std::string text, std::uint8_t kind, TreeContext& cx,
+                  std::optional<ulvo_components::feedback::toast::ToastAction> action = std::nullopt);
 
 // The git program, or nothing when none was found.
 const git::GitProgram* git_program(const Ruvo& tree);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/ulvo-gui/dispatch.h"
+#include "libs/ulvo-gui/testing/platform_events.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/settings/tests/settings_window_fixture.h"
@@ -56,6 +57,39 @@ TEST_F(SettingsWindowTest, TheSettingsCommandOpensOneWindowAndAClosedOneIsOpened
   settle();
   EXPECT_EQ(ulvo_gui::windows(app()).size(), 2u);
   EXPECT_NE(app().global<SettingsWindow>().window, first);
+}
+
+// The window opened by the command, closed as the user closes it, through its platform window:
+// the × of its title bar, Ctrl+W or Escape. It alone closes, and the main window still opens it
+// again.
+TEST_F(SettingsWindowTest, ItsCloseButtonCtrlWOrEscapeClosesItAloneAndItOpensAgain) {
+  open();
+  install_settings_listener(App::UlvoTree, app());
+  const ulvo_gui::WindowId main_window = w->window().id();
+  for (int round = 0; round < 2; ++round) {
+    for (std::string_view how : {"close button", "secondary-w", "escape"}) {
+      SCOPED_TRACE(std::string(how) + " round " + std::to_string(round));
+      ulvo_test::LogCapture log;
+      ulvo_gui::dispatch_action(w->window(), office::OpenSettings{});
+      settle();
+      const ulvo_gui::WindowId id = app().global<SettingsWindow>().window;
+      ulvo_gui::Window* settings = ulvo_gui::find_window(app(), id);
+      ASSERT_NE(settings, nullptr);
+      ASSERT_NE(id, main_window);
+      if (how == "close button") {
+        const auto close = settings->bounds_of(ulvo_gui::ElementId("Close"));
+        ASSERT_TRUE(close);
+        ulvo_gui::testing::platform_click(*settings, close->center(), w->harness);
+        EXPECT_THAT(log.messages(), Contains("window controls: Close"));
+      } else {
+        ulvo_gui::testing::platform_keystroke(*settings, how, w->harness);
+      }
+      settle();
+      EXPECT_EQ(ulvo_gui::find_window(app(), id), nullptr);
+      ASSERT_NE(ulvo_gui::find_window(app(), main_window), nullptr);
+      EXPECT_EQ(ulvo_gui::windows(app()).size(), 1u);
+    }
+  }
 }
 
 TEST_F(SettingsWindowTest, ThePageListFollowsTheAppAndAnUnknownPageShowsGeneral) {

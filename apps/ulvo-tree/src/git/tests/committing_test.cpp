@@ -61,12 +61,13 @@ TEST_F(IdentityRepo, NameEmailAndSigning) {
   EXPECT_TRUE(broken.error().text().starts_with("git config (exit status: 128):")) << broken.error().text();
 }
 
-TEST_F(IdentityRepo, LastMessage) {
-  EXPECT_FALSE(last_commit_message(program_, repo_.dir()).ok()) << "no commit yet";
+TEST_F(IdentityRepo, LastCommitWithItsId) {
+  EXPECT_FALSE(last_commit(program_, repo_.dir()).ok()) << "no commit yet";
   repo_.commit_file("a", "1\n", "  Subject\n\n\tbody line\n\n\n");
-  auto message = last_commit_message(program_, repo_.dir());
-  ASSERT_TRUE(message.ok());
-  EXPECT_EQ(*message, "  Subject\n\n\tbody line") << "leading white space stays";
+  auto last = last_commit(program_, repo_.dir());
+  ASSERT_TRUE(last.ok());
+  EXPECT_EQ(last->message, "  Subject\n\n\tbody line") << "leading white space stays";
+  EXPECT_EQ(last->oid, repo_.git_line({"rev-parse", "HEAD"}));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ std::string everything_read(const git::GitProgram& program, const TestRepo& repo
     return d.oid + "|" + d.author_name + "|" + d.decorations + "|" + d.signature + "|" + d.message;
   });
   add("describe", ops::describe_commit(program, repo.dir(), "HEAD"), [](const std::string& t) { return t; });
-  add("amend", committing::last_commit_message(program, repo.dir()), [](const std::string& t) { return t; });
+  add("amend", committing::last_commit(program, repo.dir()),
+      [](const committing::LastCommit& last) { return last.oid + "|" + last.message; });
   add("stashes", recover::read_stashes(program, repo.dir()), [](const std::vector<recover::StashEntry>& list) {
     std::string all;
     for (const auto& entry : list) all += entry.oid + " " + entry.branch + " " + entry.message + ";";

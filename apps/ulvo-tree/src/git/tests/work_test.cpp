@@ -129,8 +129,16 @@ TEST_F(Jobs, CommitTakesItsMessageOnStandardInputAndAmends) {
   repo_.git({"add", "a.txt"});
   ASSERT_TRUE(apply({JobKind::Commit, false, job::CommitPayload{"-second  \n\n\n"}}).ok());
   EXPECT_EQ(repo_.git_line({"log", "-1", "--format=%B"}), "-second");
-  ASSERT_TRUE(apply({JobKind::Commit, true, job::CommitPayload{"second, reworded"}}).ok());
+  const std::string shown = repo_.git_line({"rev-parse", "HEAD"});
+  ASSERT_TRUE(apply({JobKind::Commit, true, job::CommitPayload{"second, reworded", shown}}).ok());
   EXPECT_EQ(repo_.git_line({"log", "--format=%s"}), "second, reworded\nfirst");
+  // The amend of a commit that is no longer HEAD (the one shown above was replaced) rewrites
+  // nothing.
+  const std::string head = repo_.git_line({"rev-parse", "HEAD"});
+  auto refused = apply({JobKind::Commit, true, job::CommitPayload{"third, reworded", shown}});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), "HEAD moved since the message was read; nothing was amended");
+  EXPECT_EQ(repo_.git_line({"rev-parse", "HEAD"}), head);
 }
 
 // A hook that leaves a program running in the background, holding git's output, must not keep

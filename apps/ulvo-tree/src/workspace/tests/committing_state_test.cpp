@@ -167,6 +167,98 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
   EXPECT_FALSE(ws.tree().amend);
 }
 
+// HEAD moved after amend read the last message (a commit made in a shell, a switch made in a
+// shell): the amend asked before any refresh saw it is refused and rewrites nothing, and the
+// refresh after it turns amend off and gives the inputs back what they held before amend.
+TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
+  struct Case {
+    const char* move;
+    std::vector<std::string> args;
+  };
+  for (const Case& c : {Case{"a commit made in a shell", {"commit", "-q", "--allow-empty", "-m", "Someone else's"}},
+                        Case{"a switch made in a shell", {"switch", "-q", "other"}}}) {
+    SCOPED_TRACE(c.move);
+    Committing ws;
+    Staged staged;
+    staged.repo.git({"branch", "other", "HEAD"});
+    staged.repo.git({"commit", "-q", "--allow-empty", "-m", "On main"});
+    ws.open({staged.repo.dir().string()});
+    ws.draft("typed", "before amend");
+    ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+    ASSERT_EQ(ws.subject(), "On main");
+    const std::string read_oid = staged.repo.git_line({"rev-parse", "HEAD"});
+    EXPECT_EQ(ws.tree().amend_oid, read_oid);
+
+    ws.act([&](Ruvo& state, TreeContext& cx) {
+      staged.repo.git(c.args);
+      commit_inputs(state, cx);
+    });
+    const std::string moved_to = staged.repo.git_line({"rev-parse", "HEAD"});
+    ASSERT_NE(moved_to, read_oid);
+    ASSERT_TRUE(ws.tree().ask);
+    const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->title, "The commit did not go in");
+    EXPECT_THAT(failed->message, HasSubstr("HEAD moved since the message was read; nothing was amended"));
+    EXPECT_EQ(staged.repo.git_line({"rev-parse", "HEAD"}), moved_to) << "nothing was rewritten";
+    EXPECT_FALSE(ws.tree().amend);
+    EXPECT_EQ(ws.subject(), "typed");
+    EXPECT_EQ(ws.body(), "before amend");
+  }
+}
+
+TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotShown) {
+  Committing ws;
+  TestRepo first, second;
+  first.commit_file("f.txt", "base\n", "First's last");
+  second.commit_file("g.txt", "base\n", "Second's last");
+  ws.open({first.dir().string(), second.dir().string()});
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  ws.draft("typed in the first", "");
+  ulvo_test::LogCapture log;
+  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  ASSERT_EQ(ws.subject(), "First's last");
+  first.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell"});
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_EQ(ws.subject(), "typed in the first");
+  EXPECT_THAT(log.messages(kCommittingLogTarget), Contains(HasSubstr("amend is off")));
+
+  // The same for the stored draft of the repository that is not shown.
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+  ws.draft("typed in the second", "");
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    set_amend(state, true, cx);
+  });
+  ASSERT_EQ(ws.subject(), "Second's last");
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  second.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell"});
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 2, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_EQ(ws.subject(), "typed in the second");
+}
+
+// A commit that ends while amend reads the last message (held up here) drops that read: the box
+// stays empty with amend off, never filled with amend off.
+TEST(Amend, ACommitThatEndsWhileTheMessageIsReadDropsTheRead) {
+  Committing ws;
+  Staged staged;
+  ws.open({staged.repo.dir().string()});
+  ws.draft("Committed", "");
+  ws.slow("-c", 0.5);  // the log-family reads, the amend read among them
+  ulvo_test::LogCapture log;
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    commit_inputs(state, cx);
+    set_amend(state, true, cx);
+  });
+  EXPECT_EQ(staged.repo.git_line({"log", "-1", "--format=%s"}), "Committed");
+  EXPECT_THAT(log.messages(kCommittingLogTarget), Contains("tree: an amend read came back late"));
+  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().amend_reading);
+  EXPECT_EQ(ws.subject(), "");
+}
+
 TEST(Identity, TheDialogOpensWithTheIdentityReadAndSavesItTrimmedForAllRepositories) {
   Committing ws;
   TestRepo repo;

@@ -186,6 +186,19 @@ TEST_F(RecordingEditor, WithoutAnEditorThePanelComesFirstThenTheFileOpens) {
   EXPECT_EQ(wait_for_lines(record, 2).size(), 2u);
 }
 
+// The file that waits for the editor choice opens from its own repository, though another one
+// is current when the panel answers.
+TEST_F(RecordingEditor, AFileWaitingForTheChoiceOpensFromTheRepositoryItCameFrom) {
+  ulvo_test::TestRepo other;
+  other.commit_file("a.txt", "other\n", "other");
+  ws.open({repo.dir().string(), other.dir().string()});
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  open_in_editor_now("a.txt");
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+  answer_panel(ws, std::optional<std::vector<std::string>>({editor.string()}));
+  EXPECT_THAT(wait_for_lines(record, 2), ElementsAre("1", (real(repo.dir()) / "a.txt").string()));
+}
+
 TEST_F(RecordingEditor, TwentyLaunchesLeaveNoZombieAndAMissingEditorIsTold) {
   keep_editor();
   ws.open({repo.dir().string()});
@@ -221,7 +234,10 @@ TEST(ExternalToolsTest, ShowInFolderFromTheMenuBarTheTerminalAndUlvoMark) {
   ulvo_gui::dispatch_action(ws.w->window(), OpenTerminal{});
   ws.settle();
   EXPECT_THAT(log.messages(tools::kLogTarget), ElementsAre("tree: terminal at " + real(repo.dir()).string()));
-  ws.act([](Ruvo& state, TreeContext& cx) { open_in_mark_app(state, "README.md", cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) {
+    open_in_mark_app(state, "README.md", cx);
+    EXPECT_EQ(ws.toasts().size(), 1u) << "the program is looked for off the UI thread";
+  });
   EXPECT_THAT(ws.toasts(), ElementsAre("Could not open it: opening a terminal is not built on this platform",
                                        "Could not open it: UlvoMark is not installed"));
 

@@ -39,6 +39,13 @@ job::Job remote_job(std::vector<std::string> argv) {
   return job::Job{job::JobKind::Remote, false, job::ArgsPayload{std::move(argv)}};
 }
 
+// `fn(tree, window, cx)` on the workspace, with the main window (the forms make their inputs in it).
+template <class F>
+void main_window_act(Workspace& ws, F fn) {
+  ulvo_gui::Window& window = ws.w->window();
+  ws.act([&](Ruvo& state, TreeContext& cx) { fn(state, window, cx); });
+}
+
 TEST(NetworkRuns, RepositoryFetchInTheMenuBarFetchesEveryRemoteOfTheCurrentRepository) {
   Workspace ws;
   Tracked remote;
@@ -153,6 +160,32 @@ TEST(NetworkRuns, APullThatMeetsConflictsStopsOnThem) {
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   EXPECT_THAT(ws.toasts(), ElementsAre("Stopped on conflicts. Resolve them, then continue."));
   EXPECT_FALSE(ws.tree().ask);
+}
+
+// A push refused by the remote while the New Tag form holds what the user typed: the form and its
+// text stay, and the failure comes as an error toast with git's first line.
+TEST(Pushing, AFailedPushLeavesAStandingFormAndItsTextAndToastsTheFailure) {
+  Workspace ws;
+  Tracked remote;
+  auto other = remote.other();
+  other->commit_file("f.txt", "theirs\n", "theirs");
+  other->git({"push", "-q", "origin", "main"});
+  remote.work.commit_file("f.txt", "ours\n", "ours");
+  ws.open({remote.work.dir().string()});
+  main_window_act(ws, [](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_tag_form(state, std::nullopt, window, cx); });
+  ASSERT_TRUE(ws.tree().ask && std::holds_alternative<asks::NewTag>(*ws.tree().ask));
+  const asks::Input name = std::get<asks::NewTag>(*ws.tree().ask).name;
+  name.update(ws.app(), [](ulvo_components::forms::text::TextInput& state, ulvo_components::forms::text::TextInputContext& icx) {
+    ulvo_components::forms::text::text_input_set_text(state, "v1.0-typed", icx);
+  });
+  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, remote_job({"push", "--progress", "origin", "main"}), cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
+  ASSERT_TRUE(ws.tree().ask);
+  ASSERT_TRUE(std::holds_alternative<asks::NewTag>(*ws.tree().ask));
+  EXPECT_EQ(std::get<asks::NewTag>(*ws.tree().ask).name.read(ws.app()).text, "v1.0-typed");
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts()[0], ::testing::StartsWith("Git did not do it: "));
+  EXPECT_EQ(ws.toasts()[0].find('\n'), std::string::npos) << "git's first line alone";
 }
 
 TEST(Pushing, AForcePushIsRefusedByTheLeaseUntilAFetchHasSeenTheRemote) {

@@ -236,6 +236,21 @@ TEST_F(MoveBranch, StagedChangesAreRefusedWithTheReasonOrAToastBehindADialog) {
   EXPECT_THAT(ws.toasts(), ElementsAre("Git did not do it: staged changes would be lost; commit or unstage them first"));
 }
 
+// Of two previews asked for one after the other, the newer one's answer stands, whichever read
+// ends first.
+TEST_F(MoveBranch, OfTwoPreviewsOnlyTheNewerIsShown) {
+  ws.open({repo.dir().string()});
+  ws.act([&](Ruvo& state, TreeContext& cx) {
+    preview_move_branch(state, "HEAD~1", cx);
+    preview_move_branch(state, first, cx);
+  });
+  ASSERT_TRUE(ws.tree().ask);
+  const auto* move = std::get_if<asks::MoveBranch>(&*ws.tree().ask);
+  ASSERT_TRUE(move);
+  EXPECT_EQ(move->preview.target, first);
+  EXPECT_TRUE(ws.toasts().empty());
+}
+
 TEST_F(MoveBranch, APreviewBehindAStandingDialogOrAfterASwitchIsDropped) {
   ulvo_test::TestRepo other;
   ws.open({repo.dir().string(), other.dir().string()});

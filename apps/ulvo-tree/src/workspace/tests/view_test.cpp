@@ -124,6 +124,27 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
   }
 }
 
+// The title that task bars and window lists read is the drawn one: the current repository's
+// folder name, following a switch, and the program's name once no repository is open.
+TEST(ViewTest, TheWindowSystemsTitleIsTheCurrentRepositorysName) {
+  Workspace ws;
+  TestRepo first, second;
+  first.commit_file("a.txt", "a\n", "first");
+  second.commit_file("b.txt", "b\n", "second");
+  ws.open({first.dir().string(), second.dir().string()});
+  const auto title = [&] { return ws.w->window().options().title; };
+  EXPECT_EQ(title(), real(ws.current().paths.work_tree).filename().string());
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  EXPECT_EQ(title(), real(first.dir()).filename().string());
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+  EXPECT_EQ(title(), real(second.dir()).filename().string());
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    close_repo(state, 1, cx);
+    close_repo(state, 2, cx);
+  });
+  EXPECT_EQ(title(), "UlvoTree");
+}
+
 TEST(ViewTest, TheSummaryCountsEveryChangeButIgnoredFiles) {
   Workspace ws;
   TestRepo only_ignored, changed, one;

@@ -431,6 +431,37 @@ TEST(WorkspaceTest, ALockFileGivesTheLockDialogAndRetryRunsTheSameJob) {
   EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "a.txt");
 }
 
+// A lock met while a dialog stands (the identity form, here) leaves the form as it is and comes
+// as an error toast whose Retry runs the job again; the identity's two keys go together, so when
+// the first meets the lock, Retry writes both.
+TEST(WorkspaceTest, ALockMetWhileADialogStandsIsAToastWhoseRetryRunsTheIdentitysBothKeys) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  ulvo_test::write_file(repo.dir() / ".git" / "config.lock", "");
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    enqueue_job(state, 1, job::Job{job::JobKind::Identity, false, job::IdentityPayload{"user.name", "Ann"}}, cx);
+    enqueue_job(state, 1, job::Job{job::JobKind::Identity, false, job::IdentityPayload{"user.email", "ann@example.org"}}, cx);
+    state.ask = asks::Ask(asks::Failed{"standing", "a dialog the user reads"});
+  });
+  ASSERT_TRUE(ws.tree().ask);
+  EXPECT_EQ(std::get<asks::Failed>(*ws.tree().ask).title, "standing");
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts()[0], StartsWith("Another Git is at work: "));
+  EXPECT_TRUE(ws.current().jobs.empty());
+  fs::remove(repo.dir() / ".git" / "config.lock");
+  const auto& root = ws.main->root.read(ws.app());
+  const auto& entry = root.toaster.read(ws.app()).entries.at(0);
+  ASSERT_TRUE(entry.toast.action);
+  EXPECT_EQ(entry.toast.action->label, "Retry");
+  const auto press = entry.toast.action->on_press;
+  (*press)(ws.w->window(), ws.app());
+  ws.settle();
+  EXPECT_EQ(repo.git_line({"config", "--local", "user.name"}), "Ann");
+  EXPECT_EQ(repo.git_line({"config", "--local", "user.email"}), "ann@example.org");
+}
+
 TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
   for (const char* lang : {"C", "de_DE.UTF-8"}) {
     Workspace ws;
@@ -453,7 +484,9 @@ TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
     ASSERT_TRUE(ws.tree().ask) << lang;
     ASSERT_TRUE(std::holds_alternative<asks::Failed>(*ws.tree().ask)) << lang;
     EXPECT_EQ(std::get<asks::Failed>(*ws.tree().ask).title, "The commit did not go in") << lang;
-    // The same lock check in this locale.
+    // The same lock check in this locale, with no dialog standing (one that stands stays, and
+    // the lock comes as a toast then).
+    ws.act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
     ulvo_test::write_file(repo.dir() / ".git" / "index.lock", "");
     ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
     ASSERT_TRUE(ws.tree().ask) << lang;
