@@ -33,6 +33,14 @@ class LogCapture {
     for (const auto& record : records()) out.push_back(record.message);
     return out;
   }
+  // The messages at `minimum` or above, in order: without the debug lines that frames write.
+  std::vector<std::string> messages_at_least(ulvo_base::log::Level minimum) const {
+    std::vector<std::string> out;
+    for (const auto& record : records()) {
+      if (record.level <= minimum) out.push_back(record.message);
+    }
+    return out;
+  }
   // The messages one module logged, in order.
   std::vector<std::string> messages(std::string_view target) const {
     std::vector<std::string> out;

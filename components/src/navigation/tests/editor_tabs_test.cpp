@@ -178,7 +178,7 @@ TEST(EditorTabs, AChoiceFromTheListLogsTwiceAndSelectsTheTab) {
   ulvo_test::LogCapture log;
   e.w.input.click(ElementId("option", 2));
   e.w.harness.advance_ms(200);
-  EXPECT_EQ(log.messages(), (Lines{"tab overflow menu editor-tabs/overflow: notes.txt", "editor tabs: select notes.txt"}));
+  EXPECT_EQ(log.messages_at_least(ulvo_base::log::Level::Info), (Lines{"tab overflow menu editor-tabs/overflow: notes.txt", "editor tabs: select notes.txt"}));
   EXPECT_EQ(e.calls, Lines{"select notes.txt"});
 }
 

@@ -89,7 +89,10 @@ TEST(FocusScope, ATrapWithoutTabStopsWarnsAndLeavesFocusWhereItWas) {
   EXPECT_EQ(t.focused(), t.inner);
   EXPECT_EQ(log.messages(kTarget), (Lines{"focus scope: trap holds no tab stop; focus stays",
                                           "focus scope: trap holds no tab stop; focus stays"}));
-  EXPECT_EQ(log.records().front().level, ulvo_base::log::Level::Warn);
+  for (const auto& record : log.records()) {
+    if (record.target != kTarget) continue;
+    EXPECT_EQ(record.level, ulvo_base::log::Level::Warn);
+  }
 }
 
 // Overlays drawn over a field; each takes focus while it renders and holds a field of its own.
