@@ -168,14 +168,20 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   return trim_unicode_whitespace_end(trim_unicode_whitespace_start(text));
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
+namespace {
+
+// Appends the text with its control characters escaped; with `quoting`, quotes and backslashes
+// too, so that the escaped form reads back as one value.
+void append_escaped(std::string& out, std::string_view text, bool quoting) {
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t length;
     std::uint32_t code = decode_at(text, pos, &length);
     switch (code) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
+      case '"':
+      case '\\':
+        if (quoting) out.push_back('\\');
+        out.push_back(static_cast<char>(code));
+        break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
@@ -189,7 +195,21 @@ std::string quoted(std::string_view text) {
     }
     pos += length;
   }
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  append_escaped(out, text, true);
   out += "\"";
+  return out;
+}
+
+std::string controls_escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped(out, text, false);
   return out;
 }
 

@@ -24,6 +24,10 @@ std::string_view trim_unicode_whitespace_start(std::string_view text);
 // backslash: "a\"b\n" and "\u{1b}" for other control characters.
 std::string quoted(std::string_view text);
 
+// The text with only its control characters escaped that way ("a\nb" shows as a, backslash, n,
+// b): for a name from outside drawn on one line, so that no part of it is cut or hidden.
+std::string controls_escaped(std::string_view text);
+
 // How many bytes of a text from outside (program output, a path, file contents) a message, a
 // toast or a log line quotes: enough to read, short enough to lay out at once.
 inline constexpr std::size_t kReadableBytes = 300;

@@ -11,6 +11,7 @@
 #include "components/src/i18n.h"
 #include "components/src/primitives/focus.h"
 #include "components/src/theme.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/div.h"
@@ -168,7 +169,7 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
                    .max_w(ulvo_gui::percent(100))
                    .h_full()
                    .text_color(palette.fg)
-                   .child(ulvo_gui::text(std::string(file)).truncate());
+                   .child(ulvo_gui::text(ulvo_base::controls_escaped(file)).truncate());
   if (entry.status == badges::GitStatus::Deleted) title = std::move(title).strikethrough(ulvo_gui::Strikethrough{});
   auto names = ulvo_gui::div().flex().flex_row().flex_wrap().items_center().gap_x(rems(0.5f)).flex_1().min_w(px(0)).h_full()
                    .overflow_hidden().child(std::move(title));
@@ -182,7 +183,7 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
                                        .min_w(px(0))
                                        .h_full()
                                        .text_color(palette.fg_subtle)
-                                       .child(ulvo_gui::text(std::string(folder)).truncate()));
+                                       .child(ulvo_gui::text(ulvo_base::controls_escaped(folder)).truncate()));
 
   const ElementId row_id = ulvo_gui::element_id("row-{}-{}", name, path);
   auto focus = primitives::focus::keyed_focus_handle(ElementId(row_id, "focus"), false, window, app);

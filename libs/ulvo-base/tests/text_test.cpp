@@ -58,6 +58,13 @@ TEST(Text, QuotedEscapesQuotesBackslashesAndControls) {
   EXPECT_EQ(quoted("\xC3\xA9"), "\"\xC3\xA9\"");
 }
 
+// A name drawn on one line shows every character: its controls as escapes, the rest as it is.
+TEST(Text, ControlsEscapedKeepsQuotesAndBackslashesAsTheyAre) {
+  EXPECT_EQ(controls_escaped("new\nline.txt"), "new\\nline.txt");
+  EXPECT_EQ(controls_escaped("tab\there\x1b"), "tab\\there\\u{1b}");
+  EXPECT_EQ(controls_escaped("say \"hi\" a\\b \xC3\xA9"), "say \"hi\" a\\b \xC3\xA9");
+}
+
 TEST(Text, ReadableCutsLongTextsAtAWholeCharacter) {
   struct Case {
     std::string in;

@@ -87,7 +87,7 @@ AnyElement header(const Ruvo& tree, const ShownChange& shown, ulvo_gui::App& app
                  .padding_x(rems(0.75f))
                  .padding_y(rems(0.5f))
                  .child(div().flex_1().min_w(px(0)).font_weight(600).child(
-                     ulvo_gui::text(ulvo_base::readable(change_title(tree, shown))).truncate()));
+                     ulvo_gui::text(ulvo_base::readable(ulvo_base::controls_escaped(change_title(tree, shown)))).truncate()));
   if (const auto* text = text_of(shown.view)) {
     const auto counts = viewer::diff_line_counts(*text->blocks);
     row = std::move(row).child(ulvo_components::git::badges::DiffStat(counts.added, counts.removed));

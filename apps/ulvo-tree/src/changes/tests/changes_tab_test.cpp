@@ -110,6 +110,21 @@ TEST_F(ChangesTab, AStageClickRunsGitOnceWithoutOpeningAndTheSectionButtonsMoveE
   EXPECT_TRUE(row->properties.selected.value_or(false));
 }
 
+// A name with a line feed is drawn whole, the line feed as "\n": as wide as the same name
+// spelt with a backslash and an n, wider than its part before the line feed.
+TEST_F(ChangesTab, ANameWithALineFeedIsDrawnWholeWithTheControlEscaped) {
+  repo.commit_file("a.txt", "a\n", "first");
+  for (const char* name : {"new\nline.txt", "new\\nline.txt", "new"}) repo.write(name, "x\n");
+  open(repo.dir());
+  auto width = [&](std::string_view path) {
+    auto bounds = w->harness.bounds(element_id("name-Untracked-{}", path));
+    EXPECT_TRUE(bounds) << path;
+    return bounds ? bounds->size.width : 0.0f;
+  };
+  EXPECT_NEAR(width("new\nline.txt"), width("new\\nline.txt"), 0.5f);
+  EXPECT_GT(width("new\nline.txt"), width("new") * 3);
+}
+
 TEST_F(ChangesTab, AmendWithNothingStagedOffersAmendingTheBranch) {
   repo.commit_file("a.txt", "a\n", "The first commit");
   open(repo.dir());
