@@ -789,7 +789,7 @@ constexpr std::array<Message, 40> kTreeViewsChinese{{
 
 // The main window's view: the status bar, the banners, the start screen and the body; the places
 // pane; the file view pane.
-constexpr std::array<Message, 33> kTreeViewEnglish{{
+constexpr std::array<Message, 34> kTreeViewEnglish{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "What Git is doing did not read: {error}"},
     {"tree.op.next", "Resolve the conflicts and mark each file resolved, then continue."},
@@ -801,6 +801,7 @@ constexpr std::array<Message, 33> kTreeViewEnglish{{
     {"tree.op.picking", "Cherry-picking {theirs} onto {ours}"},
     {"tree.op.reverting", "Reverting {theirs} on {ours}"},
     {"tree.op.applying", "Applying patch {theirs} onto {ours}"},
+    {"tree.op.rebasing.between", "Rebasing onto {ours}, stopped between commits"},
     {"tree.no_git", "Git is not available"},
     {"tree.empty", "Open a repository"},
     {"tree.open", "Open Repository…"},
@@ -824,7 +825,7 @@ constexpr std::array<Message, 33> kTreeViewEnglish{{
     {"tree.close_look", "Close"},
     {"tree.look.unread", "This could not be read"},
 }};
-constexpr std::array<Message, 33> kTreeViewChinese{{
+constexpr std::array<Message, 34> kTreeViewChinese{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "无法读取 Git 正在进行的操作：{error}"},
     {"tree.op.next", "解决冲突并将每个文件标记为已解决，然后继续。"},
@@ -836,6 +837,7 @@ constexpr std::array<Message, 33> kTreeViewChinese{{
     {"tree.op.picking", "正在将 {theirs} 拣选到 {ours}"},
     {"tree.op.reverting", "正在 {ours} 上还原 {theirs}"},
     {"tree.op.applying", "正在将补丁 {theirs} 应用到 {ours}"},
+    {"tree.op.rebasing.between", "正在变基到 {ours}，停在两个提交之间"},
     {"tree.no_git", "Git 不可用"},
     {"tree.empty", "打开一个仓库"},
     {"tree.open", "打开仓库…"},

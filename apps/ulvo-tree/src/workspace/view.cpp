@@ -100,10 +100,12 @@ struct OperationTexts {
   std::string_view key, command;
 };
 
-OperationTexts operation_texts(ops::OperationKind kind) {
-  switch (kind) {
+OperationTexts operation_texts(const ops::OperationState& state) {
+  switch (state.kind) {
     case ops::OperationKind::Merge: return {"tree.op.merging", "merge"};
-    case ops::OperationKind::Rebase: return {"tree.op.rebasing", "rebase"};
+    // A rebase stopped by a failed step, an edit or a kill replays no commit: none is named.
+    case ops::OperationKind::Rebase:
+      return {state.incoming.empty() ? "tree.op.rebasing.between" : "tree.op.rebasing", "rebase"};
     case ops::OperationKind::CherryPick: return {"tree.op.picking", "cherry-pick"};
     case ops::OperationKind::Revert: return {"tree.op.reverting", "revert"};
     case ops::OperationKind::Am: return {"tree.op.applying", "am"};
@@ -136,7 +138,7 @@ AnyElement operation_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruv
         .on_click(on_tree(weak, [kind, act](Ruvo& tree, TreeContext& cx) { act(kind, tree, cx); }));
   };
   auto banner = messages::Banner("tree-op", ToastKind::Warning,
-                                 tr(app, operation_texts(kind).key, {{"ours", state.current}, {"theirs", state.incoming}}));
+                                 tr(app, operation_texts(state).key, {{"ours", state.current}, {"theirs", state.incoming}}));
   // The advice to resolve conflicts goes once none is left to resolve.
   if (has_conflicts(repo)) banner = std::move(banner).detail(tr(app, "tree.op.next"));
   banner = std::move(banner).button(op_button("tree-op-continue", "tree.op.continue", button::ButtonVariant::Primary,

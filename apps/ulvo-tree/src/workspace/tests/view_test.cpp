@@ -280,6 +280,28 @@ TEST(ViewTest, TheOperationBannerStopsAskingForResolutionsOnceNoConflictIsLeft) 
   EXPECT_FALSE(advised);
 }
 
+// A rebase whose step failed replays no commit: the banner names none, nor asks for resolutions.
+TEST(ViewTest, ARebaseStoppedByAFailedStepNamesNoCommitBeingApplied) {
+  Workspace ws;
+  TestRepo repo;
+  repo.commit_file("f.txt", "base\n", "base");
+  repo.branch("topic");
+  repo.commit_file("g.txt", "main\n", "main change");
+  repo.checkout("topic");
+  repo.commit_file("h.txt", "topic\n", "topic change");
+  (void)repo.git_result({"rebase", "--exec", "false", "main"});
+  ws.open({repo.dir().string()});
+  const auto* read = std::get_if<std::optional<ops::OperationState>>(&ws.current().operation);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ((*read)->kind, ops::OperationKind::Rebase);
+  EXPECT_TRUE((*read)->incoming.empty());
+  const auto* banner = ws.w->accessible_named("Rebasing onto " + (*read)->current + ", stopped between commits");
+  ASSERT_TRUE(banner);
+  EXPECT_TRUE(banner->properties.description.empty());
+  EXPECT_TRUE(ws.drawn("tree-op-continue"));
+  EXPECT_TRUE(ws.drawn("tree-op-abort"));
+}
+
 TEST(ViewTest, AnOperationThatDidNotReadIsAnErrorBannerWithoutButtons) {
   Workspace ws;
   TestRepo repo;
