@@ -79,12 +79,12 @@ class QtWindowControls final : public PlatformWindowControls {
   void toggle_maximize() override {
     QWindow* w = qwindow();
     if (!w) return;
-    if (w->windowStates() & Qt::WindowMaximized) w->showNormal();
+    if (granted_window_states(*w) & Qt::WindowMaximized) w->showNormal();
     else w->showMaximized();
   }
   bool maximized() const override {
     QWindow* w = qwindow();
-    return w && (w->windowStates() & Qt::WindowMaximized);
+    return w && (granted_window_states(*w) & Qt::WindowMaximized);
   }
   // Qt 6.4 does not say which of these the window system offers: both, the neutral answer.
   WindowCapabilities capabilities() const override { return {}; }

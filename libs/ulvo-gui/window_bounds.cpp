@@ -27,7 +27,28 @@ Bounds rect_bounds(const QRect& rect) {
                 Size{static_cast<float>(rect.width()), static_cast<float>(rect.height())}};
 }
 
+// How far a maximised window's frame may fall short of its display's free area: a window
+// manager may keep a seam of a few pixels.
+constexpr int kFillSlack = 8;
+
+bool fills(const QRect& frame, const QRect& area) {
+  return frame.width() >= area.width() - kFillSlack && frame.height() >= area.height() - kFillSlack;
+}
+
 }  // namespace
+
+Qt::WindowStates granted_window_states(const QWindow& platform) {
+  Qt::WindowStates states = platform.windowStates();
+  const QScreen* screen = platform.screen();
+  if (!screen) return states;
+  // Qt keeps the state that was asked for; where nothing grants it (a session without a window
+  // manager) the window keeps its size, and it is not what was asked.
+  if ((states & Qt::WindowFullScreen) && !fills(platform.frameGeometry(), screen->geometry()))
+    states &= ~Qt::WindowStates(Qt::WindowFullScreen);
+  if ((states & Qt::WindowMaximized) && !fills(platform.frameGeometry(), screen->availableGeometry()))
+    states &= ~Qt::WindowStates(Qt::WindowMaximized);
+  return states;
+}
 
 WindowBounds window_bounds(Window& window) {
   auto& state = window.extension<BoundsState>();
@@ -51,7 +72,7 @@ void report_window_bounds(Window& window, WindowBounds bounds) {
 }
 
 void report_platform_window_bounds(Window& window, const QWindow& platform) {
-  const Qt::WindowStates states = platform.windowStates();
+  const Qt::WindowStates states = granted_window_states(platform);
   // A minimised window keeps the place it will come back to.
   if (states & Qt::WindowMinimized) return;
   WindowBounds now = window_bounds(window);

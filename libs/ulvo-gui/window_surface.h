@@ -35,6 +35,10 @@ xcb_connection_t* x11_connection();
 // (llvmpipe, softpipe, swrast): the raster paint engine draws as fast there, without loading them.
 bool software_rasteriser(std::string_view renderer);
 
+// The platform window's states less a maximise or full screen that it was asked for but that its
+// rectangle shows was not granted (window_bounds.cpp).
+Qt::WindowStates granted_window_states(const QWindow& platform);
+
 // Reports the platform window's state and rectangle to the window's bounds observers
 // (window_bounds.cpp).
 void report_platform_window_bounds(Window& window, const QWindow& platform);

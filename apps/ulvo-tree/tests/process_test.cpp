@@ -423,6 +423,32 @@ TEST(ProgramSettingsWindow, ClosingItByItsCloseButtonLeavesTheMainWindowStanding
   (void)child->wait();
 }
 
+// Without a window manager nothing grants a maximise: the window keeps its size, and the place
+// saved at quit is what the window was, not what was asked.
+TEST(ProgramWindowPlace, AMaximiseThatNothingGrantsIsNotSavedAsMaximised) {
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  const fs::path settings = machine.app_folder() / "settings.json";
+  ulvo_test::write_file(settings, R"({"version": 1, "window": {"mode":"maximized","x":60,"y":40,"width":700,"height":500}})");
+  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "hold"}});
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  ASSERT_EQ(ulvo_test::read_first_line(child->stdout_fd(), kStartLimit), "ready UlvoTree\n") << machine.log();
+  ASSERT_EQ(program_windows(display).size(), 1u);
+  const auto window = program_windows(display).front();
+  EXPECT_EQ(window.width, 700);
+  EXPECT_EQ(window.height, 500);
+
+  xdotool(display, {"mousemove", "--sync", std::to_string(window.x + window.width / 2), std::to_string(window.y + window.height / 2)});
+  xdotool(display, {"key", "ctrl+q"});
+  auto ended = child->wait();
+  ASSERT_TRUE(ended) << ended.error().chain();
+  EXPECT_EQ(Json::parse(ulvo_test::read_file(settings))["window"]["mode"], "windowed") << machine.log();
+}
+
 // A listener on 127.0.0.1 that never accepts: a connection to it waits in its backlog, and a
 // request sent there is never answered.
 class SilentServer {
