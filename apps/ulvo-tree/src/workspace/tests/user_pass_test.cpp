@@ -170,7 +170,7 @@ TEST(UserPass, OpenCommitPushFetchLookCloseReopenThenEveryMenuItemAndTab) {
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   runs = ws.runs("");
   EXPECT_TRUE(holds_run(runs, "push")) << ::testing::PrintToString(runs);
-  EXPECT_THAT(runs, Contains("fetch --progress --all"));
+  EXPECT_THAT(runs, Contains("fetch --progress -- origin"));
   EXPECT_TRUE(ws.tree().ask == std::nullopt) << "no failure dialog";
   user.look("user-pass-pushed");
 
