@@ -32,15 +32,6 @@ using ulvo_ui::i18n::tr_count;
 
 namespace {
 
-// The lines of a list under its heading: "{heading with n}\n{lines}", or `none` when empty.
-std::string listed(std::string_view key, std::string_view none, const std::vector<std::string>& lines,
-                   const ulvo_gui::App& app) {
-  if (lines.empty()) return tr(app, none);
-  const std::string count = std::to_string(lines.size());
-  const std::string joined = fmt::format("{}", fmt::join(lines, "\n"));
-  return tr_count(app, key, lines.size(), {{"n", count}, {"commits", joined}});
-}
-
 std::string short_oid(const std::string& oid) { return oid.substr(0, 7); }
 
 // A confirmation whose Go queues `job` (and `then` behind it) on `repo`; the danger colours unless
@@ -57,6 +48,14 @@ ulvo_gui::AnyElement confirm_dialog(ulvo_gui::ElementId id, std::string title, s
 }
 
 }  // namespace
+
+std::string listed(std::string_view key, std::string_view none, const std::vector<std::string>& lines,
+                   const ulvo_gui::App& app) {
+  if (lines.empty()) return tr(app, none);
+  const std::string count = std::to_string(lines.size());
+  const std::string joined = fmt::format("{}", fmt::join(lines, "\n"));
+  return tr_count(app, key, lines.size(), {{"n", count}, {"commits", joined}});
+}
 
 std::string force_push_message(const network::PushPreview& preview, const ulvo_gui::App& app) {
   const std::string lost = listed("tree.force.lost", "tree.force.nothing", preview.lost_commits, app);
