@@ -51,7 +51,8 @@ ulvo_gui::AnyElement clone_dialog(const asks::Clone& ask, TreeContext& cx) {
 constexpr std::size_t kDiscardNamesShown = 5;
 
 // "{path} and the {n} files in it will be deleted…" with the first names and how many follow.
-std::string folder_discard_message(const std::string& path, const recover::CleanPreview& listed, const ulvo_gui::App& app) {
+std::string folder_discard_message(const std::string& path, const recover::CleanPreview& listed,
+                                  const ulvo_gui::App& app) {
   const std::size_t shown = std::min(listed.files.size(), kDiscardNamesShown);
   std::string names;
   for (std::size_t i = 0; i < shown; ++i) names += (i == 0 ? "" : "\n") + ulvo_base::utf8_lossy(listed.files[i]);
@@ -70,8 +71,8 @@ ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
   std::string message = folder ? folder_discard_message(path, *folder, app)
                                : tr(app, ask.files.untracked ? "tree.discard.untracked" : "tree.discard.tracked",
                                     {{"path", path}});
-  auto confirm = dialogs::ConfirmDialog("tree-discard", tr(app, "tree.discard.title", {{"path", path}}), std::move(message),
-                                        dismiss_callback(weak))
+  std::string title = tr(app, "tree.discard.title", {{"path", path}});
+  auto confirm = dialogs::ConfirmDialog("tree-discard", std::move(title), std::move(message), dismiss_callback(weak))
                      .confirm_label(tr(app, "tree.discard.go"))
                      .danger(true);
   // A folder goes as a clean of exactly what was listed, with that job's re-check of every path;

@@ -73,7 +73,8 @@ void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   const OpenRepo* repo = current_repo(tree);
   if (!git || !repo) return;
-  read_in_background([git = *git, folder = repo->paths.work_tree, name] { return recover::commits_dropped(git, folder, name); },
+  auto read = [git = *git, folder = repo->paths.work_tree, name] { return recover::commits_dropped(git, folder, name); };
+  read_in_background(read,
                      [id = repo->id](Ruvo& state, ulvo_base::Result<recover::DropPreview> read, TreeContext& tcx) {
                        confirm_force_delete(state, id, std::move(read), tcx);
                      },
@@ -88,8 +89,9 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
     return;
   }
   const recover::DropPreview& drop = *read;
-  const std::string message = fmt::format("{}\n\n{}", tr(app, "tree.force_delete.message", {{"name", drop.branch}}),
-                                          listed("tree.force_delete.lost", "tree.force_delete.nothing", drop.commits, app));
+  const std::string lost = commit_lines_text("tree.force_delete.lost", "tree.force_delete.nothing", drop.commits, app);
+  const std::string message =
+      fmt::format("{}\n\n{}", tr(app, "tree.force_delete.message", {{"name", drop.branch}}), lost);
   // The job deletes the branch only while it still names the commit whose losses were shown.
   job::Job job{job::JobKind::Git, false,
                job::ArgsPayload{{"branch", "-D", std::string(kEndOfOptions), drop.branch},

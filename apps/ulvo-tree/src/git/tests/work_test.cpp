@@ -566,8 +566,8 @@ TEST_F(Jobs, StaleSavesAreRemovedFromTheGitFolder) {
   remove_stale_saves(repo_ / ".git");
   EXPECT_FALSE(fs::exists(waiting / ".tmpAb12Cd"));
   EXPECT_TRUE(fs::exists(waiting / "notes.txt"));
-  EXPECT_EQ(log.messages("ulvo_tree::work"),
-            std::vector<std::string>{"tree: removed " + (waiting / ".tmpAb12Cd").string() + ", left by a save that never ended"});
+  const std::string removed = "tree: removed " + (waiting / ".tmpAb12Cd").string() + ", left by a save that never ended";
+  EXPECT_EQ(log.messages("ulvo_tree::work"), std::vector<std::string>{removed});
   remove_stale_saves(repo_ / "no-such-folder");
 }
 
