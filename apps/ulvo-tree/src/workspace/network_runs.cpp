@@ -47,7 +47,11 @@ void fetch_each_remote(Ruvo& tree, RepoId id, RemotesRead read, TreeContext& cx)
   for (const auto& remote : remotes) enqueue_job(tree, id, remote_job({"fetch", "--progress", "--", remote.name}), cx);
 }
 
-void start_pull(Ruvo& tree, TreeContext& cx) { queue_remote(tree, {"pull", "--progress"}, cx); }
+void start_pull(Ruvo& tree, TreeContext& cx) {
+  // A configured fetch.all would make the pull's fetch one of every remote, each handed its
+  // name where an option may stand: the pull fetches only what it merges.
+  queue_remote(tree, {"pull", "--progress", "--no-all"}, cx);
+}
 
 void fetch_remote(Ruvo& tree, const std::string& name, TreeContext& cx) {
   queue_remote(tree, {"fetch", "--progress", "--", name}, cx);

@@ -61,8 +61,8 @@ TEST(NetworkRuns, RepositoryFetchInTheMenuBarFetchesEveryRemoteOfTheCurrentRepos
 
 // A remote whose name is an option of git's, written into the configuration by hand or by another
 // program: a fetch of all remotes names each after "--", so the name's program never runs and
-// both remotes are fetched.
-TEST(NetworkRuns, AFetchOfAllRemotesRunsNothingAHostileRemoteNameAsks) {
+// both remotes are fetched; a pull fetches its own remote alone even when fetch.all is set.
+TEST(NetworkRuns, FetchingAllRemotesOrPullingRunsNothingAHostileRemoteNameAsks) {
   Workspace ws;
   Tracked remote;
   const fs::path marker = remote.others / "ran";
@@ -80,6 +80,15 @@ TEST(NetworkRuns, AFetchOfAllRemotesRunsNothingAHostileRemoteNameAsks) {
   EXPECT_FALSE(fs::exists(marker)) << "the name ran its program";
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_EQ(remote.work.git_line({"rev-parse", "refs/remotes/hostile/main"}), remote.remote_main());
+
+  // A pull where the configuration asks every fetch to fetch all remotes.
+  remote.work.git({"config", "fetch.all", "true"});
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) { start_pull(state, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().jobs.empty(); }));
+  EXPECT_THAT(ws.runs("pull"), ElementsAre("pull --progress --no-all"));
+  EXPECT_FALSE(fs::exists(marker)) << "the pull's fetch ran the name's program";
+  EXPECT_FALSE(ws.tree().ask);
 }
 
 TEST(NetworkRuns, AStoppedPullSaysStoppedDropsTheFetchBehindItAndLeavesNoGit) {

@@ -227,7 +227,7 @@ TEST(UserPass, OpenCommitPushFetchLookCloseReopenThenEveryMenuItemAndTab) {
   ws.forget_runs();
   ASSERT_TRUE(user.choose("Repository", "Pull"));
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
-  EXPECT_THAT(ws.runs("pull"), ElementsAre("pull --progress"));
+  EXPECT_THAT(ws.runs("pull"), ElementsAre("pull --progress --no-all"));
   EXPECT_FALSE(ws.tree().ask);
 
   // Force Push… reads its preview and asks first.
