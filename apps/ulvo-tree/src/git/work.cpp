@@ -542,27 +542,20 @@ Status apply_job(const git::GitProgram& program, const fs::path& folder, const J
       return apply_stash(program, folder, payload_of<job::StashPayload>(job), argv);
     case JobKind::ApplyPatch:
       return apply_patch(program, folder, payload_of<job::ApplyPatchPayload>(job), argv);
-    case JobKind::Discard: {
+    case JobKind::Discard:
       if (auto checked = check_discard(folder, payload_of<job::ChangePayload>(job)); !checked) return checked;
-      auto run = git::run_git(program, folder, argv);
-      if (!run) return run.error();
-      return {};
-    }
-    case JobKind::Git: {
-      const auto& unmoved = payload_of<job::ArgsPayload>(job).unmoved;
-      if (unmoved) {
+      break;
+    case JobKind::Git:
+      if (const auto& unmoved = payload_of<job::ArgsPayload>(job).unmoved) {
         if (auto checked = check_unmoved(program, folder, *unmoved); !checked) return checked;
       }
-      auto run = git::run_git(program, folder, argv);
-      if (!run) return run.error();
-      return {};
-    }
-    default: {
-      auto run = git::run_git(program, folder, argv);
-      if (!run) return run.error();
-      return {};
-    }
+      break;
+    default:
+      break;
   }
+  auto run = git::run_git(program, folder, argv);
+  if (!run) return run.error();
+  return {};
 }
 
 void remove_stale_saves(const fs::path& git_dir) {
