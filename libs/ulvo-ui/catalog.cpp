@@ -524,7 +524,7 @@ constexpr std::array<Message, 39> kTreeChangesChinese{{
 }};
 
 // The dialogs: their forms, confirmations and previews.
-constexpr std::array<Message, 86> kTreeDialogsEnglish{{
+constexpr std::array<Message, 93> kTreeDialogsEnglish{{
     {"tree.rebase.title", "Rebase onto {name}?"},
     {"tree.rebase.message", "The current branch's commits are rewritten on top of {name}. Others who have them will see new commits."},
     {"tree.rebase.go", "Rebase"},
@@ -534,6 +534,9 @@ constexpr std::array<Message, 86> kTreeDialogsEnglish{{
     {"tree.force_delete.title", "Force delete branch {name}?"},
     {"tree.force_delete.message", "{name} goes even if its commits are held nowhere else; they may be lost."},
     {"tree.force_delete.go", "Force Delete"},
+    {"tree.force_delete.lost", "These {n} commits are on no other branch, tag or remote branch:\n{commits}"},
+    {"tree.force_delete.lost.one", "This commit is on no other branch, tag or remote branch:\n{commits}"},
+    {"tree.force_delete.nothing", "Every commit of it is held elsewhere too."},
     {"tree.delete_tag.title", "Delete tag {name}?"},
     {"tree.delete_tag.message", "The tag goes from this repository; copies already pushed stay."},
     {"tree.delete_tag.go", "Delete"},
@@ -561,6 +564,7 @@ constexpr std::array<Message, 86> kTreeDialogsEnglish{{
     {"tree.ok", "OK"},
     {"tree.name.empty", "Enter a name."},
     {"tree.remote.empty", "A remote needs a name and a URL"},
+    {"tree.remote.dash", "A remote's name cannot begin with \"-\""},
     {"tree.upstream.none", "No remote branches; fetch first"},
     {"tree.upstream.title", "Which remote branch does {branch} track?"},
     {"tree.branch.title", "New branch"},
@@ -595,6 +599,9 @@ constexpr std::array<Message, 86> kTreeDialogsEnglish{{
     {"tree.discard.title", "Discard changes to {path}?"},
     {"tree.discard.untracked", "{path} will be deleted. Git does not track it, so it cannot be restored."},
     {"tree.discard.tracked", "The file goes back to its staged or committed content. This cannot be undone."},
+    {"tree.discard.folder", "{path} and the {n} files in it will be deleted. Git does not track them, so they cannot be restored:\n{names}"},
+    {"tree.discard.folder.one", "{path} and the file in it will be deleted. Git does not track it, so it cannot be restored:\n{names}"},
+    {"tree.discard.more", "…and {n} more"},
     {"tree.discard.go", "Discard"},
     {"tree.force.title", "Force push?"},
     {"tree.force.message", "{branch} goes to {target} on {remote}, refused if the remote moved since the last fetch.\n\n{lost}"},
@@ -612,7 +619,7 @@ constexpr std::array<Message, 86> kTreeDialogsEnglish{{
     {"tree.move.detached", "Detached HEAD"},
     {"tree.move.go", "Move"},
 }};
-constexpr std::array<Message, 86> kTreeDialogsChinese{{
+constexpr std::array<Message, 93> kTreeDialogsChinese{{
     {"tree.rebase.title", "变基到 {name}？"},
     {"tree.rebase.message", "当前分支的提交会在 {name} 之上重写。已拥有这些提交的其他人会看到新的提交。"},
     {"tree.rebase.go", "变基"},
@@ -622,6 +629,9 @@ constexpr std::array<Message, 86> kTreeDialogsChinese{{
     {"tree.force_delete.title", "强制删除分支 {name}？"},
     {"tree.force_delete.message", "即使 {name} 的提交别处都没有，它也会被删除；这些提交可能丢失。"},
     {"tree.force_delete.go", "强制删除"},
+    {"tree.force_delete.lost", "这 {n} 个提交不在其他任何分支、标签或远程分支上：\n{commits}"},
+    {"tree.force_delete.lost.one", "这个提交不在其他任何分支、标签或远程分支上：\n{commits}"},
+    {"tree.force_delete.nothing", "它的每个提交也都保存在别处。"},
     {"tree.delete_tag.title", "删除标签 {name}？"},
     {"tree.delete_tag.message", "标签会从此仓库中删除；已推送的副本仍会保留。"},
     {"tree.delete_tag.go", "删除"},
@@ -649,6 +659,7 @@ constexpr std::array<Message, 86> kTreeDialogsChinese{{
     {"tree.ok", "确定"},
     {"tree.name.empty", "请输入名称。"},
     {"tree.remote.empty", "远程仓库需要名称和 URL"},
+    {"tree.remote.dash", "远程仓库的名称不能以“-”开头"},
     {"tree.upstream.none", "没有远程分支，请先获取"},
     {"tree.upstream.title", "{branch} 跟踪哪个远程分支？"},
     {"tree.branch.title", "新建分支"},
@@ -683,6 +694,9 @@ constexpr std::array<Message, 86> kTreeDialogsChinese{{
     {"tree.discard.title", "放弃对 {path} 的改动？"},
     {"tree.discard.untracked", "{path} 将被删除。Git 没有跟踪它，因此无法恢复。"},
     {"tree.discard.tracked", "文件会回到已暂存或已提交的内容。此操作无法撤销。"},
+    {"tree.discard.folder", "{path} 及其中的 {n} 个文件将被删除。Git 没有跟踪它们，因此无法恢复：\n{names}"},
+    {"tree.discard.folder.one", "{path} 及其中的文件将被删除。Git 没有跟踪它，因此无法恢复：\n{names}"},
+    {"tree.discard.more", "……另有 {n} 个"},
     {"tree.discard.go", "放弃"},
     {"tree.force.title", "强制推送？"},
     {"tree.force.message", "{branch} 将推送到 {remote} 上的 {target}；如果自上次获取以来远程有变动，推送会被拒绝。\n\n{lost}"},

@@ -1,5 +1,6 @@
 // The standing dialog drawn from its variant: the URL prompt, the discard and failure dialogs,
 // the held confirmation, the forms and the identity dialog here, the previews in ask_previews.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ namespace dialogs = ulvo_components::overlays::dialogs;
 namespace records = ulvo_components::data_display::records;
 using ulvo_components::feedback::toast::ToastKind;
 using ulvo_ui::i18n::tr;
+using ulvo_ui::i18n::tr_count;
 
 namespace {
 
@@ -45,17 +47,40 @@ ulvo_gui::AnyElement clone_dialog(const asks::Clone& ask, TreeContext& cx) {
   return ulvo_gui::AnyElement(std::move(prompt));
 }
 
+// The names an untracked folder's question lists before it says how many more there are.
+constexpr std::size_t kDiscardNamesShown = 5;
+
+// "{path} and the {n} files in it will be deleted…" with the first names and how many follow.
+std::string folder_discard_message(const std::string& path, const recover::CleanPreview& listed,
+                                  const ulvo_gui::App& app) {
+  const std::size_t shown = std::min(listed.files.size(), kDiscardNamesShown);
+  std::string names;
+  for (std::size_t i = 0; i < shown; ++i) names += (i == 0 ? "" : "\n") + ulvo_base::utf8_lossy(listed.files[i]);
+  if (listed.files.size() > shown) {
+    names += "\n" + tr(app, "tree.discard.more", {{"n", std::to_string(listed.files.size() - shown)}});
+  }
+  return tr_count(app, "tree.discard.folder", listed.files.size(),
+                  {{"path", path}, {"n", std::to_string(listed.files.size())}, {"names", names}});
+}
+
 ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto weak = cx.weak_entity();
   const std::string& path = ask.files.path;
-  auto confirm = dialogs::ConfirmDialog("tree-discard", tr(app, "tree.discard.title", {{"path", path}}),
-                                        tr(app, ask.files.untracked ? "tree.discard.untracked" : "tree.discard.tracked",
-                                           {{"path", path}}),
-                                        dismiss_callback(weak))
+  const auto* folder = std::get_if<recover::CleanPreview>(&ask.seen);
+  std::string message = folder ? folder_discard_message(path, *folder, app)
+                               : tr(app, ask.files.untracked ? "tree.discard.untracked" : "tree.discard.tracked",
+                                    {{"path", path}});
+  std::string title = tr(app, "tree.discard.title", {{"path", path}});
+  auto confirm = dialogs::ConfirmDialog("tree-discard", std::move(title), std::move(message), dismiss_callback(weak))
                      .confirm_label(tr(app, "tree.discard.go"))
                      .danger(true);
-  job::Job discard{job::JobKind::Discard, false, job::ChangePayload{path, std::nullopt, ask.files.untracked}};
+  // A folder goes as a clean of exactly what was listed, with that job's re-check of every path;
+  // a file only while it is as the question found it.
+  job::Job discard = folder ? job::Job{job::JobKind::Clean, false, job::CleanPayload{folder->files, folder->folders}}
+                            : job::Job{job::JobKind::Discard, false,
+                                       job::ChangePayload{path, std::nullopt, ask.files.untracked,
+                                                          std::get<job::FileState>(ask.seen)}};
   return ulvo_gui::AnyElement(
       dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, ask.repo, std::move(discard))));
 }

@@ -86,6 +86,11 @@ FormJobs form_jobs(const asks::Remote& form, const ulvo_gui::App& app) {
   const std::string name = trimmed(form.name, app);
   const std::string url = trimmed(form.url, app);
   if (name.empty() || url.empty()) return {{}, "tree.remote.empty"};
+  // Git takes such a name, but wherever it reaches a command line unguarded (a sub-fetch of
+  // `fetch --all`, another program's run) it is an option: "--upload-pack=..." runs a program.
+  // A remote that has one already keeps it while only its URL changes.
+  const bool named_anew = !form.old || name != form.old->first;
+  if (named_anew && name.starts_with('-')) return {{}, "tree.remote.dash"};
   if (!form.old) return {{Argv{"remote", "add", "--", name, url}}, {}};
   const auto& [old_name, old_url] = *form.old;
   // The rename goes first, so the URL change names the remote by its new name.

@@ -32,15 +32,6 @@ using ulvo_ui::i18n::tr_count;
 
 namespace {
 
-// The lines of a list under its heading: "{heading with n}\n{lines}", or `none` when empty.
-std::string listed(std::string_view key, std::string_view none, const std::vector<std::string>& lines,
-                   const ulvo_gui::App& app) {
-  if (lines.empty()) return tr(app, none);
-  const std::string count = std::to_string(lines.size());
-  const std::string joined = fmt::format("{}", fmt::join(lines, "\n"));
-  return tr_count(app, key, lines.size(), {{"n", count}, {"commits", joined}});
-}
-
 std::string short_oid(const std::string& oid) { return oid.substr(0, 7); }
 
 // A confirmation whose Go queues `job` (and `then` behind it) on `repo`; the danger colours unless
@@ -58,8 +49,16 @@ ulvo_gui::AnyElement confirm_dialog(ulvo_gui::ElementId id, std::string title, s
 
 }  // namespace
 
+std::string commit_lines_text(std::string_view key, std::string_view none, const std::vector<std::string>& lines,
+                              const ulvo_gui::App& app) {
+  if (lines.empty()) return tr(app, none);
+  const std::string count = std::to_string(lines.size());
+  const std::string joined = fmt::format("{}", fmt::join(lines, "\n"));
+  return tr_count(app, key, lines.size(), {{"n", count}, {"commits", joined}});
+}
+
 std::string force_push_message(const network::PushPreview& preview, const ulvo_gui::App& app) {
-  const std::string lost = listed("tree.force.lost", "tree.force.nothing", preview.lost_commits, app);
+  const std::string lost = commit_lines_text("tree.force.lost", "tree.force.nothing", preview.lost_commits, app);
   return tr(app, "tree.force.message",
             {{"branch", preview.branch}, {"target", preview.merge}, {"remote", preview.remote}, {"lost", lost}});
 }
@@ -71,7 +70,7 @@ std::string move_branch_message(const recover::MovePreview& preview, const ulvo_
     while (name.starts_with("refs/heads/")) name.remove_prefix(std::string_view("refs/heads/").size());
     what = std::string(name);
   }
-  const std::string left = listed("tree.move.left", "tree.move.nothing", preview.commits, app);
+  const std::string left = commit_lines_text("tree.move.left", "tree.move.nothing", preview.commits, app);
   return tr(app, "tree.move.message",
             {{"what", what}, {"from", short_oid(preview.head_oid)}, {"to", short_oid(preview.target)}, {"left", left}});
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "apps/ulvo-tree/src/dialogs/asks.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
@@ -13,6 +15,10 @@
 
 namespace ulvo_tree::tree {
 
+// The commit lines of a preview under their heading `key` ("{n}" and "{commits}", the ".one"
+// form for one), or the text of `none` when there are none.
+std::string commit_lines_text(std::string_view key, std::string_view none, const std::vector<std::string>& lines,
+                              const ulvo_gui::App& app);
 // "{branch} goes to {target} on {remote}, …" and the remote's commits a force push overwrites.
 std::string force_push_message(const network::PushPreview& preview, const ulvo_gui::App& app);
 // "{what} moves from {from} to {to}. …" and the commits that leave the branch.

@@ -39,9 +39,13 @@ using CleanState = std::variant<CleanReading, CleanFailed, recover::CleanPreview
 struct Clone {
   Input url;
 };
+// What a discard's question showed: the file's state, or what an untracked folder holds.
+using DiscardSeen = std::variant<job::FileState, recover::CleanPreview>;
+
 struct Discard {
   JobFiles files;
   RepoId repo = 0;
+  DiscardSeen seen;
 };
 struct Failed {
   std::string title;  // translated already

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/diff.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
@@ -64,8 +65,41 @@ void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, Tr
 
 void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx) {
   ulvo_base::log::info(kMovesLogTarget, "tree: delete of {} asked, force {}", name, force);
-  std::vector<std::string> argv{"branch", force ? "-D" : "-d", std::string(kEndOfOptions), name};
-  confirm_then_run(tree, force ? "tree.force_delete" : "tree.delete_branch", name, std::move(argv), cx);
+  if (!force) {
+    confirm_then_run(tree, "tree.delete_branch", name, {"branch", "-d", std::string(kEndOfOptions), name}, cx);
+    return;
+  }
+  // A forced delete asks only once it can show what it drops.
+  const git::GitProgram* git = git_program(tree);
+  const OpenRepo* repo = current_repo(tree);
+  if (!git || !repo) return;
+  auto read = [git = *git, folder = repo->paths.work_tree, name] { return recover::commits_dropped(git, folder, name); };
+  read_in_background(read,
+                     [id = repo->id](Ruvo& state, ulvo_base::Result<recover::DropPreview> read, TreeContext& tcx) {
+                       confirm_force_delete(state, id, std::move(read), tcx);
+                     },
+                     cx);
+}
+
+void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::DropPreview> read, TreeContext& cx) {
+  if (tree.current != id || !find_repo(tree, id)) return;
+  ulvo_gui::App& app = cx.app();
+  if (!read) {
+    show_ask(tree, asks::Failed{tr(app, "tree.op.failed"), read.error().chain()}, cx);
+    return;
+  }
+  const recover::DropPreview& drop = *read;
+  const std::string lost = commit_lines_text("tree.force_delete.lost", "tree.force_delete.nothing", drop.commits, app);
+  const std::string message =
+      fmt::format("{}\n\n{}", tr(app, "tree.force_delete.message", {{"name", drop.branch}}), lost);
+  // The job deletes the branch only while it still names the commit whose losses were shown.
+  job::Job job{job::JobKind::Git, false,
+               job::ArgsPayload{{"branch", "-D", std::string(kEndOfOptions), drop.branch},
+                                job::RefAt{"refs/heads/" + drop.branch, drop.oid}}};
+  show_ask(tree,
+           asks::Confirm{std::move(job), tr(app, "tree.force_delete.title", {{"name", drop.branch}}), message,
+                         tr(app, "tree.force_delete.go"), id},
+           cx);
 }
 
 void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/git/recover.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
@@ -29,6 +30,10 @@ void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, Re
 // that repository is closed.
 void set_upstream(Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
                   TreeContext& cx);
+
+// The forced delete's preview came back: the confirmation lists the commits the delete drops,
+// and its job refuses when the branch moved meanwhile. Dropped when `id` is no longer current.
+void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::DropPreview> read, TreeContext& cx);
 
 // Stores a ref listing read numbered `generation` unless a later read of that repository started.
 void store_refs(Ruvo& tree, RepoId id, std::uint64_t generation, ReadState<std::vector<hist::RefEntry>> read,

@@ -37,11 +37,25 @@ enum class JobKind : std::uint8_t {
   ApplyPatch = 13,
 };
 
+// A file of the work tree as it was at one moment: enough to tell any change since, its bytes
+// included.
+struct FileState {
+  enum class Kind : std::uint8_t { Absent = 0, File = 1, Link = 2, Folder = 3, Other = 4 };
+  Kind kind = Kind::Absent;
+  std::uint32_t mode = 0;
+  std::uint64_t size = 0;
+  std::string digest;  // SHA-256 of a file's bytes or of a link's target, in hexadecimal
+
+  bool operator==(const FileState&) const = default;
+};
+
 // One change of the status list (Stage, Unstage, Discard).
 struct ChangePayload {
   std::string path;
   std::optional<std::string> old_path;  // the other side of a rename
   bool untracked = false;               // read by Discard only
+  // Discard: the file as the question showed it; the job refuses when it is not so any more.
+  std::optional<FileState> seen;
 };
 
 struct CommitPayload {
@@ -56,9 +70,17 @@ struct SaveFilePayload {
   std::string contents;
 };
 
+// A ref that must still name the commit the user was shown when the job runs.
+struct RefAt {
+  std::string ref;  // the full name
+  std::string oid;
+};
+
 // Git and Remote: the job's own argument list.
 struct ArgsPayload {
   std::vector<std::string> args;
+  // Git: the job refuses, running nothing, when this ref moved since it was shown.
+  std::optional<RefAt> unmoved;
 };
 
 // Where HEAD stood when the move was previewed, and where it goes.

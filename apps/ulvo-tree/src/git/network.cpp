@@ -84,7 +84,8 @@ Result<PushPreview> force_push_preview(const git::GitProgram& program, const std
   preview.remote = std::move(remote).value();
   preview.merge = std::move(merge).value();
 
-  // Both ids are read in the text form git prints, and the lost commits between them.
+  // Both ids are read in the text form git prints, and the lost commits between them. A branch
+  // named by hand may begin with "-": after --end-of-options it is still a revision.
   auto read_text = [&](const std::vector<std::string>& args, std::string& into) -> ulvo_base::Status {
     auto output = git::run_git(program, folder, args);
     if (!output) return std::move(output).error();
@@ -93,9 +94,8 @@ Result<PushPreview> force_push_preview(const git::GitProgram& program, const std
     into = std::move(text).value();
     return {};
   };
-  if (auto read = read_text({"rev-parse", "--verify", preview.branch + "@{upstream}"}, preview.upstream_oid); !read) {
-    return read.error();
-  }
+  const std::vector<std::string> upstream{"rev-parse", "--verify", "--end-of-options", preview.branch + "@{upstream}"};
+  if (auto read = read_text(upstream, preview.upstream_oid); !read) return read.error();
   if (auto read = read_text({"rev-parse", "--verify", "HEAD"}, preview.head_oid); !read) return read.error();
   std::string lost;
   if (auto read = read_text(log_runs::log_family_args(

@@ -178,6 +178,14 @@ Result<CleanPreview> clean_preview(const git::GitProgram& program, const std::fi
   }, folder);
 }
 
+Result<CleanPreview> folder_clean_preview(const git::GitProgram& program, const std::filesystem::path& folder,
+                                          const std::string& relative) {
+  CleanPreview preview;
+  if (auto listed = list_folder_files(program, folder, relative, false, preview.files); !listed) return listed.error();
+  if (auto walked = walk_clean_folder(folder, relative, preview.folders); !walked) return walked.error();
+  return preview;
+}
+
 Result<CleanPreview> parse_clean_preview(std::string_view output, const FolderLister& list_folder,
                                          const std::filesystem::path& folder) {
   CleanPreview preview;
@@ -255,6 +263,20 @@ Result<MovePreview> commits_leaving(const git::GitProgram& program, const std::f
       {"log", "--format=%h %s", "--end-of-options", fmt::format("{}..{}", target, snapshot->head_oid), "--"});
   if (!log) return std::move(log).error();
   return MovePreview{snapshot->head_oid, target, text_lines(path_text(*log)), snapshot->branch};
+}
+
+Result<DropPreview> commits_dropped(const git::GitProgram& program, const std::filesystem::path& folder,
+                                    const std::string& branch) {
+  const std::string ref = "refs/heads/" + branch;
+  auto oid = git::run_git(program, folder, {"rev-parse", "--verify", "--end-of-options", ref});
+  if (!oid) return std::move(oid).error();
+  DropPreview preview{branch, path_text(*oid), {}};
+  // Refnames hold no glob characters, so the exclusion names this branch alone.
+  auto log = log_runs::run_log_family(
+      program, folder, {"log", "--format=%h %s", preview.oid, "--not", "--exclude=" + ref, "--all", "--"});
+  if (!log) return std::move(log).error();
+  preview.commits = text_lines(path_text(*log));
+  return preview;
 }
 
 }  // namespace ulvo_tree::recover

@@ -59,6 +59,14 @@ struct MovePreview {
   std::optional<std::string> branch;
 };
 
+// What a forced delete of a local branch loses: the commit it names and the commits no other
+// ref (branch, tag, remote branch, HEAD) holds.
+struct DropPreview {
+  std::string branch;  // the short name
+  std::string oid;
+  std::vector<std::string> commits;  // "{abbreviated id} {subject}", newest first
+};
+
 ulvo_base::Result<std::vector<StashEntry>> read_stashes(const git::GitProgram& program,
                                                         const std::filesystem::path& folder);
 
@@ -78,6 +86,11 @@ ulvo_base::Result<ReflogEntry> parse_reflog_entry(const std::vector<std::string_
 // What `git clean -f -d` (and -x with ignored files) would remove, leaving nested repositories.
 ulvo_base::Result<CleanPreview> clean_preview(const git::GitProgram& program, const std::filesystem::path& folder,
                                               bool include_ignored);
+
+// What the clean of one untracked folder (`relative`, ending in "/") would remove: its untracked
+// files and its folders, leaving nested repositories and ignored files.
+ulvo_base::Result<CleanPreview> folder_clean_preview(const git::GitProgram& program, const std::filesystem::path& folder,
+                                                     const std::string& relative);
 
 // Takes a folder of the preview (ending in "/"): adds the files and folders below it.
 using FolderLister = std::function<ulvo_base::Status(const std::string& path, CleanPreview& preview)>;
@@ -101,6 +114,9 @@ ulvo_base::Result<HeadSnapshot> head_snapshot(const git::GitProgram& program, co
 // Moving the branch (or a detached HEAD) to `target` with a reset that keeps local changes.
 ulvo_base::Result<MovePreview> commits_leaving(const git::GitProgram& program, const std::filesystem::path& folder,
                                                const std::string& target);
+
+ulvo_base::Result<DropPreview> commits_dropped(const git::GitProgram& program, const std::filesystem::path& folder,
+                                               const std::string& branch);
 
 // Output bytes as text, invalid sequences replaced, white space at both ends trimmed.
 std::string path_text(std::string_view bytes);

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fstream>
+#include <random>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,6 +22,7 @@
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-files/save.h"
+#include "libs/ulvo-platform/update/digest.h"
 
 namespace ulvo_tree::work {
 namespace {
@@ -121,23 +124,96 @@ Result<SaveTarget> save_target(const fs::path& work_tree, const std::string& rel
   return SaveTarget{path, static_cast<mode_t>(0666 & ~current_umask())};
 }
 
-// Writes a temporary sibling, flushes it and renames it over the file, so that a failure or a
-// kill at any moment leaves the old contents or the new ones, never a torn file.
-Status save_file(const fs::path& work_tree, const std::string& relative, std::string_view contents) {
+// The repository's git folder, where the work tree's own temporaries go.
+Result<fs::path> git_folder(const git::GitProgram& program, const fs::path& work_tree) {
+  auto output = git::run_git(program, work_tree, {"rev-parse", "--absolute-git-dir"});
+  if (!output) return output.error();
+  std::string text = std::move(output).value();
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return fs::path(std::move(text));
+}
+
+// The folder of the git folder where a save's temporary file may wait: only on the file system
+// of the target's folder, so that the rename stays one step. None otherwise.
+std::optional<fs::path> save_waiting_folder(const fs::path& git_dir, const fs::path& target_folder) {
+  struct stat git_info {};
+  struct stat target_info {};
+  if (::stat(git_dir.c_str(), &git_info) != 0 || ::stat(target_folder.c_str(), &target_info) != 0) return std::nullopt;
+  if (git_info.st_dev != target_info.st_dev) return std::nullopt;
+  fs::path waiting = git_dir / kSaveWaitingFolder;
+  if (::mkdir(waiting.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  struct stat waiting_info {};
+  if (::lstat(waiting.c_str(), &waiting_info) != 0 || !S_ISDIR(waiting_info.st_mode)) return std::nullopt;
+  return waiting;
+}
+
+// A temporary file of a save and how it reaches its name.
+struct SaveTemp {
+  int fd = -1;
+  fs::path path;  // empty for a file that has no name yet
+};
+
+// A file without a name in `folder` (nothing shows it, and a death leaves nothing), or, where
+// the file system cannot make one, a hidden temporary sibling.
+Result<SaveTemp> unnamed_temp(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return SaveTemp{fd, {}};
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Error::from_errno(errno);
+  auto temp = ulvo_files::save::create_temp_file(folder);
+  if (!temp) return temp.error();
+  return SaveTemp{temp->fd, temp->path};
+}
+
+Result<SaveTemp> save_temp(const std::optional<fs::path>& waiting, const fs::path& target_folder) {
+  if (!waiting) return unnamed_temp(target_folder);
+  auto named = ulvo_files::save::create_temp_file(*waiting);
+  if (!named) return named.error();
+  return SaveTemp{named->fd, named->path};
+}
+
+// Gives a written file without a name a hidden temporary name in `folder`, for the rename.
+Result<fs::path> name_unnamed(int fd, const fs::path& folder) {
+  const std::string source = fmt::format("/proc/self/fd/{}", fd);
+  std::random_device random;
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = ".tmp";
+    for (int i = 0; i < 6; ++i) name.push_back(kLetters[random() % kLetters.size()]);
+    fs::path candidate = folder / name;
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) return candidate;
+    if (errno != EEXIST) return Error::from_errno(errno);
+  }
+  return Error(ErrorKind::AlreadyExists, "too many temporary files exist");
+}
+
+// Writes the new contents to a temporary file, flushes it and renames it over the file, so that a
+// failure or a kill at any moment leaves the old contents or the new ones, never a torn file. The
+// temporary file never shows in the work tree: it waits in the git folder, or, when that is on
+// another file system, has no name until the moment of the rename.
+Status save_file(const git::GitProgram& program, const fs::path& work_tree, const std::string& relative,
+                 std::string_view contents) {
   auto target = save_target(work_tree, relative);
   if (!target) return target.error();
   fs::path folder = target->path.parent_path();
+  auto git_dir = git_folder(program, work_tree);
+  if (!git_dir) return about(target->path, git_dir.error());
+  const std::optional<fs::path> waiting = save_waiting_folder(*git_dir, folder);
 
-  auto temp = ulvo_files::save::create_temp_file(folder);
+  Result<SaveTemp> temp = save_temp(waiting, folder);
   if (!temp) return about(target->path, temp.error());
   auto abandon = [&](const Error& error) {
     ::close(temp->fd);
-    ::unlink(temp->path.c_str());
+    if (!temp->path.empty()) ::unlink(temp->path.c_str());
     return about(target->path, error);
   };
   if (::fchmod(temp->fd, target->mode) != 0) return abandon(Error::from_errno(errno));
   if (auto written = ulvo_files::save::write_all_and_sync(temp->fd, contents); !written) {
     return abandon(written.error());
+  }
+  if (temp->path.empty()) {
+    auto named = name_unnamed(temp->fd, folder);
+    if (!named) return abandon(named.error());
+    temp->path = std::move(named).value();
   }
   if (::rename(temp->path.c_str(), target->path.c_str()) != 0) return abandon(Error::from_errno(errno));
   ::close(temp->fd);
@@ -147,6 +223,89 @@ Status save_file(const fs::path& work_tree, const std::string& relative, std::st
   if (folder_fd >= 0) {
     ::fsync(folder_fd);
     ::close(folder_fd);
+  }
+  return {};
+}
+
+// ---- committing ----
+
+// The commit's message goes to git as a whole file: a program that dies while it writes leaves
+// no commit at all, never one with a cut message, as a pipe could.
+Status commit_with_message_file(const git::GitProgram& program, const fs::path& folder, std::string_view message,
+                                std::vector<std::string> argv) {
+  auto git_dir = git_folder(program, folder);
+  if (!git_dir) return git_dir.error();
+  const fs::path file = *git_dir / kCommitMessageFile;
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Error::from_errno(errno, "the commit message could not be written to " + text_of(file));
+  auto written = ulvo_files::save::write_all_and_sync(fd, message);
+  ::close(fd);
+  if (!written) {
+    ::unlink(file.c_str());
+    return Error(written.error().kind(),
+                 fmt::format("the commit message could not be written to {}: {}", text_of(file), written.error().text()));
+  }
+  argv.insert(argv.end(), {"-F", file.native()});
+  auto run = git::run_git(program, folder, argv);
+  ::unlink(file.c_str());
+  if (!run) return run.error();
+  return {};
+}
+
+// ---- re-checks of what a question showed ----
+
+std::string hex_of(const std::array<unsigned char, 32>& digest) {
+  std::string text;
+  for (unsigned char byte : digest) text += fmt::format("{:02x}", byte);
+  return text;
+}
+
+Result<std::string> file_digest(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Error::from_errno(errno, text_of(path));
+  ulvo_platform::update::digest::Sha256 hash;
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int failure = errno;
+      ::close(fd);
+      return Error::from_errno(failure, text_of(path));
+    }
+    hash.update(std::string_view(chunk, static_cast<std::size_t>(got)));
+  }
+  ::close(fd);
+  return hex_of(hash.finish());
+}
+
+Result<std::string> link_digest(const fs::path& path) {
+  std::error_code failed;
+  const fs::path target = fs::read_symlink(path, failed);
+  if (failed) return Error::from_errno(failed.value(), text_of(path));
+  ulvo_platform::update::digest::Sha256 hash;
+  hash.update(target.native());
+  return hex_of(hash.finish());
+}
+
+Status check_discard(const fs::path& folder, const job::ChangePayload& change) {
+  if (!change.seen) return {};
+  auto now = read_file_state(folder, change.path);
+  if (!now) return now.error();
+  if (*now != *change.seen) {
+    return refusal(fmt::format("{} changed since the question; nothing was discarded", change.path));
+  }
+  return {};
+}
+
+Status check_unmoved(const git::GitProgram& program, const fs::path& folder, const job::RefAt& ref) {
+  auto now = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", "--end-of-options", ref.ref});
+  if (!now) return now.error();
+  if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*now)) != ref.oid) {
+    std::string_view name = ref.ref;
+    if (name.starts_with("refs/heads/")) name.remove_prefix(std::string_view("refs/heads/").size());
+    return refusal(fmt::format("{} moved since it was shown; nothing was done", name));
   }
   return {};
 }
@@ -316,7 +475,8 @@ std::vector<std::string> job_argv(const Job& job, bool born) {
                   : std::vector<std::string>{"rm", "--cached", "-f", "-r", "-q", "--", "."};
       break;
     case JobKind::Commit:
-      argv = {"commit", "--cleanup=whitespace", "-F", "-"};
+      // The message file's "-F" follows once the job has written it.
+      argv = {"commit", "--cleanup=whitespace"};
       if (job.flag) argv.push_back("--amend");
       break;
     case JobKind::SaveFile:
@@ -366,13 +526,11 @@ Status apply_job(const git::GitProgram& program, const fs::path& folder, const J
       if (job.flag) {
         if (auto checked = check_head_is(program, folder, commit.amended_oid); !checked) return checked;
       }
-      auto run = git::run_git_with_input(program, folder, argv, commit.message);
-      if (!run) return run.error();
-      return {};
+      return commit_with_message_file(program, folder, commit.message, argv);
     }
     case JobKind::SaveFile: {
       const auto& save = payload_of<job::SaveFilePayload>(job);
-      return save_file(folder, save.path, save.contents);
+      return save_file(program, folder, save.path, save.contents);
     }
     case JobKind::Remote:
       return apply_remote(program, folder, argv);
@@ -384,12 +542,63 @@ Status apply_job(const git::GitProgram& program, const fs::path& folder, const J
       return apply_stash(program, folder, payload_of<job::StashPayload>(job), argv);
     case JobKind::ApplyPatch:
       return apply_patch(program, folder, payload_of<job::ApplyPatchPayload>(job), argv);
-    default: {
-      auto run = git::run_git(program, folder, argv);
-      if (!run) return run.error();
-      return {};
+    case JobKind::Discard:
+      if (auto checked = check_discard(folder, payload_of<job::ChangePayload>(job)); !checked) return checked;
+      break;
+    case JobKind::Git:
+      if (const auto& unmoved = payload_of<job::ArgsPayload>(job).unmoved) {
+        if (auto checked = check_unmoved(program, folder, *unmoved); !checked) return checked;
+      }
+      break;
+    default:
+      break;
+  }
+  auto run = git::run_git(program, folder, argv);
+  if (!run) return run.error();
+  return {};
+}
+
+void remove_stale_saves(const fs::path& git_dir) {
+  const fs::path waiting = git_dir / kSaveWaitingFolder;
+  std::error_code failed;
+  fs::directory_iterator entries(waiting, failed);
+  if (failed) return;  // no save ever waited here
+  for (const fs::directory_iterator end; entries != end; entries.increment(failed)) {
+    if (failed) break;
+    const std::string name = entries->path().filename().string();
+    if (!ulvo_files::save::is_temp_file_name(name) || !entries->is_regular_file(failed)) continue;
+    if (::unlink(entries->path().c_str()) == 0) {
+      ulvo_base::log::info(kTarget, "tree: removed {}, left by a save that never ended", text_of(entries->path()));
     }
   }
+}
+
+Result<job::FileState> read_file_state(const fs::path& work_tree, const std::string& relative) {
+  using Kind = job::FileState::Kind;
+  const fs::path path = work_tree / relative;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return job::FileState{};
+    return Error::from_errno(errno, text_of(path));
+  }
+  job::FileState state;
+  state.mode = static_cast<std::uint32_t>(info.st_mode);
+  state.size = static_cast<std::uint64_t>(info.st_size);
+  Result<std::string> digest = std::string();
+  if (S_ISREG(info.st_mode)) {
+    state.kind = Kind::File;
+    digest = file_digest(path);
+  } else if (S_ISLNK(info.st_mode)) {
+    state.kind = Kind::Link;
+    digest = link_digest(path);
+  } else {
+    state.kind = S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
+    // A folder's size says nothing about what it holds.
+    state.size = 0;
+  }
+  if (!digest) return digest.error();
+  state.digest = std::move(digest).value();
+  return state;
 }
 
 Status verify_clean_path(const fs::path& work_tree, const std::string& text, bool is_folder) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/git.h"
@@ -15,6 +16,16 @@
 
 namespace ulvo_tree::work {
 
+// The file in the repository's git folder that a commit's message is written to and committed
+// from with "-F"; it is removed after the run.
+inline constexpr std::string_view kCommitMessageFile = "ULVO_COMMIT_MSG";
+// The folder of the git folder where a save into the work tree writes its temporary file.
+inline constexpr std::string_view kSaveWaitingFolder = "ulvo-saves";
+
+// Removes the temporary files that saves killed before their rename left in the git folder
+// `git_dir`; what cannot be removed stays. Called when the repository opens.
+void remove_stale_saves(const std::filesystem::path& git_dir);
+
 // Git's argument list for a job, possibly empty (SaveFile runs no git). `born` tells whether
 // HEAD names a commit yet: unstaging works differently before the first commit.
 std::vector<std::string> job_argv(const job::Job& job, bool born);
@@ -22,6 +33,10 @@ std::vector<std::string> job_argv(const job::Job& job, bool born);
 // Carries out a job in the work tree `folder` with the list job_argv gave for it.
 ulvo_base::Status apply_job(const git::GitProgram& program, const std::filesystem::path& folder,
                             const job::Job& job, const std::vector<std::string>& argv);
+
+// The work tree's entry at `relative` as it is now (a missing one is Absent), with a digest of a
+// file's bytes or a link's target, so that a job can tell whether it changed since a question.
+ulvo_base::Result<job::FileState> read_file_state(const std::filesystem::path& work_tree, const std::string& relative);
 
 // The re-check of one path of a clean: it must still be a file (or, with `is_folder`, a folder)
 // reached through real folders only, never through a link.

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/git/recover.h"
+#include "apps/ulvo-tree/src/git/work.h"
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -38,7 +42,46 @@ diff::ChangeKind shown_side(ChangeSection section) {
   return diff::ChangeKind::Unstaged;
 }
 
+// The question of a discard, once what it asks about was read.
+void finish_discard_read(Ruvo& tree, RepoId id, asks::JobFiles files, std::variant<asks::DiscardSeen, std::string> read,
+                         TreeContext& cx) {
+  if (tree.current != id || !find_repo(tree, id)) return;
+  if (const auto* failure = std::get_if<std::string>(&read)) {
+    show_ask(tree, asks::Failed{tr(cx.app(), "tree.op.failed"), *failure}, cx);
+    return;
+  }
+  show_ask(tree, asks::Discard{std::move(files), id, std::move(std::get<asks::DiscardSeen>(read))}, cx);
+}
+
 }  // namespace
+
+void ask_discard(Ruvo& tree, RepoId id, asks::JobFiles files, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  const OpenRepo* repo = find_repo(tree, id);
+  if (!git || !repo) return;
+  // The user's question replaces a standing dialog at once; the answer of the read never
+  // replaces one opened meanwhile.
+  if (tree.ask) {
+    tree.ask.reset();
+    cx.notify();
+  }
+  auto read = [git = *git, folder = repo->paths.work_tree, files]() -> ulvo_base::Result<asks::DiscardSeen> {
+    // An untracked folder is listed with its "/": the discard removes what it holds now.
+    if (files.untracked && files.path.ends_with('/')) {
+      auto listed = recover::folder_clean_preview(git, folder, files.path);
+      if (!listed) return std::move(listed).error();
+      return asks::DiscardSeen(std::move(listed).value());
+    }
+    auto state = work::read_file_state(folder, files.path);
+    if (!state) return std::move(state).error();
+    return asks::DiscardSeen(std::move(state).value());
+  };
+  read_in_background(read,
+                     [id, files](Ruvo& state, ulvo_base::Result<asks::DiscardSeen> seen, TreeContext& tcx) {
+                       finish_discard_read(state, id, files, value_or_text(std::move(seen)), tcx);
+                     },
+                     cx);
+}
 
 void change_action(Ruvo& tree, std::string_view path, ChangeSection section, ChangeAction action, TreeContext& cx) {
   OpenRepo* repo = current_repo(tree);
@@ -61,8 +104,7 @@ void change_action(Ruvo& tree, std::string_view path, ChangeSection section, Cha
       return;
     case ChangeAction::Discard:
       // Nothing is lost before the dialog's own button.
-      tree.ask = asks::Ask(asks::Discard{asks::JobFiles{change.path, change.untracked}, id});
-      cx.notify();
+      ask_discard(tree, id, asks::JobFiles{change.path, change.untracked}, cx);
       return;
     case ChangeAction::Open:
       if (section == ChangeSection::Ignored) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/ulvo-tree/src/dialogs/asks.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/changes.h"
 
@@ -19,6 +20,11 @@ using ulvo_components::git::changes::ChangeSection;
 // tree relative, byte for byte as the status read gave it). A path the last status read no
 // longer lists is only logged.
 void change_action(Ruvo& tree, std::string_view path, ChangeSection section, ChangeAction action, TreeContext& cx);
+// The Discard question about `files` of repository `id`: what it would discard is read off the UI
+// thread (the file's state, or what an untracked folder holds), and the dialog, opened then,
+// carries it so that the job refuses when the file changed meanwhile and removes only what was
+// listed.
+void ask_discard(Ruvo& tree, RepoId id, asks::JobFiles files, TreeContext& cx);
 // Hands the current work tree's file at `path` (relative) to the desktop's program for it; a
 // file that is not on disk is a toast.
 void open_with_system(Ruvo& tree, std::string_view path, TreeContext& cx);

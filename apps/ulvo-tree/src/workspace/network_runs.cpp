@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/long_runs.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
+#include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::tree {
@@ -18,9 +21,37 @@ Job remote_job(std::vector<std::string> argv) { return Job{JobKind::Remote, fals
 
 }  // namespace
 
-void start_fetch_all(Ruvo& tree, TreeContext& cx) { queue_remote(tree, {"fetch", "--progress", "--all"}, cx); }
+void start_fetch_all(Ruvo& tree, TreeContext& cx) {
+  const git::GitProgram* git = git_program(tree);
+  OpenRepo* repo = current_repo(tree);
+  if (!git || !repo) return;
+  // `fetch --all` hands every remote's name to a fetch of its own where an option may stand, so a
+  // remote named "--upload-pack=..." would run a program. The names are read first and each is
+  // fetched after "--".
+  auto read = [git = *git, folder = repo->paths.work_tree] { return value_or_text(network::read_remotes(git, folder)); };
+  read_in_background(read,
+                     [id = repo->id](Ruvo& state, RemotesRead remotes, TreeContext& tcx) {
+                       fetch_each_remote(state, id, std::move(remotes), tcx);
+                     },
+                     cx);
+}
 
-void start_pull(Ruvo& tree, TreeContext& cx) { queue_remote(tree, {"pull", "--progress"}, cx); }
+void fetch_each_remote(Ruvo& tree, RepoId id, RemotesRead read, TreeContext& cx) {
+  if (!find_repo(tree, id)) return;
+  if (const auto* failure = std::get_if<std::string>(&read)) {
+    show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);
+    return;
+  }
+  const auto& remotes = std::get<std::vector<network::Remote>>(read);
+  if (remotes.empty()) ulvo_base::log::info(kNetworkLogTarget, "tree: no remote to fetch");
+  for (const auto& remote : remotes) enqueue_job(tree, id, remote_job({"fetch", "--progress", "--", remote.name}), cx);
+}
+
+void start_pull(Ruvo& tree, TreeContext& cx) {
+  // A configured fetch.all would make the pull's fetch one of every remote, each handed its
+  // name where an option may stand: the pull fetches only what it merges.
+  queue_remote(tree, {"pull", "--progress", "--no-all"}, cx);
+}
 
 void fetch_remote(Ruvo& tree, const std::string& name, TreeContext& cx) {
   queue_remote(tree, {"fetch", "--progress", "--", name}, cx);

@@ -11,14 +11,19 @@
 
 #include "apps/ulvo-tree/src/git/job.h"
 #include "apps/ulvo-tree/src/git/running.h"
+#include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::tree {
 
 inline constexpr std::string_view kNetworkLogTarget = "ulvo_tree::network";
 
-// `tree::Fetch`: every remote of the current repository.
+// `tree::Fetch`: every remote of the current repository, read off the UI thread, then one
+// `fetch_remote` job each.
 void start_fetch_all(Ruvo& tree, TreeContext& cx);
+// The remotes of repository `id` read for a fetch of all: one fetch job each, in their order; a
+// failed read is the dialog "tree.remotes.unread".
+void fetch_each_remote(Ruvo& tree, RepoId id, RemotesRead read, TreeContext& cx);
 // `tree::Pull`.
 void start_pull(Ruvo& tree, TreeContext& cx);
 // One remote; the name is taken after "--", so a name that looks like an option is a name.

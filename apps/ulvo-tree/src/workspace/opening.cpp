@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
@@ -57,6 +58,8 @@ Probe probe(const git::GitProgram& git, const fs::path& path) {
   const fs::path folder = file ? (path.has_parent_path() ? path.parent_path() : path) : path;
   auto opened = repo::open_repo(git, folder);
   if (!opened) return {OpenFailure{path, opened.error().chain()}, std::nullopt};
+  // A save killed before its rename left its temporary file where it waited.
+  work::remove_stale_saves(opened->git_dir);
   Probe found{*opened, std::nullopt};
   if (file) {
     auto place = place_in_work_tree(path, opened->work_tree);

@@ -267,6 +267,27 @@ TEST_F(RemoteForm, AddsChangesAndLeavesAnUnchangedRemoteAlone) {
   EXPECT_EQ(remotes(), "mirror\t" + one + " (fetch)\nmirror\t" + one + " (push)\n");
 }
 
+// A name that begins with "-" would be an option wherever git hands it on unguarded; it is
+// refused whether added or renamed to, and a remote that has one already may still change its URL.
+TEST_F(RemoteForm, ANewNameThatBeginsWithADashIsRefused) {
+  const std::string one = first.dir().string(), two = second.dir().string();
+  const std::string hostile = "--upload-pack=" + (repo.dir() / "script").string();
+  change(std::nullopt, " " + hostile, one);
+  EXPECT_THAT(ws.toasts(), ElementsAre("A remote's name cannot begin with \"-\""));
+  EXPECT_TRUE(ws.standing<asks::Remote>()) << "the form stays with what was typed";
+  EXPECT_TRUE(form_runs({"remote"}).empty());
+
+  repo.git({"remote", "add", "origin", one});
+  change(network::Remote{"origin", {one}, {}}, "-x", one);
+  EXPECT_TRUE(form_runs({"remote"}).empty());
+  EXPECT_EQ(repo.git({"remote"}), "origin\n");
+
+  repo.git({"config", "remote.-x.url", one});
+  change(network::Remote{"-x", {one}, {}}, "-x", two);
+  EXPECT_THAT(form_runs({"remote"}), ElementsAre("remote set-url -- -x " + two));
+  EXPECT_EQ(repo.git_line({"config", "remote.-x.url"}), two);
+}
+
 // The worktree form as the folder panel opens it.
 class WorktreeForm : public Forms {
  protected:

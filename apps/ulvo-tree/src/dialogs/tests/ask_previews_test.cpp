@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/tests/dialog_window.h"
+#include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
@@ -222,6 +224,63 @@ TEST(ForcePushDialog, ShowsTheCommitsItOverwritesAndPushesWithTheLease) {
   ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && !ws.current().remote_run; }));
   EXPECT_EQ(bare.git_line({"rev-parse", "refs/heads/main"}), mine);
   EXPECT_THAT(ws.runs("push"), ElementsAre(::testing::StartsWith("push --progress --force-with-lease=refs/heads/main:")));
+}
+
+// The discard question through its drawn dialog: what it asked about is what its Go may destroy.
+class DiscardDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    repo.commit_file("a.txt", "one\n", "base");
+    repo.write("a.txt", "two\n");
+    for (int i = 1; i <= 7; ++i) repo.write("new/f" + std::to_string(i) + ".txt", "x\n");
+    repo.write("new/deep/g.txt", "g\n");
+    ws.open({repo.dir().string()});
+  }
+  void ask(const std::string& path, ChangeSection section) {
+    ws.act([&](Ruvo& state, TreeContext& cx) { change_action(state, path, section, ChangeAction::Discard, cx); });
+  }
+
+  DialogWindow ws;
+  TestRepo repo;
+};
+
+TEST_F(DiscardDialog, AFileEditedWhileTheQuestionStoodIsNotDiscarded) {
+  ask("a.txt", ChangeSection::Unstaged);
+  ASSERT_TRUE(ws.standing<asks::Discard>());
+  EXPECT_TRUE(ws.shows("The file goes back to its staged or committed content. This cannot be undone."));
+  repo.write("a.txt", "owt\n");  // the same size, a moment later
+  ws.press("tree-discard", "confirm");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  EXPECT_THAT(ws.toasts(), ElementsAre("Git failed: a.txt changed since the question; nothing was discarded"));
+  EXPECT_EQ(repo.read("a.txt"), "owt\n");
+
+  ask("a.txt", ChangeSection::Unstaged);
+  ws.press("tree-discard", "confirm");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  EXPECT_EQ(repo.read("a.txt"), "one\n");
+}
+
+TEST_F(DiscardDialog, AnUntrackedFolderShowsWhatItHoldsAndOnlyThatGoes) {
+  ask("new/", ChangeSection::Untracked);
+  const auto* discard = ws.standing<asks::Discard>();
+  ASSERT_TRUE(discard);
+  const auto* listed = std::get_if<recover::CleanPreview>(&discard->seen);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->files.size(), 8u);
+  EXPECT_TRUE(ws.shows("new/ and the 8 files in it will be deleted. Git does not track them, so they cannot be "
+                       "restored:\nnew/deep/g.txt\nnew/f1.txt\nnew/f2.txt\nnew/f3.txt\nnew/f4.txt\n…and 3 more"));
+  repo.write("new/later.txt", "made after the question\n");
+  repo.write("new/deep/later.txt", "this one too\n");
+  ws.press("tree-discard", "confirm");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  EXPECT_FALSE(ws.tree().ask) << "no failure";
+  EXPECT_TRUE(ws.toasts().empty());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(repo / "new")) {
+    if (entry.is_regular_file()) left.push_back(fs::relative(entry.path(), repo.dir()).string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_THAT(left, ElementsAre("new/deep/later.txt", "new/later.txt"));
 }
 
 TEST(LockDialog, AHeldIndexLockAsksToRetryAndRetryRunsTheSameJobOnce) {

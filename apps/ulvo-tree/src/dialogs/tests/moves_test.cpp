@@ -150,7 +150,10 @@ TEST_F(RefCommands, DestructiveCommandsAskFirstAndGoQueuesTheHeldCommand) {
        "Delete branch topic?", "Git refuses if topic has commits no other branch holds.", "Delete",
        {"branch", "-d", "--end-of-options", "topic"}},
       {"force delete a branch", [](Ruvo& t, TreeContext& cx) { delete_branch(t, "side", true, cx); },
-       "Force delete branch side?", "side goes even if its commits are held nowhere else; they may be lost.",
+       "Force delete branch side?",
+       "side goes even if its commits are held nowhere else; they may be lost.\n\nThese 2 commits are on no other "
+       "branch, tag or remote branch:\n" +
+           repo.git_line({"log", "--format=%h %s", "side", "--not", "main", "other"}),
        "Force Delete", {"branch", "-D", "--end-of-options", "side"}},
       {"delete a tag", [](Ruvo& t, TreeContext& cx) { confirm_delete_tag(t, "v1", cx); }, "Delete tag v1?",
        "The tag goes from this repository; copies already pushed stay.", "Delete", {"tag", "-d", "--end-of-options", "v1"}},
@@ -178,6 +181,28 @@ TEST_F(RefCommands, DestructiveCommandsAskFirstAndGoQueuesTheHeldCommand) {
   EXPECT_FALSE(repo.git_result({"rev-parse", "--verify", "-q", "refs/heads/side"}).exit_code == 0);
   EXPECT_FALSE(repo.git_result({"rev-parse", "--verify", "-q", "refs/tags/v1"}).exit_code == 0);
   EXPECT_EQ(repo.git_line({"remote"}), "");
+}
+
+// The forced delete shows what it drops and deletes only the branch it showed: one that moved
+// while the dialog stood stays, with a failure that says so.
+TEST_F(RefCommands, AForcedDeleteListsWhatItDropsAndRefusesABranchThatMoved) {
+  act([](Ruvo& state, TreeContext& cx) { delete_branch(state, "other", true, cx); });
+  const asks::Confirm* confirm = confirm_dialog(ws);
+  ASSERT_TRUE(confirm);
+  EXPECT_THAT(confirm->message, ::testing::EndsWith("\n\nEvery commit of it is held elsewhere too."))
+      << "side's merge holds other's commit";
+  act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
+
+  act([](Ruvo& state, TreeContext& cx) { delete_branch(state, "topic", true, cx); });
+  ASSERT_TRUE(confirm_dialog(ws));
+  repo.checkout("topic");
+  const std::string moved = repo.commit_file("t.txt", "t\n", "on topic, after the question");
+  repo.checkout("main");
+  press_go(ws);
+  const auto* failed = ws.tree().ask ? std::get_if<asks::Failed>(&*ws.tree().ask) : nullptr;
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message, "topic moved since it was shown; nothing was done");
+  EXPECT_EQ(repo.git_line({"rev-parse", "refs/heads/topic"}), moved);
 }
 
 TEST_F(RefCommands, ADeleteIsLoggedWithItsForceFlag) {

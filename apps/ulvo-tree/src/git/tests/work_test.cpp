@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 
+#include <functional>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -58,9 +60,8 @@ TEST(JobArgv, EveryKindAndFlag) {
       {"stage all", {JobKind::StageAll, false, {}}, true, {"add", "--update"}},
       {"unstage all", {JobKind::UnstageAll, false, {}}, true, {"reset", "-q"}},
       {"unstage all, unborn", {JobKind::UnstageAll, false, {}}, false, {"rm", "--cached", "-f", "-r", "-q", "--", "."}},
-      {"commit", {JobKind::Commit, false, job::CommitPayload{"m"}}, true, {"commit", "--cleanup=whitespace", "-F", "-"}},
-      {"amend", {JobKind::Commit, true, job::CommitPayload{"m"}}, false,
-       {"commit", "--cleanup=whitespace", "-F", "-", "--amend"}},
+      {"commit", {JobKind::Commit, false, job::CommitPayload{"m"}}, true, {"commit", "--cleanup=whitespace"}},
+      {"amend", {JobKind::Commit, true, job::CommitPayload{"m"}}, false, {"commit", "--cleanup=whitespace", "--amend"}},
       {"save", {JobKind::SaveFile, false, job::SaveFilePayload{"a.txt", "x"}}, true, {}},
       {"git", {JobKind::Git, false, job::ArgsPayload{{"merge", "--no-edit", "side"}}}, true,
        {"merge", "--no-edit", "side"}},
@@ -93,6 +94,8 @@ class Jobs : public ::testing::Test {
     return apply_job(program_, repo_.dir(), job, job_argv(job, born));
   }
   std::string staged() const { return repo_.git({"diff", "--cached", "--name-only"}); }
+  // A child saves big.bin over and over until it is killed in the middle of it.
+  void save_killed_midway();
   static void expect_refused(const ulvo_base::Status& status, const std::string& text) {
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().kind(), ErrorKind::Other);
@@ -124,7 +127,7 @@ TEST(JobsBeforeTheFirstCommit, UnstageAllEmptiesTheIndexAndKeepsTheFiles) {
   EXPECT_EQ(repo.read("sub/[b].txt"), "two\n");
 }
 
-TEST_F(Jobs, CommitTakesItsMessageOnStandardInputAndAmends) {
+TEST_F(Jobs, CommitCleansItsMessageAndAmendsOnlyTheShownCommit) {
   repo_.write("a.txt", "two\n");
   repo_.git({"add", "a.txt"});
   ASSERT_TRUE(apply({JobKind::Commit, false, job::CommitPayload{"-second  \n\n\n"}}).ok());
@@ -139,6 +142,80 @@ TEST_F(Jobs, CommitTakesItsMessageOnStandardInputAndAmends) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().text(), "HEAD moved since the message was read; nothing was amended");
   EXPECT_EQ(repo_.git_line({"rev-parse", "HEAD"}), head);
+}
+
+// The message reaches git whole, as a file of the git folder that exists while git runs (the hook
+// copies it) and is gone afterwards; a pipe would hand over a long message in pieces.
+TEST_F(Jobs, CommitTakesItsWholeMessageFromAFileInTheGitFolder) {
+  const fs::path hook = repo_ / ".git/hooks/pre-commit";
+  ulvo_test::write_file(hook, "#!/bin/sh\ncp .git/ULVO_COMMIT_MSG .git/seen-message\n");
+  ::chmod(hook.c_str(), 0755);
+  const std::string message = "long one\n\n" + std::string(200 * 1024, 'x') + "\nend\n";
+  repo_.write("a.txt", "two\n");
+  repo_.git({"add", "a.txt"});
+  ASSERT_TRUE(apply({JobKind::Commit, false, job::CommitPayload{message}}).ok());
+  EXPECT_EQ(repo_.read(".git/seen-message"), message);
+  EXPECT_EQ(repo_.git({"log", "-1", "--format=%B"}), message + "\n");
+  EXPECT_FALSE(fs::exists(repo_ / ".git" / std::string(kCommitMessageFile)));
+}
+
+// The discard's question recorded what it asked about; a job that finds anything else there
+// (the same size, or the same name made again) discards nothing.
+TEST_F(Jobs, DiscardRefusesWhenTheFileChangedSinceTheQuestion) {
+  struct Case {
+    std::string name;
+    std::string path;
+    bool untracked;
+    std::function<void()> before, meanwhile;
+    std::function<bool()> kept;
+  };
+  const Case cases[] = {
+      {"an edit of the same size", "a.txt", false, [&] { repo_.write("a.txt", "two\n"); },
+       [&] { repo_.write("a.txt", "owt\n"); }, [&] { return repo_.read("a.txt") == "owt\n"; }},
+      {"a deleted file written again", "a.txt", false, [&] { fs::remove(repo_ / "a.txt"); },
+       [&] { repo_.write("a.txt", "back\n"); }, [&] { return repo_.read("a.txt") == "back\n"; }},
+      {"an untracked file edited", "n.txt", true, [&] { repo_.write("n.txt", "new\n"); },
+       [&] { repo_.write("n.txt", "newer\n"); }, [&] { return repo_.read("n.txt") == "newer\n"; }},
+      {"a link pointed elsewhere", "l", true, [&] { fs::create_symlink("x", repo_ / "l"); },
+       [&] {
+         fs::remove(repo_ / "l");
+         fs::create_symlink("y", repo_ / "l");
+       },
+       [&] { return fs::read_symlink(repo_ / "l") == "y"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    auto seen = read_file_state(repo_.dir(), c.path);
+    ASSERT_TRUE(seen.ok()) << seen.error().text();
+    c.meanwhile();
+    job::ChangePayload asked{c.path, std::nullopt, c.untracked, *seen};
+    expect_refused(apply({JobKind::Discard, false, asked}), c.path + " changed since the question; nothing was discarded");
+    EXPECT_TRUE(c.kept());
+
+    asked.seen = *read_file_state(repo_.dir(), c.path);
+    ASSERT_TRUE(apply({JobKind::Discard, false, asked}).ok());
+    if (c.untracked) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(repo_ / c.path)));
+    } else {
+      EXPECT_EQ(repo_.read(c.path), "one\n");
+    }
+  }
+}
+
+// A forced delete shown for one commit of the branch deletes nothing once the branch moved.
+TEST_F(Jobs, AGitJobRefusesWhenTheRefItShowedMoved) {
+  repo_.git({"branch", "topic"});
+  const std::string second = repo_.commit_file("b.txt", "b\n", "second");
+  repo_.git({"branch", "-f", "topic", second});
+  auto delete_topic = [&](const std::string& shown) {
+    return Job{JobKind::Git, false,
+               job::ArgsPayload{{"branch", "-D", "--end-of-options", "topic"}, job::RefAt{"refs/heads/topic", shown}}};
+  };
+  expect_refused(apply(delete_topic(first_)), "topic moved since it was shown; nothing was done");
+  EXPECT_EQ(repo_.git_line({"rev-parse", "refs/heads/topic"}), second);
+  ASSERT_TRUE(apply(delete_topic(second)).ok());
+  EXPECT_EQ(repo_.git({"branch", "--list", "topic"}), "");
 }
 
 // A hook that leaves a program running in the background, holding git's output, must not keep
@@ -465,8 +542,36 @@ TEST_F(Jobs, SavingRefusesLinksAndPathsThatLeaveTheWorkTree) {
 }
 
 // A child saves two large contents in turn and is killed at some moment of it: the file must
-// then hold one of them whole.
-TEST_F(Jobs, AKilledSaveLeavesTheOldOrTheNewContents) {
+// then hold one of them whole, and nothing it left shows in the work tree, whether the temporary
+// file waited in the git folder or (with no folder to wait in there) had no name.
+TEST_F(Jobs, AKilledSaveLeavesTheOldOrTheNewContentsAndNothingInTheWorkTree) {
+  for (bool waits_in_git_folder : {true, false}) {
+    SCOPED_TRACE(waits_in_git_folder ? "in the git folder" : "without a name");
+    const fs::path waiting = repo_ / ".git" / std::string(kSaveWaitingFolder);
+    fs::remove_all(waiting);
+    if (!waits_in_git_folder) ulvo_test::write_file(waiting, "a file where the folder would be\n");
+    save_killed_midway();
+    EXPECT_TRUE(leftovers(repo_.dir()).empty());
+    EXPECT_EQ(repo_.git({"status", "--porcelain", "--untracked-files=all"}), "?? big.bin\n");
+  }
+}
+
+// What a save killed before its rename left where it waited goes when the repository opens;
+// anything else there stays.
+TEST_F(Jobs, StaleSavesAreRemovedFromTheGitFolder) {
+  const fs::path waiting = repo_ / ".git" / std::string(kSaveWaitingFolder);
+  ulvo_test::write_file(waiting / ".tmpAb12Cd", "cut short");
+  ulvo_test::write_file(waiting / "notes.txt", "not a save's\n");
+  ulvo_test::LogCapture log;
+  remove_stale_saves(repo_ / ".git");
+  EXPECT_FALSE(fs::exists(waiting / ".tmpAb12Cd"));
+  EXPECT_TRUE(fs::exists(waiting / "notes.txt"));
+  const std::string removed = "tree: removed " + (waiting / ".tmpAb12Cd").string() + ", left by a save that never ended";
+  EXPECT_EQ(log.messages("ulvo_tree::work"), std::vector<std::string>{removed});
+  remove_stale_saves(repo_ / "no-such-folder");
+}
+
+void Jobs::save_killed_midway() {
   const std::string old_contents(4 << 20, 'o');
   const std::string new_contents(4 << 20, 'n');
   repo_.write("big.bin", old_contents);

@@ -354,7 +354,9 @@ TEST(ChangeActions, AnUntrackedFileIsDeletedOnlyOnceTheDiscardIsConfirmed) {
   ws.act([&](Ruvo& state, TreeContext& cx) {
     state.ask.reset();
     enqueue_job(state, confirmed.repo,
-                job::Job{job::JobKind::Discard, false, job::ChangePayload{confirmed.files.path, std::nullopt, confirmed.files.untracked}},
+                job::Job{job::JobKind::Discard, false,
+                         job::ChangePayload{confirmed.files.path, std::nullopt, confirmed.files.untracked,
+                                            std::get<job::FileState>(confirmed.seen)}},
                 cx);
   });
   EXPECT_FALSE(fs::exists(repo.dir() / "new.txt"));

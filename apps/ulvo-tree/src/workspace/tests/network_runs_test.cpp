@@ -55,7 +55,39 @@ TEST(NetworkRuns, RepositoryFetchInTheMenuBarFetchesEveryRemoteOfTheCurrentRepos
   ws.w->harness.advance_ms(300);
   ws.w->input.click(ElementId("row", 3));
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
-  EXPECT_THAT(ws.runs("fetch"), ElementsAre("fetch --progress --all"));
+  EXPECT_THAT(ws.runs("fetch"), ElementsAre("fetch --progress -- origin"));
+  EXPECT_FALSE(ws.tree().ask);
+}
+
+// A remote whose name is an option of git's, written into the configuration by hand or by another
+// program: a fetch of all remotes names each after "--", so the name's program never runs and
+// both remotes are fetched; a pull fetches its own remote alone even when fetch.all is set.
+TEST(NetworkRuns, FetchingAllRemotesOrPullingRunsNothingAHostileRemoteNameAsks) {
+  Workspace ws;
+  Tracked remote;
+  const fs::path marker = remote.others / "ran";
+  const fs::path script = remote.others / "script";
+  ulvo_test::write_file(script, "#!/bin/sh\ntouch '" + marker.string() + "'\nexit 1\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const std::string hostile = "--upload-pack=" + script.string();
+  remote.work.git({"config", "remote." + hostile + ".url", remote.bare.dir().string()});
+  remote.work.git({"config", "remote." + hostile + ".fetch", "+refs/heads/*:refs/remotes/hostile/*"});
+  ws.open({remote.work.dir().string()});
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) { start_fetch_all(state, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().jobs.empty(); }));
+  EXPECT_THAT(ws.runs("fetch"), ElementsAre("fetch --progress -- " + hostile, "fetch --progress -- origin"));
+  EXPECT_FALSE(fs::exists(marker)) << "the name ran its program";
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_EQ(remote.work.git_line({"rev-parse", "refs/remotes/hostile/main"}), remote.remote_main());
+
+  // A pull where the configuration asks every fetch to fetch all remotes.
+  remote.work.git({"config", "fetch.all", "true"});
+  ws.forget_runs();
+  ws.act([](Ruvo& state, TreeContext& cx) { start_pull(state, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().jobs.empty(); }));
+  EXPECT_THAT(ws.runs("pull"), ElementsAre("pull --progress --no-all"));
+  EXPECT_FALSE(fs::exists(marker)) << "the pull's fetch ran the name's program";
   EXPECT_FALSE(ws.tree().ask);
 }
 

@@ -170,7 +170,7 @@ TEST(UserPass, OpenCommitPushFetchLookCloseReopenThenEveryMenuItemAndTab) {
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   runs = ws.runs("");
   EXPECT_TRUE(holds_run(runs, "push")) << ::testing::PrintToString(runs);
-  EXPECT_THAT(runs, Contains("fetch --progress --all"));
+  EXPECT_THAT(runs, Contains("fetch --progress -- origin"));
   EXPECT_TRUE(ws.tree().ask == std::nullopt) << "no failure dialog";
   user.look("user-pass-pushed");
 
@@ -227,7 +227,7 @@ TEST(UserPass, OpenCommitPushFetchLookCloseReopenThenEveryMenuItemAndTab) {
   ws.forget_runs();
   ASSERT_TRUE(user.choose("Repository", "Pull"));
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
-  EXPECT_THAT(ws.runs("pull"), ElementsAre("pull --progress"));
+  EXPECT_THAT(ws.runs("pull"), ElementsAre("pull --progress --no-all"));
   EXPECT_FALSE(ws.tree().ask);
 
   // Force Push… reads its preview and asks first.

@@ -63,6 +63,19 @@ TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheViewShowsItsSummary) {
   ws.w->save("tree-summary-b");
 }
 
+TEST(WorkspaceTest, OpeningARepositoryRemovesWhatAKilledSaveLeftInItsGitFolder) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  const fs::path stale = repo / ".git" / "ulvo-saves" / ".tmpQ1w2E3";
+  ulvo_test::write_file(stale, "half of a save");
+  ws.open({repo.dir().string()});
+  EXPECT_FALSE(fs::exists(stale));
+  const auto* status = std::get_if<status::WorkStatus>(&ws.current().status);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->entries.empty());
+}
+
 TEST(WorkspaceTest, FoldersFilesAndPathsOutsideARepositoryOpenOrSayWhy) {
   Workspace ws;
   ulvo_test::TestRepo repo;
