@@ -303,13 +303,15 @@ constexpr std::array<Message, 63> kTreeChinese{{
 
 // The workspace's long runs and commits: fetch, pull and push with their stop, the force push,
 // the clone, change actions, amend and the commit identity.
-constexpr std::array<Message, 23> kTreeRunsEnglish{{
+constexpr std::array<Message, 25> kTreeRunsEnglish{{
     {"tree.net.running.fetch", "Fetching…"},
     {"tree.net.running.pull", "Pulling…"},
     {"tree.net.running.push", "Pushing…"},
     {"tree.net.running.submodule", "Updating the submodule…"},
     {"tree.net.stop", "Stop"},
     {"tree.net.stopped", "Stopped"},
+    {"tree.job.running", "git {command} is running"},
+    {"tree.job.lasted", "for {seconds} s"},
     {"tree.push.detached", "HEAD is not on a branch; nothing to push"},
     {"tree.push.no_remote", "This repository has no remote; add one first"},
     {"tree.push.where", "Push {branch} to which remote?"},
@@ -328,13 +330,15 @@ constexpr std::array<Message, 23> kTreeRunsEnglish{{
     {"tree.identity.email", "Email"},
     {"tree.identity.empty", "Enter a name and an email."},
 }};
-constexpr std::array<Message, 23> kTreeRunsChinese{{
+constexpr std::array<Message, 25> kTreeRunsChinese{{
     {"tree.net.running.fetch", "正在获取…"},
     {"tree.net.running.pull", "正在拉取…"},
     {"tree.net.running.push", "正在推送…"},
     {"tree.net.running.submodule", "正在更新子模块…"},
     {"tree.net.stop", "停止"},
     {"tree.net.stopped", "已停止"},
+    {"tree.job.running", "git {command} 正在运行"},
+    {"tree.job.lasted", "已运行 {seconds} 秒"},
     {"tree.push.detached", "HEAD 不在任何分支上，没有可推送的内容"},
     {"tree.push.no_remote", "此仓库没有远程仓库，请先添加一个"},
     {"tree.push.where", "将 {branch} 推送到哪个远程仓库？"},

@@ -322,7 +322,10 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
 void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   auto found = std::ranges::find_if(tree.repos, [id](const OpenRepo& repo) { return repo.id == id; });
   if (found == tree.repos.end()) return;
-  if (found->job_running || !found->jobs.empty()) {
+  // A job asked to stop holds the close back no longer: its git is ending, and its end finds no
+  // repository. Jobs still waiting would be lost.
+  const bool stopping = found->running_job && found->running_job->stop_asked;
+  if ((found->job_running && !stopping) || !found->jobs.empty()) {
     report_error(tree, tr(cx.app(), "tree.busy"), kRefusal, cx);
     return;
   }

@@ -229,8 +229,9 @@ struct OpenRepo {
   std::string saved_amend_oid;
   bool saved_amend = false;
   std::optional<SelectedRef> selected_ref;
-  // The network job whose git runs now.
+  // The network job whose git runs now, or the other job whose git work runs now.
   std::optional<RemoteRun> remote_run;
+  std::optional<RunningJob> running_job;
   ReadState<status::WorkStatus> status = Reading{};
   ReadState<std::optional<ops::OperationState>> operation;
   ReadState<committing::Identity> identity;
