@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "libs/ulvo-ui/settings.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::tree {
 namespace {
@@ -324,6 +326,52 @@ TEST(WorkspaceTest, AnOpenAskedWhileTheVersionIsReadIsRefusedWhenTheGitIsTooOld)
   for (const auto& record : log.records())
     if (record.level == ulvo_base::log::Level::Error) errors.push_back(record.message);
   EXPECT_THAT(errors, ElementsAre(HasSubstr("is older than 2.40")));
+}
+
+// A folder whose git never answers (a dead network mount) holds back no open asked on its own,
+// only the opens asked with it (one answer of the folder panel), and fails after ten seconds,
+// when its git is stopped.
+TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackOnlyItsBatchAndFailsAfterTenSeconds) {
+  for (bool together : {false, true}) {
+    SCOPED_TRACE(together ? "one panel answer" : "opened one by one");
+    Workspace ws;
+    ulvo_test::TempDir dir;
+    fs::create_directories(dir / "stalled");
+    const fs::path stalled = dir / "stalled";
+    const fs::path probe_pid = ws.dir / "probe.pid";
+    ulvo_test::write_fake_git(ws.dir / "git" / "git",
+                              "if [ \"$1\" = rev-parse ] && [ \"$(pwd -P)\" = '" + real(stalled).string() + "' ]; then\n"
+                              "  echo $$ > '" + probe_pid.string() + "'; exec sleep 600\n"
+                              "fi\n"
+                              "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+    ulvo_test::TestRepo answering;
+    ws.open();
+    // The stalled probe holds its background work until the limit stops it.
+    ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
+    if (together) {
+      ws.w->input.keystrokes("secondary-o");
+      ws.desktop->answer_paths(std::optional<std::vector<std::string>>({stalled.string(), answering.dir().string()}));
+    } else {
+      ws.open_path(stalled);
+      ws.open_path(answering.dir());
+    }
+    ASSERT_TRUE(ws.wait_until([&] { return fs::exists(probe_pid) && !ulvo_test::read_file(probe_pid).empty(); }));
+    const pid_t probe = std::stoi(ulvo_test::read_file(probe_pid));
+    if (!together) {
+      ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
+      EXPECT_EQ(ws.current().paths.work_tree, real(answering.dir()));
+    }
+    ws.advance_ms(9999);
+    EXPECT_EQ(ws.tabs().size(), together ? 0u : 1u);
+    EXPECT_TRUE(ws.toasts().empty());
+
+    ws.advance_ms(1);
+    EXPECT_THAT(ws.toasts(), ElementsAre(stalled.string() + " could not be opened: it did not answer in 10 s"));
+    EXPECT_TRUE(ws.wait_until([&] { return !group_alive(probe); })) << "the probe's git was not stopped";
+    ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
+    EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(answering.dir())}));
+    EXPECT_TRUE(ws.tree().open_order.waiting.empty());
+  }
 }
 
 TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
