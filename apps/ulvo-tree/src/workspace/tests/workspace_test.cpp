@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <iterator>
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
+#include "apps/ulvo-tree/src/workspace/watch.h"
 #include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/settings.h"
@@ -625,6 +628,41 @@ TEST(WorkspaceTest, AClosedRepositoryIsNoLongerFollowed) {
   ws.let_events_arrive();
   ws.advance_ms(1000);
   EXPECT_TRUE(ws.runs("").empty());
+}
+
+// A new folder tree (an archive unpacked, a package install) is walked on a thread of its own:
+// while that walk is held, a status read still starts and ends, and the repository still closes;
+// the UI thread waits for neither.
+TEST(WorkspaceTest, AWalkOfNewFoldersThatIsHeldHoldsBackNoStatusReadAndNoClose) {
+  struct Hold {
+    std::promise<fs::path> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true}, outlasted{false};
+  };
+  auto hold = std::make_shared<Hold>();
+  watch::set_walk_hook_for_tests([hold](const fs::path& folder) {
+    if (!hold->first.exchange(false)) return;
+    hold->entered.set_value(folder);
+    // Long enough to see a wait for it, short enough not to hang the test if there is one.
+    if (hold->released.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) hold->outlasted = true;
+  });
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  ws.open({repo.dir().string()});
+  fs::create_directories(repo / "unpacked" / "deep");
+  auto entered = hold->entered.get_future();
+  ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(entered.get(), real(repo.dir()) / "unpacked");
+
+  const std::uint64_t reads = ws.current().status_reads;
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+  EXPECT_EQ(ws.current().status_reads, reads + 1);
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+  EXPECT_TRUE(ws.tabs().empty());
+  EXPECT_FALSE(hold->outlasted) << "the UI thread waited for the walk";
+  hold->release.set_value();
+  watch::set_walk_hook_for_tests({});
 }
 
 }  // namespace
