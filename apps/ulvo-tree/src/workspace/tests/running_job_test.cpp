@@ -68,6 +68,7 @@ TEST(RunningJobs, AJobThatDoesNotEndShowsItselfAndItsStopEndsGitAndTheHookAndLet
   EXPECT_EQ(banner->properties.description, "for 2 s");
   ws.advance_ms(3000);
   EXPECT_EQ(ws.w->accessible_named("git commit is running")->properties.description, "for 5 s");
+  ws.w->save("tree-running-job");
   // The jobs behind it wait; closing the repository is refused while it runs.
   EXPECT_EQ(ws.current().jobs.size(), 1u);
   ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
