@@ -51,9 +51,9 @@ class RepoWatcher {
 
   // Called on the UI thread as a status read starts: the changes the kernel has already queued
   // are counted first (the watcher's thread only counts; new folders are walked on a thread of
-  // their own, so this never waits for a walk), then the count is noted. A burst whose changes were all counted before
-  // the latest read start asks for no refresh, since that read sees them: a job's own writes
-  // cost no second read.
+  // their own, so this never waits for a walk), then the count is noted. A burst whose changes
+  // were all counted before the latest read start asks for no refresh, since that read sees
+  // them: a job's own writes cost no second read.
   void note_read_start();
 
  private:
