@@ -6,11 +6,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -128,7 +131,42 @@ std::vector<std::string> child_environment(const Command& command) {
   return env;
 }
 
+// The stop that the runs of this thread are under, if any.
+thread_local std::shared_ptr<RunStop> current_stop;
+
+Error stopped_error(const std::string& program) {
+  return Error(ErrorKind::Interrupted, fmt::format("{} was stopped", program));
+}
+
 }  // namespace
+
+RunStop::RunStop() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+RunStop::~RunStop() {
+  if (wake_ >= 0) ::close(wake_);
+}
+
+void RunStop::stop() {
+  if (stopped_.exchange(true)) return;
+  {
+    // At once, on the caller's thread: a quit may end this process before the run's own thread
+    // wakes up to the notice below.
+    std::lock_guard lock(lock_);
+    if (running_ > 0) (void)::kill(-running_, SIGTERM);
+  }
+  if (wake_ < 0) return;
+  const std::uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof(one));
+}
+
+pid_t RunStop::running() const {
+  std::lock_guard lock(lock_);
+  return running_;
+}
+
+StopScope::StopScope(std::shared_ptr<RunStop> stop) : previous_(std::exchange(current_stop, std::move(stop))) {}
+
+StopScope::~StopScope() { current_stop = std::move(previous_); }
 
 std::string ExitStatus::describe() const {
   if (exited) return fmt::format("exit status: {}", code);
@@ -357,9 +395,28 @@ Result<Output> run(Command command, std::optional<std::string> input,
   command.in = input ? Stdio::Piped : Stdio::Null;
   command.out = Stdio::Piped;
   command.err = Stdio::Piped;
+  // Held for the whole run: the work may drop its own handle meanwhile.
+  const std::shared_ptr<RunStop> stop = current_stop;
+  if (stop) {
+    if (stop->stopped()) return stopped_error(command.program);
+    command.new_session = true;
+  }
   Result<Child> started = spawn(command);
   if (!started) return started.error();
   Child& child = *started;
+  // A stop signals the child's group from its own thread while the child is not reaped; the
+  // reaping takes the same lock, so that the number never names a group that came later.
+  if (stop) {
+    std::lock_guard lock(stop->lock_);
+    stop->running_ = child.pid();
+  }
+  auto reap = [&] {
+    if (!stop) return child.wait();
+    std::lock_guard lock(stop->lock_);
+    Result<ExitStatus> reaped = child.wait();
+    stop->running_ = -1;
+    return reaped;
+  };
 
   int in_fd = child.take_stdin();
   int out_fd = child.take_stdout();
@@ -390,13 +447,30 @@ Result<Output> run(Command command, std::optional<std::string> input,
       close_fd(in_fd);
     }
   };
-  while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0) {
-    pollfd fds[4];
+  // A stop asks the group to end, and after kStopGrace makes it end. A stop that comes once the
+  // child has ended only sweeps what it left in its group: its work was done.
+  const int stop_fd = stop ? stop->wake_ : -1;
+  bool stop_seen = false, stopped_running = false, killed = false;
+  auto kill_at = std::chrono::steady_clock::time_point::max();
+  auto see_stop = [&] {
+    stop_seen = true;
+    stopped_running = !ended;
+    if (stopped_running) {
+      (void)child.signal_group(SIGTERM);
+      kill_at = std::chrono::steady_clock::now() + kStopGrace;
+    }
+  };
+  // Under a stop, the child is waited for here even when its streams have closed, so that a stop
+  // still reaches it.
+  while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0 || (stop && !ended)) {
+    pollfd fds[5];
     int n = 0;
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
     if (end_fd >= 0) fds[n++] = {end_fd, POLLIN, 0};
+    if (stop_fd >= 0 && !stop_seen) fds[n++] = {stop_fd, POLLIN, 0};
+    if (stop && !stop_seen && stop_fd < 0 && stop->stopped()) see_stop();
     auto now = std::chrono::steady_clock::now();
     if (limit && now >= deadline) {
       failure = Error(ErrorKind::TimedOut, fmt::format("{} did not answer within {} ms", command.program, limit->count()));
@@ -404,12 +478,18 @@ Result<Output> run(Command command, std::optional<std::string> input,
       break;
     }
     if (ended && now >= grace_end) break;
-    auto wake = std::min(deadline, grace_end);
+    if (stopped_running && !killed && !ended && now >= kill_at) {
+      (void)child.signal_group(SIGKILL);
+      killed = true;
+    }
+    auto wake = std::min({deadline, grace_end, killed ? std::chrono::steady_clock::time_point::max() : kill_at});
     int timeout_ms = wake == std::chrono::steady_clock::time_point::max()
                          ? -1
                          : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
-    // Without an end notice, the child is looked at now and then instead.
-    if (!ended && end_fd < 0 && (timeout_ms < 0 || timeout_ms > 50)) timeout_ms = 50;
+    // Without an end notice, the child is looked at now and then instead; so is a stop without
+    // its descriptor.
+    const bool looks = (!ended && end_fd < 0) || (stop && !stop_seen && stop_fd < 0);
+    if (looks && (timeout_ms < 0 || timeout_ms > 50)) timeout_ms = 50;
     int ready = ::poll(fds, n, timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -428,6 +508,10 @@ Result<Output> run(Command command, std::optional<std::string> input,
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == end_fd) {
         mark_ended();
+        continue;
+      }
+      if (fds[i].fd == stop_fd) {
+        see_stop();
         continue;
       }
       if (fds[i].fd == in_fd) {
@@ -472,12 +556,15 @@ Result<Output> run(Command command, std::optional<std::string> input,
   };
   if (failed) {
     end_child();
-    (void)child.wait();
+    (void)reap();
     return failure;
   }
   if (output.over_limit) end_child();
-  Result<ExitStatus> status = child.wait();
+  // The child is not reaped yet, so its group's number still names that group alone.
+  if (stop_seen) (void)child.signal_group(SIGKILL);
+  Result<ExitStatus> status = reap();
   if (!status) return status.error();
+  if (stopped_running) return stopped_error(command.program);
   output.status = *status;
   return output;
 }

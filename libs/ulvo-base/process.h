@@ -5,8 +5,11 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -106,6 +109,10 @@ struct Output {
   bool over_limit = false;
 };
 
+// How long a stopped child has to end after SIGTERM before its group gets SIGKILL: a program or
+// a hook may ignore the polite signal.
+inline constexpr std::chrono::seconds kStopGrace{3};
+
 // How long the outputs are still read once the child has ended: a program it left behind (a
 // hook's background job) may hold them open for as long as it lives.
 inline constexpr std::chrono::milliseconds kOutputGrace{250};
@@ -116,9 +123,51 @@ inline constexpr std::chrono::milliseconds kOutputGrace{250};
 // reading its input costs no SIGPIPE here; `input_error` says so. With a time limit,
 // a child still running then is killed (its group, when it leads one) and the error is TimedOut.
 // With a byte limit, an output that passes it is not read further: the child is ended the same
-// way and the answer is `over_limit`.
+// way and the answer is `over_limit`. Under a `StopScope`, a stop ends the run (see RunStop).
 Result<Output> run(Command command, std::optional<std::string> input = std::nullopt,
                    std::optional<std::chrono::milliseconds> limit = std::nullopt,
                    std::optional<std::size_t> output_limit = std::nullopt);
+
+// The stop of the runs that one piece of work makes (a queued job, the probe of an open), whose
+// children may run for ever (a hook that never ends, a folder that never answers). While a
+// `StopScope` for it stands on a thread, every `run` on that thread starts its child leading a
+// process group of its own; `stop` ends that group (SIGTERM, then SIGKILL after kStopGrace,
+// and SIGKILL for whatever the child left in it) and refuses every later run of the work, so
+// nothing is left running and nothing more starts. Runs end with the error Interrupted then.
+class RunStop {
+ public:
+  RunStop();
+  ~RunStop();
+  RunStop(const RunStop&) = delete;
+  RunStop& operator=(const RunStop&) = delete;
+
+  // Any thread, any number of times; answers at once. The running child's group gets SIGTERM
+  // from the caller's thread, the rest follows on the run's own.
+  void stop();
+  bool stopped() const { return stopped_.load(); }
+  // The child of the run going on now, which leads its group; -1 between runs.
+  pid_t running() const;
+
+ private:
+  friend Result<Output> run(Command command, std::optional<std::string> input,
+                            std::optional<std::chrono::milliseconds> limit, std::optional<std::size_t> output_limit);
+  int wake_ = -1;  // readable once stopped: the run's wait sees it beside the child's streams
+  std::atomic<bool> stopped_{false};
+  mutable std::mutex lock_;  // held while the running child is signalled or reaped
+  pid_t running_ = -1;
+};
+
+// Puts the runs of the current thread under `stop` for as long as it stands (the scope before
+// it comes back after it).
+class StopScope {
+ public:
+  explicit StopScope(std::shared_ptr<RunStop> stop);
+  ~StopScope();
+  StopScope(const StopScope&) = delete;
+  StopScope& operator=(const StopScope&) = delete;
+
+ private:
+  std::shared_ptr<RunStop> previous_;
+};
 
 }  // namespace ulvo_base

@@ -108,6 +108,11 @@ void Scheduler::wait_for_posted_or_background_idle() {
   changed_.wait(lock, [&] { return !posted_.empty() || background_in_flight_ == 0; });
 }
 
+bool Scheduler::wait_for_posted_or_background_idle_for(Duration limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return !posted_.empty() || background_in_flight_ == 0; });
+}
+
 void Scheduler::wait_for_background_idle() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return background_in_flight_ == 0; });

@@ -73,6 +73,8 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
   // Blocks the UI thread until posted work is waiting or no background work is in flight.
   // Only the harness waits this way; the program waits in its event loop.
   void wait_for_posted_or_background_idle();
+  // The same for at most `limit` of real time; false when neither happened by then.
+  bool wait_for_posted_or_background_idle_for(Duration limit);
   // Blocks until no background work is in flight.
   void wait_for_background_idle();
 

@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 63> kTreeEnglish{{
+constexpr std::array<Message, 64> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -176,6 +176,7 @@ constexpr std::array<Message, 63> kTreeEnglish{{
     {"tree.error.tools_file", "The editor setting could not be read: {error}"},
     {"tree.error.no_git", "Git is not available: {error}"},
     {"tree.error.open", "{path} could not be opened: {error}"},
+    {"tree.error.unanswered", "it did not answer in {seconds} s"},
     {"tree.error.recent_gone", "{path} could not be opened and left the recent list: {error}"},
     {"tree.error.watch", "Changes made outside Ulvo are not followed: {error}"},
     {"tree.busy", "Wait for this repository's changes to finish."},
@@ -234,7 +235,7 @@ constexpr std::array<Message, 63> kTreeEnglish{{
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 63> kTreeChinese{{
+constexpr std::array<Message, 64> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -242,6 +243,7 @@ constexpr std::array<Message, 63> kTreeChinese{{
     {"tree.error.tools_file", "无法读取编辑器设置：{error}"},
     {"tree.error.no_git", "Git 不可用：{error}"},
     {"tree.error.open", "无法打开 {path}：{error}"},
+    {"tree.error.unanswered", "{seconds} 秒内没有响应"},
     {"tree.error.recent_gone", "无法打开 {path}，已从最近列表中移除：{error}"},
     {"tree.error.watch", "不会跟踪在 Ulvo 之外所做的改动：{error}"},
     {"tree.busy", "请等待此仓库的改动完成。"},
@@ -303,13 +305,15 @@ constexpr std::array<Message, 63> kTreeChinese{{
 
 // The workspace's long runs and commits: fetch, pull and push with their stop, the force push,
 // the clone, change actions, amend and the commit identity.
-constexpr std::array<Message, 23> kTreeRunsEnglish{{
+constexpr std::array<Message, 25> kTreeRunsEnglish{{
     {"tree.net.running.fetch", "Fetching…"},
     {"tree.net.running.pull", "Pulling…"},
     {"tree.net.running.push", "Pushing…"},
     {"tree.net.running.submodule", "Updating the submodule…"},
     {"tree.net.stop", "Stop"},
     {"tree.net.stopped", "Stopped"},
+    {"tree.job.running", "git {command} is running"},
+    {"tree.job.lasted", "for {seconds} s"},
     {"tree.push.detached", "HEAD is not on a branch; nothing to push"},
     {"tree.push.no_remote", "This repository has no remote; add one first"},
     {"tree.push.where", "Push {branch} to which remote?"},
@@ -328,13 +332,15 @@ constexpr std::array<Message, 23> kTreeRunsEnglish{{
     {"tree.identity.email", "Email"},
     {"tree.identity.empty", "Enter a name and an email."},
 }};
-constexpr std::array<Message, 23> kTreeRunsChinese{{
+constexpr std::array<Message, 25> kTreeRunsChinese{{
     {"tree.net.running.fetch", "正在获取…"},
     {"tree.net.running.pull", "正在拉取…"},
     {"tree.net.running.push", "正在推送…"},
     {"tree.net.running.submodule", "正在更新子模块…"},
     {"tree.net.stop", "停止"},
     {"tree.net.stopped", "已停止"},
+    {"tree.job.running", "git {command} 正在运行"},
+    {"tree.job.lasted", "已运行 {seconds} 秒"},
     {"tree.push.detached", "HEAD 不在任何分支上，没有可推送的内容"},
     {"tree.push.no_remote", "此仓库没有远程仓库，请先添加一个"},
     {"tree.push.where", "将 {branch} 推送到哪个远程仓库？"},

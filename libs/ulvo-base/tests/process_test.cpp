@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <memory>
+#include <thread>
 
 #include "libs/ulvo-base/files.h"
 
@@ -195,6 +202,94 @@ TEST(Process, StandardErrorAppendsToAnExistingFileAndNeverCreatesOne) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::NotFound);
   EXPECT_FALSE(std::filesystem::exists(folder->path() / "missing.log"));
+}
+
+// Whether a process of the group still runs (a zombie has ended), looked at for a while: the
+// ones killed last may still be on their way out.
+bool group_runs(pid_t group) {
+  for (int i = 0; i < 200; ++i) {
+    bool found = false;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      // "pid (command) state parent group ...": the command may hold spaces and parentheses.
+      std::istringstream fields(line.substr(line.rfind(')') + 1));
+      char state = 0;
+      pid_t parent = 0, member_of = 0;
+      found = found || (fields >> state >> parent >> member_of && member_of == group && state != 'Z');
+    }
+    if (!found) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The child and what it started in the background, both of which would never end by themselves:
+// the stop ends the whole group, through SIGKILL after the grace when SIGTERM is ignored (an
+// ignored signal stays ignored in the programs the shell starts).
+TEST(Process, AStopEndsTheRunsWholeGroupAndRefusesTheRunsAfterIt) {
+  struct Case {
+    std::string script;
+    bool ignores_term;
+  } cases[] = {
+      {"sleep 600 & sleep 600", false},
+      {"trap '' TERM; sleep 600 & sleep 600", true},
+  };
+  for (const auto& c : cases) {
+    auto folder = TempFolder::create("process-test");
+    ASSERT_TRUE(folder) << folder.error().chain();
+    const auto later = folder->path() / "later";
+    auto stop = std::make_shared<RunStop>();
+    auto ran = std::async(std::launch::async, [&] {
+      StopScope scope(stop);
+      auto first = run(shell(c.script));
+      auto second = run(shell("touch '" + later.string() + "'"));
+      return std::pair{std::move(first), std::move(second)};
+    });
+    pid_t group = -1;
+    for (int i = 0; i < 500 && group < 0; ++i) {
+      group = stop->running();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(group, 0) << c.script;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the shell starts its sleeps
+    const auto asked = std::chrono::steady_clock::now();
+    stop->stop();
+    auto [first, second] = ran.get();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    ASSERT_FALSE(first.ok()) << c.script;
+    EXPECT_EQ(first.error().kind(), ErrorKind::Interrupted) << c.script;
+    EXPECT_EQ(first.error().text(), "/bin/sh was stopped");
+    if (c.ignores_term) {
+      EXPECT_GE(took, kStopGrace) << c.script;
+    } else {
+      EXPECT_LT(took, kStopGrace) << c.script;
+    }
+    EXPECT_FALSE(group_runs(group)) << c.script;
+    EXPECT_EQ(stop->running(), -1);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error().kind(), ErrorKind::Interrupted);
+    EXPECT_FALSE(std::filesystem::exists(later)) << "a run after the stop started";
+  }
+}
+
+TEST(Process, RunsOutsideTheScopeOfAStopAreNotUnderIt) {
+  auto stop = std::make_shared<RunStop>();
+  stop->stop();
+  {
+    StopScope scope(stop);
+    EXPECT_FALSE(run(shell("exit 0")).ok());
+    {
+      StopScope none(nullptr);
+      EXPECT_TRUE(run(shell("exit 0")).ok());
+    }
+    EXPECT_FALSE(run(shell("exit 0")).ok());
+  }
+  auto output = run(shell("exit 0"));
+  ASSERT_TRUE(output.ok()) << output.error().chain();
+  EXPECT_TRUE(output->status.success());
 }
 
 }  // namespace

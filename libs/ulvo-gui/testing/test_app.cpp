@@ -65,7 +65,11 @@ void TestApp::run_until_idle() {
       if (!scheduler.run_posted()) return;
       continue;
     }
-    scheduler.wait_for_posted_or_background_idle();
+    if (!patience_) {
+      scheduler.wait_for_posted_or_background_idle();
+    } else if (!scheduler.wait_for_posted_or_background_idle_for(*patience_)) {
+      return;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "libs/ulvo-gui/app.h"
 
@@ -28,6 +29,12 @@ class TestApp {
   // Runs posted work, waiting for background jobs in flight, until none of either is left.
   // Timers do not fire: only `advance` moves time.
   void run_until_idle();
+
+  // For a test whose background work hangs on purpose (a git that never answers, until the
+  // window stops it): once posted work is done, background work that posts nothing is waited
+  // for this long in real time, then `run_until_idle` (and so `advance` and the input) returns
+  // with it still in flight. None, the default: it is waited for to its end.
+  void set_background_patience(std::optional<Duration> real_time) { patience_ = real_time; }
 
   // Moves the virtual clock forward by `duration`, firing each timer that falls due at its own
   // instant (in deadline order) and running what became ready after each one.
@@ -51,6 +58,7 @@ class TestApp {
  private:
   std::shared_ptr<State> state_;
   std::unique_ptr<App> app_;
+  std::optional<Duration> patience_;
 };
 
 }  // namespace ulvo_gui::testing

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -244,6 +245,36 @@ TEST(ExecutorTest, DroppingATaskThatAwaitsAChannelWithdrawsTheWaker) {
   t.run_until_idle();
   EXPECT_FALSE(got);
   EXPECT_EQ(receiver.try_recv(), 1) << "the value stays in the channel";
+}
+
+// A test whose background work hangs goes on driving the app: timers fire, posted work runs, and
+// the hung work's result still arrives once it ends.
+TEST(ExecutorTest, WithPatienceTheTestAppGoesOnWhileBackgroundWorkHangs) {
+  TestApp t;
+  t.set_background_patience(20ms);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  int result = 0;
+  bool ticked = false;
+  auto hung = [](AsyncApp cx, std::shared_future<void> released, int* out) -> Task<> {
+    auto work = [released] {
+      released.wait();
+      return 7;
+    };
+    *out = co_await cx.background().spawn(work);
+  }(AsyncApp(t.app()), released, &result);
+  auto timer = [](AsyncApp cx, bool* ticked) -> Task<> {
+    co_await cx.foreground().timer(1s);
+    *ticked = true;
+  }(AsyncApp(t.app()), &ticked);
+  t.advance(2s);
+  EXPECT_TRUE(ticked);
+  EXPECT_FALSE(hung.done());
+  release.set_value();
+  t.set_background_patience(std::nullopt);
+  t.run_until_idle();
+  EXPECT_TRUE(hung.done());
+  EXPECT_EQ(result, 7);
 }
 
 }  // namespace

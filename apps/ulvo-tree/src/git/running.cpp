@@ -272,7 +272,7 @@ ulvo_base::Status stop_git(RunHandle& handle) {
   // collector has reaped is left alone: its id may already name another process.
   try {
     std::thread([weak = handle.weak_from_this(), pid = handle.pid()] {
-      std::this_thread::sleep_for(kStopGrace);
+      std::this_thread::sleep_for(ulvo_base::kStopGrace);
       auto kept = weak.lock();
       if (!kept) return;
       std::lock_guard kept_lock(kept->lock_);

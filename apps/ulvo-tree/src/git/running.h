@@ -2,11 +2,11 @@
 // Long git runs (fetch, pull, push, submodule update, clone): git leads its own process session,
 // a worker thread collects its output and turns standard error into progress lines as they
 // come, and a stop sends SIGTERM to the whole process group. No time limit: a run ends when git
-// ends or when the user stops it.
+// ends or when the user stops it (the group gets SIGKILL when it is still there
+// ulvo_base::kStopGrace after the SIGTERM).
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -25,10 +25,6 @@ namespace ulvo_tree::running {
 
 // Progress lines on their way to the UI; a send after the receiver went away is ignored.
 using ProgressSender = ulvo_base::Sender<std::string>;
-
-// How long a stopped git has to end after SIGTERM before its group gets SIGKILL: a git or a
-// credential helper may ignore the polite signal.
-inline constexpr std::chrono::seconds kStopGrace{3};
 
 // The child of a long run, shared by its collector and by whoever may stop it. Its mutex is the
 // run lock: the collector reaps the child under it and a stop checks and signals under it, so

@@ -60,6 +60,7 @@ ulvo_gui::Task<void> await_folders(ulvo_gui::PathPromptOptions options, FolderSt
       ulvo_base::log::info(kMenuLogTarget, "tree: the folder panel was cancelled");
       return;
     }
+    OpenBatchScope answered(state);
     for (auto& folder : **answer) each(state, std::filesystem::path(std::move(folder)), tcx);
   });
 }

@@ -153,7 +153,10 @@ void stop_all_runs(Ruvo& tree, TreeContext& cx) {
   stop_clone(tree, cx);
   std::vector<RepoId> ids;
   for (const auto& repo : tree.repos) ids.push_back(repo.id);
-  for (RepoId id : ids) stop_remote_run(tree, id, cx);
+  for (RepoId id : ids) {
+    stop_remote_run(tree, id, cx);
+    stop_job(tree, id, cx);
+  }
 }
 
 }  // namespace ulvo_tree::tree

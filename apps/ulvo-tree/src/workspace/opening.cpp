@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
 
@@ -94,20 +96,51 @@ bool refuse_without_git(Ruvo& tree, TreeContext& cx) {
 
 using OpenStep = std::function<void(Ruvo&, TreeContext&)>;
 
-// Runs the ends of the opens whose turn it is: each once every open asked for before it has
-// ended, and none while git's version is still being read.
-void finish_waiting_opens(Ruvo& tree, TreeContext& cx) {
+// A place for a new open: in the batch being asked, or in a batch of its own.
+OpenPlace take_open_place(Ruvo& tree) {
   auto& order = tree.open_order;
-  while (!tree.git_checking && !order.waiting.empty() && order.waiting.begin()->first == order.done + 1) {
-    OpenStep next = std::move(order.waiting.begin()->second);
-    order.waiting.erase(order.waiting.begin());
-    ++order.done;
-    if (!refuse_without_git(tree, cx)) next(tree, cx);
+  const std::uint64_t batch = order.gathering ? *order.gathering : ++order.batches;
+  OpenBatch& joined = order.waiting[batch];
+  return OpenPlace{batch, joined.size++};
+}
+
+// Whether the open at `place` has not ended yet: its end is still to come.
+bool open_pending(const Ruvo& tree, OpenPlace place) {
+  const auto& waiting = tree.open_order.waiting;
+  const auto batch = waiting.find(place.batch);
+  return batch != waiting.end() && place.place >= batch->second.next && !batch->second.arrived.contains(place.place);
+}
+
+// Runs the ends of the opens whose turn it is: each once every open asked before it in its batch
+// has ended, and none while git's version is still being read.
+void finish_waiting_opens(Ruvo& tree, TreeContext& cx) {
+  if (tree.git_checking) return;
+  auto& waiting = tree.open_order.waiting;
+  for (auto batch = waiting.begin(); batch != waiting.end();) {
+    // The ends may ask for opens of their own, which make batches of their own: look again.
+    const std::uint64_t number = batch->first;
+    for (;;) {
+      auto found = waiting.find(number);
+      if (found == waiting.end()) break;
+      OpenBatch& open = found->second;
+      auto next = open.arrived.find(open.next);
+      if (next == open.arrived.end()) break;
+      OpenStep step = std::move(next->second);
+      open.arrived.erase(next);
+      ++open.next;
+      // A batch still being asked may grow; its scope lets it go.
+      if (open.next == open.size && tree.open_order.gathering != number) waiting.erase(found);
+      if (!refuse_without_git(tree, cx)) step(tree, cx);
+    }
+    batch = waiting.upper_bound(number);
   }
 }
 
-void finish_in_order(Ruvo& tree, std::uint64_t ticket, OpenStep finish, TreeContext& cx) {
-  tree.open_order.waiting.emplace(ticket, std::move(finish));
+// The end of the open at `place`, run in its turn; dropped when that open has ended already (its
+// probe answered after the time limit).
+void finish_in_order(Ruvo& tree, OpenPlace place, OpenStep finish, TreeContext& cx) {
+  if (!open_pending(tree, place)) return;
+  tree.open_order.waiting[place.batch].arrived.emplace(place.place, std::move(finish));
   finish_waiting_opens(tree, cx);
 }
 
@@ -123,17 +156,56 @@ void show_found(Ruvo& tree, Probe found, TreeContext& cx) {
   }
 }
 
-// Runs `job` off the UI thread, then `finish` with its result in the order the opens were asked.
+// Runs `job` off the UI thread, then `finish` with its result in its turn.
 template <class Job, class Result>
-ulvo_gui::Task<void> await_open(Job job, std::uint64_t ticket, void (*finish)(Ruvo&, Result, TreeContext&),
+ulvo_gui::Task<void> await_open(Job job, OpenPlace place, void (*finish)(Ruvo&, Result, TreeContext&),
                                 ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
   Result result = co_await cx.background().spawn(job);
   auto tree = weak.upgrade();
   if (!tree) co_return;
   auto shared = std::make_shared<Result>(std::move(result));
   tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
-    finish_in_order(state, ticket, [shared, finish](Ruvo& ruvo, TreeContext& rcx) { finish(ruvo, std::move(*shared), rcx); }, tcx);
+    finish_in_order(state, place, [shared, finish](Ruvo& ruvo, TreeContext& rcx) { finish(ruvo, std::move(*shared), rcx); }, tcx);
   });
+}
+
+// An open whose git has not answered within kOpenAnswerLimit fails in its turn, and its git is
+// stopped, which frees the thread it held; an answer after that is dropped. The recent list
+// keeps the folder: one that does not answer now (a network mount) may answer later.
+ulvo_gui::Task<void> limit_open(OpenPlace place, fs::path path, std::shared_ptr<ulvo_base::RunStop> stop,
+                                ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+  co_await cx.foreground().timer(kOpenAnswerLimit);
+  (void)weak.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+    if (!open_pending(state, place)) return;
+    stop->stop();
+    finish_in_order(state, place,
+                    [path](Ruvo& ruvo, TreeContext& rcx) {
+                      const std::string seconds = std::to_string(kOpenAnswerLimit.count());
+                      const std::string error = tr(rcx.app(), "tree.error.unanswered", {{"seconds", seconds}});
+                      report_error(ruvo, tr(rcx.app(), "tree.error.open", {{"path", path.string()}, {"error", error}}),
+                                   kFailure, rcx);
+                    },
+                    tcx);
+  });
+}
+
+// Starts an open's background work under a stop and with its time limit.
+template <class Job, class Result>
+void start_open(Ruvo& tree, fs::path path, Job work, void (*finish)(Ruvo&, Result, TreeContext&), TreeContext& cx) {
+  const OpenPlace place = take_open_place(tree);
+  auto stop = std::make_shared<ulvo_base::RunStop>();
+  auto job = [work = std::move(work), stop] {
+    ulvo_base::StopScope scope(stop);
+    return work();
+  };
+  cx.spawn([job, place, finish](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_open<decltype(job), Result>(job, place, finish, weak, async);
+    })
+      .detach();
+  cx.spawn([place, path = std::move(path), stop](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return limit_open(place, path, stop, weak, async);
+    })
+      .detach();
 }
 
 // Keeps the recent list in step with an open, on the recent lane; the list shown follows what
@@ -210,26 +282,32 @@ void set_input_text(const ulvo_gui::Entity<text::TextInput>& input, const std::s
 
 }  // namespace
 
+OpenBatchScope::OpenBatchScope(Ruvo& tree) : tree_(tree), outer_(!tree.open_order.gathering) {
+  auto& order = tree.open_order;
+  if (outer_) order.gathering = ++order.batches;
+}
+
+OpenBatchScope::~OpenBatchScope() {
+  if (!outer_) return;
+  auto& order = tree_.open_order;
+  const std::uint64_t batch = *std::exchange(order.gathering, std::nullopt);
+  // A batch whose ends have all run already goes now; an empty one was never made.
+  auto found = order.waiting.find(batch);
+  if (found != order.waiting.end() && found->second.next == found->second.size) order.waiting.erase(found);
+}
+
 void open_folder(Ruvo& tree, fs::path path, TreeContext& cx) {
   if (refuse_without_git(tree, cx)) return;
   git::GitProgram git = std::get<git::GitProgram>(tree.git);
-  const std::uint64_t ticket = ++tree.open_order.asked;
-  auto job = [git, path = std::move(path)] { return probe(git, path); };
-  cx.spawn([job, ticket](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return await_open<decltype(job), Probe>(job, ticket, show_found, weak, async);
-    })
-      .detach();
+  auto job = [git, path] { return probe(git, path); };
+  start_open<decltype(job), Probe>(tree, path, std::move(job), show_found, cx);
 }
 
 void init_repo(Ruvo& tree, fs::path folder, TreeContext& cx) {
   if (refuse_without_git(tree, cx)) return;
   git::GitProgram git = std::get<git::GitProgram>(tree.git);
-  const std::uint64_t ticket = ++tree.open_order.asked;
-  auto job = [git, folder = std::move(folder)] { return init_in(git, folder); };
-  cx.spawn([job, ticket](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return await_open<decltype(job), OpenResult>(job, ticket, finish_open_repo, weak, async);
-    })
-      .detach();
+  auto job = [git, folder] { return init_in(git, folder); };
+  start_open<decltype(job), OpenResult>(tree, folder, std::move(job), finish_open_repo, cx);
 }
 
 void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) {
@@ -325,7 +403,10 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
 void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   auto found = std::ranges::find_if(tree.repos, [id](const OpenRepo& repo) { return repo.id == id; });
   if (found == tree.repos.end()) return;
-  if (found->job_running || !found->jobs.empty()) {
+  // A job asked to stop holds the close back no longer: its git is ending, and its end finds no
+  // repository. Jobs still waiting would be lost.
+  const bool stopping = found->running_job && found->running_job->stop_asked;
+  if ((found->job_running && !stopping) || !found->jobs.empty()) {
     report_error(tree, tr(cx.app(), "tree.busy"), kRefusal, cx);
     return;
   }

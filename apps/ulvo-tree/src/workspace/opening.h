@@ -5,6 +5,7 @@
 // and `close_repo` are the only ways the current repository changes, and a switch carries the
 // commit draft with the repository it was typed for.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,12 +24,30 @@ struct OpenFailure {
 };
 using OpenResult = std::variant<repo::RepoPaths, OpenFailure>;
 
+// How long an open waits for git's answer about a folder (a dead network mount never gives one)
+// before that open fails.
+inline constexpr std::chrono::seconds kOpenAnswerLimit{10};
+
 // Opens the repository that holds `path`; a file also shows its history. Refused with a toast
-// when git is missing.
+// when git is missing. Ends on its own, unless asked inside an OpenBatchScope.
 void open_folder(Ruvo& tree, std::filesystem::path path, TreeContext& cx);
 // Creates the folder (with its parents) when needed, runs `git init` in it and opens it.
 void init_repo(Ruvo& tree, std::filesystem::path folder, TreeContext& cx);
 void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx);
+// The opens asked while it stands (the launch paths, one answer of the folder panel) are one
+// batch: they end in the order they were asked. A scope inside another joins its batch.
+class OpenBatchScope {
+ public:
+  explicit OpenBatchScope(Ruvo& tree);
+  ~OpenBatchScope();
+  OpenBatchScope(const OpenBatchScope&) = delete;
+  OpenBatchScope& operator=(const OpenBatchScope&) = delete;
+
+ private:
+  Ruvo& tree_;
+  bool outer_ = false;  // this scope made the batch
+};
+
 // Reads the located git's version in the background; opens asked meanwhile end once it is known,
 // refused as without git when it failed.
 void check_git(Ruvo& tree, git::LocatedProgram located, TreeContext& cx);

@@ -1,6 +1,9 @@
 #include "apps/ulvo-tree/src/workspace/queue.h"
 
+#include <chrono>
 #include <deque>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
 
@@ -31,16 +36,62 @@ struct Finished {
   work::JobOutcome outcome;
 };
 
-ulvo_gui::Task<void> await_job(git::GitProgram git, fs::path work_tree, Job job, RepoId id,
-                               ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
-  auto run = [git, work_tree, job]() { return Finished{job, work::run_queued_job(git, work_tree, job)}; };
+// The end of a job that the user stopped: "Stopped", and none of what a failure brings (its
+// dialog, the dropping of the jobs behind it), so the jobs behind it run.
+void finish_stopped_job(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
+  const RepoId id = repo.id;
+  repo.job_running = false;
+  report_error(tree, tr(cx.app(), "tree.net.stopped"), kNotice, cx);
+  refresh_repo(tree, id, cx);
+  run_next_job(tree, id, cx);
+}
+
+void finish_queued_job(Ruvo& tree, RepoId id, Finished finished, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  // A stop that came after git had done its work changes nothing: the job ends as it went.
+  const bool stopped = repo->running_job && repo->running_job->stop_asked && finished.outcome.error;
+  repo->running_job.reset();
+  if (stopped) {
+    finish_stopped_job(tree, *repo, cx);
+    return;
+  }
+  finish_job(tree, id, finished.job, std::move(finished.outcome.error), finished.outcome.conflicts, cx);
+}
+
+ulvo_gui::Task<void> await_job(git::GitProgram git, fs::path work_tree, Job job, std::shared_ptr<ulvo_base::RunStop> stop,
+                               RepoId id, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+  auto run = [git, work_tree, job, stop]() {
+    // Every git the job runs is under its stop, so that a hook that never ends can be ended.
+    ulvo_base::StopScope scope(stop);
+    return Finished{job, work::run_queued_job(git, work_tree, job)};
+  };
   Finished finished = co_await cx.background().spawn(run);
   if (auto tree = weak.upgrade()) {
-    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
-      finish_job(state, id, finished.job, std::move(finished.outcome.error), finished.outcome.conflicts, tcx);
-    });
+    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { finish_queued_job(state, id, std::move(finished), tcx); });
   }
 }
+
+// Repaints the repository once its job has run for kJobShownAfter, and every second after, so
+// that its banner shows and counts, for as long as that same job runs.
+ulvo_gui::Task<void> follow_running_job(RepoId id, std::weak_ptr<ulvo_base::RunStop> job, ulvo_gui::WeakEntity<Ruvo> weak,
+                                        ulvo_gui::AsyncApp cx) {
+  co_await cx.foreground().timer(kJobShownAfter);
+  for (;;) {
+    bool runs = false;
+    (void)weak.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+      const OpenRepo* repo = find_repo(state, id);
+      const auto stop = job.lock();
+      runs = stop && repo && repo->running_job && repo->running_job->stop == stop;
+      if (runs) tcx.notify();
+    });
+    if (!runs) co_return;
+    co_await cx.foreground().timer(std::chrono::seconds(1));
+  }
+}
+
+// The git command a job runs, as its banner names it; empty for a job that runs no git.
+std::string job_command(const Job& job) { return git::command_name(work::job_argv(job, true)); }
 
 // The first line of git's text that says something: what a toast has room for.
 std::string first_line(std::string_view text) {
@@ -199,11 +250,27 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
     start_remote_run(tree, id, std::move(next), cx);
     return;
   }
-  cx.spawn([git = *git, work_tree = repo->paths.work_tree, next = std::move(next), id](ulvo_gui::WeakEntity<Ruvo> weak,
-                                                                                        ulvo_gui::AsyncApp async) {
-      return await_job(git, work_tree, next, id, weak, async);
+  auto stop = std::make_shared<ulvo_base::RunStop>();
+  repo->running_job = RunningJob{job_command(next), cx.app().now(), stop};
+  cx.spawn([git = *git, work_tree = repo->paths.work_tree, next = std::move(next), stop, id](
+               ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_job(git, work_tree, next, stop, id, weak, async);
     })
       .detach();
+  cx.spawn([id, job = std::weak_ptr<ulvo_base::RunStop>(stop)](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return follow_running_job(id, job, weak, async);
+    })
+      .detach();
+}
+
+void stop_job(Ruvo& tree, RepoId id, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  if (!repo || !repo->running_job || repo->running_job->stop_asked) return;
+  repo->running_job->stop_asked = true;
+  ulvo_base::log::info(kWorkLogTarget, "tree: git {} in {} asked to stop", repo->running_job->command,
+                       repo->paths.work_tree.string());
+  repo->running_job->stop->stop();
+  cx.notify();
 }
 
 void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::Error> error, bool stopped_on_conflicts,

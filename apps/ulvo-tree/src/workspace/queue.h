@@ -2,7 +2,8 @@
 // The per-repository job queue: every change the workspace makes to a repository is a job, and a
 // repository's jobs run one at a time in the order they were queued, off the UI thread. The end
 // of a job turns its outcome into a dialog or a toast, refreshes the repository and starts the
-// next job; a failure drops the jobs queued behind it.
+// next job; a failure drops the jobs queued behind it. A job's git work runs under a stop (its
+// `running_job`), so that a hook that never ends holds nothing for good.
 
 #include <optional>
 #include <string_view>
@@ -20,6 +21,9 @@ inline constexpr std::string_view kWorkLogTarget = "ulvo_tree::work";
 void enqueue_job(Ruvo& tree, RepoId id, job::Job job, TreeContext& cx);
 // Starts the repository's front job unless git is missing, a job runs or none waits.
 void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx);
+// The Stop of a running job's banner: its git and whatever git started end (SIGTERM, then SIGKILL
+// after the grace), the job ends with "Stopped" and the jobs behind it run. Also the quit's.
+void stop_job(Ruvo& tree, RepoId id, TreeContext& cx);
 // The one place a job ends.
 void finish_job(Ruvo& tree, RepoId id, const job::Job& job, std::optional<ulvo_base::Error> error, bool stopped_on_conflicts,
                 TreeContext& cx);

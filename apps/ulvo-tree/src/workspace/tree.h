@@ -229,8 +229,9 @@ struct OpenRepo {
   std::string saved_amend_oid;
   bool saved_amend = false;
   std::optional<SelectedRef> selected_ref;
-  // The network job whose git runs now.
+  // The network job whose git runs now, or the other job whose git work runs now.
   std::optional<RemoteRun> remote_run;
+  std::optional<RunningJob> running_job;
   ReadState<status::WorkStatus> status = Reading{};
   ReadState<std::optional<ops::OperationState>> operation;
   ReadState<committing::Identity> identity;
@@ -266,11 +267,24 @@ using GitLocation = std::variant<git::GitProgram, std::string>;  // the program,
 
 struct Ruvo;
 
-// Opens finish in the order they were asked for, whichever background probe ends first: each
-// takes a number when it starts, and an end waits here until the ends before it have run.
+// Opens asked together (the launch paths, one answer of the folder panel) end in the order they
+// were asked, whichever probe ends first; any other open ends on its own, so that a folder that
+// never answers holds back no other. An open holds a place in its batch, and its end waits here
+// until the ends before it in the batch have run.
+struct OpenBatch {
+  std::size_t size = 0;  // the opens asked in it
+  std::size_t next = 0;  // the place whose end runs next
+  std::map<std::size_t, std::function<void(Ruvo&, ulvo_gui::Context<Ruvo>&)>> arrived;
+};
+struct OpenPlace {
+  std::uint64_t batch = 0;
+  std::size_t place = 0;
+};
 struct OpenOrder {
-  std::uint64_t asked = 0, done = 0;
-  std::map<std::uint64_t, std::function<void(Ruvo&, ulvo_gui::Context<Ruvo>&)>> waiting;
+  std::uint64_t batches = 0;  // numbers the batches
+  // The batch that opens join while a batch is being asked.
+  std::optional<std::uint64_t> gathering;
+  std::map<std::uint64_t, OpenBatch> waiting;  // batches with an open not ended yet
 };
 
 struct Ruvo {

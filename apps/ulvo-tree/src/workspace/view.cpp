@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tools.h"
@@ -93,6 +95,22 @@ AnyElement network_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>
                   .on_click(on_tree(weak, [id](Ruvo& state, TreeContext& cx) { stop_remote_run(state, id, cx); }));
   return AnyElement(messages::Banner("tree-net", ToastKind::Info, tr(app, "tree.net.running." + run.name))
                         .detail(run.progress)
+                        .button(std::move(stop)));
+}
+
+// A job whose git has run for kJobShownAfter says so, and for how long, with its Stop.
+AnyElement job_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  if (!repo.running_job || repo.running_job->command.empty()) return {};
+  const RunningJob& run = *repo.running_job;
+  const auto lasted = std::chrono::duration_cast<std::chrono::seconds>(app.now() - run.started);
+  if (lasted < kJobShownAfter) return {};
+  const RepoId id = repo.id;
+  auto stop = button::Button("tree-job-stop", tr(app, "tree.net.stop"))
+                  .size(button::ButtonSize::Small)
+                  .unavailable(run.stop_asked)
+                  .on_click(on_tree(weak, [id](Ruvo& state, TreeContext& cx) { stop_job(state, id, cx); }));
+  return AnyElement(messages::Banner("tree-job", ToastKind::Info, tr(app, "tree.job.running", {{"command", run.command}}))
+                        .detail(tr(app, "tree.job.lasted", {{"seconds", std::to_string(lasted.count())}}))
                         .button(std::move(stop)));
 }
 
@@ -355,7 +373,8 @@ AnyElement render_tree(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
   shell = std::move(shell).status_bar(status_bar(repo, app));
   if (repo) {
     // An empty element stands for no banner.
-    AnyElement banners[] = {network_banner(*repo, weak, app), operation_banner(*repo, weak, app)};
+    AnyElement banners[] = {network_banner(*repo, weak, app), job_banner(*repo, weak, app),
+                            operation_banner(*repo, weak, app)};
     for (auto& banner : banners)
       if (banner) shell = std::move(shell).child(std::move(banner));
   }

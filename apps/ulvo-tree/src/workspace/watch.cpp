@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,20 +66,48 @@ bool is_folder(fs::file_status status) { return status.type() == fs::file_type::
 
 enum class Watched { Yes, Gone, Stopped };
 
+// The tests' hold on the walks of new folders; none in the program.
+std::mutex walk_hook_mutex;
+std::function<void(const fs::path&)> walk_hook;
+
+void before_walk(const fs::path& folder) {
+  std::function<void(const fs::path&)> hook;
+  {
+    std::lock_guard lock(walk_hook_mutex);
+    hook = walk_hook;
+  }
+  if (hook) hook(folder);
+}
+
 }  // namespace
 
-struct RepoWatcher::State {
+void set_walk_hook_for_tests(std::function<void(const std::filesystem::path&)> hook) {
+  std::lock_guard lock(walk_hook_mutex);
+  walk_hook = std::move(hook);
+}
+
+struct RepoWatcher::State : std::enable_shared_from_this<RepoWatcher::State> {
   State(const repo::RepoPaths& paths, ulvo_base::Sender<Signal> sender)
       : roots(roots_of(paths)), work_tree(paths.work_tree.string()), signals(std::move(sender)) {}
 
   const std::vector<Root> roots;
   const std::string work_tree;  // for the log lines
   const std::shared_ptr<Counts> counts = std::make_shared<Counts>();
-  // Sent on only from the watcher's thread; closed once that thread has ended.
+  // Sent on from the watcher's thread and the walker's; closed by the handle.
+  std::mutex signals_mutex;
   ulvo_base::Sender<Signal> signals;
 
   std::mutex mutex;
   FolderWatcher* folders = nullptr;  // null once the handle is going: walks stop
+
+  // New entries that may be folders wait here for the walker, the one thread that walks them, so
+  // that the watcher's thread only counts: a status read's drain never waits for a walk of a
+  // large new tree (an unpacked archive, a package install), and a close never joins one.
+  std::mutex walks_mutex;
+  std::condition_variable walks_wanted;
+  std::deque<Root> walks;
+  bool walker = false;   // the walker's thread stands
+  bool closing = false;  // the handle went: the walker ends
 
   // The innermost root that holds the path: a git folder may lie inside the work tree.
   const Root* root_of(const fs::path& path) const {
@@ -114,7 +145,14 @@ struct RepoWatcher::State {
 
   void count() {
     counts->changes.fetch_add(1);
+    std::lock_guard lock(signals_mutex);
     (void)signals.send(Signal{});
+  }
+
+  // The handle goes: the loop ends at its next wait, whatever the walker still finds.
+  void close_signals() {
+    std::lock_guard lock(signals_mutex);
+    signals.close();
   }
 
   // `found`: the folder was seen as an entry, so it may have gone since.
@@ -189,15 +227,53 @@ struct RepoWatcher::State {
     const Root* root = root_of(path);
     if (root && root->git && is_lock(path)) return;
     count();
-    if (event->kind == EventKind::Create && root) watch_new_folder(path, root->git);
+    if (event->kind == EventKind::Create && root) walk_later(Root{path, root->git});
   }
 
-  // A new entry may be a folder (made here or moved in): it and the folders below it are watched.
-  void watch_new_folder(const fs::path& path, bool git) {
-    std::error_code failed;
-    if (!is_folder(fs::symlink_status(path, failed))) return;
-    if (!admitted(path, git, git && is_git_folder(path.parent_path()))) return;
-    if (auto walked = walk(path, git, true); !walked) warn(walked.error());
+  // On the watcher's thread: hands a new entry to the walker, starting it on the first one.
+  void walk_later(Root entry) {
+    std::lock_guard lock(walks_mutex);
+    if (closing) return;
+    walks.push_back(std::move(entry));
+    if (walker) {
+      walks_wanted.notify_one();
+      return;
+    }
+    try {
+      std::thread([self = shared_from_this()] { self->walk_new_entries(); }).detach();
+      walker = true;
+    } catch (const std::system_error& error) {
+      warn(Error(ulvo_base::ErrorKind::Other, fmt::format("new folders are not walked: {}", error.what())));
+      walks.clear();
+    }
+  }
+
+  // The walker's thread, until the handle goes: a new entry that is a folder (made here or
+  // moved in) is watched with the folders below it.
+  void walk_new_entries() {
+    for (;;) {
+      Root entry;
+      {
+        std::unique_lock lock(walks_mutex);
+        walks_wanted.wait(lock, [&] { return closing || !walks.empty(); });
+        if (closing) return;
+        entry = std::move(walks.front());
+        walks.pop_front();
+      }
+      std::error_code failed;
+      if (!is_folder(fs::symlink_status(entry.folder, failed))) continue;
+      if (!admitted(entry.folder, entry.git, entry.git && is_git_folder(entry.folder.parent_path()))) continue;
+      before_walk(entry.folder);
+      if (auto walked = walk(entry.folder, entry.git, true); !walked) warn(walked.error());
+    }
+  }
+
+  // The handle goes: the walker ends after the folder it is listing, on its own thread.
+  void stop_walks() {
+    std::lock_guard lock(walks_mutex);
+    closing = true;
+    walks.clear();
+    walks_wanted.notify_all();
   }
 };
 
@@ -257,8 +333,9 @@ RepoWatcher::~RepoWatcher() {
     std::lock_guard lock(state_->mutex);
     state_->folders = nullptr;
   }
-  folders_.reset();  // joins the watcher's thread: no event is handled after this
-  state_->signals.close();
+  state_->stop_walks();
+  folders_.reset();  // joins the watcher's thread, which only counts: no event is handled after this
+  state_->close_signals();
 }
 
 void RepoWatcher::note_read_start() {

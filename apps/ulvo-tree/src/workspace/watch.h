@@ -50,15 +50,20 @@ class RepoWatcher {
   RepoWatcher& operator=(const RepoWatcher&) = delete;
 
   // Called on the UI thread as a status read starts: the changes the kernel has already queued
-  // are counted first, then the count is noted. A burst whose changes were all counted before
-  // the latest read start asks for no refresh, since that read sees them: a job's own writes
-  // cost no second read.
+  // are counted first (the watcher's thread only counts; new folders are walked on a thread of
+  // their own, so this never waits for a walk), then the count is noted. A burst whose changes
+  // were all counted before the latest read start asks for no refresh, since that read sees
+  // them: a job's own writes cost no second read.
   void note_read_start();
 
  private:
   std::shared_ptr<State> state_;
   std::unique_ptr<ulvo_platform::watch::FolderWatcher> folders_;
 };
+
+// Tests hold the walks of new folders with it: `hook` runs on the walking thread before each
+// walk. Empty: none.
+void set_walk_hook_for_tests(std::function<void(const std::filesystem::path&)> hook);
 
 // Watches the work tree (without its git folder), then the common git folder, then the
 // worktree's own git folder, each once; the error is the first folder that could not be watched.

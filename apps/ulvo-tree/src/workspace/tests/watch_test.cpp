@@ -62,15 +62,21 @@ class Watching {
   }
 
   // Waits, in real time, for the kernel's events to reach the loop: true once it has set its
-  // settle timer.
+  // settle timer. New folders are walked on a thread of their own, which is then given a moment
+  // to count what it finds in them within the same settle.
   bool settling() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
       app.run_until_idle();
-      if (app->scheduler()->next_deadline()) return true;
+      if (app->scheduler()->next_deadline()) break;
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      app.run_until_idle();
+    }
+    return true;
   }
 
   // The refreshes that a change asked for once it settled, the follow-up settles included.

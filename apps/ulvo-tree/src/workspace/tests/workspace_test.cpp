@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <iterator>
 #include <filesystem>
 #include <memory>
@@ -19,11 +22,13 @@
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
+#include "apps/ulvo-tree/src/workspace/watch.h"
 #include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/settings.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::tree {
 namespace {
@@ -339,6 +344,52 @@ TEST(WorkspaceTest, AnOpenAskedWhileTheVersionIsReadIsRefusedWhenTheGitIsTooOld)
   EXPECT_THAT(errors, ElementsAre(HasSubstr("is older than 2.40")));
 }
 
+// A folder whose git never answers (a dead network mount) holds back no open asked on its own,
+// only the opens asked with it (one answer of the folder panel), and fails after ten seconds,
+// when its git is stopped.
+TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackOnlyItsBatchAndFailsAfterTenSeconds) {
+  for (bool together : {false, true}) {
+    SCOPED_TRACE(together ? "one panel answer" : "opened one by one");
+    Workspace ws;
+    ulvo_test::TempDir dir;
+    fs::create_directories(dir / "stalled");
+    const fs::path stalled = dir / "stalled";
+    const fs::path probe_pid = ws.dir / "probe.pid";
+    ulvo_test::write_fake_git(ws.dir / "git" / "git",
+                              "if [ \"$1\" = rev-parse ] && [ \"$(pwd -P)\" = '" + real(stalled).string() + "' ]; then\n"
+                              "  echo $$ > '" + probe_pid.string() + "'; exec sleep 600\n"
+                              "fi\n"
+                              "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+    ulvo_test::TestRepo answering;
+    ws.open();
+    // The stalled probe holds its background work until the limit stops it.
+    ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
+    if (together) {
+      ws.w->input.keystrokes("secondary-o");
+      ws.desktop->answer_paths(std::optional<std::vector<std::string>>({stalled.string(), answering.dir().string()}));
+    } else {
+      ws.open_path(stalled);
+      ws.open_path(answering.dir());
+    }
+    ASSERT_TRUE(ws.wait_until([&] { return fs::exists(probe_pid) && !ulvo_test::read_file(probe_pid).empty(); }));
+    const pid_t probe = std::stoi(ulvo_test::read_file(probe_pid));
+    if (!together) {
+      ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
+      EXPECT_EQ(ws.current().paths.work_tree, real(answering.dir()));
+    }
+    ws.advance_ms(9999);
+    EXPECT_EQ(ws.tabs().size(), together ? 0u : 1u);
+    EXPECT_TRUE(ws.toasts().empty());
+
+    ws.advance_ms(1);
+    EXPECT_THAT(ws.toasts(), ElementsAre(stalled.string() + " could not be opened: it did not answer in 10 s"));
+    EXPECT_TRUE(ws.wait_until([&] { return !group_alive(probe); })) << "the probe's git was not stopped";
+    ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
+    EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(answering.dir())}));
+    EXPECT_TRUE(ws.tree().open_order.waiting.empty());
+  }
+}
+
 TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   Workspace ws;
   ulvo_test::TestRepo a, b;
@@ -590,6 +641,41 @@ TEST(WorkspaceTest, AClosedRepositoryIsNoLongerFollowed) {
   ws.let_events_arrive();
   ws.advance_ms(1000);
   EXPECT_TRUE(ws.runs("").empty());
+}
+
+// A new folder tree (an archive unpacked, a package install) is walked on a thread of its own:
+// while that walk is held, a status read still starts and ends, and the repository still closes;
+// the UI thread waits for neither.
+TEST(WorkspaceTest, AWalkOfNewFoldersThatIsHeldHoldsBackNoStatusReadAndNoClose) {
+  struct Hold {
+    std::promise<fs::path> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true}, outlasted{false};
+  };
+  auto hold = std::make_shared<Hold>();
+  watch::set_walk_hook_for_tests([hold](const fs::path& folder) {
+    if (!hold->first.exchange(false)) return;
+    hold->entered.set_value(folder);
+    // Long enough to see a wait for it, short enough not to hang the test if there is one.
+    if (hold->released.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) hold->outlasted = true;
+  });
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  ws.open({repo.dir().string()});
+  fs::create_directories(repo / "unpacked" / "deep");
+  auto entered = hold->entered.get_future();
+  ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(entered.get(), real(repo.dir()) / "unpacked");
+
+  const std::uint64_t reads = ws.current().status_reads;
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+  EXPECT_EQ(ws.current().status_reads, reads + 1);
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+  EXPECT_TRUE(ws.tabs().empty());
+  EXPECT_FALSE(hold->outlasted) << "the UI thread waited for the walk";
+  hold->release.set_value();
+  watch::set_walk_hook_for_tests({});
 }
 
 }  // namespace

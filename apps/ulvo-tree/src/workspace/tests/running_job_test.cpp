@@ -1,0 +1,120 @@
+// A queued job whose git never ends (a pre-commit hook that sleeps for ever), in the main window
+// over a real repository: it shows itself with its Stop, the Stop and the quit end git and the
+// hook, and the repository goes on working. The hook runs for real, so the harness waits only a
+// little for background work that hangs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/temp_dir.h"
+
+namespace ulvo_tree::tree {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ulvo_test::TestRepo;
+
+// A repository with a staged change whose pre-commit hook tells where it runs and never ends;
+// with `deaf` it also ignores SIGTERM (and so does the sleep it starts). Its commit is queued,
+// with a tag behind it unless `alone`.
+struct HangingCommit {
+  explicit HangingCommit(Workspace& ws, bool deaf = false, bool alone = false) : hook_ran(ws.dir / "hook-ran") {
+    repo.commit_file("a", "1\n", "first");
+    ulvo_test::write_fake_git(repo / ".git" / "hooks" / "pre-commit",
+                              std::string(deaf ? "trap '' TERM\n" : "") + "echo $$ > '" + hook_ran.string() +
+                                  "'\nsleep 600\n");
+    repo.write("a", "2\n");
+    repo.git({"add", "a"});
+    ws.open({repo.dir().string()});
+    // The hook holds its job's background work until the window stops it.
+    ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
+    ws.act([alone](Ruvo& state, TreeContext& cx) {
+      enqueue_job(state, 1, job::Job{job::JobKind::Commit, false, job::CommitPayload{"second\n", ""}}, cx);
+      if (!alone) enqueue_job(state, 1, job::Job{job::JobKind::Git, false, job::ArgsPayload{{"tag", "after"}}}, cx);
+    });
+  }
+
+  // Waits until the hook runs; answers the process group of the commit's git.
+  pid_t group(Workspace& ws) {
+    if (!ws.wait_until([&] { return fs::exists(hook_ran) && !ulvo_test::read_file(hook_ran).empty(); })) return -1;
+    const auto& running = ws.current().running_job;
+    return running ? running->stop->running() : -1;
+  }
+
+  TestRepo repo;
+  fs::path hook_ran;
+};
+
+TEST(RunningJobs, AJobThatDoesNotEndShowsItselfAndItsStopEndsGitAndTheHookAndLetsTheNextJobRun) {
+  Workspace ws;
+  HangingCommit commit(ws);
+  const pid_t group = commit.group(ws);
+  ASSERT_GT(group, 0);
+  EXPECT_EQ(ws.current().running_job->command, "commit");
+  EXPECT_FALSE(ws.drawn("tree-job"));
+  ws.advance_ms(2000);
+  const auto* banner = ws.w->accessible_named("git commit is running");
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->properties.description, "for 2 s");
+  ws.advance_ms(3000);
+  EXPECT_EQ(ws.w->accessible_named("git commit is running")->properties.description, "for 5 s");
+  ws.w->save("tree-running-job");
+  // The jobs behind it wait; closing the repository is refused while it runs.
+  EXPECT_EQ(ws.current().jobs.size(), 1u);
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+  EXPECT_EQ(ws.tabs().size(), 1u);
+  EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish."));
+
+  ws.w->input.click("tree-job-stop");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && ws.current().jobs.empty(); }));
+  EXPECT_TRUE(ws.wait_until([&] { return !group_alive(group); })) << "git or its hook outlived the stop";
+  EXPECT_THAT(ws.toasts(), Contains("Stopped"));
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_FALSE(ws.drawn("tree-job"));
+  // Nothing went in, the change is still staged, and the job behind it ran.
+  EXPECT_EQ(commit.repo.git_line({"rev-list", "--count", "HEAD"}), "1");
+  EXPECT_EQ(commit.repo.git_line({"diff", "--cached", "--name-only"}), "a");
+  EXPECT_THAT(ws.runs("tag"), ElementsAre("tag after"));
+  EXPECT_EQ(commit.repo.git_line({"tag", "--list", "after"}), "after");
+}
+
+// The repository closes as soon as its job was asked to stop, without waiting for the end (a job
+// still waiting behind it would be lost, and holds the close back); a hook deaf to SIGTERM, which
+// git leaves behind when it ends, is killed with git's group.
+TEST(RunningJobs, AStoppingJobsRepositoryClosesAtOnceAndAHookDeafToTheSignalDoesNotStay) {
+  Workspace ws;
+  HangingCommit commit(ws, true, true);
+  const pid_t group = commit.group(ws);
+  ASSERT_GT(group, 0);
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    stop_job(state, 1, cx);
+    close_repo(state, 1, cx);
+  });
+  EXPECT_TRUE(ws.tabs().empty());
+  EXPECT_TRUE(ws.toasts().empty());
+  EXPECT_TRUE(ws.wait_until([&] { return !group_alive(group); })) << "the hook outlived the stop";
+  EXPECT_EQ(commit.repo.git_line({"rev-list", "--count", "HEAD"}), "1");
+}
+
+TEST(RunningJobs, QuittingStopsTheRunningJobAndLeavesNoGitOrHook) {
+  Workspace ws;
+  HangingCommit commit(ws);
+  const pid_t group = commit.group(ws);
+  ASSERT_GT(group, 0);
+  ws.app().quit();
+  EXPECT_TRUE(ws.wait_until([&] { return !group_alive(group); })) << "git or its hook outlived the quit";
+  EXPECT_EQ(commit.repo.git_line({"rev-list", "--count", "HEAD"}), "1");
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree
