@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +47,14 @@ class WidgetWindow {
   using Build = testing::Build;
 
   // The widget alone as the root of a window of `size`; `before` runs on the app once the
-  // library is ready and before the window opens.
-  explicit WidgetWindow(Build build, ulvo_gui::Size size = {400, 300}, std::function<void(ulvo_gui::App&)> before = {})
+  // library is ready and before the window opens. With `patience`, what the first frame starts in
+  // the background is waited for only that long (see TestApp::set_background_patience).
+  explicit WidgetWindow(Build build, ulvo_gui::Size size = {400, 300}, std::function<void(ulvo_gui::App&)> before = {},
+                        std::optional<std::chrono::milliseconds> patience = std::nullopt)
       : input(harness) {
     init();
     if (before) before(harness.app());
+    harness.test_app().set_background_patience(patience);
     ulvo_gui::testing::open_fn(harness, std::move(build), size, &view);
   }
   // With window options of the test's own (client decorations). Without `page` nothing is drawn

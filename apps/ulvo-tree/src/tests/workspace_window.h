@@ -93,9 +93,13 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
           later = std::make_shared<ulvo_ui::opening::PathSender>(std::move(sender));
           desktop = ulvo_gui::testing::install_fake_desktop(app);
           ulvo_ui::commands::bind_office_keys(app);
-        });
+        },
+        patience);
     settle();
   }
+  // Set before `open`: how long the window's first frame and every settle wait for background
+  // work before they return with it still in flight; none waits for its end.
+  std::optional<std::chrono::milliseconds> patience;
 
   // Runs what is pending; with the dialogs drawn, draws the window as it now stands.
   void settle() {

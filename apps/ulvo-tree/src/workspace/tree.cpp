@@ -148,6 +148,7 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
       report_error(state, tr(cx, "tree.error.tools_file", {{"error", *state.tools.error}}), kFailure, tcx);
     }
     OpenBatchScope launch(state);
+    state.launch_batch = state.open_order.gathering;
     for (auto& path : ulvo_ui::opening::launch_files(cx)) open_folder(state, fs::path(std::move(path)), tcx);
   });
   ulvo_ui::opening::on_open(cx, tree, [](Ruvo& state, std::string path, TreeContext& tcx) {

@@ -313,6 +313,9 @@ struct Ruvo {
   ulvo_gui::Entity<ulvo_components::editor::state::CodeEditor> result_editor;
   RepoId next_repo_id = 1;
   OpenOrder open_order;
+  // The batch of the paths the program was started with: while it has opens to end, the window
+  // shows none of the start screen, which would only flash before the first tab.
+  std::optional<std::uint64_t> launch_batch;
   std::uint64_t amend_generation = 0;
   // Number the clean and move-branch preview reads: only the newest one's answer is stored.
   std::uint64_t clean_request = 0, move_request = 0;

@@ -217,7 +217,10 @@ AnyElement body(Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::Wi
   }
   if (tree.clone) return clone_state(*tree.clone, weak, app);
   const OpenRepo* repo = shown_repo(tree);
-  if (!repo) return start_screen(tree, weak, app);
+  if (!repo) {
+    const bool launching = tree.launch_batch && tree.open_order.waiting.contains(*tree.launch_batch);
+    return launching ? AnyElement(div().id("tree-launching")) : start_screen(tree, weak, app);
+  }
   if (tree.look && tree.look->repo == repo->id) return render_look_pane(tree, window, cx);
   switch (tree.side_tab) {
     case SideTab::History: return render_history_pane(tree, window, cx);

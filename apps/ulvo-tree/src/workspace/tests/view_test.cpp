@@ -126,6 +126,31 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
 
 // The title that task bars and window lists read is the drawn one: the current repository's
 // folder name, following a switch, and the program's name once no repository is open.
+// The paths the program was started with open without the start screen flashing before them;
+// it shows once none of them opened.
+TEST(ViewTest, TheStartScreenWaitsForTheLaunchPathsToOpen) {
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  for (const Case& c : {Case{"a repository", true}, Case{"a folder that is not there", false}}) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    TestRepo repo;
+    const fs::path path = c.opens ? repo.dir() : repo.dir() / "missing";
+    ws.slow("rev-parse", 0.5);
+    ws.patience = std::chrono::milliseconds(20);
+    ws.open({path.string()});
+    if (c.opens) {
+      EXPECT_FALSE(ws.drawn("tree-start"));
+    }
+    ASSERT_TRUE(ws.wait_until([&] { return ws.tree().open_order.waiting.empty(); }));
+    ws.settle();
+    EXPECT_EQ(ws.drawn("tree-start"), !c.opens);
+    EXPECT_EQ(ws.tree().repos.size(), c.opens ? 1u : 0u);
+  }
+}
+
 TEST(ViewTest, TheWindowSystemsTitleIsTheCurrentRepositorysName) {
   Workspace ws;
   TestRepo first, second;
