@@ -1,4 +1,5 @@
-// Figures of a repository with 20,000 refs (10,000 branches and 10,000 tags over 2,000 commits)
+// Figures of a repository with 20,000 refs (10,000 branches and 10,000 tags, half of them spread
+// over 2,000 commits and half on the newest)
 // in the sidebar: opening the History tab and then the Branches tab (the tab chosen, its reads
 // and its first frame), the frames of wheel steps through the Branches tab's lists, and the peak
 // memory of the process over all of it.
@@ -35,7 +36,16 @@ int main() {
   ulvo_ui::testing::ShellFixture shell;
   shell.env.set("ULVO_GIT", ulvo_test::test_git());
   ulvo_test::TestRepo repo;
-  ulvo_test::generate_history(repo, {.commits = 2000, .merge_every = 10, .files = 50, .branches = 10000, .tags = 10000});
+  // Half of the refs spread over the history, half on the newest commit, as a loop of `git branch`
+  // and `git tag` would leave them.
+  ulvo_test::generate_history(repo, {.commits = 2000, .merge_every = 10, .files = 50, .branches = 5000, .tags = 5000});
+  const std::string head = repo.git_line({"rev-parse", "main"});
+  std::string creates;
+  for (int i = 0; i < 5000; ++i) {
+    creates += "create refs/heads/here-" + std::to_string(i) + " " + head + "\n";
+    creates += "create refs/tags/here-" + std::to_string(i) + " " + head + "\n";
+  }
+  repo.git({"update-ref", "--stdin"}, creates);
 
   ulvo_gui::testing::WindowHarness harness;
   ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
