@@ -94,11 +94,19 @@ void add_one(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> draw) {
   runs.add(1, [draw = std::move(draw)](std::size_t, Window&, App& app) { return draw(app); });
 }
 
+// A heading sits at the bottom of its row, which is as tall as the tallest row, next to the
+// section it heads.
+void add_heading(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> heading) {
+  add_one(runs, [heading = std::move(heading)](App& app) {
+    return AnyElement(div().size_full().flex().flex_col().justify_end().child(heading(app)));
+  });
+}
+
 // A section's runs: its heading, then its failure line or its rows, each row a list item.
 void add_section(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> heading,
                  const std::shared_ptr<const PlaceRows>& rows, RowSection<PlaceRow> PlaceRows::*section, const char* id_name,
                  const std::optional<PlaceSelection>& stored, PlaceOf place_of, const ulvo_gui::WeakEntity<Ruvo>& weak) {
-  add_one(runs, std::move(heading));
+  add_heading(runs, std::move(heading));
   const RowSection<PlaceRow>& shown = (*rows).*section;
   if (const auto* error = std::get_if<std::string>(&shown)) {
     add_one(runs, [error = *error](App& app) { return places_error_line(error, app); });
@@ -120,8 +128,9 @@ AnyElement action_button(const ulvo_gui::WeakEntity<Ruvo>& weak, const char* id,
   return AnyElement(side_action_button(weak, id, tr(app, key), std::move(action)));
 }
 
+// A row of buttons, in the middle of its row.
 AnyElement button_row(std::vector<AnyElement> buttons) {
-  auto row = div().flex().flex_row().gap(rems(0.25f));
+  auto row = div().size_full().flex().flex_row().items_center().gap(rems(0.25f));
   for (auto& button : buttons) row = std::move(row).child(std::move(button));
   return AnyElement(std::move(row));
 }
@@ -249,7 +258,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   });
 
   // Stashes.
-  add_one(runs, [weak](App& owner) {
+  add_heading(runs, [weak](App& owner) {
     std::vector<AnyElement> buttons;
     buttons.push_back(action_button(weak, "tree-stash-new", "tree.stash.open",
                                     [](Ruvo& t, Window& window, TreeContext& cx) { open_stash_form(t, window, cx); }, owner));
