@@ -199,7 +199,7 @@ TEST(ParserRobustness, SeededMutationsOfRealOutputsGiveRecordsOrClearErrors) {
 }
 
 TEST(ParserRobustness, AnAnswerOfMegabytesOfJunkIsQuotedByItsFirstBytes) {
-  // 24 MiB in one record and in one diff line: each error says what it could not
+  // 24 MiB in one record, one diff line, one commit's details: each error says what it could not
   // read by the first few hundred bytes and how many more there were.
   const std::string junk(24 << 20, 'j');
   const std::size_t rest = junk.size() - ulvo_base::kReadableBytes;
@@ -211,14 +211,15 @@ TEST(ParserRobustness, AnAnswerOfMegabytesOfJunkIsQuotedByItsFirstBytes) {
       {"refs", outcome_of(hist::parse_refs(junk + '\0' + "\n"))},
       {"history", outcome_of(hist::parse_history(junk + '\0'))},
       {"diff", outcome_of(diff::parse_diff("diff --git a/x b/x\n--- a/x\n+++ b/x\n@@ -1 +1 @@\n" + junk + "\n"))},
+      {"commit details", outcome_of(look::parse_commit_details(junk))},
+      {"records", outcome_of(recover::split_records(junk, 3))},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.outcome) << c.parser;
     EXPECT_LT(c.outcome->size(), 1000u) << c.parser;
-    EXPECT_NE(c.outcome->find("\"" + std::string(ulvo_base::kReadableBytes, 'j') + "\" (and " + std::to_string(rest) +
-                              " more bytes)"),
-              std::string::npos)
-        << c.parser << ": " << c.outcome->substr(0, 400);
+    EXPECT_NE(c.outcome->find(std::string(ulvo_base::kReadableBytes, 'j')), std::string::npos) << c.parser;
+    EXPECT_TRUE(c.outcome->ends_with(" (and " + std::to_string(rest) + " more bytes)")) << c.parser << ": "
+                                                                                        << c.outcome->substr(0, 400);
   }
 }
 
