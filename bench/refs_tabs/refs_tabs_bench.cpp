@@ -1,5 +1,5 @@
-// Figures of a repository with 20,000 refs (10,000 branches and 10,000 tags, half of them spread
-// over 2,000 commits and half on the newest)
+// Figures of a repository with 20,000 refs (10,000 branches and 10,000 tags, 6,000 of them spread
+// over 2,000 commits and the rest on the newest)
 // in the sidebar: opening the History tab and then the Branches tab (the tab chosen, its reads
 // and its first frame), the frames of wheel steps through the Branches tab's lists, and the peak
 // memory of the process over all of it.
@@ -36,15 +36,13 @@ int main() {
   ulvo_ui::testing::ShellFixture shell;
   shell.env.set("ULVO_GIT", ulvo_test::test_git());
   ulvo_test::TestRepo repo;
-  // Half of the refs spread over the history, half on the newest commit, as a loop of `git branch`
-  // and `git tag` would leave them.
-  ulvo_test::generate_history(repo, {.commits = 2000, .merge_every = 10, .files = 50, .branches = 5000, .tags = 5000});
+  // 1,000 branches and 5,000 tags spread over the history, the rest on the newest commit, as a
+  // loop of `git branch` and `git tag` would leave them.
+  ulvo_test::generate_history(repo, {.commits = 2000, .merge_every = 10, .files = 50, .branches = 1000, .tags = 5000});
   const std::string head = repo.git_line({"rev-parse", "main"});
   std::string creates;
-  for (int i = 0; i < 5000; ++i) {
-    creates += "create refs/heads/here-" + std::to_string(i) + " " + head + "\n";
-    creates += "create refs/tags/here-" + std::to_string(i) + " " + head + "\n";
-  }
+  for (int i = 0; i < 9000; ++i) creates += "create refs/heads/here-" + std::to_string(i) + " " + head + "\n";
+  for (int i = 0; i < 5000; ++i) creates += "create refs/tags/here-" + std::to_string(i) + " " + head + "\n";
   repo.git({"update-ref", "--stdin"}, creates);
 
   ulvo_gui::testing::WindowHarness harness;
