@@ -225,12 +225,37 @@ std::string hex_lower(std::string_view bytes) {
   return text;
 }
 
+namespace {
+
+// The text's first whole UTF-8 characters within `limit` bytes: back from the limit to the start
+// of the character it falls in.
+std::string_view whole_characters(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+std::string rest_counted(std::string shown, std::size_t shown_bytes, std::size_t all_bytes) {
+  if (shown_bytes == all_bytes) return shown;
+  return fmt::format("{} (and {} more bytes)", shown, all_bytes - shown_bytes);
+}
+
+}  // namespace
+
 std::string readable(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return std::string(text);
-  std::size_t cut = limit;
-  // Back to the start of the character the limit falls in.
-  while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "\u2026";
+  return std::string(whole_characters(text, limit)) + "\u2026";
+}
+
+std::string excerpt(std::string_view text, std::size_t limit) {
+  const std::string_view head = whole_characters(text, limit);
+  return rest_counted(std::string(head), head.size(), text.size());
+}
+
+std::string quoted_excerpt(std::string_view text, std::size_t limit) {
+  const std::string_view head = whole_characters(text, limit);
+  return rest_counted(quoted(head), head.size(), text.size());
 }
 
 std::string readable_counted(std::string_view text, std::size_t limit) {

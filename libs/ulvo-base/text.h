@@ -1,7 +1,7 @@
 #pragma once
 // Small text helpers that several layers share: lossy UTF-8 decoding, Unicode white-space
-// trimming, the quoted, escaped form used in error texts, and the readable cut of texts that
-// come from outside.
+// trimming, the quoted, escaped form used in error texts, and the readable cuts and excerpts of
+// texts that come from outside.
 
 #include <cstddef>
 #include <string>
@@ -37,6 +37,12 @@ inline constexpr std::size_t kReadableBytes = 300;
 std::string readable(std::string_view text, std::size_t limit = kReadableBytes);
 // The same for a log line, which also keeps the size: "abc… (1048576 bytes)".
 std::string readable_counted(std::string_view text, std::size_t limit = kReadableBytes);
+
+// How a message and a log line quote an answer from outside that may be megabytes long (junk
+// on a git's output): its first whole UTF-8 characters within `limit` bytes and, when more
+// followed, " (and {n} more bytes)". `quoted_excerpt` puts those characters through `quoted`.
+std::string excerpt(std::string_view text, std::size_t limit = kReadableBytes);
+std::string quoted_excerpt(std::string_view text, std::size_t limit = kReadableBytes);
 
 // Two lower-case hexadecimal digits per byte, most significant first.
 std::string hex_lower(std::string_view bytes);

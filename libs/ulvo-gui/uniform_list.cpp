@@ -51,9 +51,11 @@ void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
   const ScrollHandle& scroll = handle.scroll();
   rows_.clear();
   float row_height = 0;
-  if (count_ > 0) {
-    auto first = render_({0, 1}, window, app);
-    if (!first.empty()) row_height = first.front().layout_as_root({bounds.size.width, std::nullopt}, window, app).height;
+  for (std::size_t index : sizing_rows_) {
+    if (index >= count_) continue;
+    auto sample = render_({index, index + 1}, window, app);
+    if (sample.empty()) continue;
+    row_height = std::max(row_height, sample.front().layout_as_root({bounds.size.width, std::nullopt}, window, app).height);
   }
   handle.record_rows(row_height);
   scroll.record_frame(bounds, {bounds.size.width, static_cast<float>(static_cast<double>(count_) * row_height)});
@@ -91,6 +93,40 @@ void UniformList::paint(Bounds bounds, Window& window, App& app) {
   window.with_content_mask(bounds, [&] {
     for (auto& row : rows_) row.paint(window, app);
   });
+}
+
+RowRuns& RowRuns::add(std::size_t count, DrawRow draw) {
+  if (count == 0) return *this;
+  runs_.push_back({count_, count, std::move(draw)});
+  count_ += count;
+  return *this;
+}
+
+std::vector<std::size_t> RowRuns::sizing_rows(std::vector<std::size_t> also) const {
+  std::vector<std::size_t> rows;
+  rows.reserve(runs_.size() + also.size());
+  for (const Run& run : runs_) rows.push_back(run.first);
+  rows.insert(rows.end(), also.begin(), also.end());
+  return rows;
+}
+
+UniformList RowRuns::list(ElementId id, std::vector<std::size_t> also_sizing) && {
+  std::vector<std::size_t> sizing = sizing_rows(std::move(also_sizing));
+  const std::size_t count = count_;
+  auto render = [runs = std::move(runs_)](RowRange range, Window& window, App& app) {
+    std::vector<AnyElement> rows;
+    rows.reserve(range.size());
+    // The runs are in order: the first run that ends past a row holds it.
+    auto run = std::upper_bound(runs.begin(), runs.end(), range.first,
+                                [](std::size_t row, const Run& r) { return row < r.first + r.count; });
+    for (std::size_t i = range.first; i < range.last && run != runs.end(); ++i) {
+      if (i >= run->first + run->count) ++run;
+      if (run == runs.end()) break;
+      rows.push_back(run->draw(i - run->first, window, app));
+    }
+    return rows;
+  };
+  return UniformList(id, count, std::move(render)).sizing_rows(std::move(sizing));
 }
 
 }  // namespace ulvo_gui

@@ -64,8 +64,10 @@ class UniformListScrollHandle {
 };
 
 // The element: `render(rows, window, app)` builds the rows of the range, in order. Rows are as
-// high as the first row is when laid out at the list's width; the list's own size comes from
-// its style (give it a height, or let it grow in a column).
+// high as the first row is when laid out at the list's width (or the tallest of the rows named
+// by `sizing_rows`, for a list whose rows are of a few kinds); a shorter row keeps the top of
+// its slot. The list's own size comes from its style (give it a height, or let it grow in a
+// column).
 class UniformList : public Element, public Styled<UniformList> {
  public:
   using RenderRows = std::function<std::vector<AnyElement>(RowRange, Window&, App&)>;
@@ -76,6 +78,11 @@ class UniformList : public Element, public Styled<UniformList> {
   Style& style() { return style_; }
   UniformList track_scroll(const UniformListScrollHandle& handle) && {
     handle_ = handle;
+    return std::move(*this);
+  }
+  // The rows measured for the row height, one of each kind; past the end they are left out.
+  UniformList sizing_rows(std::vector<std::size_t> rows) && {
+    sizing_rows_ = std::move(rows);
     return std::move(*this);
   }
 
@@ -90,11 +97,42 @@ class UniformList : public Element, public Styled<UniformList> {
   RenderRows render_;
   Style style_;
   std::optional<UniformListScrollHandle> handle_;
+  std::vector<std::size_t> sizing_rows_{0};
   std::vector<AnyElement> rows_;
 };
 
 inline UniformList uniform_list(ElementId id, std::size_t count, UniformList::RenderRows render) {
   return UniformList(id, count, std::move(render));
 }
+
+// The rows of a uniform list that come in runs of one kind each (a heading, a section's rows, a
+// failure line, the next heading…), each run drawn by its own function from its own data, so
+// that a list of lists scrolls as one uniform list and builds only the rows in view:
+//
+//   RowRuns runs;
+//   runs.add(1, [](std::size_t, Window&, App&) { return heading(); });
+//   runs.add(rows->size(), [rows](std::size_t i, Window&, App& app) { return row((*rows)[i], app); });
+//   auto list = std::move(runs).list("places");
+//
+// The first row of every run is measured for the row height (`sizing_rows`).
+class RowRuns {
+ public:
+  using DrawRow = std::function<AnyElement(std::size_t index_in_run, Window&, App&)>;
+
+  // A run of `count` rows; an empty run is left out.
+  RowRuns& add(std::size_t count, DrawRow draw);
+  std::size_t count() const { return count_; }
+  // The first row of each run, and `also` (rows of a run that are taller than its first).
+  std::vector<std::size_t> sizing_rows(std::vector<std::size_t> also = {}) const;
+  UniformList list(ElementId id, std::vector<std::size_t> also_sizing = {}) &&;
+
+ private:
+  struct Run {
+    std::size_t first = 0, count = 0;
+    DrawRow draw;
+  };
+  std::vector<Run> runs_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace ulvo_gui

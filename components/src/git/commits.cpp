@@ -125,6 +125,11 @@ std::string commit_label(const CommitEntry& entry) {
 
 std::string_view short_hash(std::string_view hash) { return hash.substr(0, 7); }
 
+// A commit can carry thousands of refs (a loop of `git branch` leaves them on one commit); a row
+// has room for a few dozen tags at most and hides what does not fit, so only these are built.
+// The row's label still names every ref.
+constexpr std::size_t kMostRefTags = 32;
+
 bool near_the_end(ulvo_gui::RowRange range, std::size_t count) { return range.last + 20 >= count; }
 
 AnyElement CommitItem::render(Window&, App& app) {
@@ -157,7 +162,7 @@ AnyElement CommitItem::render(Window&, App& app) {
   auto cell = [](ulvo_gui::Div box) { return std::move(box).flex().items_center().h_full().min_w(px(0)).max_w(ulvo_gui::percent(100)); };
   if (!entry_.refs.empty()) {
     auto refs = dropping(ulvo_gui::div()).flex_shrink();
-    for (std::size_t n = 0; n < entry_.refs.size(); ++n) {
+    for (std::size_t n = 0, shown = std::min(entry_.refs.size(), kMostRefTags); n < shown; ++n) {
       const std::string_view name = entry_.refs[n].view();
       const ElementId ref_id(id_, ulvo_gui::element_id("ref-{}", n));
       refs = std::move(refs).child(

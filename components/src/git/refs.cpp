@@ -107,32 +107,39 @@ std::string track_text(std::uint64_t ahead, std::uint64_t behind) {
   return text;
 }
 
-AnyElement BranchList::render(Window&, App& app) {
+ulvo_gui::Div ref_list_column(const App& app) {
+  return ulvo_gui::div().flex().flex_col().text_size(rems(12.0f / 16.0f * app.global<theme::Theme>().text_scale));
+}
+
+AnyElement branch_row(ElementId list_id, const BranchEntry& branch, bool selected, const BranchCalls& calls, App& app) {
   const theme::Theme& theme = app.global<theme::Theme>();
-  auto list = ulvo_gui::div().flex().flex_col().text_size(rems(12.0f / 16.0f * theme.text_scale));
-  for (const BranchEntry& branch : branches_) {
-    const std::string name = branch.name.str();
-    const ElementId row_id(list_id_, ulvo_gui::element_id("branch-{}", name));
-    std::vector<AnyElement> buttons;
-    if (!branch.current) {
-      const RefAction actions[] = {
-          {"switch", "palette.branch.switch", IconName::ArrowRight, bind_name(on_switch_, name)},
-          {"delete", "palette.branch.delete", IconName::Trash2, bind_name(on_delete_, name)},
-      };
-      for (const RefAction& action : actions) {
-        auto button = ref_action_button(action, ElementId(row_id, ulvo_gui::element_id("{}-{}", action.id, name)), app);
-        if (button) buttons.push_back(std::move(*button));
-      }
+  const std::string name = branch.name.str();
+  const ElementId row_id(list_id, ulvo_gui::element_id("branch-{}", name));
+  std::vector<AnyElement> buttons;
+  if (!branch.current) {
+    const RefAction actions[] = {
+        {"switch", "palette.branch.switch", IconName::ArrowRight, bind_name(calls.on_switch, name)},
+        {"delete", "palette.branch.delete", IconName::Trash2, bind_name(calls.on_delete, name)},
+    };
+    for (const RefAction& action : actions) {
+      auto button = ref_action_button(action, ElementId(row_id, ulvo_gui::element_id("{}-{}", action.id, name)), app);
+      if (button) buttons.push_back(std::move(*button));
     }
-    auto title = ulvo_gui::div().text_color(theme.palette.fg).child(ulvo_gui::text(name).truncate());
-    if (branch.current) title = std::move(title).font_weight(600);
-    std::vector<std::string> details{branch.date.str()};
-    if (std::string track = track_text(branch.ahead, branch.behind); !track.empty()) details.push_back(std::move(track));
-    std::optional<RowClick> click;
-    if (on_select_) click = RowClick{name, bind_name(on_select_, name), selected_ && *selected_ == name};
-    list = std::move(list).child(ref_row(row_id, AnyElement(std::move(title)), std::move(buttons), branch.subject,
-                                         std::move(details), branch.current ? IconName::Check : IconName::GitBranch,
-                                         std::move(click), app));
+  }
+  auto title = ulvo_gui::div().text_color(theme.palette.fg).child(ulvo_gui::text(name).truncate());
+  if (branch.current) title = std::move(title).font_weight(600);
+  std::vector<std::string> details{branch.date.str()};
+  if (std::string track = track_text(branch.ahead, branch.behind); !track.empty()) details.push_back(std::move(track));
+  std::optional<RowClick> click;
+  if (calls.on_select) click = RowClick{name, bind_name(calls.on_select, name), selected};
+  return ref_row(row_id, AnyElement(std::move(title)), std::move(buttons), branch.subject, std::move(details),
+                 branch.current ? IconName::Check : IconName::GitBranch, std::move(click), app);
+}
+
+AnyElement BranchList::render(Window&, App& app) {
+  auto list = ref_list_column(app);
+  for (const BranchEntry& branch : branches_) {
+    list = std::move(list).child(branch_row(list_id_, branch, selected_ && *selected_ == branch.name.view(), calls_, app));
   }
   return AnyElement(std::move(list));
 }

@@ -71,14 +71,29 @@ ulvo_gui::AnyElement ref_row(ulvo_gui::ElementId id, ulvo_gui::AnyElement title,
 // "↑{ahead}" and "↓{behind}" for the counts that are not 0, joined by a space; empty when both are.
 std::string track_text(std::uint64_t ahead, std::uint64_t behind);
 
+// A column at the text size of the ref lists' rows (12/16 rem times the text scale).
+ulvo_gui::Div ref_list_column(const ulvo_gui::App& app);
+
+// What a branch row's clicks call; a row offers only what has a callback.
+struct BranchCalls {
+  NameFn on_switch;
+  NameFn on_delete;
+  NameFn on_select;
+};
+
+// One row of the branch list `list_id`: the list draws each of its rows so, and an owner that
+// draws only the rows in view (a uniform list) draws them one by one.
+ulvo_gui::AnyElement branch_row(ulvo_gui::ElementId list_id, const BranchEntry& branch, bool selected,
+                                const BranchCalls& calls, ulvo_gui::App& app);
+
 class BranchList : public component::Component<BranchList> {
  public:
   BranchList(ulvo_gui::ElementId id, std::vector<BranchEntry> branches) : list_id_(id), branches_(std::move(branches)) {}
 
   BranchList selected(std::string name) && { return set(selected_, std::optional(std::move(name))); }
-  BranchList on_switch(NameFn fn) && { return set(on_switch_, std::move(fn)); }
-  BranchList on_delete(NameFn fn) && { return set(on_delete_, std::move(fn)); }
-  BranchList on_select(NameFn fn) && { return set(on_select_, std::move(fn)); }
+  BranchList on_switch(NameFn fn) && { return set(calls_.on_switch, std::move(fn)); }
+  BranchList on_delete(NameFn fn) && { return set(calls_.on_delete, std::move(fn)); }
+  BranchList on_select(NameFn fn) && { return set(calls_.on_select, std::move(fn)); }
 
  protected:
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
@@ -93,9 +108,7 @@ class BranchList : public component::Component<BranchList> {
   ulvo_gui::ElementId list_id_;
   std::vector<BranchEntry> branches_;
   std::optional<std::string> selected_;
-  NameFn on_switch_;
-  NameFn on_delete_;
-  NameFn on_select_;
+  BranchCalls calls_;
 };
 
 // `fn` called with `name`, as a row's or button's callback; none without `fn`.

@@ -14,7 +14,6 @@ using primitives::icon::IconName;
 using ulvo_gui::AnyElement;
 using ulvo_gui::App;
 using ulvo_gui::ElementId;
-using ulvo_gui::rems;
 using ulvo_gui::Window;
 
 constexpr StashAction kStashActions[] = {StashAction::Apply, StashAction::Pop, StashAction::Drop};
@@ -30,11 +29,6 @@ IconName stash_action_icon(StashAction action) {
 
 AnyElement title_text(std::string title, const theme::Theme& theme) {
   return AnyElement(ulvo_gui::div().text_color(theme.palette.fg).child(ulvo_gui::text(std::move(title)).truncate()));
-}
-
-// A column of rows at the lists' text size.
-AnyElement list_column(std::vector<AnyElement> rows, const theme::Theme& theme) {
-  return AnyElement(ulvo_gui::div().flex().flex_col().text_size(rems(12.0f / 16.0f * theme.text_scale)).children(std::move(rows)));
 }
 
 }  // namespace
@@ -63,54 +57,54 @@ std::vector<std::string> tag_details(const TagItem& item) {
   return {std::string(item.target.view().substr(0, 7)), item.text.str()};
 }
 
-AnyElement TagList::render(Window&, App& app) { return list_column(collect_tag_rows(app), app.global<theme::Theme>()); }
-
-std::vector<AnyElement> TagList::collect_tag_rows(App& app) const {
-  std::vector<AnyElement> rows;
-  rows.reserve(tags_.size());
-  for (const TagItem& item : tags_) rows.push_back(render_tag_row(item, app));
-  return rows;
-}
-
-AnyElement TagList::render_tag_row(const TagItem& item, App& app) const {
+AnyElement tag_row(ElementId list_id, const TagItem& item, bool selected, const TagFn& on_select, App& app) {
   const std::string name = item.name.str();
   std::optional<refs::RowClick> click;
-  if (on_select_) click = refs::RowClick{name, refs::bind_name(on_select_, name), selected_ && *selected_ == name};
-  return refs::ref_row(ElementId(list_id_, ulvo_gui::element_id("tag-{}", name)), title_text(name, app.global<theme::Theme>()),
+  if (on_select) click = refs::RowClick{name, refs::bind_name(on_select, name), selected};
+  return refs::ref_row(ElementId(list_id, ulvo_gui::element_id("tag-{}", name)), title_text(name, app.global<theme::Theme>()),
                        {}, item.message.value_or(SharedText()), tag_details(item), IconName::Tag, std::move(click), app);
 }
 
-AnyElement StashList::render(Window&, App& app) {
-  std::vector<AnyElement> rows;
-  rows.reserve(stashes_.size());
-  for (std::size_t n = 0; n < stashes_.size(); ++n) rows.push_back(render_stash_row(n, app));
-  return list_column(std::move(rows), app.global<theme::Theme>());
-}
-
-AnyElement StashList::render_stash_row(std::size_t n, App& app) const {
-  const StashItem& item = stashes_[n];
+AnyElement stash_row(ElementId list_id, std::size_t n, const StashItem& item, bool selected, const IndexFn& on_select,
+                     const ActionFn& on_action, App& app) {
   const std::string title = stash_name(n);
   const SharedText subtitle(i18n::translate(app, "git.stash.on", {{"message", item.message.view()}, {"branch", item.branch.view()}}));
   std::vector<AnyElement> buttons;
-  if (on_action_) {
+  if (on_action) {
     for (StashAction action : kStashActions) {
       refs::RefAction button{std::string(stash_action_id(action)), std::string(stash_action_key(action)),
                              stash_action_icon(action),
                              std::make_shared<const std::function<void(Window&, App&)>>(
-                                 [on_action = on_action_, n, action](Window& window, App& app) { (*on_action)(n, action, window, app); })};
+                                 [on_action, n, action](Window& window, App& app) { (*on_action)(n, action, window, app); })};
       auto element = refs::ref_action_button(
-          button, ElementId(list_id_, ulvo_gui::element_id("stash-{}-{}", n, stash_action_id(action))), app);
+          button, ElementId(list_id, ulvo_gui::element_id("stash-{}-{}", n, stash_action_id(action))), app);
       if (element) buttons.push_back(std::move(*element));
     }
   }
   std::optional<refs::RowClick> click;
-  if (on_select_) {
+  if (on_select) {
     auto select = std::make_shared<const std::function<void(Window&, App&)>>(
-        [on_select = on_select_, n](Window& window, App& app) { (*on_select)(n, window, app); });
-    click = refs::RowClick{title + " " + subtitle.str(), std::move(select), selected_ == n};
+        [on_select, n](Window& window, App& app) { (*on_select)(n, window, app); });
+    click = refs::RowClick{title + " " + subtitle.str(), std::move(select), selected};
   }
-  return refs::ref_row(ElementId(list_id_, ulvo_gui::element_id("stash-{}", n)), title_text(title, app.global<theme::Theme>()),
+  return refs::ref_row(ElementId(list_id, ulvo_gui::element_id("stash-{}", n)), title_text(title, app.global<theme::Theme>()),
                        std::move(buttons), subtitle, {item.text.str()}, IconName::Archive, std::move(click), app);
+}
+
+AnyElement TagList::render(Window&, App& app) {
+  auto list = refs::ref_list_column(app);
+  for (const TagItem& item : tags_) {
+    list = std::move(list).child(tag_row(list_id_, item, selected_ && *selected_ == item.name.view(), on_select_, app));
+  }
+  return AnyElement(std::move(list));
+}
+
+AnyElement StashList::render(Window&, App& app) {
+  auto list = refs::ref_list_column(app);
+  for (std::size_t n = 0; n < stashes_.size(); ++n) {
+    list = std::move(list).child(stash_row(list_id_, n, stashes_[n], selected_ == n, on_select_, on_action_, app));
+  }
+  return AnyElement(std::move(list));
 }
 
 }  // namespace ulvo_components::git::tags

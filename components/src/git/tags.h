@@ -51,6 +51,14 @@ using IndexFn = std::shared_ptr<const std::function<void(std::size_t n, ulvo_gui
 using ActionFn =
     std::shared_ptr<const std::function<void(std::size_t n, StashAction action, ulvo_gui::Window&, ulvo_gui::App&)>>;
 
+// One row of the tag list `list_id`, and one of the stash list `list_id` (the stash at position
+// n): the lists draw each of their rows so, and an owner that draws only the rows in view (a
+// uniform list) draws them one by one.
+ulvo_gui::AnyElement tag_row(ulvo_gui::ElementId list_id, const TagItem& item, bool selected, const TagFn& on_select,
+                             ulvo_gui::App& app);
+ulvo_gui::AnyElement stash_row(ulvo_gui::ElementId list_id, std::size_t n, const StashItem& item, bool selected,
+                               const IndexFn& on_select, const ActionFn& on_action, ulvo_gui::App& app);
+
 class TagList : public component::Component<TagList> {
  public:
   TagList(ulvo_gui::ElementId id, std::vector<TagItem> tags) : list_id_(id), tags_(std::move(tags)) {}
@@ -67,8 +75,6 @@ class TagList : public component::Component<TagList> {
     field = std::move(value);
     return std::move(*this);
   }
-  std::vector<ulvo_gui::AnyElement> collect_tag_rows(ulvo_gui::App& app) const;
-  ulvo_gui::AnyElement render_tag_row(const TagItem& item, ulvo_gui::App& app) const;
 
   ulvo_gui::ElementId list_id_;
   std::vector<TagItem> tags_;
@@ -94,7 +100,6 @@ class StashList : public component::Component<StashList> {
     field = std::move(value);
     return std::move(*this);
   }
-  ulvo_gui::AnyElement render_stash_row(std::size_t n, ulvo_gui::App& app) const;
 
   ulvo_gui::ElementId list_id_;
   std::vector<StashItem> stashes_;

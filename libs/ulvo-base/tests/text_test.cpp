@@ -89,5 +89,30 @@ TEST(Text, ReadableCutsLongTextsAtAWholeCharacter) {
   EXPECT_EQ(readable_counted(megabyte), std::string(kReadableBytes, 'f') + "\u2026 (1048576 bytes)");
 }
 
+TEST(Text, AnExcerptQuotesTheFirstBytesAndCountsTheRest) {
+  struct Case {
+    std::string in;
+    std::size_t limit;
+    std::string plain, quoted;
+  };
+  const std::string e = "\xC3\xA9";  // two bytes
+  const Case cases[] = {
+      {"", 4, "", "\"\""},
+      {"abcd", 4, "abcd", "\"abcd\""},
+      {"abcde", 4, "abcd (and 1 more bytes)", "\"abcd\" (and 1 more bytes)"},
+      // A character the limit falls inside is counted with the rest.
+      {"abc" + e + "x", 4, "abc (and 3 more bytes)", "\"abc\" (and 3 more bytes)"},
+      {"a\nb\x01" "cd", 4, "a\nb\x01 (and 2 more bytes)", "\"a\\nb\\u{1}\" (and 2 more bytes)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(excerpt(c.in, c.limit), c.plain) << c.in;
+    EXPECT_EQ(quoted_excerpt(c.in, c.limit), c.quoted) << c.in;
+  }
+  const std::string junk(24 << 20, '\xff');
+  const std::string quoted_junk = quoted_excerpt(junk);
+  EXPECT_LT(quoted_junk.size(), 4 * kReadableBytes) << "24 MiB of junk is quoted by its first bytes";
+  EXPECT_TRUE(quoted_junk.ends_with(" (and " + std::to_string(junk.size() - kReadableBytes) + " more bytes)")) << quoted_junk;
+}
+
 }  // namespace
 }  // namespace ulvo_base

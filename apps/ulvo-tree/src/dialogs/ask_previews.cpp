@@ -1,5 +1,6 @@
 #include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "components/src/overlays/dialogs.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/uniform_list.h"
 #include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::tree {
@@ -25,7 +27,6 @@ namespace check = ulvo_components::forms::check;
 namespace dialog = ulvo_components::overlays::dialog;
 namespace dialogs = ulvo_components::overlays::dialogs;
 using ulvo_gui::div;
-using ulvo_gui::px;
 using ulvo_gui::rems;
 using ulvo_ui::i18n::tr;
 using ulvo_ui::i18n::tr_count;
@@ -120,22 +121,49 @@ ulvo_gui::AnyElement choose_dialog(const asks::Choose& ask, TreeContext& cx) {
 
 namespace {
 
+// The rows of the clean preview that stands now, or none.
+const recover::CleanPreview* standing_clean(const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  auto tree = weak.upgrade();
+  if (!tree || !tree.read(app).ask) return nullptr;
+  const auto* clean = std::get_if<asks::Clean>(&*tree.read(app).ask);
+  return clean ? std::get_if<recover::CleanPreview>(&clean->state) : nullptr;
+}
+
+// Up to this many paths are in view at once; more scroll.
+constexpr std::size_t kCleanRowsInView = 14;
+constexpr float kCleanRowRems = 1.25f;
+
 ulvo_gui::AnyElement clean_body(const asks::CleanState& state, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
   if (std::holds_alternative<asks::CleanReading>(state)) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.reading")));
   if (const auto* failed = std::get_if<asks::CleanFailed>(&state))
     return ulvo_gui::AnyElement(div().text_color(palette.danger).child(failed->error));
-  const auto paths = clean_rows(std::get<recover::CleanPreview>(state));
-  if (paths.empty()) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.nothing")));
-  auto list = div().id("tree-clean-paths").flex().flex_col().max_h(px(280)).overflow_y_scroll().text_color(palette.fg);
-  for (const auto& path : paths) list = std::move(list).child(div().child(path));
-  return ulvo_gui::AnyElement(std::move(list));
+  const std::size_t count = clean_rows(std::get<recover::CleanPreview>(state)).size();
+  if (count == 0) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.nothing")));
+  // A uniform list: of a preview of 100,000 paths a frame builds the fourteen in view. The
+  // rows are read from the dialog that stands when they are drawn.
+  auto draw = [weak = cx.weak_entity()](ulvo_gui::RowRange range, ulvo_gui::Window&, ulvo_gui::App& owner) {
+    std::vector<ulvo_gui::AnyElement> drawn;
+    const auto* preview = standing_clean(weak, owner);
+    if (!preview) return drawn;
+    const CleanRows rows = clean_rows(*preview);
+    for (std::size_t i = range.first; i < range.last && i < rows.size(); ++i) {
+      drawn.push_back(ulvo_gui::AnyElement(div()
+                                               .id(ulvo_gui::ElementId("tree-clean-path", static_cast<std::int64_t>(i)))
+                                               .h(rems(kCleanRowRems))
+                                               .child(ulvo_gui::text(rows[i]).truncate())));
+    }
+    return drawn;
+  };
+  const float shown = static_cast<float>(std::min(count, kCleanRowsInView));
+  return ulvo_gui::AnyElement(div().text_color(palette.fg).child(
+      ulvo_gui::uniform_list("tree-clean-paths", count, std::move(draw)).w_full().h(rems(shown * kCleanRowRems))));
 }
 
 std::size_t clean_count(const asks::CleanState& state) {
   const auto* ready = std::get_if<recover::CleanPreview>(&state);
-  return ready ? ready->files.size() + ready->folders.size() : 0;
+  return ready ? clean_rows(*ready).size() : 0;
 }
 
 }  // namespace

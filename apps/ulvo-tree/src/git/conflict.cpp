@@ -141,7 +141,7 @@ Result<std::vector<UnmergedStage>> parse_stages(std::string_view output) {
   // the file's bytes, which need not be UTF-8.
   if (!output.empty() && output.back() != '\0') {
     return Error(ErrorKind::InvalidData,
-                 fmt::format("an unread stage {}", ulvo_base::utf8_lossy(output.substr(output.rfind('\0') + 1))));
+                 fmt::format("an unread stage {}", ulvo_base::utf8_lossy(ulvo_base::excerpt(output.substr(output.rfind('\0') + 1)))));
   }
   std::vector<UnmergedStage> stages;
   for (std::string_view record : nul_pieces(output)) {

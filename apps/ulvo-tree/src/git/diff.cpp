@@ -264,7 +264,7 @@ Result<void> add_gap(std::vector<view::DiffBlock>& blocks, std::vector<std::opti
     // Built in place, so that no line's shared text is made twice.
     gap.lines.emplace_back(
         k, new_side, std::vector<view::ByteRange>(),
-        view::SharedText(old_text, without_trailing_crs(old_lines[static_cast<std::size_t>(k - 1)])),
+        shown_line(old_text, without_trailing_crs(old_lines[static_cast<std::size_t>(k - 1)])),
         view::DiffLineKind::Context);
   }
   blocks.emplace_back(std::move(gap));
@@ -276,7 +276,7 @@ Result<void> add_gap(std::vector<view::DiffBlock>& blocks, std::vector<std::opti
 // kept alive by the shared parsed diff, so that no line's bytes are held twice.
 view::SharedText shared_line_text(const std::shared_ptr<const ParsedDiff>& parsed, const PatchLine& line) {
   const std::shared_ptr<const std::string> owner(parsed, &line.text);
-  return view::SharedText(owner, without_trailing_crs(line.text));
+  return shown_line(owner, without_trailing_crs(line.text));
 }
 
 Result<DiffDisplay> text_display(TextDiff text) {
@@ -465,7 +465,7 @@ Result<ParsedDiff> parse_diff(std::string_view output) {
 }
 
 ulvo_base::Error unread_diff_line(std::string_view line) {
-  return Error(ErrorKind::InvalidData, fmt::format("an unread diff line {}", ulvo_base::quoted(line)));
+  return Error(ErrorKind::InvalidData, fmt::format("an unread diff line {}", ulvo_base::quoted_excerpt(line)));
 }
 
 std::optional<std::string> path_extension(std::string_view path) {
@@ -576,6 +576,11 @@ Result<std::uint64_t> blob_size(const git::GitProgram& program, const std::files
   auto size = read_u64(ulvo_base::trim_unicode_whitespace(text));
   if (const auto* fault = std::get_if<NumberFault>(&size)) return Error(ErrorKind::Other, std::string(describe(*fault)));
   return std::get<std::uint64_t>(size);
+}
+
+view::SharedText shown_line(const std::shared_ptr<const std::string>& owner, std::string_view line) {
+  if (line.size() <= kShownLineBytes) return view::SharedText(owner, line);
+  return view::SharedText(ulvo_base::readable(line, kShownLineBytes));
 }
 
 Result<DiffDisplay> diff_display(FileDiff diff) {

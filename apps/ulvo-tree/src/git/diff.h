@@ -27,6 +27,11 @@ namespace ulvo_tree::diff {
 // The most of one work-tree file that is read to show or merge it.
 inline constexpr std::size_t kWorkTreeFileLimit = std::size_t{1} << 30;
 
+// The most of one line the diff view shows: a longer line (a minified file, a data dump on one
+// line) is shown by its first bytes and "…", while staging its lines and comparing reads use it
+// whole.
+inline constexpr std::size_t kShownLineBytes = 2000;
+
 enum class WhitespaceMode : std::uint8_t { Exact = 0, IgnoreSpaceChange = 1, IgnoreAllSpace = 2 };
 
 // Which side of a changed path is shown; it decides which diff is read.
@@ -146,8 +151,13 @@ ulvo_base::Result<std::pair<std::uint64_t, std::uint64_t>> parse_hunk_range(std:
 ulvo_base::Result<std::uint64_t> blob_size(const git::GitProgram& program, const std::filesystem::path& folder,
                                            const std::string& name);
 
-// The view's data: numbered lines with word emphasis, and the unchanged lines between hunks.
+// The view's data: numbered lines with word emphasis, and the unchanged lines between hunks;
+// a line over `kShownLineBytes` is cut (`shown_line`).
 ulvo_base::Result<DiffDisplay> diff_display(FileDiff diff);
+
+// A line's text as the view holds it: a slice of `owner` while it has at most `kShownLineBytes`
+// bytes, else its first whole characters within that and "…" (`readable`).
+ulvo_components::git::diff::SharedText shown_line(const std::shared_ptr<const std::string>& owner, std::string_view line);
 
 // The extra arguments to cherry-pick or revert a commit with this many parents.
 std::vector<std::string> mainline_args(std::size_t parents);

@@ -116,7 +116,8 @@ ulvo_base::Error invalid_data(std::string_view format, std::string_view piece) {
 }
 
 ulvo_base::Error invalid_data_quoted(std::string_view format, std::string_view piece) {
-  return invalid_data(format, ulvo_base::quoted(piece));
+  // A piece can be megabytes of junk: its first bytes tell what git said.
+  return invalid_data(format, ulvo_base::quoted_excerpt(piece));
 }
 
 }  // namespace ulvo_tree::fields

@@ -39,7 +39,8 @@ std::vector<std::string_view> lines(std::string_view text);
 
 // Kind InvalidData with `format` filled with the piece as it stands.
 ulvo_base::Error invalid_data(std::string_view format, std::string_view piece);
-// Kind InvalidData with `format` filled with the piece quoted and escaped.
+// Kind InvalidData with `format` filled with the piece quoted and escaped: its first bytes and
+// the count of the rest when it is long (`quoted_excerpt`).
 ulvo_base::Error invalid_data_quoted(std::string_view format, std::string_view piece);
 
 }  // namespace ulvo_tree::fields

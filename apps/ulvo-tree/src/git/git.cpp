@@ -59,7 +59,8 @@ std::string failed_run_text(std::string_view name, const ulvo_base::ExitStatus& 
   for (std::string_view piece : pieces) {
     if (piece.empty()) continue;
     if (!first) text += '\n';
-    text += piece;
+    // An output can be megabytes: its first bytes tell what went wrong.
+    text += ulvo_base::excerpt(piece);
     first = false;
   }
   return text;

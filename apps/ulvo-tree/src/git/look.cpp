@@ -66,7 +66,7 @@ Result<std::vector<std::tuple<char, std::string, std::optional<std::string>>>> p
 
 Result<CommitDetails> parse_commit_details(std::string_view output) {
   auto piece = fields::split(output, kNul, 12);
-  if (piece.size() < 12) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(output));
+  if (piece.size() < 12) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(ulvo_base::excerpt(output)));
   auto author_time = fields::parse_signed(piece[4]);
   if (!author_time) return fields::invalid_data(kUnreadCommit, ulvo_base::utf8_lossy(piece[4]));
   auto commit_time = fields::parse_signed(piece[7]);

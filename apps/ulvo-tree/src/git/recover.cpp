@@ -69,9 +69,9 @@ Result<std::vector<std::vector<std::string_view>>> split_records(std::string_vie
   std::vector<std::vector<std::string_view>> records;
   if (output.empty()) return records;
   // Every record ends with a NUL: output without its last one was cut short.
-  if (output.back() != '\0') return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(output));
+  if (output.back() != '\0') return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(ulvo_base::excerpt(output)));
   auto pieces = fields::split(output.substr(0, output.size() - 1), kNul);
-  if (size == 0 || pieces.size() % size != 0) return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(output));
+  if (size == 0 || pieces.size() % size != 0) return fields::invalid_data(kUnreadRecord, ulvo_base::utf8_lossy(ulvo_base::excerpt(output)));
   for (std::size_t at = 0; at < pieces.size(); at += size) {
     records.emplace_back(pieces.begin() + static_cast<std::ptrdiff_t>(at),
                          pieces.begin() + static_cast<std::ptrdiff_t>(at + size));

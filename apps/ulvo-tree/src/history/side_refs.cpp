@@ -12,6 +12,7 @@
 #include "components/src/buttons/button.h"
 #include "components/src/feedback/states.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/uniform_list.h"
 #include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::tree {
@@ -32,12 +33,12 @@ SharedText date_text(const std::optional<std::int64_t>& date) {
   return date ? format_commit_date(*date) : SharedText("\u2014");
 }
 
-gitrefs::BranchEntry branch_row(const RefEntry& ref) {
+gitrefs::BranchEntry branch_entry(const RefEntry& ref) {
   const auto counts = ref.ahead_behind.value_or(std::pair<std::uint64_t, std::uint64_t>{0, 0});
   return {counts.first, counts.second, SharedText(ref.short_name), SharedText(ref.subject), date_text(ref.date), ref.is_head};
 }
 
-gittags::TagItem tag_row(const RefEntry& ref) {
+gittags::TagItem tag_item(const RefEntry& ref) {
   std::optional<SharedText> message;
   if (ref.tag_subject) message = SharedText(*ref.tag_subject);
   return {SharedText(ref.short_name), SharedText(ref.oid), date_text(ref.date), std::move(message)};
@@ -70,11 +71,6 @@ std::optional<std::string> picked_name(const OpenRepo& repo, RefKind kind) {
   return repo.selected_ref->name;
 }
 
-template <class List>
-List with_pick(List list, const std::optional<std::string>& name) {
-  return name ? std::move(list).selected(*name) : std::move(list);
-}
-
 }  // namespace
 
 RefRows make_ref_rows(const std::vector<RefEntry>& refs) {
@@ -82,7 +78,7 @@ RefRows make_ref_rows(const std::vector<RefEntry>& refs) {
   std::vector<const RefEntry*> locals, tags;
   for (const auto& ref : refs) {
     if (ref.kind == RefKind::Branch) locals.push_back(&ref);
-    if (ref.kind == RefKind::RemoteBranch) rows.remote.push_back(branch_row(ref));
+    if (ref.kind == RefKind::RemoteBranch) rows.remote.push_back(branch_entry(ref));
     if (ref.kind == RefKind::TagRef) tags.push_back(&ref);
   }
   std::stable_partition(locals.begin(), locals.end(), [](const RefEntry* ref) { return ref->is_head; });
@@ -90,12 +86,20 @@ RefRows make_ref_rows(const std::vector<RefEntry>& refs) {
     if (!a->date || !b->date) return a->date.has_value() && !b->date.has_value();
     return *a->date > *b->date;
   });
-  for (const RefEntry* ref : locals) rows.local.push_back(branch_row(*ref));
-  for (const RefEntry* ref : tags) rows.tags.push_back(tag_row(*ref));
+  for (const RefEntry* ref : locals) rows.local.push_back(branch_entry(*ref));
+  for (const RefEntry* ref : tags) rows.tags.push_back(tag_item(*ref));
+  std::vector<bool> subtitled;
+  for (const auto* list : {&rows.local, &rows.remote}) {
+    for (const auto& row : *list) subtitled.push_back(!row.subject.view().empty());
+  }
+  for (const auto& tag : rows.tags) subtitled.push_back(tag.message && !tag.message->view().empty());
+  if (auto first = std::find(subtitled.begin(), subtitled.end(), true); first != subtitled.end()) {
+    rows.subtitled.push_back(static_cast<std::size_t>(first - subtitled.begin()));
+  }
   return rows;
 }
 
-const RefRows& ref_rows_of(const OpenRepo& repo, const std::vector<RefEntry>& refs) {
+std::shared_ptr<const RefRows> ref_rows_of(const OpenRepo& repo, const std::vector<RefEntry>& refs) {
   // A stored listing is a new vector, allocated while the one before still stood, and no read
   // stores twice under one generation: the three together tell listings apart.
   const RefRows* kept = repo.ref_rows.get();
@@ -106,7 +110,7 @@ const RefRows& ref_rows_of(const OpenRepo& repo, const std::vector<RefEntry>& re
     made->generation = repo.refs_generation;
     repo.ref_rows = std::move(made);
   }
-  return *repo.ref_rows;
+  return repo.ref_rows;
 }
 
 AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App& app) {
@@ -123,7 +127,7 @@ AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App&
   }
   const auto* refs = std::get_if<std::vector<RefEntry>>(&repo->refs);
   if (!refs) return AnyElement(ulvo_gui::div());
-  const RefRows& rows = ref_rows_of(*repo, *refs);
+  const std::shared_ptr<const RefRows> rows = ref_rows_of(*repo, *refs);
   const auto weak = tree.downgrade();
   auto opens = [&](const char* id, const char* key, bool tag) {
     return Button(id, tr(app, key)).size(ButtonSize::Small).on_click(
@@ -137,16 +141,26 @@ AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App&
           });
         });
   };
-  auto local = gitrefs::BranchList("tree-local", rows.local)
-                   .on_select(picks(weak, RefKind::Branch))
-                   .on_switch(switches(weak, false))
-                   .on_delete(on_name(weak, [](Ruvo& tree, std::string_view name, Window&, TreeContext& cx) {
-                     delete_branch(tree, std::string(name), false, cx);
-                   }));
-  auto remote = gitrefs::BranchList("tree-remote", rows.remote)
-                    .on_select(picks(weak, RefKind::RemoteBranch))
-                    .on_switch(switches(weak, true));
-  auto tags = gittags::TagList("tree-tags", rows.tags).on_select(picks(weak, RefKind::TagRef));
+  const gitrefs::BranchCalls local{.on_switch = switches(weak, false),
+                                   .on_delete = on_name(weak, [](Ruvo& tree, std::string_view name, Window&, TreeContext& cx) {
+                                     delete_branch(tree, std::string(name), false, cx);
+                                   }),
+                                   .on_select = picks(weak, RefKind::Branch)};
+  const gitrefs::BranchCalls remote{.on_switch = switches(weak, true), .on_delete = nullptr,
+                                    .on_select = picks(weak, RefKind::RemoteBranch)};
+  const gittags::TagFn tag_picked = picks(weak, RefKind::TagRef);
+  const auto picked = [repo](RefKind kind) { return picked_name(*repo, kind).value_or(std::string()); };
+  // An empty name is no ref's: it picks nothing.
+  ulvo_gui::RowRuns runs;
+  runs.add(rows->local.size(), [rows, local, name = picked(RefKind::Branch)](std::size_t i, Window&, App& owner) {
+    return gitrefs::branch_row("tree-local", rows->local[i], rows->local[i].name == name, local, owner);
+  });
+  runs.add(rows->remote.size(), [rows, remote, name = picked(RefKind::RemoteBranch)](std::size_t i, Window&, App& owner) {
+    return gitrefs::branch_row("tree-remote", rows->remote[i], rows->remote[i].name == name, remote, owner);
+  });
+  runs.add(rows->tags.size(), [rows, tag_picked, name = picked(RefKind::TagRef)](std::size_t i, Window&, App& owner) {
+    return gittags::tag_row("tree-tags", rows->tags[i], rows->tags[i].name == name, tag_picked, owner);
+  });
   return AnyElement(
       ulvo_gui::div()
           .flex()
@@ -161,18 +175,13 @@ AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App&
                      .p(ulvo_gui::rems(0.5f))
                      .child(opens("tree-new-branch", "tree.branch.new", false))
                      .child(opens("tree-new-tag", "tree.tag.new", true)))
-          .child(ulvo_gui::div()
-                     .id("tree-refs-scroll")
-                     .flex()
-                     .flex_col()
+          .child(gitrefs::ref_list_column(app)
                      .flex_1()
                      .min_h(ulvo_gui::px(0))
-                     .overflow_y_scroll()
-                     .gap(ulvo_gui::rems(0.5f))
                      .padding_x(ulvo_gui::rems(0.25f))
-                     .child(with_pick(std::move(local), picked_name(*repo, RefKind::Branch)))
-                     .child(with_pick(std::move(remote), picked_name(*repo, RefKind::RemoteBranch)))
-                     .child(with_pick(std::move(tags), picked_name(*repo, RefKind::TagRef)))));
+                     .child(std::move(runs).list("tree-refs-scroll", rows->subtitled)
+                                .flex_1()
+                                .min_h(ulvo_gui::px(0)))));
 }
 
 }  // namespace ulvo_tree::tree

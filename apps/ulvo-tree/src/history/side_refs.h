@@ -2,12 +2,13 @@
 // The Branches tab: the current repository's local branches (the checked-out one first), remote
 // branches and tags (newest first, undated last), under the New Branch… and New Tag… buttons. A
 // row's click picks that ref for the refs pane; a branch row's buttons switch to it or delete it.
-// The rows are made once per ref listing and kept with the repository, so thousands of tags cost
-// nothing per frame.
+// The rows are made once per ref listing and kept with the repository, and the three lists are
+// one uniform list that builds only the rows in view, so 20,000 refs cost a frame what twenty do.
 //
 //   auto body = render_branches_tab(tree, window, app);   // (declared with the tab bodies in seam.h)
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/hist.h"
@@ -17,13 +18,18 @@
 
 namespace ulvo_tree::tree {
 
-// The three lists' rows of one ref listing, and which listing they were made from.
+// The three lists' rows of one ref listing, and which listing they were made from. The tab
+// draws them as one uniform list, local branches, then remote ones, then tags; only the rows
+// in view are built in a frame.
 struct RefRows {
   const void* listing = nullptr;  // the listing's first entry
   std::size_t count = 0;
   std::uint64_t generation = 0;   // the repository's refs_generation when made
   std::vector<ulvo_components::git::refs::BranchEntry> local, remote;
   std::vector<ulvo_components::git::tags::TagItem> tags;
+  // The first row with a line under its title (a commit subject or a tag message), counted
+  // through the three lists in order: it is measured for the uniform list's row height.
+  std::vector<std::size_t> subtitled;
 };
 
 // The rows of `refs`: split by kind in git's order, HEAD moved to the front of the local branches
@@ -31,6 +37,6 @@ struct RefRows {
 RefRows make_ref_rows(const std::vector<hist::RefEntry>& refs);
 
 // The rows of the repository's stored listing, made again only when the listing was replaced.
-const RefRows& ref_rows_of(const OpenRepo& repo, const std::vector<hist::RefEntry>& refs);
+std::shared_ptr<const RefRows> ref_rows_of(const OpenRepo& repo, const std::vector<hist::RefEntry>& refs);
 
 }  // namespace ulvo_tree::tree

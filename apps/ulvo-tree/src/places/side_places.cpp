@@ -20,6 +20,7 @@
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-gui/uniform_list.h"
 #include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::tree {
@@ -69,37 +70,53 @@ std::string one_decimal(double value, const char* unit) {
 // The place row `index` of a section stands for in the stored read; none for rows not picked.
 using PlaceOf = std::function<std::optional<PlaceSelection>(const Ruvo&, std::size_t)>;
 
-AnyElement place_list(const char* id_name, const std::vector<PlaceRow>& rows, const std::optional<PlaceSelection>& stored,
-                      const PlaceOf& place_of, const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak) {
-  auto list = item::List();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto row = item::list_item_detail(item::list_item_new(id_name, static_cast<std::int64_t>(i), rows[i].label),
-                                      rows[i].detail);
-    if (!place_of) {
-      list = std::move(list).child(std::move(row));
-      continue;
-    }
-    auto place = place_of(tree, i);
-    if (!place) {
-      list = std::move(list).child(std::move(row));
-      continue;
-    }
-    if (stored && same_place(*stored, *place)) row = std::move(row).selected();
-    row = item::list_item_on_click(std::move(row), [weak, place = std::move(*place)](const ulvo_gui::ClickEvent&, Window&, App& app) {
-      with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { select_place(state, place, cx); });
-    });
-    list = std::move(list).child(std::move(row));
-  }
-  return AnyElement(std::move(list));
+// The place row `index` of a section stands for in the workspace's stored read, read when the
+// row is drawn; none for rows not picked.
+std::optional<PlaceSelection> place_in(const ulvo_gui::WeakEntity<Ruvo>& weak, const PlaceOf& place_of, std::size_t index,
+                                       App& app) {
+  auto tree = weak.upgrade();
+  if (!tree || !place_of) return std::nullopt;
+  return place_of(tree.read(app), index);
 }
 
-// A section: its heading, then its failure line or its rows.
-AnyElement section(AnyElement heading, const RowSection<PlaceRow>& rows, const char* id_name,
-                   const std::optional<PlaceSelection>& stored, const PlaceOf& place_of, const Ruvo& tree,
-                   const ulvo_gui::WeakEntity<Ruvo>& weak, App& app) {
-  auto column = div().flex().flex_col().gap(rems(0.25f)).child(std::move(heading));
-  if (const auto* error = std::get_if<std::string>(&rows)) return AnyElement(std::move(column).child(places_error_line(*error, app)));
-  return AnyElement(std::move(column).child(place_list(id_name, std::get<std::vector<PlaceRow>>(rows), stored, place_of, tree, weak)));
+AnyElement place_row(const char* id_name, std::size_t i, const PlaceRow& row, const std::optional<PlaceSelection>& stored,
+                     std::optional<PlaceSelection> place, const ulvo_gui::WeakEntity<Ruvo>& weak) {
+  auto item = item::list_item_detail(item::list_item_new(id_name, static_cast<std::int64_t>(i), row.label), row.detail);
+  if (!place) return AnyElement(std::move(item));
+  if (stored && same_place(*stored, *place)) item = std::move(item).selected();
+  return AnyElement(item::list_item_on_click(std::move(item), [weak, place = std::move(*place)](const ulvo_gui::ClickEvent&, Window&, App& app) {
+    with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { select_place(state, place, cx); });
+  }));
+}
+
+// A one-row run drawn by `draw`.
+void add_one(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> draw) {
+  runs.add(1, [draw = std::move(draw)](std::size_t, Window&, App& app) { return draw(app); });
+}
+
+// A heading sits at the bottom of its row, which is as tall as the tallest row, next to the
+// section it heads.
+void add_heading(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> heading) {
+  add_one(runs, [heading = std::move(heading)](App& app) {
+    return AnyElement(div().size_full().flex().flex_col().justify_end().child(heading(app)));
+  });
+}
+
+// A section's runs: its heading, then its failure line or its rows, each row a list item.
+void add_section(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> heading,
+                 const std::shared_ptr<const PlaceRows>& rows, RowSection<PlaceRow> PlaceRows::*section, const char* id_name,
+                 const std::optional<PlaceSelection>& stored, PlaceOf place_of, const ulvo_gui::WeakEntity<Ruvo>& weak) {
+  add_heading(runs, std::move(heading));
+  const RowSection<PlaceRow>& shown = (*rows).*section;
+  if (const auto* error = std::get_if<std::string>(&shown)) {
+    add_one(runs, [error = *error](App& app) { return places_error_line(error, app); });
+    return;
+  }
+  runs.add(std::get<std::vector<PlaceRow>>(shown).size(),
+           [rows, section, id_name, stored, place_of = std::move(place_of), weak](std::size_t i, Window&, App& app) {
+             const auto& list = std::get<std::vector<PlaceRow>>((*rows).*section);
+             return place_row(id_name, i, list[i], stored, place_in(weak, place_of, i, app), weak);
+           });
 }
 
 bool empty_list(const RowSection<PlaceRow>& rows) {
@@ -111,8 +128,9 @@ AnyElement action_button(const ulvo_gui::WeakEntity<Ruvo>& weak, const char* id,
   return AnyElement(side_action_button(weak, id, tr(app, key), std::move(action)));
 }
 
+// A row of buttons, in the middle of its row.
 AnyElement button_row(std::vector<AnyElement> buttons) {
-  auto row = div().flex().flex_row().flex_wrap().gap(rems(0.25f));
+  auto row = div().size_full().flex().flex_row().items_center().gap(rems(0.25f));
   for (auto& button : buttons) row = std::move(row).child(std::move(button));
   return AnyElement(std::move(row));
 }
@@ -200,7 +218,6 @@ AnyElement places_heading(const std::string& title, std::vector<AnyElement> butt
   auto row = div()
                  .flex()
                  .flex_row()
-                 .flex_wrap()
                  .items_center()
                  .gap(rems(0.25f))
                  .child(div().id(ulvo_gui::ElementId("tree-heading-" + title)).text_color(palette.fg_muted).child(title));
@@ -219,110 +236,106 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   const Ruvo& state = tree.read(app);
   const OpenRepo* repo = state.current ? find_repo(state, *state.current) : nullptr;
   if (!repo || !repo->places || !repo->place_rows) return AnyElement(div());
-  const PlaceRows& rows = *repo->place_rows;
-  const auto& stored = repo->place_selection;
+  const std::shared_ptr<const PlaceRows> rows = repo->place_rows;
+  const std::optional<PlaceSelection>& stored = repo->place_selection;
   const auto weak = tree.downgrade();
-  auto column = div()
-                    .id("tree-places-scroll")
-                    .flex()
-                    .flex_col()
-                    .size_full()
-                    .overflow_y_scroll()
-                    .gap(rems(0.25f))
-                    .p(rems(0.5f));
-  {
+  // Every heading, button row, failure line and row is one row of a uniform list: a reflog of
+  // thousands of entries builds only the rows in view.
+  ulvo_gui::RowRuns runs;
+  add_one(runs, [weak](App& owner) {
     std::vector<AnyElement> network;
-    network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, app));
-    network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, app));
-    network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, app));
-    network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, app));
-    column = std::move(column).child(button_row(std::move(network)));
+    network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, owner));
+    network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, owner));
+    network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, owner));
+    network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, owner));
+    return button_row(std::move(network));
+  });
+  add_one(runs, [weak](App& owner) {
     std::vector<AnyElement> folder;
-    folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, app));
-    folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, app));
-    column = std::move(column).child(button_row(std::move(folder)));
-  }
+    folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, owner));
+    folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, owner));
+    return button_row(std::move(folder));
+  });
 
   // Stashes.
-  {
+  add_heading(runs, [weak](App& owner) {
     std::vector<AnyElement> buttons;
     buttons.push_back(action_button(weak, "tree-stash-new", "tree.stash.open",
-                                    [](Ruvo& t, Window& window, TreeContext& cx) { open_stash_form(t, window, cx); }, app));
-    auto stashes = div().flex().flex_col().gap(rems(0.25f)).child(places_heading(tr(app, "tree.places.stashes"), std::move(buttons), app));
-    if (const auto* error = std::get_if<std::string>(&rows.stashes)) {
-      stashes = std::move(stashes).child(places_error_line(*error, app));
-    } else {
-      auto list = gittags::StashList("tree-stashes", std::get<std::vector<gittags::StashItem>>(rows.stashes))
-                      .on_select(std::make_shared<const std::function<void(std::size_t, Window&, App&)>>(
-                          [weak](std::size_t n, Window&, App& owner) {
-                            with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) {
-                              if (auto place = stash_place(t, n)) select_place(t, std::move(*place), cx);
-                            });
-                          }))
-                      .on_action(std::make_shared<const std::function<void(std::size_t, gittags::StashAction, Window&, App&)>>(
-                          [weak](std::size_t n, gittags::StashAction action, Window&, App& owner) {
-                            with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) {
-                              stash_action(t, n, static_cast<StashVerb>(action), cx);
-                            });
-                          }));
-      for (std::size_t n = 0, count = count_of(repo->places->stashes); n < count; ++n) {
-        const auto place = stash_place(state, n);
-        if (stored && place && same_place(*stored, *place)) {
-          list = std::move(list).selected(n);
-          break;
-        }
-      }
-      stashes = std::move(stashes).child(std::move(list));
+                                    [](Ruvo& t, Window& window, TreeContext& cx) { open_stash_form(t, window, cx); }, owner));
+    return places_heading(tr(owner, "tree.places.stashes"), std::move(buttons), owner);
+  });
+  if (const auto* error = std::get_if<std::string>(&rows->stashes)) {
+    add_one(runs, [error = *error](App& owner) { return places_error_line(error, owner); });
+  } else {
+    std::optional<std::size_t> picked;
+    for (std::size_t n = 0, count = count_of(repo->places->stashes); n < count && !picked; ++n) {
+      const auto place = stash_place(state, n);
+      if (stored && place && same_place(*stored, *place)) picked = n;
     }
-    column = std::move(column).child(std::move(stashes));
+    auto on_select = std::make_shared<const std::function<void(std::size_t, Window&, App&)>>(
+        [weak](std::size_t n, Window&, App& owner) {
+          with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) {
+            if (auto place = stash_place(t, n)) select_place(t, std::move(*place), cx);
+          });
+        });
+    auto on_action = std::make_shared<const std::function<void(std::size_t, gittags::StashAction, Window&, App&)>>(
+        [weak](std::size_t n, gittags::StashAction action, Window&, App& owner) {
+          with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) { stash_action(t, n, static_cast<StashVerb>(action), cx); });
+        });
+    runs.add(std::get<std::vector<gittags::StashItem>>(rows->stashes).size(),
+             [rows, picked, on_select, on_action](std::size_t n, Window&, App& owner) {
+               const auto& stashes = std::get<std::vector<gittags::StashItem>>(rows->stashes);
+               return AnyElement(ulvo_components::git::refs::ref_list_column(owner).child(
+                   gittags::stash_row("tree-stashes", n, stashes[n], picked == n, on_select, on_action, owner)));
+             });
   }
 
   // Remotes.
-  {
+  PlaceOf remote = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
+    const auto* found = place_at(t, &places::Places::remotes, i);
+    if (!found) return std::nullopt;
+    return RemotePlace{found->name};
+  };
+  add_section(runs, [weak](App& owner) {
     std::vector<AnyElement> buttons;
     buttons.push_back(action_button(weak, "tree-remote-new", "tree.remote.open", [](Ruvo& t, Window& window, TreeContext& cx) {
       open_remote_form(t, std::nullopt, window, cx);
-    }, app));
-    PlaceOf remote = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
-      const auto* found = place_at(t, &places::Places::remotes, i);
-      if (!found) return std::nullopt;
-      return RemotePlace{found->name};
-    };
-    column = std::move(column).child(section(places_heading(tr(app, "tree.places.remotes"), std::move(buttons), app),
-                                             rows.remotes, "tree-remote", stored, remote, state, weak, app));
-  }
+    }, owner));
+    return places_heading(tr(owner, "tree.places.remotes"), std::move(buttons), owner);
+  }, rows, &PlaceRows::remotes, "tree-remote", stored, remote, weak);
 
   // Worktrees.
-  {
+  PlaceOf worktree = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
+    const auto* found = place_at(t, &places::Places::worktrees, i);
+    if (!found) return std::nullopt;
+    return WorktreePlace{found->path};
+  };
+  add_section(runs, [weak, prunable = rows->prunable](App& owner) {
     std::vector<AnyElement> buttons;
     buttons.push_back(action_button(weak, "tree-worktree-new", "tree.worktree.open",
-                                    [](Ruvo& t, Window& window, TreeContext& cx) { pick_worktree_folder(t, window, cx); }, app));
-    if (rows.prunable) {
+                                    [](Ruvo& t, Window& window, TreeContext& cx) { pick_worktree_folder(t, window, cx); }, owner));
+    if (prunable) {
       buttons.push_back(action_button(weak, "tree-worktree-prune", "tree.worktree.prune",
-                                      [](Ruvo& t, Window&, TreeContext& cx) { prune_worktrees(t, cx); }, app));
+                                      [](Ruvo& t, Window&, TreeContext& cx) { prune_worktrees(t, cx); }, owner));
     }
-    PlaceOf worktree = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
-      const auto* found = place_at(t, &places::Places::worktrees, i);
-      if (!found) return std::nullopt;
-      return WorktreePlace{found->path};
-    };
-    column = std::move(column).child(section(places_heading(tr(app, "tree.places.worktrees"), std::move(buttons), app),
-                                             rows.worktrees, "tree-worktree", stored, worktree, state, weak, app));
-  }
+    return places_heading(tr(owner, "tree.places.worktrees"), std::move(buttons), owner);
+  }, rows, &PlaceRows::worktrees, "tree-worktree", stored, worktree, weak);
 
   // Submodules and LFS files: absent when read and empty.
-  if (!empty_list(rows.submodules)) {
+  auto plain_heading = [](const char* key) {
+    return [key](App& owner) { return places_heading(tr(owner, key), {}, owner); };
+  };
+  if (!empty_list(rows->submodules)) {
     PlaceOf submodule = [](const Ruvo& t, std::size_t i) -> std::optional<PlaceSelection> {
       const auto* found = place_at(t, &places::Places::submodules, i);
       if (!found) return std::nullopt;
       return SubmodulePlace{found->path};
     };
-    column = std::move(column).child(section(places_heading(tr(app, "tree.places.submodules"), {}, app), rows.submodules,
-                                             "tree-submodule", stored, submodule, state, weak, app));
+    add_section(runs, plain_heading("tree.places.submodules"), rows, &PlaceRows::submodules, "tree-submodule", stored,
+                submodule, weak);
   }
-  if (!empty_list(rows.lfs_files)) {
-    column = std::move(column).child(
-        section(places_heading(tr(app, "tree.places.lfs"), {}, app), rows.lfs_files, "tree-lfs", stored, {}, state, weak, app));
+  if (!empty_list(rows->lfs_files)) {
+    add_section(runs, plain_heading("tree.places.lfs"), rows, &PlaceRows::lfs_files, "tree-lfs", stored, {}, weak);
   }
 
   // Reflog.
@@ -331,9 +344,9 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
     if (!found) return std::nullopt;
     return *found;
   };
-  column = std::move(column).child(section(places_heading(tr(app, "tree.places.reflog"), {}, app), rows.reflog, "tree-reflog",
-                                           stored, reflog, state, weak, app));
-  return AnyElement(std::move(column));
+  add_section(runs, plain_heading("tree.places.reflog"), rows, &PlaceRows::reflog, "tree-reflog", stored, reflog, weak);
+  return AnyElement(div().flex().flex_col().size_full().p(rems(0.5f)).child(
+      std::move(runs).list("tree-places-scroll").flex_1().min_h(ulvo_gui::px(0))));
 }
 
 }  // namespace ulvo_tree::tree

@@ -3,7 +3,8 @@
 // stashes, remotes, worktrees, submodules, LFS files and reflog, each section with its own read
 // failure. A row's click picks that place for the places pane; stash rows also apply, pop and
 // drop. The rows' texts are made once per stored places read (`store_places`) and kept with the
-// repository; each frame only turns them into list rows.
+// repository; the whole column is one uniform list, so a frame turns only the rows in view
+// into list rows.
 //
 //   auto body = render_repository_tab(tree, window, app);   // (declared with the tab bodies in seam.h)
 

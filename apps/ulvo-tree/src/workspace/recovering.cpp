@@ -103,12 +103,6 @@ void delete_cleaned(Ruvo& tree, TreeContext& cx) {
   enqueue_job(tree, repo, std::move(job), cx);
 }
 
-std::vector<std::string> clean_rows(const recover::CleanPreview& preview) {
-  std::vector<std::string> rows = preview.files;
-  rows.insert(rows.end(), preview.folders.begin(), preview.folders.end());
-  return rows;
-}
-
 void preview_move_branch(Ruvo& tree, std::string target, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   const OpenRepo* repo = current_repo(tree);

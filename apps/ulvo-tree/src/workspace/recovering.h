@@ -36,8 +36,16 @@ void set_clean_ignored(Ruvo& tree, bool include_ignored, TreeContext& cx);
 // The dialog's delete button: closes the dialog and queues the clean of what the preview listed.
 // Nothing while the preview is being read or failed.
 void delete_cleaned(Ruvo& tree, TreeContext& cx);
-// The dialog's rows: one per path, the files first, then the folders, in preview order.
-std::vector<std::string> clean_rows(const recover::CleanPreview& preview);
+// The dialog's rows: one per path, the files first, then the folders, in preview order. A view
+// of the preview, not a copy: the dialog draws only the rows in view of 100,000.
+struct CleanRows {
+  const recover::CleanPreview* preview = nullptr;
+  std::size_t size() const { return preview->files.size() + preview->folders.size(); }
+  const std::string& operator[](std::size_t i) const {
+    return i < preview->files.size() ? preview->files[i] : preview->folders[i - preview->files.size()];
+  }
+};
+inline CleanRows clean_rows(const recover::CleanPreview& preview) { return CleanRows{&preview}; }
 
 // The commit pane's "Move Current Branch Here…": reads which commits would leave the current
 // branch (or detached HEAD) if it moved to `target`.

@@ -235,6 +235,21 @@ TEST(CommitList, RefsAreTaggedInTheirTonesAndNamedInTheLabel) {
   EXPECT_TRUE(list.w.harness.bounds(ElementId(tip, "author")));
 }
 
+TEST(CommitList, ACommitWithThousandsOfRefsBuildsTheTagsARowHasRoomForAndNamesThemAll) {
+  std::vector<std::string> names;
+  std::string label = "Tip (";
+  for (int n = 0; n < 5000; ++n) {
+    names.push_back("b" + std::to_string(n));
+    label += (n > 0 ? ", b" : "b") + std::to_string(n);
+  }
+  std::vector<CommitEntry> entries{entry("0123456789", "Tip", names)};
+  ListWindow list(PagedList<CommitEntry>(std::move(entries)), 200, std::nullopt, 4000);
+  EXPECT_NE(list.w.accessible_named(label + ")"), nullptr);
+  const ElementId tip = list.row(list.commits[0]);
+  EXPECT_TRUE(list.w.harness.bounds(ElementId(tip, ulvo_gui::element_id("ref-{}", 31))));
+  EXPECT_FALSE(list.w.harness.bounds(ElementId(tip, ulvo_gui::element_id("ref-{}", 32))));
+}
+
 TEST(CommitList, ANarrowListShortensEveryTextToAnEllipsisAndCutsNone) {
   // As wide as the sidebar, a little wider, and wide enough for everything.
   for (const float width : {220.0f, 300.0f, 600.0f}) {

@@ -110,8 +110,10 @@ TEST_F(CleanDialog, ThreeFilesAndTwoFoldersAreListedAndDeleteFiveDeletesThem) {
   ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
   const auto* clean = ws.standing<asks::Clean>();
   ASSERT_TRUE(clean);
-  EXPECT_THAT(clean_rows(std::get<recover::CleanPreview>(clean->state)),
-              ElementsAre("one.txt", "three.txt", "two.txt", "d/e/", "d/"));
+  const CleanRows rows = clean_rows(std::get<recover::CleanPreview>(clean->state));
+  std::vector<std::string> listed;
+  for (std::size_t i = 0; i < rows.size(); ++i) listed.push_back(rows[i]);
+  EXPECT_THAT(listed, ElementsAre("one.txt", "three.txt", "two.txt", "d/e/", "d/"));
   EXPECT_TRUE(ws.drawn("tree-clean-paths"));
   EXPECT_TRUE(ws.shows("Delete 5"));
   ws.save("tree-clean-preview");
@@ -121,6 +123,27 @@ TEST_F(CleanDialog, ThreeFilesAndTwoFoldersAreListedAndDeleteFiveDeletesThem) {
   for (const char* gone : {"one.txt", "two.txt", "three.txt", "d"}) EXPECT_FALSE(fs::exists(repo / gone)) << gone;
   EXPECT_TRUE(fs::exists(repo / "debug.log"));
   EXPECT_TRUE(fs::exists(repo / "a.txt"));
+}
+
+TEST_F(CleanDialog, AHundredThousandPathsDrawOnlyTheRowsInViewAndScrollToTheLastFolder) {
+  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  recover::CleanPreview many;
+  for (int i = 0; i < 100000; ++i) many.files.push_back("node_modules/" + std::to_string(100000 + i) + ".js");
+  many.folders.push_back("node_modules/");
+  ws.act([&](Ruvo& state, TreeContext& cx) {
+    std::get<asks::Clean>(*state.ask).state = std::move(many);
+    cx.notify();
+  });
+  const auto row = [](std::int64_t i) { return ElementId("tree-clean-path", i); };
+  EXPECT_TRUE(ws.drawn(row(0)));
+  EXPECT_TRUE(ws.drawn(row(13)));
+  EXPECT_FALSE(ws.drawn(row(14))) << "fourteen rows in view";
+  EXPECT_TRUE(ws.shows("Delete 100001"));
+
+  ws.w->input.wheel(ws.w->harness.bounds("tree-clean-paths")->center(), {0, 1e9f});
+  ws.settle();
+  EXPECT_TRUE(ws.drawn(row(100000))) << "the folder, after every file";
+  EXPECT_FALSE(ws.drawn(row(0)));
 }
 
 TEST_F(CleanDialog, WhileReadingGoReadsDeleteZeroAndDoesNothing) {

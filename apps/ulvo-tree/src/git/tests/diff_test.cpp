@@ -329,6 +329,36 @@ TEST_F(DiffRead, AnEmptyDiffShowsTheWholeFileAsOneGap) {
   EXPECT_EQ(shown.sources, (std::vector<std::optional<std::size_t>>{std::nullopt}));
 }
 
+TEST_F(DiffRead, AVeryLongLineIsShownByItsFirstBytesInHunksAndGaps) {
+  // Two-byte characters: the cut falls between whole characters.
+  const std::string e = "\xC3\xA9";
+  std::string long_old, long_new;
+  for (int i = 0; i < 30000; ++i) long_old += e;
+  for (int i = 0; i < 30000; ++i) long_new += "y";
+  // The first line is unchanged and far enough above the change to stand in a gap.
+  const std::string middle = "b\nc\nd\ne\nf\n";
+  repo_.commit_file("f.txt", long_old + "\n" + middle + long_old + "\n", "first");
+  repo_.write("f.txt", long_old + "\n" + middle + long_new + "\n");
+  const FileDiff diff = load(changed("f.txt", '.', 'M'), ChangeKind::Unstaged);
+  auto display = diff_display(diff);
+  ASSERT_TRUE(display.ok()) << display.error().text();
+  std::vector<std::string> shown;
+  for (const auto& block : *std::get<TextDisplay>(*display).blocks) {
+    const auto* hunk = std::get_if<view::DiffHunk>(&block);
+    for (const auto& line : hunk ? hunk->lines : std::get<view::UnchangedGap>(block).lines) shown.push_back(line.text.str());
+  }
+  std::string cut_old;
+  for (std::size_t i = 0; i < kShownLineBytes / 2; ++i) cut_old += e;
+  const auto times = [&](const std::string& text) { return std::count(shown.begin(), shown.end(), text); };
+  EXPECT_EQ(times(cut_old + "\u2026"), 2) << "the removed line and the unchanged first one";
+  EXPECT_EQ(times(std::string(kShownLineBytes, 'y') + "\u2026"), 1);
+  EXPECT_EQ(times("b"), 1);
+  for (const auto& line : shown) EXPECT_LE(line.size(), kShownLineBytes + 3);
+  // The parsed lines, which staging and the comparison of reads use, stay whole.
+  const auto lines = lines_of(std::get<TextDiff>(diff));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), PatchLine{long_new, true, PatchLineKind::Added}), 1);
+}
+
 TEST_F(DiffRead, AConflictedChangeReadsItsStages) {
   repo_.commit_file("c.txt", "base\n", "base");
   repo_.branch("side");
@@ -551,6 +581,8 @@ TEST_F(PickedPatch, EveryPickStagesAndUnstagesExactlyItsLines) {
       {"x\ny\n", ""},                                // a file emptied
       {"a\r\nb\r\n", "a\r\nB\r\nc\r\n"},             // CRLF lines
       {twenty, twenty_changed},                      // two hunks far apart
+      // Lines far longer than the view shows: staged whole.
+      {"a\n" + std::string(50000, 'x') + "\nc\n", "a\n" + std::string(50000, 'y') + "\nc\n"},
   };
   for (const auto& [old_text, new_text] : cases) {
     check_every_pick(old_text, new_text, false);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "libs/ulvo-base/text.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -190,6 +191,19 @@ TEST_F(FindGit, LogsTheVersionAndKindOfAGoodGit) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].starts_with("tree: git version 2.")) << messages[0];
   EXPECT_TRUE(messages[0].ends_with(" at " + ulvo_test::test_git() + " (system)")) << messages[0];
+}
+
+TEST(GitRunners, AFailedRunQuotesMegabytesOfOutputByTheirFirstBytes) {
+  TempDir dir;
+  GitProgram program{dir / "git"};
+  write_fake_git(dir / "git", "head -c 2097152 /dev/zero | tr '\\0' 'o'; head -c 2097152 /dev/zero | tr '\\0' 'e' >&2; exit 2");
+  auto result = run_git(program, dir.path(), {"fetch"});
+  ASSERT_FALSE(result.ok());
+  const std::size_t rest = 2097152 - ulvo_base::kReadableBytes;
+  EXPECT_EQ(result.error().text(), "git fetch (exit status: 2):\n" + std::string(ulvo_base::kReadableBytes, 'o') + " (and " +
+                                       std::to_string(rest) + " more bytes)\n" +
+                                       std::string(ulvo_base::kReadableBytes, 'e') + " (and " + std::to_string(rest) +
+                                       " more bytes)");
 }
 
 }  // namespace

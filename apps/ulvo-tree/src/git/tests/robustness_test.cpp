@@ -19,6 +19,7 @@
 #include "apps/ulvo-tree/src/git/places.h"
 #include "apps/ulvo-tree/src/git/recover.h"
 #include "apps/ulvo-tree/src/git/status.h"
+#include "libs/ulvo-base/text.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 
@@ -195,6 +196,31 @@ TEST(ParserRobustness, SeededMutationsOfRealOutputsGiveRecordsOrClearErrors) {
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   std::printf("parser robustness: %zu seeded mutations (%u seeds over %zu outputs) in %lld ms\n", runs, kSeeds,
               samples.size(), static_cast<long long>(took.count()));
+}
+
+TEST(ParserRobustness, AnAnswerOfMegabytesOfJunkIsQuotedByItsFirstBytes) {
+  // 24 MiB in one record, one diff line, one commit's details: each error says what it could not
+  // read by the first few hundred bytes and how many more there were.
+  const std::string junk(24 << 20, 'j');
+  const std::size_t rest = junk.size() - ulvo_base::kReadableBytes;
+  struct Case {
+    const char* parser;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"refs", outcome_of(hist::parse_refs(junk + '\0' + "\n"))},
+      {"history", outcome_of(hist::parse_history(junk + '\0'))},
+      {"diff", outcome_of(diff::parse_diff("diff --git a/x b/x\n--- a/x\n+++ b/x\n@@ -1 +1 @@\n" + junk + "\n"))},
+      {"commit details", outcome_of(look::parse_commit_details(junk))},
+      {"records", outcome_of(recover::split_records(junk, 3))},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.outcome) << c.parser;
+    EXPECT_LT(c.outcome->size(), 1000u) << c.parser;
+    EXPECT_NE(c.outcome->find(std::string(ulvo_base::kReadableBytes, 'j')), std::string::npos) << c.parser;
+    EXPECT_TRUE(c.outcome->ends_with(" (and " + std::to_string(rest) + " more bytes)")) << c.parser << ": "
+                                                                                        << c.outcome->substr(0, 400);
+  }
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ std::vector<std::string> clean_dialog_rows(const Ruvo& tree) {
   if (!clean) return {"(no dialog)"};
   if (std::holds_alternative<asks::CleanReading>(clean->state)) return {"(reading)"};
   if (const auto* failed = std::get_if<asks::CleanFailed>(&clean->state)) return {failed->error};
-  return clean_rows(std::get<recover::CleanPreview>(clean->state));
+  const CleanRows rows = clean_rows(std::get<recover::CleanPreview>(clean->state));
+  std::vector<std::string> listed;
+  for (std::size_t i = 0; i < rows.size(); ++i) listed.push_back(rows[i]);
+  return listed;
 }
 std::vector<std::string> clean_dialog_rows(Workspace& ws) { return clean_dialog_rows(ws.tree()); }
 

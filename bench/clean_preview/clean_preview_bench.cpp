@@ -1,0 +1,107 @@
+// Figures of the clean preview over 102,000 untracked paths (100,000 files in 1,000 folders and
+// 2,000 at the top): Clean Untracked Files… to the dialog's first frame (git's dry run
+// included), the frame of a repaint, frames while the wheel scrolls the list, and the peak
+// memory of the process.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/recovering.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "bench/figures.h"
+#include "components/src/assets.h"
+#include "components/src/init.h"
+#include "libs/ulvo-gui/testing/simulated_input.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/opening.h"
+#include "libs/ulvo-ui/tests/shell_fixture.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/timing.h"
+
+namespace {
+
+namespace tree = ulvo_tree::tree;
+using Clock = std::chrono::steady_clock;
+using ulvo_test::ms_since;
+
+}  // namespace
+
+int main() {
+  ulvo_ui::testing::ShellFixture shell;
+  shell.env.set("ULVO_GIT", ulvo_test::test_git());
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  for (int folder = 0; folder < 1000; ++folder) {
+    const auto dir = repo.dir() / ("pkg" + std::to_string(folder));
+    std::filesystem::create_directories(dir);
+    for (int file = 0; file < 100; ++file) std::ofstream(dir / ("f" + std::to_string(file) + ".js")) << "x\n";
+  }
+  for (int file = 0; file < 2000; ++file) std::ofstream(repo.dir() / ("top" + std::to_string(file) + ".txt")) << "x\n";
+
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
+  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
+    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
+    return 1;
+  }
+  ulvo_ui::testing::ShellFixture::install_globals(harness.app());
+  auto [launch_sender, launch_paths] = ulvo_base::unbounded_channel<std::string>();
+  ulvo_ui::opening::set_asked(harness.app(), std::move(launch_paths));
+  std::optional<tree::MainWindow> main;
+  harness.open(
+      [&](ulvo_gui::Window& window, ulvo_gui::App& app) {
+        main = tree::build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
+        return ulvo_gui::AnyView(main->root);
+      },
+      {1200, 900});
+  ulvo_gui::App& app = harness.app();
+  auto act = [&](auto fn) {
+    main->tree.update(app, [&](tree::Ruvo& state, tree::TreeContext& cx) { fn(state, cx); });
+    harness.run_until_idle();
+  };
+  act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
+  (void)harness.render();
+  ulvo_bench::reset_peak_memory();
+
+  const auto start = Clock::now();
+  act([](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_clean(state, cx); });
+  (void)harness.render();
+  const double open_ms = ms_since(start);
+  const auto& ask = main->tree.read(app).ask;
+  const auto* clean = ask ? std::get_if<ulvo_tree::asks::Clean>(&*ask) : nullptr;
+  const auto* preview = clean ? std::get_if<ulvo_tree::recover::CleanPreview>(&clean->state) : nullptr;
+  if (!preview) {
+    std::fprintf(stderr, "the clean preview was not read\n");
+    return 1;
+  }
+  const std::size_t paths = tree::clean_rows(*preview).size();
+  const auto again = Clock::now();
+  harness.window().refresh();
+  (void)harness.render();
+  const double repaint_ms = ms_since(again);
+
+  ulvo_gui::testing::SimulatedInput input(harness);
+  const auto list = harness.bounds("tree-clean-paths");
+  const ulvo_gui::Point at = list ? list->center() : ulvo_gui::Point{600, 450};
+  std::vector<double> frames;
+  for (int i = 0; i < 40; ++i) {
+    const auto step = Clock::now();
+    input.wheel(at, {0, 2000});
+    frames.push_back(ms_since(step));
+  }
+  std::printf("clean preview of %zu paths: Clean Untracked Files… to the first frame (git's dry run included) %.1f ms; "
+              "a repaint %.2f ms\n",
+              paths, open_ms, repaint_ms);
+  std::printf("40 wheel steps over the list: median %.2f ms, slowest %.2f ms\n", ulvo_test::median(frames),
+              *std::max_element(frames.begin(), frames.end()));
+  std::printf("peak memory over the preview and the scrolling: %.1f MiB\n", ulvo_bench::peak_memory_mib());
+  return 0;
+}

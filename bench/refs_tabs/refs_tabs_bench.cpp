@@ -1,0 +1,101 @@
+// Figures of a repository with 20,000 refs (10,000 branches and 10,000 tags, 6,000 of them spread
+// over 2,000 commits and the rest on the newest)
+// in the sidebar: opening the History tab and then the Branches tab (the tab chosen, its reads
+// and its first frame), the frames of wheel steps through the Branches tab's lists, and the peak
+// memory of the process over all of it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "bench/figures.h"
+#include "components/src/assets.h"
+#include "components/src/init.h"
+#include "libs/ulvo-gui/testing/simulated_input.h"
+#include "libs/ulvo-gui/testing/window_harness.h"
+#include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/opening.h"
+#include "libs/ulvo-ui/tests/shell_fixture.h"
+#include "tests/support/git_repo.h"
+#include "tests/support/timing.h"
+
+namespace {
+
+namespace tree = ulvo_tree::tree;
+using Clock = std::chrono::steady_clock;
+using ulvo_test::ms_since;
+
+}  // namespace
+
+int main() {
+  ulvo_ui::testing::ShellFixture shell;
+  shell.env.set("ULVO_GIT", ulvo_test::test_git());
+  ulvo_test::TestRepo repo;
+  // 1,000 branches and 5,000 tags spread over the history, the rest on the newest commit, as a
+  // loop of `git branch` and `git tag` would leave them.
+  ulvo_test::generate_history(repo, {.commits = 2000, .merge_every = 10, .files = 50, .branches = 1000, .tags = 5000});
+  const std::string head = repo.git_line({"rev-parse", "main"});
+  std::string creates;
+  for (int i = 0; i < 9000; ++i) creates += "create refs/heads/here-" + std::to_string(i) + " " + head + "\n";
+  for (int i = 0; i < 5000; ++i) creates += "create refs/tags/here-" + std::to_string(i) + " " + head + "\n";
+  repo.git({"update-ref", "--stdin"}, creates);
+
+  ulvo_gui::testing::WindowHarness harness;
+  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
+  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
+    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
+    return 1;
+  }
+  ulvo_ui::testing::ShellFixture::install_globals(harness.app());
+  auto [launch_sender, launch_paths] = ulvo_base::unbounded_channel<std::string>();
+  ulvo_ui::opening::set_asked(harness.app(), std::move(launch_paths));
+  std::optional<tree::MainWindow> main;
+  harness.open(
+      [&](ulvo_gui::Window& window, ulvo_gui::App& app) {
+        main = tree::build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
+        return ulvo_gui::AnyView(main->tree.read(app).changes);
+      },
+      {420, 1000});
+  ulvo_gui::App& app = harness.app();
+  auto act = [&](auto fn) {
+    main->tree.update(app, [&](tree::Ruvo& state, tree::TreeContext& cx) { fn(state, cx); });
+    harness.run_until_idle();
+  };
+  act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
+  (void)harness.render();
+  ulvo_bench::reset_peak_memory();
+
+  // A tab's opening: chosen, its reads run to the end, and the frame after them; then the
+  // frame of a repaint with nothing changed.
+  auto open_tab = [&](tree::SideTab tab, const char* name) {
+    const auto start = Clock::now();
+    act([tab](tree::Ruvo& state, tree::TreeContext& cx) { tree::select_side_tab(state, tab, cx); });
+    (void)harness.render();
+    const double open_ms = ms_since(start);
+    const auto again = Clock::now();
+    harness.window().refresh();
+    (void)harness.render();
+    std::printf("%-9s tab with 20000 refs: opened (reads and first frame) %.1f ms; a repaint %.2f ms\n", name, open_ms,
+                ms_since(again));
+  };
+  open_tab(tree::SideTab::History, "History");
+  open_tab(tree::SideTab::Branches, "Branches");
+
+  ulvo_gui::testing::SimulatedInput input(harness);
+  const ulvo_gui::Point middle{210, 600};
+  std::vector<double> frames;
+  for (int i = 0; i < 40; ++i) {
+    const auto start = Clock::now();
+    input.wheel(middle, {0, 400});
+    frames.push_back(ms_since(start));
+  }
+  std::printf("Branches tab, 40 wheel steps: median %.2f ms, slowest %.2f ms (goal: every frame < 16 ms)\n",
+              ulvo_test::median(frames), *std::max_element(frames.begin(), frames.end()));
+  std::printf("peak memory over the opening and the scrolling: %.1f MiB (goal < 300 MB)\n", ulvo_bench::peak_memory_mib());
+  return 0;
+}
