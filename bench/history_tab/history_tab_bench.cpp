@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/ulvo-tree/src/changes/changes.h"
@@ -17,6 +18,7 @@
 #include "components/src/assets.h"
 #include "components/src/forms/text.h"
 #include "components/src/init.h"
+#include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
@@ -32,6 +34,19 @@ namespace tree = ulvo_tree::tree;
 using Clock = std::chrono::steady_clock;
 
 using ulvo_test::ms_since;
+
+// Hears the line the window logs when a frame has been shown, and times the frame from the start
+// that `began` holds; the other log lines are not asked for.
+struct FramesShown : ulvo_base::log::Logger {
+  bool enabled(ulvo_base::log::Level level, std::string_view target) const override {
+    return level == ulvo_base::log::Level::Debug && target == "ulvo_gui::window";
+  }
+  void write(const ulvo_base::log::Record& record) override {
+    if (record.message.starts_with("window: frame ")) frames.push_back(ms_since(began));
+  }
+  Clock::time_point began;
+  std::vector<double> frames;
+};
 
 }  // namespace
 
@@ -91,21 +106,27 @@ int main() {
               "background %.1f ms; appended on the UI thread %.3f ms\n",
               loaded(), tree::find_repo(state, repo_id)->graph_layout.graph().width(), background_ms, apply_ms);
 
-  // Scrolling the tab through the whole list: the frame each wheel turn asks for, built, laid out,
-  // prepared and painted.
+  // Scrolling the tab through the whole list: every frame drawn while the wheel turns, built, laid
+  // out, prepared, painted and shown, timed from its start to the line the window logs once it is
+  // shown (the frame drawn after a page lands among them). The reads that rows near the end ask
+  // for run in the background meanwhile and are no frame's time.
   ulvo_gui::testing::SimulatedInput input(harness);
   const ulvo_gui::Point middle{210, 600};
   const float step = static_cast<float>(loaded()) * 32.0f / 400.0f;
   for (int i = 0; i < 20; ++i) input.wheel(middle, {0, step});
   input.wheel(middle, {0, -1e9f});
-  std::vector<double> frames;
-  for (int i = 0; i < 400; ++i) {
-    const auto start = Clock::now();
-    input.wheel(middle, {0, step});
-    frames.push_back(ms_since(start));
-  }
-  std::printf("History tab over %zu loaded commits, scrolling: median frame %.3f ms, slowest %.3f ms (goal < 4 ms)\n",
-              loaded(), ulvo_test::median(frames), *std::max_element(frames.begin(), frames.end()));
+  auto shown = std::make_shared<FramesShown>();
+  const auto before = ulvo_base::log::swap_logger(shown);
+  auto frame_start = harness.window().on_frame_start([&](ulvo_gui::Window&) { shown->began = Clock::now(); });
+  for (int i = 0; i < 400; ++i) input.wheel(middle, {0, step});
+  frame_start.reset();
+  ulvo_base::log::swap_logger(before);
+  std::vector<double> frames = shown->frames;
+  std::sort(frames.begin(), frames.end());
+  const double p99 = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+  std::printf("History tab over %zu loaded commits, scrolling (%zu frames): median frame %.3f ms, 99th percentile "
+              "%.3f ms, slowest %.3f ms (goal: median < 4 ms, every frame < 16 ms)\n",
+              loaded(), frames.size(), ulvo_test::median(frames), p99, frames.back());
 
   // A message search: the query set, `apply_search`, the background read, the first page drawn.
   for (const char* query : {"side work 99999", "merge side"}) {

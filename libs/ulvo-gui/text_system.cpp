@@ -341,11 +341,19 @@ struct TextSystem::Impl {
     return std::make_shared<const std::string>(text);
   }
 
+  // Whether the font database has `family`, asked once per family: the question goes to
+  // fontconfig, and a frame that shapes new rows would otherwise ask it for every line it shapes.
+  bool has_family(const std::string& family) {
+    auto [known, inserted] = known_families.try_emplace(family, false);
+    if (inserted) known->second = QFontDatabase::hasFamily(QString::fromStdString(family));
+    return known->second;
+  }
+
   QFont qfont(const Font& font, float pixel_size) {
     const QString family = QString::fromStdString(font.family);
     QFont f(family);
     // Only behind a family that is there: a missing one would make the fallback every text's font.
-    if (!cjk_fallback().isEmpty() && QFontDatabase::hasFamily(family)) f.setFamilies({family, cjk_fallback()});
+    if (!cjk_fallback().isEmpty() && has_family(font.family)) f.setFamilies({family, cjk_fallback()});
     f.setPixelSize(pixel_size_of(pixel_size));
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, weight_light, weight_bold)));
     f.setItalic(font.italic);
@@ -624,9 +632,7 @@ ulvo_base::Result<std::vector<std::string>> TextSystem::register_font(std::span<
 }
 
 ulvo_base::Status TextSystem::resolve(const Font& font) {
-  auto [known, inserted] = impl_->known_families.try_emplace(font.family, false);
-  if (inserted) known->second = QFontDatabase::hasFamily(QString::fromStdString(font.family));
-  if (!known->second) return Error(ErrorKind::NotFound, fmt::format("no font family \"{}\"", font.family));
+  if (!impl_->has_family(font.family)) return Error(ErrorKind::NotFound, fmt::format("no font family \"{}\"", font.family));
   return {};
 }
 
@@ -1033,33 +1039,31 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
   digest = element_id_detail::mix(digest, 11);
   // The cut is kept beside the shaping: `min_content` marks the entry as a truncation.
   if (auto hit = impl_->lines.find(digest, text, runs, rem_size, width, true)) return hit;
-  std::shared_ptr<const ShapedLine> out;
-  // Layout rounds sizes; a line that fit before rounding still fits.
-  if (line_width(*this, text, runs, rem_size) <= width + 0.5f) {
-    out = shape_line(text, runs, rem_size);
-  } else {
-    static constexpr std::string_view ellipsis = "\u2026";
-    float ellipsis_width = shape_line(ellipsis, runs.first(1), rem_size)->width;
-    auto no_room = [&](float x) { return x + ellipsis_width > width; };
-    // A long line's stops are looked at only as far as the first without room; a short one is
-    // shaped whole, as it is painted when it fits.
-    Utf16Text scratch;
-    auto placed = is_long(text) ? impl_->long_text(text, runs, rem_size, scratch) : nullptr;
-    auto line = placed ? std::make_shared<const ShapedLine>(placed->head(no_room)) : shape_line(text, runs, rem_size);
-    // The longest run of whole grapheme clusters that leaves room for the ellipsis; clusters
-    // past the first caret stop without room are never looked at.
-    auto past = std::find_if(line->stops.begin(), line->stops.end(), [&](const CaretStop& stop) { return no_room(stop.x); });
-    std::size_t looked_at = past == line->stops.end() ? text.size() : past->byte;
-    std::vector<std::size_t> cuts = grapheme_boundaries(text.substr(0, looked_at));
-    std::size_t cut = 0;
-    for (std::size_t boundary : cuts) {
-      if (no_room(line->x_for_index(static_cast<std::uint32_t>(boundary)))) break;
-      cut = boundary;
-    }
-    std::string shown(text.substr(0, cut));
-    shown += ellipsis;
-    out = impl_->one_line(shown, runs, rem_size);
+  // Layout rounds sizes; a line that fit before rounding still fits. Such a line is the whole
+  // line, kept under its own key only: two entries sharing one line would each count the other as
+  // holding it, and neither would ever go.
+  if (line_width(*this, text, runs, rem_size) <= width + 0.5f) return shape_line(text, runs, rem_size);
+  static constexpr std::string_view ellipsis = "\u2026";
+  float ellipsis_width = shape_line(ellipsis, runs.first(1), rem_size)->width;
+  auto no_room = [&](float x) { return x + ellipsis_width > width; };
+  // A long line's stops are looked at only as far as the first without room; a short one is
+  // shaped whole, as it is painted when it fits.
+  Utf16Text scratch;
+  auto placed = is_long(text) ? impl_->long_text(text, runs, rem_size, scratch) : nullptr;
+  auto line = placed ? std::make_shared<const ShapedLine>(placed->head(no_room)) : shape_line(text, runs, rem_size);
+  // The longest run of whole grapheme clusters that leaves room for the ellipsis; clusters
+  // past the first caret stop without room are never looked at.
+  auto past = std::find_if(line->stops.begin(), line->stops.end(), [&](const CaretStop& stop) { return no_room(stop.x); });
+  std::size_t looked_at = past == line->stops.end() ? text.size() : past->byte;
+  std::vector<std::size_t> cuts = grapheme_boundaries(text.substr(0, looked_at));
+  std::size_t cut = 0;
+  for (std::size_t boundary : cuts) {
+    if (no_room(line->x_for_index(static_cast<std::uint32_t>(boundary)))) break;
+    cut = boundary;
   }
+  std::string shown(text.substr(0, cut));
+  shown += ellipsis;
+  auto out = impl_->one_line(shown, runs, rem_size);
   impl_->lines.store(digest, impl_->keep(text), runs, rem_size, width, true, out);
   return out;
 }

@@ -1,6 +1,7 @@
 #include "components/src/git/commits.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -53,8 +54,81 @@ void report_row_counts_once(ElementId list, std::size_t graph_rows, std::size_t 
   }
 }
 
+// A commit row's parts, in rem: its side padding and the gap between its parts (those of the git
+// row frame), its avatar's size and the subject's least width.
+constexpr float kRowPaddingRems = 0.5f;
+constexpr float kRowGapRems = 0.5f;
+constexpr std::uint8_t kAvatarSize = 0;
+constexpr float kSubjectLeastRems = 6;
+// The least width the author's name is shown in, cut to an ellipsis: a few letters of it.
+constexpr float kAuthorLeastRems = 3;
+
+// What a row holds at its least: its padding and border, the avatar, the subject at its least, and
+// the gaps between them and a ref part and the trailing part, both shrunk to nothing. Rows without
+// refs count that gap too, so that every row of a list gives its graph column the same width.
+float commit_row_least_width(float rem_px) {
+  const float rems_wide = 2 * kRowPaddingRems + data_display::avatar::avatar_metrics(kAvatarSize).side +
+                          3 * kRowGapRems + kSubjectLeastRems;
+  return rems_wide * rem_px + 2;  // the 1-pixel border on either side
+}
+
 float lane_x(const ulvo_gui::Bounds& bounds, std::size_t lane, float lane_width) {
   return bounds.left() + (static_cast<float>(lane) + 0.5f) * lane_width;
+}
+
+// Where a graph cut by the column's edge fades: over the last lane and a half before the edge, in
+// steps of falling opacity, so that the lanes read as going on past it rather than ending there.
+struct Fade {
+  float start = 0;  // left of it a lane is drawn whole
+  float edge = 0;   // right of it nothing is drawn
+  static constexpr int kSteps = 4;
+
+  float step_width() const { return (edge - start) / kSteps; }
+  // The opacity of the band a point at `x` lies in: 1 before the fade, 0 past the edge.
+  float opacity_at(float x) const {
+    if (x < start) return 1;
+    if (x > edge) return 0;
+    const int band = std::min(kSteps - 1, static_cast<int>((x - start) / step_width()));
+    return 1 - (static_cast<float>(band) + 0.5f) / kSteps;
+  }
+};
+
+// The part of the segment whose x lies in [left, right), when there is one.
+std::optional<std::pair<ulvo_gui::Point, ulvo_gui::Point>> part_between(ulvo_gui::Point a, ulvo_gui::Point b, float left,
+                                                                        float right) {
+  if (a.x == b.x) {
+    if (a.x < left || a.x >= right) return std::nullopt;
+    return std::pair(a, b);
+  }
+  const float dx = b.x - a.x;
+  float t0 = (left - a.x) / dx, t1 = (right - a.x) / dx;
+  if (t0 > t1) std::swap(t0, t1);
+  t0 = std::max(t0, 0.0f);
+  t1 = std::min(t1, 1.0f);
+  if (t0 >= t1) return std::nullopt;
+  auto at = [&](float t) { return ulvo_gui::Point{a.x + t * dx, a.y + t * (b.y - a.y)}; };
+  return std::pair(at(t0), at(t1));
+}
+
+void stroke(ulvo_gui::Point start, ulvo_gui::Point end, float width, ulvo_gui::Hsla color, Window& window) {
+  auto path = ulvo_gui::PathBuilder::stroke(width).move_to(start).line_to(end).build();
+  if (!path.ok()) {
+    ulvo_base::log::error(kTarget, "commit graph: a stroke failed to build: {}", path.error().chain());
+    return;
+  }
+  window.paint_path(std::move(path).value(), color);
+}
+
+// A click on any part of a commit's row, its graph column included, selects the commit.
+std::function<void(const ulvo_gui::ClickEvent&, Window&, App&)> selecting(SelectFn on_select, SharedText hash) {
+  return [on_select = std::move(on_select), hash = std::move(hash)](const ulvo_gui::ClickEvent&, Window& window, App& app) {
+    (*on_select)(hash.view(), window, app);
+  };
+}
+
+ulvo_gui::Hsla faded(ulvo_gui::Hsla color, float opacity) {
+  color.a *= opacity;
+  return color;
 }
 
 }  // namespace
@@ -85,25 +159,43 @@ void paint_graph_row(const GraphCell& cell, ulvo_gui::Bounds bounds, Window& win
   const float top = bounds.top();
   const float bottom = top + paint.row_height;
   const float middle = top + 0.5f * paint.row_height;
-  for (const graph::GraphEdge& edge : cell.edges) {
-    const float from = lane_x(bounds, edge.from, paint.lane_width);
-    const float to = lane_x(bounds, edge.to, paint.lane_width);
+  // The list's graph column may be narrower than the cell, which it then clips: the lanes fade
+  // out before its edge.
+  const float edge = std::min(bounds.right(), window.content_mask().right());
+  const bool cut = edge < bounds.right() - 0.5f;
+  if (edge <= bounds.left()) return;
+  const Fade fade{std::max(bounds.left(), edge - 1.5f * paint.lane_width), edge};
+  for (const graph::GraphEdge& edge_of_row : cell.edges) {
+    const float from = lane_x(bounds, edge_of_row.from, paint.lane_width);
+    const float to = lane_x(bounds, edge_of_row.to, paint.lane_width);
     ulvo_gui::Point start{from, top};
     ulvo_gui::Point end{to, bottom};
-    switch (edge.kind) {
+    switch (edge_of_row.kind) {
       case graph::GraphEdgeKind::Into: end.y = middle; break;
       case graph::GraphEdgeKind::Parent: start.y = middle; break;
       case graph::GraphEdgeKind::Through: break;
     }
-    auto path = ulvo_gui::PathBuilder::stroke(paint.stroke_width).move_to(start).line_to(end).build();
-    if (!path.ok()) {
-      ulvo_base::log::error(kTarget, "commit graph: a stroke failed to build: {}", path.error().chain());
+    const ulvo_gui::Hsla color = paint.lane_colors[std::max(edge_of_row.from, edge_of_row.to) % 8];
+    if (!cut) {
+      stroke(start, end, paint.stroke_width, color, window);
       continue;
     }
-    window.paint_path(std::move(path).value(), paint.lane_colors[std::max(edge.from, edge.to) % 8]);
+    // Whole before the fade, then one piece per band of it; nothing past the edge.
+    if (auto part = part_between(start, end, bounds.left(), fade.start)) {
+      stroke(part->first, part->second, paint.stroke_width, color, window);
+    }
+    for (int band = 0; band < Fade::kSteps; ++band) {
+      const float left = fade.start + static_cast<float>(band) * fade.step_width();
+      if (auto part = part_between(start, end, left, left + fade.step_width())) {
+        stroke(part->first, part->second, paint.stroke_width, faded(color, fade.opacity_at(left)), window);
+      }
+    }
   }
-  window.paint_disc({lane_x(bounds, cell.lane, paint.lane_width), middle}, 0.225f * paint.lane_width,
-                    paint.lane_colors[cell.lane % 8]);
+  const float dot_x = lane_x(bounds, cell.lane, paint.lane_width);
+  const float opacity = cut ? fade.opacity_at(dot_x) : 1.0f;
+  if (opacity > 0) {
+    window.paint_disc({dot_x, middle}, 0.225f * paint.lane_width, faded(paint.lane_colors[cell.lane % 8], opacity));
+  }
 }
 
 BadgeTone ref_tone(std::string_view name) {
@@ -132,12 +224,14 @@ constexpr std::size_t kMostRefTags = 32;
 
 bool near_the_end(ulvo_gui::RowRange range, std::size_t count) { return range.last + 20 >= count; }
 
-AnyElement CommitItem::render(Window&, App& app) {
+AnyElement CommitItem::render(Window& window, App& app) {
   const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
+  // Never narrower than what it holds at its least, so that the graph column beside it gives way
+  // first and the subject keeps its room.
   auto row = refs::git_row_frame(id_, app)
                  .flex_1()
-                 .min_w(px(0))
+                 .min_w(px(commit_row_least_width(window.rem_size())))
                  .h(rems(commit_row_height(theme.density)))
                  .text_size(rems(12.0f / 16.0f * theme.text_scale));
   if (selected_) {
@@ -146,13 +240,10 @@ AnyElement CommitItem::render(Window&, App& app) {
     row = std::move(row).hover([hover = palette.hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); });
   }
   if (on_click_) {
-    row = std::move(row).cursor_pointer().on_click(
-        [on_click = on_click_, hash = entry_.hash](const ulvo_gui::ClickEvent&, Window& window, App& app) {
-          (*on_click)(hash.view(), window, app);
-        });
+    row = std::move(row).cursor_pointer().on_click(selecting(on_click_, entry_.hash));
   }
 
-  row = std::move(row).child(data_display::avatar::Avatar(ElementId(id_, "author"), entry_.author.str()).size(0));
+  row = std::move(row).child(data_display::avatar::Avatar(ElementId(id_, "author"), entry_.author.str()).size(kAvatarSize));
   // The refs and the author, hash and date are laid in rows of their own as tall as the row and
   // wrap: what the width has no room for wraps below the row and is hidden whole, never cut. The
   // first of each still shortens to an ellipsis; the author, hash and date give way first.
@@ -171,17 +262,23 @@ AnyElement CommitItem::render(Window&, App& app) {
     row = std::move(row).child(std::move(refs));
   }
   row = std::move(row).child(
-      ulvo_gui::div().flex_1().min_w(rems(4)).text_color(palette.fg).child(ulvo_gui::text(entry_.subject.str()).truncate()));
+      ulvo_gui::div().id(ElementId(id_, "subject")).flex_1().min_w(rems(kSubjectLeastRems)).text_color(palette.fg).child(ulvo_gui::text(entry_.subject.str()).truncate()));
   auto meta = [&](ulvo_gui::Div box, std::string text) {
     return cell(std::move(box)).child(ulvo_gui::text(std::move(text)).truncate());
   };
+  // The author shows at least a few letters or wraps away whole with the hash and the date: an
+  // empty first item as tall as the row holds the first line, so the author is not the one item
+  // that line must keep, and the gaps are margins, so that the author fits beside it whenever it
+  // has its least width.
   row = std::move(row).child(
       dropping(ulvo_gui::div())
+          .gap(px(0))
           .flex_shrink(1000)
-          .child(meta(ulvo_gui::div().text_color(palette.fg_muted), entry_.author.str()))
-          .child(meta(ulvo_gui::div().font_family(theme.mono_font).text_color(palette.fg_subtle),
+          .child(ulvo_gui::div().h_full())
+          .child(meta(ulvo_gui::div().text_color(palette.fg_muted), entry_.author.str()).min_w(rems(kAuthorLeastRems)))
+          .child(meta(ulvo_gui::div().ml(rems(kRowGapRems)).font_family(theme.mono_font).text_color(palette.fg_subtle),
                       std::string(short_hash(entry_.hash.view()))))
-          .child(meta(ulvo_gui::div().text_color(palette.fg_subtle), entry_.date.str())));
+          .child(meta(ulvo_gui::div().ml(rems(kRowGapRems)).text_color(palette.fg_subtle), entry_.date.str())));
   return AnyElement(ulvo_gui::accessible(std::move(row), ulvo_gui::AccessibleRole::ListItem)
                         .name(commit_label(entry_))
                         .selected(selected_));
@@ -205,14 +302,24 @@ AnyElement CommitList::render(Window&, App& app) {
     rows.reserve(range.size());
     for (std::size_t i = range.first; i < range.last; ++i) {
       const CommitEntry& entry = commits[i];
+      const ElementId item_id(list_id, ElementId(entry.hash.view()));
       auto row = ulvo_gui::div().flex().flex_row().items_center().w_full();
       if (graph && i < graph->size()) {
-        row = std::move(row).child(graph_cell(graph->rows()[i], graph_width, paint.lane_colors, paint.lane_width,
-                                              paint.row_height, paint.stroke_width));
+        // The graph column takes a third of the list's width at most, and less where the row
+        // beside it needs the room; the lanes past its edge are cut there.
+        auto column = ulvo_gui::div()
+                          .id(ElementId(item_id, "graph"))
+                          .flex_shrink()
+                          .min_w(px(0))
+                          .max_w(ulvo_gui::percent(100.0f / 3))
+                          .overflow_hidden()
+                          .child(graph_cell(graph->rows()[i], graph_width, paint.lane_colors, paint.lane_width,
+                                            paint.row_height, paint.stroke_width));
+        if (on_select) column = std::move(column).cursor_pointer().on_click(selecting(on_select, entry.hash));
+        row = std::move(row).child(std::move(column));
       }
       const bool is_selected = selected && entry.hash.view() == *selected;
-      rows.push_back(AnyElement(
-          std::move(row).child(CommitItem(ElementId(list_id, ElementId(entry.hash.view())), entry, on_select, is_selected))));
+      rows.push_back(AnyElement(std::move(row).child(CommitItem(item_id, entry, on_select, is_selected))));
     }
     return rows;
   };

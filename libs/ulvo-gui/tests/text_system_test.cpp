@@ -527,6 +527,18 @@ TEST_F(TextSystemTest, HeldRowsStayCachedThroughFramesThatDoNotUseThem) {
   EXPECT_EQ(system.shaped_count(), shaped + 1);
 }
 
+// A truncated line with room to spare is the whole line, and goes once no frame uses it, as any
+// other line does: a list scrolled through thousands of labels keeps only those it shows.
+TEST_F(TextSystemTest, ATruncatedLineThatFitsGoesOnceNoFrameUsesIt) {
+  auto& system = text_system(harness.app());
+  const std::string label = "Moss Lantern";
+  EXPECT_EQ(system.truncate_line(label, runs(label), 16, 1000), system.shape_line(label, runs(label), 16));
+  const auto shaped = system.shaped_count();
+  for (int frame = 0; frame < 3; ++frame) system.finish_frame();
+  (void)system.truncate_line(label, runs(label), 16, 1000);
+  EXPECT_EQ(system.shaped_count(), shaped + 1);
+}
+
 // A long text in a window makes the caret stops and glyphs of the rows that show, not of its
 // thousands of others, and a frame that changes nothing lays nothing out again.
 TEST_F(TextSystemTest, ALongTextMakesOnlyTheRowsItPaints) {

@@ -266,6 +266,8 @@ TEST(CommitList, ANarrowListShortensEveryTextToAnEllipsisAndCutsNone) {
       // Within the pixel that layout rounds to.
       const float right = glyphs->origin.x + glyphs->line->width;
       EXPECT_LE(right, std::min(primitive.clip.right(), width) + 1) << "width " << width << ", a run at x " << glyphs->origin.x;
+      // Never an ellipsis alone, where a name was: a text shows a few letters or goes whole.
+      EXPECT_GT(glyphs->line->stops.size(), 2u) << "width " << width << ", a run at x " << glyphs->origin.x;
     }
     EXPECT_GE(runs, 3u) << width;  // every subject at least
   }

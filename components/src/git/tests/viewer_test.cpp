@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/paint.h"
@@ -97,6 +100,36 @@ TEST(DiffViewerTest, BothLayoutsDrawEmphasisOverSyntaxColoursWithAnOpenAndAClose
     EXPECT_FALSE(o.w.harness.bounds(ulvo_gui::element_id("fold-{}", 0)));
     EXPECT_TRUE(o.w.harness.bounds(ulvo_gui::element_id("fold-{}", 2)));
   }
+}
+
+// Side by side no sign column parts a line's number from its code: a gap of its width does, so
+// that "8" and "int sub" never read as "8int sub".
+TEST(DiffViewerTest, SideBySideEachLineNumberStandsApartFromItsCode) {
+  Owner o;
+  o.layout = DiffLayout::Split;
+  o.w.redraw();
+  // The runs of each half's rows, the number first and the code next (the two may sit a little
+  // apart in height, each in its own font).
+  const auto runs = painted<ulvo_gui::GlyphsPrimitive>(o.w.window());
+  auto same_row = [](const ulvo_gui::GlyphsPrimitive& a, const ulvo_gui::GlyphsPrimitive& b) {
+    return (a.origin.x >= 360) == (b.origin.x >= 360) && std::abs(a.origin.y - b.origin.y) <= 6;
+  };
+  std::size_t checked = 0;
+  for (const auto& number : runs) {
+    const ulvo_gui::GlyphsPrimitive* code = nullptr;
+    bool first = true;
+    for (const auto& other : runs) {
+      if (&other == &number || !same_row(number, other)) continue;
+      if (other.origin.x < number.origin.x) first = false;
+      else if (!code || other.origin.x < code->origin.x) code = &other;
+    }
+    // Line numbers of a 30-line file have two digits at most, and every code line is longer than
+    // that: other pairs (the toolbar's counts) are neither.
+    if (!first || !code || number.line->stops.size() > 3 || code->line->stops.size() <= 4) continue;
+    EXPECT_GE(code->origin.x - (number.origin.x + number.line->width), 16 - 1) << "the row at y " << number.origin.y;
+    ++checked;
+  }
+  EXPECT_GE(checked, 10u);
 }
 
 TEST(DiffViewerTest, OnlyChangedLinesAreClickableAndShiftExtends) {

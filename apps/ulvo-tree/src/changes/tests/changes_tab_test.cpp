@@ -139,6 +139,36 @@ TEST_F(ChangesTab, AmendWithNothingStagedOffersAmendingTheBranch) {
   EXPECT_EQ(runs("--amend").size(), 1u);
 }
 
+// A rebase stopped on a conflict leaves HEAD detached: the commit button says so on one line
+// inside the button, in a tab as wide as the sidebar, cut at its end if it must be.
+TEST_F(ChangesTab, DuringARebaseTheCommitButtonSaysWhereItCommitsOnOneLine) {
+  repo.commit_file("a.txt", "base\n", "base");
+  repo.branch("side");
+  repo.commit_file("a.txt", "main\n", "main's change");
+  repo.checkout("side");
+  repo.commit_file("a.txt", "side\n", "side's change");
+  ASSERT_NE(repo.git_result({"rebase", "main"}).exit_code, 0);  // stops on the conflict
+  repo.write("a.txt", "both\n");
+  repo.git({"add", "a.txt"});
+  content = [](const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window, ulvo_gui::App& app) {
+    return ulvo_gui::AnyElement(ulvo_gui::div().w(ulvo_gui::px(220)).h_full().flex().flex_col().child(
+        render_changes_tab(tree, window, app)));
+  };
+  open(repo.dir());
+  const std::string label = "Commit to Detached at " + repo.head().substr(0, 7);
+  ASSERT_TRUE(w->accessible_named(label));
+  const ulvo_gui::Bounds button = w->bounds(commit_button());
+  std::vector<const ulvo_gui::GlyphsPrimitive*> lines;
+  for (const auto& primitive : w->window().scene().primitives) {
+    const auto* glyphs = std::get_if<ulvo_gui::GlyphsPrimitive>(&primitive.shape);
+    if (glyphs && button.contains({glyphs->origin.x + 1, glyphs->origin.y + 1})) lines.push_back(glyphs);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LE(lines[0]->origin.x + lines[0]->line->width, button.right());
+  EXPECT_LT(lines[0]->origin.y + lines[0]->line_height, button.bottom());
+  w->save("changes_tab_rebase");
+}
+
 TEST_F(ChangesTab, TheIdentityLineShowsItsThreeFormsAndTheSigningFormat) {
   repo.commit_file("a.txt", "a\n", "first");
   repo.git({"config", "user.name", "Ada Lovelace"});
