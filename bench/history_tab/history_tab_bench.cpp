@@ -1,7 +1,7 @@
 // Figures of the sidebar's History tab over the 100,000 commits of a generated repository, read
-// page by page as the tab reads them: the 50th page (its background read, and its append on the
-// UI thread), frames while the wheel scrolls through the whole loaded list with its graph, and a
-// message search from `apply_search` to the first page drawn.
+// page by page from one git run as the tab reads them: the 50th and last page (its background
+// read, and its append on the UI thread), frames while the wheel scrolls through the whole
+// loaded list with its graph, and a message search from `apply_search` to the first page drawn.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -76,7 +76,8 @@ int main() {
   const auto* git = tree::git_program(state);
   const auto* open = tree::find_repo(state, repo_id);
   auto began = Clock::now();
-  tree::PageRead page = tree::read_history_page(*git, open->paths.work_tree, loaded(), std::nullopt, open->graph_layout);
+  tree::PageRead page = tree::read_history_page(*git, open->paths.work_tree, open->history_run.get(), 0,
+                                                ulvo_tree::hist::kHistoryPageSize, open->graph_layout);
   const double background_ms = ms_since(began);
   double apply_ms = 0;
   act([&](tree::Ruvo& s, tree::TreeContext& cx) {

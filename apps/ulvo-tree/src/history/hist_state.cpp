@@ -57,14 +57,20 @@ CommitEntry commit_item(const hist::HistoryEntry& entry) {
                      .date = format_commit_date(entry.time)};
 }
 
-PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree, std::size_t skip,
-                           const std::optional<hist::HistoryQuery>& search, std::optional<GraphLayout> layout) {
-  // show-ref exits 1 when there are no refs at all.
+PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree, std::shared_ptr<hist::HistoryRun> run,
+                           std::size_t shown, std::size_t count, std::optional<GraphLayout> layout) {
+  // show-ref exits 1 when there are no refs at all. It runs before the log starts, so that refs
+  // moved in between read as moved at the next check.
   auto listing = git::run_git_or_1(git, work_tree, kShowRefs);
   if (!listing) return listing.error().chain();
-  auto entries = hist::read_history(git, work_tree, skip, search);
+  if (!run->started()) {
+    if (auto started = run->start(git, work_tree); !started) return started.error().chain();
+    if (auto passed = run->pass(shown); !passed) return passed.error().chain();
+  }
+  auto entries = run->next_page(count);
   if (!entries) return entries.error().chain();
-  HistoryPage page{.listing = std::move(*listing), .items = {}, .layout = std::move(layout), .entries = entries->size()};
+  HistoryPage page{.listing = std::move(*listing), .items = {}, .layout = std::move(layout), .run = {}};
+  if (!run->ended()) page.run = std::move(run);
   page.items.reserve(entries->size());
   for (const auto& entry : *entries) page.items.push_back(commit_item(entry));
   if (page.layout) {
@@ -83,13 +89,21 @@ void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
   if (!from_top && (repo->history_loading || repo->history_exhausted)) return;
   const std::uint64_t request = ++repo->history_request;
   repo->history_loading = true;
-  const std::size_t skip = from_top ? 0 : repo->commit_items.size();
+  // From the top the query or the refs are new: the old run has nothing more to give. A run
+  // started again (the one before failed) goes past the rows shown.
+  if (from_top) repo->history_run.reset();
+  std::size_t shown = 0;
+  if (!repo->history_run.get()) {
+    repo->history_run.reset(std::make_shared<hist::HistoryRun>(repo->search));
+    shown = from_top ? 0 : repo->commit_items.size();
+  }
   // The lanes continue from the pages shown; a copy shares their rows and holds only the open
   // lanes, so the page is laid out off the UI thread.
   std::optional<GraphLayout> layout;
   if (!repo->search) layout = from_top ? GraphLayout() : repo->graph_layout;
-  auto job = [git = *git, work_tree = repo->paths.work_tree, skip, search = repo->search, layout = std::move(layout)] {
-    return read_history_page(git, work_tree, skip, search, layout);
+  auto job = [git = *git, work_tree = repo->paths.work_tree, run = repo->history_run.get(), shown,
+              count = tree.history_page, layout = std::move(layout)] {
+    return read_history_page(git, work_tree, run, shown, count, layout);
   };
   read_in_background(std::move(job),
                      [id, request, from_top](Ruvo& state, PageRead read, TreeContext& tcx) {
@@ -106,6 +120,7 @@ void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool rese
   if (auto* failure = std::get_if<std::string>(&read)) {
     ulvo_base::log::warn(kHistLogTarget, "tree: reading history failed: {}", *failure);
     repo->history_error = std::move(*failure);
+    repo->history_run.reset();
   } else {
     auto& page = std::get<HistoryPage>(read);
     if (!reset && page.listing != repo->ref_listing) {
@@ -116,7 +131,8 @@ void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool rese
       return;
     }
     if (reset) repo->commit_items = PagedList<CommitEntry>();
-    repo->history_exhausted = page.entries < hist::kHistoryPageSize;
+    repo->history_exhausted = !page.run;
+    repo->history_run.reset(std::move(page.run));
     repo->commit_items.append(std::move(page.items));
     repo->graph_layout = page.layout ? std::move(*page.layout) : GraphLayout();
     repo->ref_listing = std::move(page.listing);

@@ -217,6 +217,7 @@ struct OpenRepo {
   std::deque<job::Job> jobs;
   std::string ref_listing;  // the last `show-ref` output
   std::optional<hist::HistoryQuery> search;
+  hist::KeptRun history_run;  // the git run the list's next page comes from
   std::optional<std::string> history_error;
   std::uint64_t history_request = 0;
   bool history_loading = false;
@@ -312,6 +313,7 @@ struct Ruvo {
   bool amend_reading = false;
   SideTab side_tab = SideTab::Changes;
   hist::FindMode search_mode = hist::FindMode::Message;
+  std::size_t history_page = hist::kHistoryPageSize;  // smaller only where a test reads short pages
 
   // The main window's content (view.cpp).
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);
