@@ -82,6 +82,52 @@ PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree
   return page;
 }
 
+namespace {
+
+// Rows of another query than the shown one are about to replace them: the plain History is set
+// aside for a search and dropped once plain rows come again, and the list starts at the top.
+void take_rows_of_new_query(OpenRepo& repo) {
+  if (repo.search == repo.rows_search) return;
+  if (!repo.rows_search) {
+    repo.plain_history = KeptHistory{.rows = std::move(repo.commit_items),
+                                     .layout = std::move(repo.graph_layout),
+                                     .listing = repo.ref_listing,
+                                     .exhausted = repo.history_exhausted};
+  } else if (!repo.search) {
+    repo.plain_history.reset();
+  }
+  repo.rows_search = repo.search;
+  ++repo.rows_search_changes;
+}
+
+// Shows the plain History without a read when its rows are at hand: still shown because the
+// search was never shown, or set aside while it was. Answers false when they have to be read.
+// The ref check after it reads them again when the refs moved meanwhile.
+bool show_plain_history(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
+  if (!repo.history_read || (repo.rows_search ? !repo.plain_history : repo.history_error.has_value())) return false;
+  // A search page still on its way is not shown, and its git stops.
+  ++repo.history_request;
+  repo.history_loading = false;
+  repo.history_run.reset();
+  repo.history_error.reset();
+  if (repo.rows_search) {
+    KeptHistory kept = std::move(*repo.plain_history);
+    repo.plain_history.reset();
+    repo.commit_items = std::move(kept.rows);
+    repo.graph_layout = std::move(kept.layout);
+    repo.ref_listing = std::move(kept.listing);
+    repo.history_exhausted = kept.exhausted;
+    repo.rows_search.reset();
+    ++repo.rows_search_changes;
+  }
+  ulvo_base::log::info(kHistLogTarget, "tree: history shows {} commits, searched false", repo.commit_items.size());
+  repo.refs_check_pending = false;
+  check_refs_changed(tree, repo.id, cx);
+  return true;
+}
+
+}  // namespace
+
 void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   OpenRepo* repo = find_repo(tree, id);
@@ -130,7 +176,10 @@ void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool rese
       cx.notify();
       return;
     }
-    if (reset) repo->commit_items = PagedList<CommitEntry>();
+    if (reset) {
+      take_rows_of_new_query(*repo);
+      repo->commit_items = PagedList<CommitEntry>();
+    }
     repo->history_exhausted = !page.run;
     repo->history_run.reset(std::move(page.run));
     repo->commit_items.append(std::move(page.items));
@@ -190,10 +239,26 @@ void apply_search(Ruvo& tree, TreeContext& cx) {
   const std::string text(ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text));
   if (text.empty()) {
     repo->search.reset();
+    if (show_plain_history(tree, *repo, cx)) {
+      cx.notify();
+      return;
+    }
   } else {
     repo->search = hist::HistoryQuery{text, tree.search_mode};
   }
   load_history(tree, repo->id, true, cx);
+  cx.notify();
+}
+
+void search_text_changed(Ruvo& tree, TreeContext& cx) {
+  const OpenRepo* repo = current_repo(tree);
+  if (!repo || !repo->search) return;
+  if (ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text).empty()) apply_search(tree, cx);
+}
+
+void choose_search_mode(Ruvo& tree, hist::FindMode mode, TreeContext& cx) {
+  tree.search_mode = mode;
+  if (!ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text).empty()) apply_search(tree, cx);
   cx.notify();
 }
 
