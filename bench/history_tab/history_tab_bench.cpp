@@ -111,6 +111,7 @@ int main() {
   // A message search: the query set, `apply_search`, the background read, the first page drawn.
   for (const char* query : {"side work 99999", "merge side"}) {
     std::vector<double> rounds;
+    std::size_t found = 0;
     for (int round = 0; round < 5; ++round) {
       act([&](tree::Ruvo& s, tree::TreeContext& cx) {
         s.search_input.update(cx.app(), [&](text::TextInput& input_box, text::TextInputContext& icx) {
@@ -124,6 +125,8 @@ int main() {
       });
       (void)harness.render();
       rounds.push_back(ms_since(start));
+      found = loaded();
+      // Emptying the box brings the plain History back, as the user's × does.
       act([](tree::Ruvo& s, tree::TreeContext& cx) {
         s.search_input.update(cx.app(), [](text::TextInput& input_box, text::TextInputContext& icx) {
           text::text_input_set_text(input_box, "", icx);
@@ -132,7 +135,7 @@ int main() {
     }
     std::printf("message search \"%s\" over 100000 commits (%zu found on the first page), apply_search to the first "
                 "page drawn: median %.1f ms, best %.1f ms (goal < 200 ms)\n",
-                query, loaded(), ulvo_test::median(rounds), *std::min_element(rounds.begin(), rounds.end()));
+                query, found, ulvo_test::median(rounds), *std::min_element(rounds.begin(), rounds.end()));
   }
   return 0;
 }
