@@ -1,7 +1,7 @@
 // Figures of the sidebar's History tab over the 100,000 commits of a generated repository, read
-// page by page as the tab reads them: the 50th page (its background read, and its append on the
-// UI thread), frames while the wheel scrolls through the whole loaded list with its graph, and a
-// message search from `apply_search` to the first page drawn.
+// page by page from one git run as the tab reads them: the 50th and last page (its background
+// read, and its append on the UI thread), frames while the wheel scrolls through the whole
+// loaded list with its graph, and a message search from `apply_search` to the first page drawn.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -91,7 +91,8 @@ int main() {
   const auto* git = tree::git_program(state);
   const auto* open = tree::find_repo(state, repo_id);
   auto began = Clock::now();
-  tree::PageRead page = tree::read_history_page(*git, open->paths.work_tree, loaded(), std::nullopt, open->graph_layout);
+  tree::PageRead page = tree::read_history_page(*git, open->paths.work_tree, open->history_run.get(), 0,
+                                                ulvo_tree::hist::kHistoryPageSize, open->graph_layout);
   const double background_ms = ms_since(began);
   double apply_ms = 0;
   act([&](tree::Ruvo& s, tree::TreeContext& cx) {
@@ -131,6 +132,7 @@ int main() {
   // A message search: the query set, `apply_search`, the background read, the first page drawn.
   for (const char* query : {"side work 99999", "merge side"}) {
     std::vector<double> rounds;
+    std::size_t found = 0;
     for (int round = 0; round < 5; ++round) {
       act([&](tree::Ruvo& s, tree::TreeContext& cx) {
         s.search_input.update(cx.app(), [&](text::TextInput& input_box, text::TextInputContext& icx) {
@@ -144,6 +146,8 @@ int main() {
       });
       (void)harness.render();
       rounds.push_back(ms_since(start));
+      found = loaded();
+      // Emptying the box brings the plain History back, as the user's × does.
       act([](tree::Ruvo& s, tree::TreeContext& cx) {
         s.search_input.update(cx.app(), [](text::TextInput& input_box, text::TextInputContext& icx) {
           text::text_input_set_text(input_box, "", icx);
@@ -152,7 +156,7 @@ int main() {
     }
     std::printf("message search \"%s\" over 100000 commits (%zu found on the first page), apply_search to the first "
                 "page drawn: median %.1f ms, best %.1f ms (goal < 200 ms)\n",
-                query, loaded(), ulvo_test::median(rounds), *std::min_element(rounds.begin(), rounds.end()));
+                query, found, ulvo_test::median(rounds), *std::min_element(rounds.begin(), rounds.end()));
   }
   return 0;
 }

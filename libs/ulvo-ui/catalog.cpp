@@ -361,7 +361,7 @@ constexpr std::array<Message, 25> kTreeRunsChinese{{
 }};
 
 // The History tab, the commit details pane and the sidebar's tabs.
-constexpr std::array<Message, 39> kTreeHistoryEnglish{{
+constexpr std::array<Message, 40> kTreeHistoryEnglish{{
     {"tree.side.changes", "Changes"},
     {"tree.side.history", "History"},
     {"tree.side.branches", "Branches"},
@@ -374,6 +374,7 @@ constexpr std::array<Message, 39> kTreeHistoryEnglish{{
     {"tree.log.unread", "History could not be read"},
     {"tree.log.none", "No commits yet"},
     {"tree.log.none_found", "No commits match"},
+    {"tree.log.searching", "Searching…"},
     {"tree.commit.pick", "Pick a commit"},
     {"tree.commit.unread", "This commit could not be read"},
     {"tree.commit.author", "Author"},
@@ -402,7 +403,7 @@ constexpr std::array<Message, 39> kTreeHistoryEnglish{{
     {"tree.reflog.when", "Moved"},
     {"tree.commit.pick_file", "Pick a file"},
 }};
-constexpr std::array<Message, 39> kTreeHistoryChinese{{
+constexpr std::array<Message, 40> kTreeHistoryChinese{{
     {"tree.side.changes", "改动"},
     {"tree.side.history", "历史"},
     {"tree.side.branches", "分支"},
@@ -415,6 +416,7 @@ constexpr std::array<Message, 39> kTreeHistoryChinese{{
     {"tree.log.unread", "无法读取历史"},
     {"tree.log.none", "尚无提交"},
     {"tree.log.none_found", "没有匹配的提交"},
+    {"tree.log.searching", "正在搜索…"},
     {"tree.commit.pick", "选择一个提交"},
     {"tree.commit.unread", "无法读取此提交"},
     {"tree.commit.author", "作者"},

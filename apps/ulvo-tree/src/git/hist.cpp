@@ -1,10 +1,17 @@
 #include "apps/ulvo-tree/src/git/hist.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/git/fields.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
 #include "libs/ulvo-base/text.h"
+#include "libs/ulvo-platform/git.h"
 
 namespace ulvo_tree::hist {
 namespace {
@@ -25,6 +32,8 @@ constexpr std::size_t kHistoryPieces = 7;
 const std::string kFileLogFormat = "--format=%H%x00%P%x00%an%x00%at%x00%s%x00";
 constexpr std::size_t kFileLogFields = 5;
 constexpr std::size_t kRefFields = 10;
+// What a history run's pipes are read in at a time.
+constexpr std::size_t kRunChunk = 64 * 1024;
 
 // The span of `output` from the first piece to the last, for an error text.
 std::string_view span_of(std::string_view first, std::string_view last) {
@@ -111,38 +120,178 @@ Result<HistoryEntry> parse_log_record(const std::vector<std::string_view>& field
   return entry;
 }
 
-Result<std::vector<HistoryEntry>> read_history(const git::GitProgram& program, const std::filesystem::path& folder,
-                                               std::size_t skip, const std::optional<HistoryQuery>& search) {
+ulvo_base::Status HistoryRun::start(const git::GitProgram& program, const std::filesystem::path& folder) {
+  const auto refused = [this]() -> ulvo_base::Status {
+    std::lock_guard lock(lock_);
+    if (stopped_) return Error(ErrorKind::Interrupted, "the history read was stopped");
+    return {};
+  };
+  if (auto open = refused(); !open) return open;
   std::vector<std::string> args;
-  if (search && search->mode == FindMode::Hash) {
-    auto oid = commit_of_hash(program, folder, search->text);
+  if (search_ && search_->mode == FindMode::Hash) {
+    auto oid = commit_of_hash(program, folder, search_->text);
     if (!oid) return std::move(oid).error();
-    if (oid->empty() || skip != 0) return std::vector<HistoryEntry>{};
+    if (oid->empty()) {
+      started_ = true;
+      ended_ = true;
+      return {};
+    }
     args = {"log", "-z", kHistoryFormat, "--max-count=1", "--end-of-options", *oid};
   } else {
     // Notes are commits of their own on refs/notes/: not history.
-    args = {"log",
-            "-z",
-            "--topo-order",
-            kHistoryFormat,
-            fmt::format("--max-count={}", kHistoryPageSize),
-            fmt::format("--skip={}", skip),
-            "--exclude=refs/stash",
-            "--exclude=refs/notes/*",
-            "--all"};
-    if (search) {
+    args = {"log", "-z", "--topo-order", kHistoryFormat, "--exclude=refs/stash", "--exclude=refs/notes/*", "--all"};
+    if (search_) {
       args.insert(args.end(), {"--regexp-ignore-case", "--fixed-strings"});
-      switch (search->mode) {
-        case FindMode::Message: args.push_back("--grep=" + search->text); break;
-        case FindMode::Author: args.push_back("--author=" + search->text); break;
-        case FindMode::Content: args.push_back("-S" + search->text); break;
+      switch (search_->mode) {
+        case FindMode::Message: args.push_back("--grep=" + search_->text); break;
+        case FindMode::Author: args.push_back("--author=" + search_->text); break;
+        case FindMode::Content: args.push_back("-S" + search_->text); break;
         case FindMode::Hash: break;
       }
     }
   }
-  auto output = log_runs::run_log_family(program, folder, std::move(args));
-  if (!output) return std::move(output).error();
-  return parse_history(*output);
+  if (auto open = refused(); !open) return open;
+  args_ = log_runs::log_family_args(std::move(args));
+  ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args_);
+  command.in = ulvo_base::Stdio::Null;
+  command.out = ulvo_base::Stdio::Piped;
+  command.err = ulvo_base::Stdio::Piped;
+  // Its own group, so that a stop ends whatever git started as well.
+  command.new_session = true;
+  auto child = ulvo_base::spawn(command);
+  if (!child) return std::move(child).error();
+  std::lock_guard lock(lock_);
+  out_ = running::PipeEnd(child->take_stdout());
+  err_ = running::PipeEnd(child->take_stderr());
+  group_ = child->pid();
+  child_ = std::move(*child);
+  reaped_ = false;
+  started_ = true;
+  // A stop that came while git was being started ends it now; the first page reads the stop.
+  if (stopped_) (void)child_.signal_group(SIGKILL);
+  return {};
+}
+
+HistoryRun::~HistoryRun() {
+  std::lock_guard lock(lock_);
+  if (reaped_) return;
+  (void)child_.signal_group(SIGKILL);
+  child_.detach();
+}
+
+void HistoryRun::stop() {
+  std::lock_guard lock(lock_);
+  stopped_ = true;
+  if (!reaped_) (void)child_.signal_group(SIGKILL);
+}
+
+Result<std::vector<HistoryEntry>> HistoryRun::next_page(std::size_t count) {
+  auto length = whole_records(count);
+  if (!length) return std::move(length).error();
+  auto entries = parse_history(std::string_view(buffer_).substr(0, *length));
+  buffer_.erase(0, *length);
+  return entries;
+}
+
+ulvo_base::Status HistoryRun::pass(std::size_t count) {
+  while (count > 0) {
+    // A page at a time, so that the buffer holds no more than a page's bytes.
+    const std::size_t step = std::min(count, kHistoryPageSize);
+    auto length = whole_records(step);
+    if (!length) return std::move(length).error();
+    buffer_.erase(0, *length);
+    if (ended_) return {};
+    count -= step;
+  }
+  return {};
+}
+
+Result<std::size_t> HistoryRun::whole_records(std::size_t count) {
+  std::size_t length = 0, records = 0, scanned = 0, nuls = 0;
+  for (;;) {
+    for (; scanned < buffer_.size() && records < count; ++scanned) {
+      if (buffer_[scanned] != '\0' || ++nuls % kHistoryPieces != 0) continue;
+      ++records;
+      length = scanned + 1;
+    }
+    if (records == count || ended_) break;
+    auto more = read_some();
+    if (!more) return std::move(more).error();
+    if (*more) continue;
+    ended_ = true;
+    if (auto reaped = reap(); !reaped) return reaped.error();
+  }
+  // At the end every byte must belong to a whole record: output cut short leaves a piece.
+  if (ended_ && records < count && length < buffer_.size()) {
+    return fields::invalid_data_quoted(kUnreadLogRecord, tail_of(std::string_view(buffer_).substr(length)));
+  }
+  return length;
+}
+
+Result<bool> HistoryRun::read_some() {
+  if (out_.get() < 0) return false;
+  for (;;) {
+    pollfd fds[2] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}};
+    if (::poll(fds, err_.get() >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return Error::from_errno(errno);
+    }
+    bool took_output = false;
+    for (auto [fd, into] : {std::pair{&fds[0], &buffer_}, std::pair{&fds[1], &errors_}}) {
+      if (fd->fd < 0 || fd->revents == 0) continue;
+      char chunk[kRunChunk];
+      const ssize_t got = ::read(fd->fd, chunk, sizeof chunk);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got < 0) return Error::from_errno(errno);
+      if (got == 0) {
+        if (into == &buffer_) return false;
+        err_ = running::PipeEnd();
+        continue;
+      }
+      into->append(chunk, static_cast<std::size_t>(got));
+      took_output = took_output || into == &buffer_;
+    }
+    if (took_output) return true;
+  }
+}
+
+ulvo_base::Status HistoryRun::reap() {
+  out_ = running::PipeEnd();
+  if (auto ended = child_.wait_ended(); !ended) return ended;
+  // What git said before it ended; a program it left behind may hold the pipe open longer.
+  while (err_.get() >= 0) {
+    pollfd fd{err_.get(), POLLIN, 0};
+    const int timeout = static_cast<int>(ulvo_base::kOutputGrace.count());
+    if (::poll(&fd, 1, timeout) <= 0) break;
+    char chunk[kRunChunk];
+    const ssize_t got = ::read(err_.get(), chunk, sizeof chunk);
+    if (got <= 0) break;
+    errors_.append(chunk, static_cast<std::size_t>(got));
+  }
+  err_ = running::PipeEnd();
+  ulvo_base::Output output;
+  {
+    std::lock_guard lock(lock_);
+    auto status = child_.wait();
+    reaped_ = true;
+    if (!status) return status.error();
+    output.status = *status;
+    if (stopped_) return Error(ErrorKind::Interrupted, "the history read was stopped");
+  }
+  output.err = std::move(errors_);
+  auto checked = git::check_git_output(args_, std::move(output));
+  if (!checked) return checked.error();
+  return {};
+}
+
+KeptRun& KeptRun::operator=(KeptRun&& other) noexcept {
+  if (this != &other) reset(std::move(other.run_));
+  return *this;
+}
+
+void KeptRun::reset(std::shared_ptr<HistoryRun> run) {
+  if (run_ && run_ != run) run_->stop();
+  run_ = std::move(run);
 }
 
 Result<std::vector<FileLogEntry>> parse_file_log(std::string_view output, const std::string& path) {

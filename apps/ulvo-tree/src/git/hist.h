@@ -1,10 +1,18 @@
 #pragma once
-// History reads: one page of the repository's history (or of a search in it), the log of one
-// file across renames, the ref list of the Branches tab, and the splitting of a commit's
-// decoration text into ref names. Blocking; run them off the UI thread.
+// History reads: the repository's history (or a search in it) read page by page from one git
+// run, the log of one file across renames, the ref list of the Branches tab, and the splitting
+// of a commit's decoration text into ref names. Blocking; run them off the UI thread.
+//
+//   auto run = std::make_shared<HistoryRun>(std::nullopt);
+//   run->start(program, folder);
+//   auto first = run->next_page(kHistoryPageSize);   // later: the next page, from the same git
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +20,10 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/git.h"
+#include "apps/ulvo-tree/src/git/running.h"
 #include "apps/ulvo-tree/src/git/status.h"
 #include "libs/ulvo-base/error.h"
+#include "libs/ulvo-base/process.h"
 
 namespace ulvo_tree::hist {
 
@@ -39,6 +49,8 @@ enum class FindMode : std::uint8_t { Message = 0, Author = 1, Hash = 2, Content 
 struct HistoryQuery {
   std::string text;  // as typed
   FindMode mode = FindMode::Message;
+
+  bool operator==(const HistoryQuery&) const = default;
 };
 
 struct FileLogEntry {
@@ -71,11 +83,76 @@ struct RefEntry {
 // origin/main and v1. A bare "HEAD" (detached) is dropped.
 std::vector<std::string> collect_decorations(std::string_view decorations);
 
-// One page of at most kHistoryPageSize entries after the first `skip`, of every ref but the stash;
-// with a search, only the commits that match it. A hash search has one page.
-ulvo_base::Result<std::vector<HistoryEntry>> read_history(const git::GitProgram& program,
-                                                          const std::filesystem::path& folder, std::size_t skip,
-                                                          const std::optional<HistoryQuery>& search);
+// One read of the history of every ref but the stash (with a search, of the commits that match
+// it), kept open while the list may ask for more: git runs once, and its records are taken a
+// page at a time. Between pages git waits on its full output pipe, so a page goes on where the
+// last one stopped; nothing is walked or filtered twice, and no record repeats or goes missing.
+// One thread reads at a time; `stop` may come from any thread, also while a page is being read.
+class HistoryRun {
+ public:
+  // A run of `search` (none: the plain History) that has not started yet, so that whoever asks
+  // for it can stop it before git even runs.
+  explicit HistoryRun(std::optional<HistoryQuery> search) : search_(std::move(search)) {}
+  HistoryRun(const HistoryRun&) = delete;
+  HistoryRun& operator=(const HistoryRun&) = delete;
+  // Ends a git still running and leaves it to be reaped off this thread.
+  ~HistoryRun();
+
+  // Starts git (a hash search first looks up the commit it names; naming none, the run is empty
+  // and starts no log); refused once stopped. A failure of git itself shows in the first page.
+  ulvo_base::Status start(const git::GitProgram& program, const std::filesystem::path& folder);
+  bool started() const { return started_; }
+  // The next `count` entries; fewer only at the end of the log, where git is reaped and a failed
+  // run is the error.
+  ulvo_base::Result<std::vector<HistoryEntry>> next_page(std::size_t count);
+  // Goes past `count` entries without reading them: a run started again reaches the rows shown.
+  ulvo_base::Status pass(std::size_t count);
+  // The log has ended: every later page is empty.
+  bool ended() const { return ended_; }
+  // Ends git and all it started, at once; a page being read ends with an error.
+  void stop();
+  // The process group git leads (-1 for a run that started none).
+  pid_t group() const { return group_; }
+
+ private:
+  // The length of the first `count` whole records at the front of the buffer, fewer when the
+  // output ends first (then git was reaped and its status checked).
+  ulvo_base::Result<std::size_t> whole_records(std::size_t count);
+  // Waits for output on either pipe and takes what came; false once standard output ended.
+  ulvo_base::Result<bool> read_some();
+  ulvo_base::Status reap();
+
+  std::optional<HistoryQuery> search_;
+  std::vector<std::string> args_;
+  std::mutex lock_;  // guards the child against a stop while it is reaped
+  ulvo_base::Child child_;
+  pid_t group_ = -1;
+  bool reaped_ = true;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool ended_ = false;
+  running::PipeEnd out_, err_;
+  std::string buffer_, errors_;  // output not taken yet, and all of standard error
+};
+
+// Holds the run a repository's list reads from, and stops it once it is replaced or dropped,
+// even while a page read on another thread still shares it.
+class KeptRun {
+ public:
+  KeptRun() = default;
+  KeptRun(KeptRun&&) noexcept = default;
+  KeptRun& operator=(KeptRun&& other) noexcept;
+  KeptRun(const KeptRun&) = delete;
+  KeptRun& operator=(const KeptRun&) = delete;
+  ~KeptRun() { reset(); }
+
+  // Keeps `run` instead; the one kept before is stopped unless it is the same.
+  void reset(std::shared_ptr<HistoryRun> run = {});
+  const std::shared_ptr<HistoryRun>& get() const { return run_; }
+
+ private:
+  std::shared_ptr<HistoryRun> run_;
+};
 
 // The commits that changed one file (a path relative to the work tree), newest first, across
 // renames.

@@ -57,14 +57,20 @@ CommitEntry commit_item(const hist::HistoryEntry& entry) {
                      .date = format_commit_date(entry.time)};
 }
 
-PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree, std::size_t skip,
-                           const std::optional<hist::HistoryQuery>& search, std::optional<GraphLayout> layout) {
-  // show-ref exits 1 when there are no refs at all.
+PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree, std::shared_ptr<hist::HistoryRun> run,
+                           std::size_t shown, std::size_t count, std::optional<GraphLayout> layout) {
+  // show-ref exits 1 when there are no refs at all. It runs before the log starts, so that refs
+  // moved in between read as moved at the next check.
   auto listing = git::run_git_or_1(git, work_tree, kShowRefs);
   if (!listing) return listing.error().chain();
-  auto entries = hist::read_history(git, work_tree, skip, search);
+  if (!run->started()) {
+    if (auto started = run->start(git, work_tree); !started) return started.error().chain();
+    if (auto passed = run->pass(shown); !passed) return passed.error().chain();
+  }
+  auto entries = run->next_page(count);
   if (!entries) return entries.error().chain();
-  HistoryPage page{.listing = std::move(*listing), .items = {}, .layout = std::move(layout), .entries = entries->size()};
+  HistoryPage page{.listing = std::move(*listing), .items = {}, .layout = std::move(layout), .run = {}};
+  if (!run->ended()) page.run = std::move(run);
   page.items.reserve(entries->size());
   for (const auto& entry : *entries) page.items.push_back(commit_item(entry));
   if (page.layout) {
@@ -76,6 +82,52 @@ PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree
   return page;
 }
 
+namespace {
+
+// Rows of another query than the shown one are about to replace them: the plain History is set
+// aside for a search and dropped once plain rows come again, and the list starts at the top.
+void take_rows_of_new_query(OpenRepo& repo) {
+  if (repo.search == repo.rows_search) return;
+  if (!repo.rows_search) {
+    repo.plain_history = KeptHistory{.rows = std::move(repo.commit_items),
+                                     .layout = std::move(repo.graph_layout),
+                                     .listing = repo.ref_listing,
+                                     .exhausted = repo.history_exhausted};
+  } else if (!repo.search) {
+    repo.plain_history.reset();
+  }
+  repo.rows_search = repo.search;
+  ++repo.rows_search_changes;
+}
+
+// Shows the plain History without a read when its rows are at hand: still shown because the
+// search was never shown, or set aside while it was. Answers false when they have to be read.
+// The ref check after it reads them again when the refs moved meanwhile.
+bool show_plain_history(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
+  if (!repo.history_read || (repo.rows_search ? !repo.plain_history : repo.history_error.has_value())) return false;
+  // A search page still on its way is not shown, and its git stops.
+  ++repo.history_request;
+  repo.history_loading = false;
+  repo.history_run.reset();
+  repo.history_error.reset();
+  if (repo.rows_search) {
+    KeptHistory kept = std::move(*repo.plain_history);
+    repo.plain_history.reset();
+    repo.commit_items = std::move(kept.rows);
+    repo.graph_layout = std::move(kept.layout);
+    repo.ref_listing = std::move(kept.listing);
+    repo.history_exhausted = kept.exhausted;
+    repo.rows_search.reset();
+    ++repo.rows_search_changes;
+  }
+  ulvo_base::log::info(kHistLogTarget, "tree: history shows {} commits, searched false", repo.commit_items.size());
+  repo.refs_check_pending = false;
+  check_refs_changed(tree, repo.id, cx);
+  return true;
+}
+
+}  // namespace
+
 void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   OpenRepo* repo = find_repo(tree, id);
@@ -83,13 +135,21 @@ void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
   if (!from_top && (repo->history_loading || repo->history_exhausted)) return;
   const std::uint64_t request = ++repo->history_request;
   repo->history_loading = true;
-  const std::size_t skip = from_top ? 0 : repo->commit_items.size();
+  // From the top the query or the refs are new: the old run has nothing more to give. A run
+  // started again (the one before failed) goes past the rows shown.
+  if (from_top) repo->history_run.reset();
+  std::size_t shown = 0;
+  if (!repo->history_run.get()) {
+    repo->history_run.reset(std::make_shared<hist::HistoryRun>(repo->search));
+    shown = from_top ? 0 : repo->commit_items.size();
+  }
   // The lanes continue from the pages shown; a copy shares their rows and holds only the open
   // lanes, so the page is laid out off the UI thread.
   std::optional<GraphLayout> layout;
   if (!repo->search) layout = from_top ? GraphLayout() : repo->graph_layout;
-  auto job = [git = *git, work_tree = repo->paths.work_tree, skip, search = repo->search, layout = std::move(layout)] {
-    return read_history_page(git, work_tree, skip, search, layout);
+  auto job = [git = *git, work_tree = repo->paths.work_tree, run = repo->history_run.get(), shown,
+              count = tree.history_page, layout = std::move(layout)] {
+    return read_history_page(git, work_tree, run, shown, count, layout);
   };
   read_in_background(std::move(job),
                      [id, request, from_top](Ruvo& state, PageRead read, TreeContext& tcx) {
@@ -106,6 +166,7 @@ void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool rese
   if (auto* failure = std::get_if<std::string>(&read)) {
     ulvo_base::log::warn(kHistLogTarget, "tree: reading history failed: {}", *failure);
     repo->history_error = std::move(*failure);
+    repo->history_run.reset();
   } else {
     auto& page = std::get<HistoryPage>(read);
     if (!reset && page.listing != repo->ref_listing) {
@@ -115,8 +176,12 @@ void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool rese
       cx.notify();
       return;
     }
-    if (reset) repo->commit_items = PagedList<CommitEntry>();
-    repo->history_exhausted = page.entries < hist::kHistoryPageSize;
+    if (reset) {
+      take_rows_of_new_query(*repo);
+      repo->commit_items = PagedList<CommitEntry>();
+    }
+    repo->history_exhausted = !page.run;
+    repo->history_run.reset(std::move(page.run));
     repo->commit_items.append(std::move(page.items));
     repo->graph_layout = page.layout ? std::move(*page.layout) : GraphLayout();
     repo->ref_listing = std::move(page.listing);
@@ -174,10 +239,26 @@ void apply_search(Ruvo& tree, TreeContext& cx) {
   const std::string text(ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text));
   if (text.empty()) {
     repo->search.reset();
+    if (show_plain_history(tree, *repo, cx)) {
+      cx.notify();
+      return;
+    }
   } else {
     repo->search = hist::HistoryQuery{text, tree.search_mode};
   }
   load_history(tree, repo->id, true, cx);
+  cx.notify();
+}
+
+void search_text_changed(Ruvo& tree, TreeContext& cx) {
+  const OpenRepo* repo = current_repo(tree);
+  if (!repo || !repo->search) return;
+  if (ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text).empty()) apply_search(tree, cx);
+}
+
+void choose_search_mode(Ruvo& tree, hist::FindMode mode, TreeContext& cx) {
+  tree.search_mode = mode;
+  if (!ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text).empty()) apply_search(tree, cx);
   cx.notify();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The History of an open repository as the History tab shows it: pages of the log read in the
-// background (2000 commits each) and appended to the repository's commit rows, with the lanes of
-// the graph laid out page by page off the UI thread; the search the list shows; and the check
-// that reads the History again from the top once the refs moved. Every read carries the
+// background (2000 commits each) from one git run kept open, and appended to the repository's
+// commit rows, with the lanes of the graph laid out page by page off the UI thread; the search
+// the list shows; and the check that reads the History again from the top once the refs moved.
+// A read from the top stops the run before it; closing the repository stops its run. Every read carries the
 // repository's `history_request` and only the newest one is applied. `load_history`,
 // `check_refs_changed` and `apply_search` are declared with the other reads in seam.h.
 //
@@ -11,6 +12,7 @@
 //   check_refs_changed(tree, id, cx);                 // after every state read
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,19 +36,21 @@ ulvo_components::git::diff::SharedText format_commit_date(std::int64_t seconds);
 ulvo_components::git::commits::CommitEntry commit_item(const hist::HistoryEntry& entry);
 
 // A page as the background hands it over: the ref listing read with it, its rows and, for the
-// plain History, the layout continued over it. `entries` is the page's length.
+// plain History, the layout continued over it; and the run the next page comes from, none once
+// the log has ended.
 struct HistoryPage {
   std::string listing;
   std::vector<ulvo_components::git::commits::CommitEntry> items;
   std::optional<ulvo_components::git::graph::GraphLayout> layout;
-  std::size_t entries = 0;
+  std::shared_ptr<hist::HistoryRun> run;
 };
 using PageRead = std::variant<HistoryPage, std::string>;
 
-// The background half of a page read: the ref listing, the log page after `skip` entries, the
-// rows and, without a search, `layout` continued over the page.
-PageRead read_history_page(const git::GitProgram& git, const std::filesystem::path& work_tree, std::size_t skip,
-                           const std::optional<hist::HistoryQuery>& search,
+// The background half of a page read: the ref listing, then the next `count` log entries of
+// `run` (started first when it has not, and led past the `shown` rows a run before it gave),
+// their rows and, without a search, `layout` continued over them.
+PageRead read_history_page(const git::GitProgram& git, const std::filesystem::path& work_tree,
+                           std::shared_ptr<hist::HistoryRun> run, std::size_t shown, std::size_t count,
                            std::optional<ulvo_components::git::graph::GraphLayout> layout);
 
 // Applies page read `request` of repository `id` (from the top when `reset`); a read that is no

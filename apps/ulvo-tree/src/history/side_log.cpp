@@ -13,6 +13,8 @@
 #include "components/src/forms/search.h"
 #include "components/src/forms/select.h"
 #include "components/src/git/commits.h"
+#include "components/src/motion/spinner.h"
+#include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"
 
@@ -20,6 +22,7 @@ namespace ulvo_tree::tree {
 
 namespace commits = ulvo_components::git::commits;
 namespace choice = ulvo_components::forms::select;
+namespace spinner = ulvo_components::motion::spinner;
 namespace states = ulvo_components::feedback::states;
 using hist::FindMode;
 using ulvo_components::primitives::icon::IconName;
@@ -45,14 +48,32 @@ std::vector<choice::SelectOption> mode_options(ulvo_gui::App& app) {
   return options;
 }
 
+// A search being read: said so, rather than rows that look like its result.
+ulvo_gui::AnyElement searching(ulvo_gui::App& app) {
+  const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
+  return ulvo_gui::AnyElement(div()
+                                  .id("tree-log-searching")
+                                  .size_full()
+                                  .flex()
+                                  .flex_col()
+                                  .items_center()
+                                  .justify_center()
+                                  .gap(rems(0.5f))
+                                  .text_color(palette.fg_muted)
+                                  .child(spinner::Spinner("tree-log-spinner").size(3))
+                                  .child(tr(app, "tree.log.searching")));
+}
+
 ulvo_gui::AnyElement list_area(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
   if (repo.history_error) {
     return ulvo_gui::AnyElement(states::ErrorView("tree-log-error", IconName::TriangleAlert, tr(app, "tree.log.unread"))
                                     .detail(*repo.history_error));
   }
+  // The rows of the query before are no answer to this one.
+  if (repo.search && repo.search != repo.rows_search && repo.history_loading) return searching(app);
   if (repo.commit_items.empty() && repo.history_read && !repo.history_loading) {
-    return ulvo_gui::AnyElement(states::EmptyState("tree-log-empty", IconName::GitCommitHorizontal,
-                                                   tr(app, repo.search ? "tree.log.none_found" : "tree.log.none")));
+    const char* said = repo.rows_search ? "tree.log.none_found" : "tree.log.none";
+    return ulvo_gui::AnyElement(states::EmptyState("tree-log-empty", IconName::GitCommitHorizontal, tr(app, said)));
   }
   auto on_select = std::make_shared<const std::function<void(std::string_view, ulvo_gui::Window&, ulvo_gui::App&)>>(
       [weak](std::string_view hash, ulvo_gui::Window&, ulvo_gui::App& owner) {
@@ -68,9 +89,12 @@ ulvo_gui::AnyElement list_area(const OpenRepo& repo, const ulvo_gui::WeakEntity<
   auto list = commits::CommitList(ulvo_gui::ElementId("tree-log", static_cast<std::int64_t>(repo.id)), repo.commit_items)
                   .on_select(std::move(on_select))
                   .on_load_more(std::move(on_more));
-  if (!repo.search) list = std::move(list).graph(repo.graph_layout.graph());
+  // The lanes belong to the plain History's rows, whatever query is being read meanwhile.
+  if (!repo.rows_search) list = std::move(list).graph(repo.graph_layout.graph());
   if (repo.commit_view.oid) list = std::move(list).selected(*repo.commit_view.oid);
-  return ulvo_gui::AnyElement(std::move(list));
+  // The scroll offset is kept per query: another query's rows start at the top.
+  const ulvo_gui::ElementId query_rows("tree-log-query", static_cast<std::int64_t>(repo.rows_search_changes));
+  return ulvo_gui::AnyElement(div().id(query_rows).size_full().child(std::move(list)));
 }
 
 }  // namespace
@@ -98,8 +122,7 @@ ulvo_gui::AnyElement render_history_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo
                                            .size(choice::SelectSize::Small),
                                        [weak](const choice::SelectOption& chosen, ulvo_gui::Window&, ulvo_gui::App& owner) {
                                          with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) {
-                                           ruvo.search_mode = find_mode_of(chosen.value);
-                                           apply_search(ruvo, cx);
+                                           choose_search_mode(ruvo, find_mode_of(chosen.value), cx);
                                          });
                                        });
   auto controls = div()
@@ -108,7 +131,14 @@ ulvo_gui::AnyElement render_history_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo
                       .items_center()
                       .gap(rems(0.5f))
                       .p(rems(0.5f))
-                      .child(div().w(rems(8)).child(std::move(find)))
+                      // The choice gives way first in a narrow sidebar, so that a query stays readable.
+                      .child(div()
+                                 .w(ulvo_gui::percent(40))
+                                 .max_w(rems(8))
+                                 .flex_shrink_0()
+                                 .flex()
+                                 .flex_col()
+                                 .child(std::move(find)))
                       // A column, so that the field stretches across the width it is given.
                       .child(div().flex_1().min_w(px(0)).flex_col().child(
                           ulvo_components::forms::search::SearchInput("tree-search", state.search_input).size(0)));

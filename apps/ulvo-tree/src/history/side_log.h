@@ -1,9 +1,9 @@
 #pragma once
 // The History tab of the sidebar: the "Search in" choice and the search box over the current
-// repository's commit list (with its lane graph, none while a search is shown), or its empty and
-// error states. It keeps nothing: the mode and the text live in the workspace, the query and the
-// rows in the repository. A click on a commit shows its details; rows in view near the end ask
-// for the next page.
+// repository's commit list (with its lane graph, none while a search is shown), or its empty,
+// searching and error states. It keeps nothing: the mode and the text live in the workspace, the
+// query and the rows in the repository. A click on a commit shows its details; rows in view near
+// the end ask for the next page; another query's rows start at the top.
 //
 //   auto body = render_history_tab(tree, window, app);
 

@@ -47,8 +47,15 @@ void load_places(Ruvo& tree, RepoId id, TreeContext& cx);
 void stop_all_runs(Ruvo& tree, TreeContext& cx);
 
 // The History search input was submitted: its trimmed text with `search_mode` becomes the
-// current repository's search (an empty text clears it) and its History is read from the top.
+// current repository's search and its History is read from the top. An empty text clears it:
+// the plain History shows at once when its rows are at hand (set aside while the search was
+// shown), and is read from the top otherwise.
 void apply_search(Ruvo& tree, TreeContext& cx);
+// The search box's text changed: emptied while a search is in effect, the search is cleared at
+// once, without waiting for Enter.
+void search_text_changed(Ruvo& tree, TreeContext& cx);
+// A new "Search in" mode; the query runs again in it only when the box holds one.
+void choose_search_mode(Ruvo& tree, hist::FindMode mode, TreeContext& cx);
 
 
 enum class StashVerb : std::uint8_t { Apply = 0, Pop = 1, Drop = 2 };

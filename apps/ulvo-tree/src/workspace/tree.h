@@ -206,6 +206,15 @@ struct KeptMerge {
   std::string result;
 };
 
+// The plain History set aside while a search is shown: clearing the search shows it again at
+// once, and the ref check that follows reads it again if the refs moved meanwhile.
+struct KeptHistory {
+  ulvo_components::git::pages::PagedList<ulvo_components::git::commits::CommitEntry> rows;
+  ulvo_components::git::graph::GraphLayout layout;
+  std::string listing;
+  bool exhausted = false;
+};
+
 // One open repository.
 struct OpenRepo {
   ReadState<std::vector<hist::RefEntry>> refs;
@@ -217,6 +226,13 @@ struct OpenRepo {
   std::deque<job::Job> jobs;
   std::string ref_listing;  // the last `show-ref` output
   std::optional<hist::HistoryQuery> search;
+  hist::KeptRun history_run;  // the git run the list's next page comes from
+  // The query the rows of `commit_items` belong to (none: the plain History); while a new
+  // search is read it is still the one before. Counts its changes, so that new results start
+  // at the top of the list.
+  std::optional<hist::HistoryQuery> rows_search;
+  std::uint64_t rows_search_changes = 0;
+  std::optional<KeptHistory> plain_history;
   std::optional<std::string> history_error;
   std::uint64_t history_request = 0;
   bool history_loading = false;
@@ -329,6 +345,7 @@ struct Ruvo {
   bool amend_reading = false;
   SideTab side_tab = SideTab::Changes;
   hist::FindMode search_mode = hist::FindMode::Message;
+  std::size_t history_page = hist::kHistoryPageSize;  // smaller only where a test reads short pages
 
   // The main window's content (view.cpp).
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);

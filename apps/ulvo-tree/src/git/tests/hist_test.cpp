@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "apps/ulvo-tree/src/git/fields.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
@@ -16,6 +19,24 @@ std::vector<std::string> oids_of(const std::vector<HistoryEntry>& entries) {
   std::vector<std::string> oids;
   for (const auto& entry : entries) oids.push_back(entry.oid);
   return oids;
+}
+
+// A history run of `search`, started.
+ulvo_base::Result<std::shared_ptr<HistoryRun>> started(const git::GitProgram& program,
+                                                       const std::filesystem::path& folder,
+                                                       std::optional<HistoryQuery> search) {
+  auto run = std::make_shared<HistoryRun>(std::move(search));
+  if (auto start = run->start(program, folder); !start) return start.error();
+  return run;
+}
+
+// The first page of a history read.
+ulvo_base::Result<std::vector<HistoryEntry>> first_page(const git::GitProgram& program,
+                                                        const std::filesystem::path& folder,
+                                                        std::optional<HistoryQuery> search) {
+  auto run = started(program, folder, std::move(search));
+  if (!run) return std::move(run).error();
+  return (*run)->next_page(kHistoryPageSize);
 }
 
 std::vector<std::string> git_lines(const TestRepo& repo, const std::vector<std::string>& args) {
@@ -120,7 +141,9 @@ class HistRepo : public ::testing::Test {
 };
 
 TEST_F(HistRepo, HistoryMatchesGitsOwnListing) {
-  auto page = read_history(program_, repo_->dir(), 0, std::nullopt);
+  auto run = started(program_, repo_->dir(), std::nullopt);
+  ASSERT_TRUE(run.ok()) << run.error().text();
+  auto page = (*run)->next_page(kHistoryPageSize);
   ASSERT_TRUE(page.ok()) << page.error().text();
   EXPECT_EQ(oids_of(*page), git_lines(*repo_, {"log", "--topo-order", "--format=%H", "--exclude=refs/stash", "--all"}));
   const auto& top = page->front();
@@ -138,7 +161,8 @@ TEST_F(HistRepo, HistoryMatchesGitsOwnListing) {
   EXPECT_EQ(side->subject, "side work, with a comma\tand a tab");
   EXPECT_EQ(side->decorations, (std::vector<std::string>{"side"}));
 
-  auto past_end = read_history(program_, repo_->dir(), page->size(), std::nullopt);
+  EXPECT_TRUE((*run)->ended());
+  auto past_end = (*run)->next_page(kHistoryPageSize);
   ASSERT_TRUE(past_end.ok());
   EXPECT_TRUE(past_end->empty());
 }
@@ -162,17 +186,21 @@ TEST_F(HistRepo, SearchesByEveryMode) {
       {FindMode::Hash, "treetag", {}},  // a tag of a tree names no commit
   };
   for (const auto& c : cases) {
-    auto found = read_history(program_, repo_->dir(), 0, HistoryQuery{c.text, c.mode});
+    auto found = first_page(program_, repo_->dir(), HistoryQuery{c.text, c.mode});
     ASSERT_TRUE(found.ok()) << c.text << ": " << found.error().text();
     std::vector<std::string> subjects;
     for (const auto& e : *found) subjects.push_back(e.subject);
     if (c.mode == FindMode::Author) {
-      EXPECT_EQ(subjects.size(), oids_of(*read_history(program_, repo_->dir(), 0, std::nullopt)).size());
+      EXPECT_EQ(subjects.size(), oids_of(*first_page(program_, repo_->dir(), std::nullopt)).size());
     } else {
       EXPECT_EQ(subjects, c.subjects) << c.text;
     }
   }
-  auto later = read_history(program_, repo_->dir(), 2000, HistoryQuery{"v1", FindMode::Hash});
+  auto hash = started(program_, repo_->dir(), HistoryQuery{"v1", FindMode::Hash});
+  ASSERT_TRUE(hash.ok());
+  EXPECT_EQ((*hash)->next_page(kHistoryPageSize)->size(), 1u);
+  EXPECT_TRUE((*hash)->ended());
+  auto later = (*hash)->next_page(kHistoryPageSize);
   ASSERT_TRUE(later.ok());
   EXPECT_TRUE(later->empty()) << "a hash search has one page";
 }
@@ -272,18 +300,18 @@ TEST_F(HistRepo, FailuresReadAsTheirTexts) {
   git::GitProgram fake{dir / "git"};
   // A subject that is not UTF-8 reads with a replacement character; the page still reads.
   ulvo_test::write_fake_git(fake.path, "printf 'a\\0\\0c\\0001\\0\\377s\\0\\0\\0'");
-  auto latin = read_history(fake, dir.path(), 0, std::nullopt);
+  auto latin = first_page(fake, dir.path(), std::nullopt);
   ASSERT_TRUE(latin.ok()) << latin.error().text();
   ASSERT_EQ(latin->size(), 1u);
   EXPECT_EQ(latin->front().subject, "\uFFFDs");
   ulvo_test::write_fake_git(fake.path, "printf 'a\\0b\\0c\\0nine\\0s\\0\\0\\0'");
-  auto bad = read_history(fake, dir.path(), 0, std::nullopt);
+  auto bad = first_page(fake, dir.path(), std::nullopt);
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().text(), "an unread log record \"a\\0b\\0c\\0nine\\0s\\0\\0\"");
   // Output cut short: a record without its terminator, or without some of its fields.
   for (const char* cut : {"printf 'a\\0\\0c\\0001\\0s\\0\\0'", "printf 'a\\0\\0c\\0001\\0s'"}) {
     ulvo_test::write_fake_git(fake.path, cut);
-    bad = read_history(fake, dir.path(), 0, std::nullopt);
+    bad = first_page(fake, dir.path(), std::nullopt);
     ASSERT_FALSE(bad.ok()) << cut;
     EXPECT_EQ(bad.error().kind(), ErrorKind::InvalidData) << cut;
   }
@@ -295,7 +323,7 @@ TEST_F(HistRepo, FailuresReadAsTheirTexts) {
     EXPECT_EQ(file_log.error().kind(), ErrorKind::InvalidData) << cut;
   }
   ulvo_test::write_fake_git(fake.path, "true");
-  auto blank = read_history(fake, dir.path(), 0, std::nullopt);
+  auto blank = first_page(fake, dir.path(), std::nullopt);
   ASSERT_TRUE(blank.ok());
   EXPECT_TRUE(blank->empty());
   ulvo_test::write_fake_git(fake.path, "printf 'refs/heads/x\\0\\0\\0\\0commit\\0a\\0\\0s\\0\\0soon\\0\\n'");
@@ -325,14 +353,14 @@ TEST(HistSeparators, SubjectsWithRecordSeparatorsStayWhole) {
   repo.git({"tag", "-a", "-m", "tag\x1emessage", "v1", "HEAD~1"});
   git::GitProgram program{ulvo_test::test_git()};
 
-  auto page = read_history(program, repo.dir(), 0, std::nullopt);
+  auto page = first_page(program, repo.dir(), std::nullopt);
   ASSERT_TRUE(page.ok()) << page.error().text();
   ASSERT_EQ(page->size(), 2u);
   EXPECT_EQ(page->back().subject, repo.git_line({"log", "-1", "--format=%s", "HEAD~1"}));
   EXPECT_EQ(page->back().subject, subject);
   EXPECT_EQ(page->back().decorations, std::vector<std::string>{"v1"});
 
-  auto found = read_history(program, repo.dir(), 0, HistoryQuery{"here", FindMode::Message});
+  auto found = first_page(program, repo.dir(), HistoryQuery{"here", FindMode::Message});
   ASSERT_TRUE(found.ok()) << found.error().text();
   ASSERT_EQ(found->size(), 1u);
   EXPECT_EQ(found->front().subject, subject);
@@ -362,7 +390,7 @@ TEST(HistSettings, UserConfigurationReadsAsAnEmptyOne) {
   repo.commit_file("a.txt", "2\n", "second");
   repo.git({"notes", "add", "-m", "a note", "HEAD"});
   git::GitProgram program{ulvo_test::test_git()};
-  auto plain = read_history(program, repo.dir(), 0, std::nullopt);
+  auto plain = first_page(program, repo.dir(), std::nullopt);
   ASSERT_TRUE(plain.ok()) << plain.error().text();
   EXPECT_EQ(oids_of(*plain), git_lines(repo, {"log", "--format=%H", "main"}));
   EXPECT_EQ(plain->front().decorations, std::vector<std::string>{"main"});
@@ -377,7 +405,7 @@ TEST(HistSettings, UserConfigurationReadsAsAnEmptyOne) {
   }
   ASSERT_NE(repo.git({"log", "-1", "--format=%D", "main"}), "HEAD -> main\n")
       << "the settings must change plain git's output for this test to mean anything";
-  auto configured = read_history(program, repo.dir(), 0, std::nullopt);
+  auto configured = first_page(program, repo.dir(), std::nullopt);
   ASSERT_TRUE(configured.ok()) << configured.error().text();
   EXPECT_EQ(*configured, *plain);
   auto configured_log = read_file_log(program, repo.dir(), "a.txt");
@@ -402,7 +430,7 @@ TEST_F(HistRepo, ShowSignatureSettingIsKeptOut) {
   signed_repo.git({"config", "log.showSignature", "true"});
   ASSERT_NE(signed_repo.git({"log", "-1", "--format=%H"}).find("Good signature"), std::string::npos)
       << "the stand-in gpg must be heard for this test to mean anything";
-  auto page = read_history(program_, signed_repo.dir(), 0, std::nullopt);
+  auto page = first_page(program_, signed_repo.dir(), std::nullopt);
   ASSERT_TRUE(page.ok()) << page.error().text();
   ASSERT_EQ(page->size(), 2u);
   EXPECT_EQ(page->front().oid, signed_repo.head());
@@ -411,23 +439,62 @@ TEST_F(HistRepo, ShowSignatureSettingIsKeptOut) {
   EXPECT_EQ(log->size(), 2u);
 }
 
-TEST(HistPages, PagesOfTwoThousandCoverTheHistory) {
+TEST(HistPages, PagesOfOneRunCoverTheHistoryAndARunStartedAgainGoesOnPastTheRowsShown) {
   ulvo_test::IsolatedGitEnv env;
   TestRepo repo;
   ulvo_test::generate_history(repo, {.commits = 4500, .merge_every = 7, .files = 20, .branches = 2, .tags = 3});
   git::GitProgram program{ulvo_test::test_git()};
+  const auto listed = git_lines(repo, {"log", "--topo-order", "--format=%H", "--exclude=refs/stash", "--all"});
+  auto run = started(program, repo.dir(), std::nullopt);
+  ASSERT_TRUE(run.ok()) << run.error().text();
   std::vector<std::string> all;
   std::vector<std::size_t> sizes;
-  for (std::size_t skip = 0;;) {
-    auto page = read_history(program, repo.dir(), skip, std::nullopt);
+  while (!(*run)->ended()) {
+    auto page = (*run)->next_page(kHistoryPageSize);
     ASSERT_TRUE(page.ok()) << page.error().text();
     sizes.push_back(page->size());
     for (auto& e : *page) all.push_back(e.oid);
-    skip += page->size();
-    if (page->size() < kHistoryPageSize) break;
   }
-  EXPECT_EQ(sizes.front(), 2000u);
-  EXPECT_EQ(all, git_lines(repo, {"log", "--topo-order", "--format=%H", "--exclude=refs/stash", "--all"}));
+  ASSERT_GT(listed.size(), 4000u);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{2000, 2000, listed.size() - 4000}));
+  EXPECT_EQ(all, listed);
+
+  auto again = started(program, repo.dir(), std::nullopt);
+  ASSERT_TRUE(again.ok());
+  ASSERT_TRUE((*again)->pass(2500).ok());
+  auto rest = (*again)->next_page(kHistoryPageSize);
+  ASSERT_TRUE(rest.ok()) << rest.error().text();
+  EXPECT_EQ(oids_of(*rest), std::vector<std::string>(listed.begin() + 2500, listed.end()));
+}
+
+TEST(HistPages, AStoppedRunEndsThePageBeingReadAndAFailedRunReadsAsGitsError) {
+  ulvo_test::IsolatedGitEnv env;
+  TestRepo repo;
+  repo.commit_file("a.txt", "1\n", "one");
+  ulvo_test::TempDir dir;
+  // A git that prints one record and then waits, as git does over a long search.
+  git::GitProgram slow{dir / "git"};
+  ulvo_test::write_fake_git(slow.path, "printf 'a\\0\\0c\\0001\\0s\\0\\0\\0'; sleep 60");
+  auto run = started(slow, dir.path(), std::nullopt);
+  ASSERT_TRUE(run.ok()) << run.error().text();
+  ASSERT_EQ((*run)->next_page(1)->size(), 1u);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    (*run)->stop();
+  });
+  const auto asked = std::chrono::steady_clock::now();
+  auto stopped = (*run)->next_page(1);
+  stopper.join();
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().kind(), ErrorKind::Interrupted);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+
+  auto missing = first_page(git::GitProgram{ulvo_test::test_git()}, repo.dir() / "no-such-folder", std::nullopt);
+  EXPECT_FALSE(missing.ok());
+  auto outside = first_page(git::GitProgram{ulvo_test::test_git()}, dir.path(), std::nullopt);
+  ASSERT_FALSE(outside.ok());
+  EXPECT_TRUE(outside.error().text().starts_with("git log (exit status: 128):\nfatal: not a git repository"))
+      << outside.error().text();
 }
 
 TEST(HistSha256, ReadsSixtyFourDigitIds) {
@@ -436,12 +503,12 @@ TEST(HistSha256, ReadsSixtyFourDigitIds) {
   repo.commit_file("a", "1\n", "one");
   repo.git({"tag", "-a", "-m", "t", "t1"});
   git::GitProgram program{ulvo_test::test_git()};
-  auto page = read_history(program, repo.dir(), 0, std::nullopt);
+  auto page = first_page(program, repo.dir(), std::nullopt);
   ASSERT_TRUE(page.ok()) << page.error().text();
   ASSERT_EQ(page->size(), 1u);
   EXPECT_EQ(page->front().oid.size(), 64u);
   EXPECT_EQ(page->front().oid, repo.head());
-  auto found = read_history(program, repo.dir(), 0, HistoryQuery{repo.head().substr(0, 10), FindMode::Hash});
+  auto found = first_page(program, repo.dir(), HistoryQuery{repo.head().substr(0, 10), FindMode::Hash});
   ASSERT_TRUE(found.ok());
   EXPECT_EQ(oids_of(*found), std::vector<std::string>{repo.head()});
   auto refs = read_refs(program, repo.dir());

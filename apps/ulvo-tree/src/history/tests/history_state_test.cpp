@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
@@ -29,6 +31,7 @@ namespace text = ulvo_components::forms::text;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 std::vector<std::string> hashes(const OpenRepo& repo) {
@@ -45,13 +48,11 @@ struct Runs {
     for (const auto& run : all) n += run.starts_with(command) ? 1 : 0;
     return n;
   }
-  // The page start of each log run.
-  std::vector<std::string> skips() const {
+  // The log runs: a read from the top starts one, and later pages come from it.
+  std::vector<std::string> logs() const {
     std::vector<std::string> out;
     for (const auto& run : all) {
-      if (run.find(" log ") == std::string::npos) continue;
-      const auto at = run.find("--skip=");
-      out.push_back(at == std::string::npos ? "none" : run.substr(at + 7, run.find(' ', at) - at - 7));
+      if (run.find(" log ") != std::string::npos) out.push_back(run);
     }
     return out;
   }
@@ -84,7 +85,7 @@ class HistoryState : public ::testing::Test {
   Workspace ws;
 };
 
-TEST_F(HistoryState, PagesOf2000AreAppendedUntilAShortPageAndThenNoGitRuns) {
+TEST_F(HistoryState, PagesOf2000AreAppendedFromOneLogRunUntilAShortPageAndThenNoGitRuns) {
   ulvo_test::TestRepo repo;
   ulvo_test::generate_history(repo, {.commits = 4500, .merge_every = 10, .files = 50, .branches = 3, .tags = 2});
   open(repo);
@@ -93,16 +94,18 @@ TEST_F(HistoryState, PagesOf2000AreAppendedUntilAShortPageAndThenNoGitRuns) {
 
   show_history();
   Runs first(ws);
-  EXPECT_THAT(first.skips(), ElementsAre("0"));
+  ASSERT_THAT(first.logs(), SizeIs(1));
+  EXPECT_THAT(first.logs()[0], Not(HasSubstr("--skip")));
   EXPECT_EQ(first.count("show-ref"), 1u);
   EXPECT_EQ(ws.current().commit_items.size(), 2000u);
   EXPECT_FALSE(ws.current().history_exhausted);
-  more();
-  EXPECT_THAT(Runs(ws).skips(), ElementsAre("2000"));
-  EXPECT_EQ(ws.current().commit_items.size(), 4000u);
-  more();
-  EXPECT_THAT(Runs(ws).skips(), ElementsAre("4000"));
-  EXPECT_EQ(ws.current().commit_items.size(), 4500u);
+  for (std::size_t shown : {4000u, 4500u}) {
+    more();
+    const Runs page(ws);
+    EXPECT_THAT(page.logs(), IsEmpty());
+    EXPECT_EQ(page.count("show-ref"), 1u);
+    EXPECT_EQ(ws.current().commit_items.size(), shown);
+  }
   EXPECT_TRUE(ws.current().history_exhausted);
   more();
   EXPECT_THAT(ws.runs(""), IsEmpty());
@@ -145,7 +148,8 @@ TEST_F(HistoryState, LoadMoreWhileAPageLoadsAsksNothingAndAResetDiscardsTheLoadM
     load_history(state, *state.current, false, cx);  // refused: a page is loading
     load_history(state, *state.current, true, cx);   // never refused
   });
-  EXPECT_THAT(Runs(ws).skips(), ::testing::UnorderedElementsAre("2000", "0"));
+  // The reset stopped the run the load-more page read from, and started its own.
+  EXPECT_THAT(Runs(ws).logs(), SizeIs(1));
   EXPECT_EQ(ws.current().commit_items.size(), 2000u);
   EXPECT_FALSE(ws.current().history_loading);
   EXPECT_EQ(ws.current().graph_layout.graph().size(), 2000u);
@@ -160,7 +164,7 @@ TEST_F(HistoryState, ALaterPageReadAfterTheRefsMovedIsDroppedAndTheHistoryReadFr
   const std::string newer = repo.commit_file("new.txt", "new\n", "made elsewhere");
   ws.forget_runs();
   more();
-  EXPECT_THAT(Runs(ws).skips(), ElementsAre("2000", "0"));
+  EXPECT_THAT(Runs(ws).logs(), SizeIs(1));  // the one from the top
   const auto& shown = ws.current();
   EXPECT_EQ(shown.commit_items.size(), 2000u);
   EXPECT_EQ(shown.commit_items[0].hash.view(), newer);
@@ -181,10 +185,10 @@ TEST_F(HistoryState, RefsMovedByAnotherProgramAreReadAgainAtTheNextStateRead) {
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); });
   const Runs unchanged(ws);
   EXPECT_EQ(unchanged.count("show-ref"), 1u);
-  EXPECT_THAT(unchanged.skips(), IsEmpty());
+  EXPECT_THAT(unchanged.logs(), IsEmpty());
   const std::string second = repo.commit_file("b.txt", "b\n", "second");
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); });
-  EXPECT_THAT(Runs(ws).skips(), ElementsAre("0"));
+  EXPECT_THAT(Runs(ws).logs(), SizeIs(1));
   ASSERT_EQ(ws.current().commit_items.size(), 2u);
   EXPECT_EQ(ws.current().commit_items[0].hash.view(), second);
 }
@@ -204,7 +208,7 @@ TEST_F(HistoryState, ARefCheckAskedWhileAPageLoadsRunsOnceItArrives) {
   // The page's listing, then the check's.
   const Runs ran(ws);
   EXPECT_EQ(ran.count("show-ref"), 2u);
-  EXPECT_THAT(ran.skips(), SizeIs(1));
+  EXPECT_THAT(ran.logs(), SizeIs(1));
 }
 
 TEST_F(HistoryState, SearchesByEachModeShowTheMatchesWithoutLanesAndAnEmptyTextBringsThemBack) {
@@ -249,6 +253,83 @@ TEST_F(HistoryState, SearchesByEachModeShowTheMatchesWithoutLanesAndAnEmptyTextB
   EXPECT_FALSE(ws.current().search);
   EXPECT_EQ(ws.current().commit_items.size(), 3u);
   EXPECT_EQ(ws.current().graph_layout.graph().size(), 3u);
+}
+
+// Pages of two make every page boundary show: the plain history of ten commits, then a
+// "Changed text" search among them, every second of which adds the text; each read to its end
+// (the list in the window asks for page after page) from one log run.
+TEST_F(HistoryState, ShortPagesReadToTheEndFromOneRunRepeatNoCommitAndMissNone) {
+  ulvo_test::TestRepo repo;
+  std::vector<std::string> made, needles;
+  std::string stack;
+  for (int i = 1; i <= 10; ++i) {
+    const bool needle = i % 2 == 0;
+    if (needle) stack += "needle\n";
+    made.push_back(repo.commit_file(needle ? "needles.txt" : fmt::format("hay{}.txt", i), needle ? stack : "hay\n",
+                                    fmt::format("c{}", i)));
+    if (needle) needles.insert(needles.begin(), made.back());
+  }
+  open(repo);
+  ws.act([](Ruvo& state, TreeContext&) { state.history_page = 2; });
+  struct Case {
+    std::string typed;
+    std::vector<std::string> found;
+    std::size_t pages;  // the last one short, or empty after a full one
+  };
+  const std::vector<Case> cases{{"", std::vector<std::string>(made.rbegin(), made.rend()), 6}, {"needle", needles, 3}};
+  for (const auto& c : cases) {
+    if (c.typed.empty()) {
+      show_history();
+    } else {
+      search(c.typed, hist::FindMode::Content);
+    }
+    while (!ws.current().history_exhausted) more();
+    EXPECT_EQ(hashes(ws.current()), c.found) << c.typed;
+    const Runs read(ws);
+    EXPECT_EQ(read.count("show-ref"), c.pages) << c.typed;
+    ASSERT_THAT(read.logs(), SizeIs(1)) << c.typed;
+    EXPECT_THAT(read.logs()[0], Not(HasSubstr("--skip"))) << c.typed;
+  }
+}
+
+// A run waits between pages for as long as the list may ask for more; a new query and closing
+// the repository end it.
+TEST_F(HistoryState, TheRunBetweenPagesEndsWithANewQueryAndWithTheRepository) {
+  ulvo_test::TestRepo repo;
+  ulvo_test::generate_history(repo, {.commits = 6000, .merge_every = 10, .files = 50, .branches = 0, .tags = 0});
+  open(repo);
+  show_history();
+  for (bool close : {false, true}) {
+    ASSERT_TRUE(ws.current().history_run.get()) << close;
+    const pid_t group = ws.current().history_run.get()->group();
+    EXPECT_TRUE(group_alive(group)) << close;
+    if (close) {
+      ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, *state.current, cx); });
+    } else {
+      search("ada", hist::FindMode::Author);  // every commit: the new run waits too
+    }
+    EXPECT_TRUE(ws.wait_until([&] { return !group_alive(group); })) << close;
+  }
+}
+
+// With History chosen the first page is read as soon as the repository is found, beside its
+// first status read rather than after it.
+TEST_F(HistoryState, WithHistoryChosenTheFirstPageIsReadBesideTheFirstStatusRead) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open();
+  show_history();
+  ws.slow("status", 1);
+  ulvo_test::LogCapture logs;
+  ws.open_path(repo.dir());
+  std::vector<std::string> order;
+  for (const auto& message : logs.messages()) {
+    if (message.starts_with("tree: history shows ") || message.starts_with("tree: status of ")) {
+      order.push_back(message);
+    }
+  }
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_THAT(order[0], HasSubstr("history shows 1 commits"));
 }
 
 TEST_F(HistoryState, AFailedReadKeepsTheRowsAndAnUnchangedRefCheckReadsAgain) {
