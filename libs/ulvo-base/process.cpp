@@ -148,15 +148,16 @@ RunStop::~RunStop() {
 
 void RunStop::stop() {
   if (stopped_.exchange(true)) return;
-  {
-    // At once, on the caller's thread: a quit may end this process before the run's own thread
-    // wakes up to the notice below.
-    std::lock_guard lock(lock_);
-    if (running_ > 0) (void)::kill(-running_, SIGTERM);
+  // The notice goes first: the child's end that the signal below brings is then never seen
+  // before the stop, and the run answers that it was stopped.
+  if (wake_ >= 0) {
+    const std::uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof(one));
   }
-  if (wake_ < 0) return;
-  const std::uint64_t one = 1;
-  (void)!::write(wake_, &one, sizeof(one));
+  // At once, on the caller's thread: a quit may end this process before the run's own thread
+  // wakes up to the notice.
+  std::lock_guard lock(lock_);
+  if (running_ > 0) (void)::kill(-running_, SIGTERM);
 }
 
 pid_t RunStop::running() const {
@@ -465,12 +466,14 @@ Result<Output> run(Command command, std::optional<std::string> input,
   while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0 || (stop && !ended)) {
     pollfd fds[5];
     int n = 0;
+    // The stop's notice is looked at before the child's end, which the stop's signal may have
+    // brought in the same wake-up.
+    if (stop_fd >= 0 && !stop_seen) fds[n++] = {stop_fd, POLLIN, 0};
+    if (stop && !stop_seen && stop_fd < 0 && stop->stopped()) see_stop();
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
     if (end_fd >= 0) fds[n++] = {end_fd, POLLIN, 0};
-    if (stop_fd >= 0 && !stop_seen) fds[n++] = {stop_fd, POLLIN, 0};
-    if (stop && !stop_seen && stop_fd < 0 && stop->stopped()) see_stop();
     auto now = std::chrono::steady_clock::now();
     if (limit && now >= deadline) {
       failure = Error(ErrorKind::TimedOut, fmt::format("{} did not answer within {} ms", command.program, limit->count()));
