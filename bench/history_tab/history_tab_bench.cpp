@@ -8,17 +8,16 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "bench/frames_shown.h"
 #include "components/src/assets.h"
 #include "components/src/forms/text.h"
 #include "components/src/init.h"
-#include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
@@ -34,19 +33,6 @@ namespace tree = ulvo_tree::tree;
 using Clock = std::chrono::steady_clock;
 
 using ulvo_test::ms_since;
-
-// Hears the line the window logs when a frame has been shown, and times the frame from the start
-// that `began` holds; the other log lines are not asked for.
-struct FramesShown : ulvo_base::log::Logger {
-  bool enabled(ulvo_base::log::Level level, std::string_view target) const override {
-    return level == ulvo_base::log::Level::Debug && target == "ulvo_gui::window";
-  }
-  void write(const ulvo_base::log::Record& record) override {
-    if (record.message.starts_with("window: frame ")) frames.push_back(ms_since(began));
-  }
-  Clock::time_point began;
-  std::vector<double> frames;
-};
 
 }  // namespace
 
@@ -116,18 +102,9 @@ int main() {
   const float step = static_cast<float>(loaded()) * 32.0f / 400.0f;
   for (int i = 0; i < 20; ++i) input.wheel(middle, {0, step});
   input.wheel(middle, {0, -1e9f});
-  auto shown = std::make_shared<FramesShown>();
-  const auto before = ulvo_base::log::swap_logger(shown);
-  auto frame_start = harness.window().on_frame_start([&](ulvo_gui::Window&) { shown->began = Clock::now(); });
-  for (int i = 0; i < 400; ++i) input.wheel(middle, {0, step});
-  frame_start.reset();
-  ulvo_base::log::swap_logger(before);
-  std::vector<double> frames = shown->frames;
-  std::sort(frames.begin(), frames.end());
-  const double p99 = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
-  std::printf("History tab over %zu loaded commits, scrolling (%zu frames): median frame %.3f ms, 99th percentile "
-              "%.3f ms, slowest %.3f ms (goal: median < 4 ms, every frame < 16 ms)\n",
-              loaded(), frames.size(), ulvo_test::median(frames), p99, frames.back());
+  ulvo_bench::print_frames(
+      ("History tab over " + std::to_string(loaded()) + " loaded commits, scrolling").c_str(),
+      ulvo_bench::wheel_frames(harness, middle, step, 400), "median < 4 ms, every frame < 16 ms");
 
   // A message search: the query set, `apply_search`, the background read, the first page drawn.
   for (const char* query : {"side work 99999", "merge side"}) {
