@@ -55,9 +55,13 @@ std::string folder_discard_message(const std::string& path, const recover::Clean
                                   const ulvo_gui::App& app) {
   const std::size_t shown = std::min(listed.files.size(), kDiscardNamesShown);
   std::string names;
-  for (std::size_t i = 0; i < shown; ++i) names += (i == 0 ? "" : "\n") + ulvo_base::utf8_lossy(listed.files[i]);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) names.push_back('\n');
+    names.append(ulvo_base::utf8_lossy(listed.files[i]));
+  }
   if (listed.files.size() > shown) {
-    names += "\n" + tr(app, "tree.discard.more", {{"n", std::to_string(listed.files.size() - shown)}});
+    names.push_back('\n');
+    names.append(tr(app, "tree.discard.more", {{"n", std::to_string(listed.files.size() - shown)}}));
   }
   return tr_count(app, "tree.discard.folder", listed.files.size(),
                   {{"path", path}, {"n", std::to_string(listed.files.size())}, {"names", names}});
