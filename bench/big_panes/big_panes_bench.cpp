@@ -15,12 +15,10 @@
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/frames_shown.h"
-#include "components/src/assets.h"
-#include "components/src/init.h"
+#include "bench/tree_window.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
-#include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 
@@ -68,26 +66,13 @@ int main() {
     return 1;
   }
 
-  ulvo_gui::testing::WindowHarness harness;
-  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    return 1;
-  }
-  ulvo_ui::testing::ShellFixture::install_globals(harness.app());
-  auto [launch_sender, launch_paths] = ulvo_base::unbounded_channel<std::string>();
-  ulvo_ui::opening::set_asked(harness.app(), std::move(launch_paths));
-  std::optional<tree::MainWindow> main;
-  harness.open(
-      [&](ulvo_gui::Window& window, ulvo_gui::App& app) {
-        main = tree::build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
-        return ulvo_gui::AnyView(main->root);
-      },
-      {1400, 900});
+  ulvo_bench::TreeWindow bench;
+  if (!bench.open({1400, 900}, ulvo_bench::TreeWindow::whole)) return 1;
+  auto& harness = bench.harness;
+  auto& main = bench.main;
   ulvo_gui::App& app = harness.app();
   auto act = [&](auto fn) {
-    main->tree.update(app, [&](tree::Ruvo& state, tree::TreeContext& cx) { fn(state, cx); });
-    harness.run_until_idle();
+    bench.act(fn);
     (void)harness.render();
   };
   act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });

@@ -17,13 +17,11 @@
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
-#include "components/src/assets.h"
-#include "components/src/init.h"
+#include "bench/tree_window.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
-#include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/timing.h"
@@ -68,22 +66,15 @@ int main() {
   for (int i = 0; i < kChanged; ++i) repo.write(file_name(i), fmt::format("line {}\nchanged\n", i));
   for (int i = 0; i < kUntracked; ++i) repo.write(fmt::format("new/part{}/loose{:05}.txt", i / 500, i), "new\n");
 
-  ulvo_gui::testing::WindowHarness harness;
-  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    return 1;
-  }
-  ulvo_ui::testing::ShellFixture::install_globals(harness.app());
-  auto [sender, receiver] = ulvo_base::unbounded_channel<std::string>();
-  ulvo_ui::opening::set_asked(harness.app(), std::move(receiver));
-
-  std::optional<tree::MainWindow> main;
   ulvo_gui::Entity<TabView> view;
-  auto& window = harness.open([&](ulvo_gui::Window& window, ulvo_gui::App& app) {
-    main = tree::build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
-    return ulvo_gui::AnyView(view = app.new_entity<TabView>(TabView{main->tree}));
-  }, {1000, 800});
+  ulvo_bench::TreeWindow bench;
+  if (!bench.open({1000, 800}, [&](tree::MainWindow& opened, ulvo_gui::App& app) {
+        return ulvo_gui::AnyView(view = app.new_entity<TabView>(TabView{opened.tree}));
+      }))
+    return 1;
+  auto& harness = bench.harness;
+  auto& main = bench.main;
+  auto& window = bench.window();
   ulvo_gui::testing::SimulatedInput input(harness);
   main->tree.update(harness.app(), [&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
   harness.run_until_idle();

@@ -14,12 +14,10 @@
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/figures.h"
-#include "components/src/assets.h"
-#include "components/src/init.h"
+#include "bench/tree_window.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
-#include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/timing.h"
@@ -45,27 +43,12 @@ int main() {
   for (int i = 0; i < 5000; ++i) creates += "create refs/tags/here-" + std::to_string(i) + " " + head + "\n";
   repo.git({"update-ref", "--stdin"}, creates);
 
-  ulvo_gui::testing::WindowHarness harness;
-  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    return 1;
-  }
-  ulvo_ui::testing::ShellFixture::install_globals(harness.app());
-  auto [launch_sender, launch_paths] = ulvo_base::unbounded_channel<std::string>();
-  ulvo_ui::opening::set_asked(harness.app(), std::move(launch_paths));
-  std::optional<tree::MainWindow> main;
-  harness.open(
-      [&](ulvo_gui::Window& window, ulvo_gui::App& app) {
-        main = tree::build_main_window(ulvo_platform::apps::App::UlvoTree, window, app);
-        return ulvo_gui::AnyView(main->tree.read(app).changes);
-      },
-      {420, 1000});
+  ulvo_bench::TreeWindow bench;
+  if (!bench.open({420, 1000}, [](tree::MainWindow& opened, ulvo_gui::App& app) { return ulvo_gui::AnyView(opened.tree.read(app).changes); })) return 1;
+  auto& harness = bench.harness;
+  auto& main = bench.main;
   ulvo_gui::App& app = harness.app();
-  auto act = [&](auto fn) {
-    main->tree.update(app, [&](tree::Ruvo& state, tree::TreeContext& cx) { fn(state, cx); });
-    harness.run_until_idle();
-  };
+  auto act = [&](auto fn) { bench.act(fn); };
   act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
   (void)harness.render();
   ulvo_bench::reset_peak_memory();
