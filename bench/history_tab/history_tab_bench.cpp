@@ -41,7 +41,10 @@ int main() {
   ulvo_test::generate_history(repo, {.commits = 100000, .merge_every = 10, .files = 200, .branches = 8, .tags = 50});
 
   ulvo_bench::TreeWindow bench;
-  if (!bench.open({420, 1000}, [](tree::MainWindow& opened, ulvo_gui::App& app) { return ulvo_gui::AnyView(opened.tree.read(app).changes); })) return 1;
+  if (!bench.open({420, 1000}, [](tree::MainWindow& opened, ulvo_gui::App& app) {
+        return ulvo_gui::AnyView(opened.tree.read(app).changes);
+      }))
+    return 1;
   auto& harness = bench.harness;
   auto& main = bench.main;
   ulvo_gui::App& app = harness.app();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/figures.h"
@@ -39,15 +41,16 @@ int main() {
   ulvo_test::generate_history(repo, {.commits = 2000, .merge_every = 10, .files = 50, .branches = 1000, .tags = 5000});
   const std::string head = repo.git_line({"rev-parse", "main"});
   std::string creates;
-  for (int i = 0; i < 9000; ++i) creates += "create refs/heads/here-" + std::to_string(i) + " " + head + "\n";
-  for (int i = 0; i < 5000; ++i) creates += "create refs/tags/here-" + std::to_string(i) + " " + head + "\n";
+  for (int i = 0; i < 9000; ++i) creates += fmt::format("create refs/heads/here-{} {}\n", i, head);
+  for (int i = 0; i < 5000; ++i) creates += fmt::format("create refs/tags/here-{} {}\n", i, head);
   repo.git({"update-ref", "--stdin"}, creates);
 
   ulvo_bench::TreeWindow bench;
-  if (!bench.open({420, 1000}, [](tree::MainWindow& opened, ulvo_gui::App& app) { return ulvo_gui::AnyView(opened.tree.read(app).changes); })) return 1;
+  if (!bench.open({420, 1000}, [](tree::MainWindow& opened, ulvo_gui::App& app) {
+        return ulvo_gui::AnyView(opened.tree.read(app).changes);
+      }))
+    return 1;
   auto& harness = bench.harness;
-  auto& main = bench.main;
-  ulvo_gui::App& app = harness.app();
   auto act = [&](auto fn) { bench.act(fn); };
   act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, repo.dir(), cx); });
   (void)harness.render();
