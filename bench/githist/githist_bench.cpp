@@ -99,11 +99,17 @@ int main(int argc, char** argv) {
   const std::string format = "--format=%x1e%H%x00%P%x00%an%x00%at%x00%s%x00%D";
 
   std::printf("githist: 50,000 commits with merges, 5,000 tags\n");
-  report("history, first page", [&] { must(hist::read_history(program, folder, 0, std::nullopt).ok(), "page"); },
+  // A page of the plain History, read from a run of its own after `before` records.
+  auto page_after = [&](std::size_t before) {
+    hist::HistoryRun run(std::nullopt);
+    must(run.start(program, folder).ok(), "the history run");
+    if (before > 0) must(run.pass(before).ok(), "the records before the page");
+    must(run.next_page(hist::kHistoryPageSize).ok(), "page");
+  };
+  report("history, first page", [&] { page_after(0); },
          plain({"-c", "log.showSignature=false", "log", "--topo-order", format, "--max-count=2000", "--skip=0",
                         "--exclude=refs/stash", "--all"}));
-  report("history, page at 40,000",
-         [&] { must(hist::read_history(program, folder, 40000, std::nullopt).ok(), "deep page"); },
+  report("history, page at 40,000", [&] { page_after(40000); },
          plain({"-c", "log.showSignature=false", "log", "--topo-order", format, "--max-count=2000",
                         "--skip=40000", "--exclude=refs/stash", "--all"}));
   const std::vector<std::string> refs_args{"for-each-ref",
