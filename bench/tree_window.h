@@ -1,22 +1,19 @@
 #pragma once
-// The test harness set up as the benchmarks that draw real views need it: the component library
-// started on its app; for the Git client's own window also the shell's globals, no launch paths,
-// and the main window built at the first frame, with `act` to change its workspace.
+// The Git client's main window on the test harness, as the benchmarks that drive it need it: the
+// component library started, the shell's globals, no launch paths, the main window built at the
+// first frame, and `act` to change its workspace.
 //
 //   ulvo_bench::TreeWindow bench;
 //   if (!bench.open({1200, 900}, ulvo_bench::TreeWindow::whole)) return 1;
 //   bench.act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, dir, cx); });
 
-#include <cstdio>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "apps/ulvo-tree/src/workspace/tree.h"
-#include "components/src/assets.h"
-#include "components/src/init.h"
+#include "bench/harness.h"
 #include "libs/ulvo-base/channel.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
@@ -24,17 +21,6 @@
 #include "libs/ulvo-ui/tests/shell_fixture.h"
 
 namespace ulvo_bench {
-
-// Starts the component library on the harness's app; false, with the reason printed, when it
-// did not start.
-inline bool start_components(ulvo_gui::testing::WindowHarness& harness) {
-  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    return false;
-  }
-  return true;
-}
 
 class TreeWindow {
  public:

@@ -15,9 +15,8 @@
 #include "apps/ulvo-tree/src/file_view/look_state.h"
 #include "apps/ulvo-tree/src/git/blame.h"
 #include "apps/ulvo-tree/src/git/git.h"
-#include "components/src/assets.h"
+#include "bench/harness.h"
 #include "components/src/git/blame.h"
-#include "components/src/init.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
@@ -100,11 +99,7 @@ int main() {
   });
 
   ulvo_gui::testing::WindowHarness harness;
-  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    return 1;
-  }
+  if (!ulvo_bench::start_components(harness)) return 1;
   ulvo_gui::Entity<Body> body;
   auto& window = harness.open([&](ulvo_gui::Window&, ulvo_gui::App& app) {
     return ulvo_gui::AnyView(body = app.new_entity<Body>(Body{}));

@@ -11,8 +11,7 @@
 
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
-#include "components/src/assets.h"
-#include "components/src/init.h"
+#include "bench/harness.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
@@ -92,11 +91,7 @@ int main() {
   for (const auto& block : *text->blocks) hunks += std::holds_alternative<ulvo_components::git::diff::DiffHunk>(block);
 
   ulvo_gui::testing::WindowHarness harness;
-  ulvo_gui::set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    return 1;
-  }
+  if (!ulvo_bench::start_components(harness)) return 1;
   ulvo_gui::Entity<Body> body;
   auto& window = harness.open([&](ulvo_gui::Window&, ulvo_gui::App& app) {
     return ulvo_gui::AnyView(body = app.new_entity<Body>(Body{}));

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/harness.h"
 #include "components/src/git/commits.h"
 #include "components/src/git/tests/history_rows.h"
-#include "components/src/init.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
@@ -73,11 +73,7 @@ int main() {
               entries.size(), pages, owner.rows.width(), pages, last_page_ms);
 
   testing::WindowHarness harness;
-  set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    return 1;
-  }
+  if (!ulvo_bench::start_components(harness)) return 1;
   Entity<Owner> view;
   harness.open([&](Window&, App& app) { return AnyView(view = app.new_entity<Owner>(std::move(owner))); },
                               {1000, 1000});

@@ -17,9 +17,9 @@
 #include <QImage>
 #include <QString>
 
+#include "bench/harness.h"
 #include "components/src/feedback/toast.h"
 #include "components/src/feedback/viewport.h"
-#include "components/src/init.h"
 #include "components/src/typography/fit.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
@@ -50,11 +50,7 @@ std::string long_line(std::size_t bytes, std::uint32_t seed) {
 }
 
 void start_library(testing::WindowHarness& harness) {
-  set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    std::exit(1);
-  }
+  if (!ulvo_bench::start_components(harness)) std::exit(1);
 }
 
 // The median time of `show` followed by the frames it asks for and a render. With

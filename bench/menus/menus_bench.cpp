@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "bench/harness.h"
 #include "components/src/forms/options.h"
-#include "components/src/init.h"
 #include "components/src/menus/menu.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/app.h"
@@ -85,11 +85,7 @@ double time_frames(int frames, F&& frame) {
 }
 
 void start_library(testing::WindowHarness& harness) {
-  set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    std::exit(1);
-  }
+  if (!ulvo_bench::start_components(harness)) std::exit(1);
 }
 
 void measure_menu() {

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "components/src/init.h"
+#include "bench/harness.h"
 #include "components/src/navigation/kinds.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
@@ -111,11 +111,7 @@ void frames(testing::WindowHarness& harness) {
 
 int main() {
   testing::WindowHarness harness;
-  set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    return 1;
-  }
+  if (!ulvo_bench::start_components(harness)) return 1;
   for (std::size_t count : {150, 1'500, 15'000}) rank(harness.app(), count);
   frames(harness);
   return 0;

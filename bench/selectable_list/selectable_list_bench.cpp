@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "components/src/init.h"
+#include "bench/harness.h"
 #include "components/src/lists/select.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
@@ -55,11 +55,7 @@ double time_frames(int frames, F&& frame) {
 
 void measure(std::size_t rows, int frames) {
   testing::WindowHarness harness;
-  set_asset_source(harness.app(), std::make_shared<ulvo_components::Assets>());
-  if (auto status = ulvo_components::components_init(harness.app()); !status.ok()) {
-    std::fprintf(stderr, "the component library did not start: %s\n", status.error().chain().c_str());
-    std::exit(1);
-  }
+  if (!ulvo_bench::start_components(harness)) std::exit(1);
   Owner initial;
   for (std::size_t i = 0; i < rows; ++i) {
     initial.keys.push_back(fmt::format("refs/heads/topic-{}", i));
