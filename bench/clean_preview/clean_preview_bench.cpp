@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -38,11 +40,11 @@ int main() {
   ulvo_test::TestRepo repo;
   repo.commit_file("a.txt", "a\n", "first");
   for (int folder = 0; folder < 1000; ++folder) {
-    const auto dir = repo.dir() / ("pkg" + std::to_string(folder));
+    const auto dir = repo.dir() / fmt::format("pkg{}", folder);
     std::filesystem::create_directories(dir);
-    for (int file = 0; file < 100; ++file) std::ofstream(dir / ("f" + std::to_string(file) + ".js")) << "x\n";
+    for (int file = 0; file < 100; ++file) std::ofstream(dir / fmt::format("f{}.js", file)) << "x\n";
   }
-  for (int file = 0; file < 2000; ++file) std::ofstream(repo.dir() / ("top" + std::to_string(file) + ".txt")) << "x\n";
+  for (int file = 0; file < 2000; ++file) std::ofstream(repo.dir() / fmt::format("top{}.txt", file)) << "x\n";
 
   ulvo_bench::TreeWindow bench;
   if (!bench.open({1200, 900}, ulvo_bench::TreeWindow::whole)) return 1;
