@@ -326,19 +326,36 @@ TEST(ProgramSettings, AnUnreadableGitSettingLeavesTheGitThatComesWithTheProgram)
   }
 }
 
+// The program on `display` (no window manager), holding its window until it is killed, once it
+// printed its ready line; nothing, with the failure recorded, when it did not get there.
+std::optional<ulvo_base::Child> start_on_display(const ulvo_test::VirtualDisplay& display, Machine& machine) {
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "hold"}});
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  if (!child) {
+    ADD_FAILURE() << child.error().chain();
+    return std::nullopt;
+  }
+  const std::string ready = ulvo_test::read_first_line(child->stdout_fd(), kStartLimit);
+  if (ready != "ready UlvoTree\n") {
+    ADD_FAILURE() << "the program printed \"" << ready << "\" instead of its ready line: " << machine.log();
+    (void)child->signal(SIGKILL);
+    (void)child->wait();
+    return std::nullopt;
+  }
+  return std::move(child).value();
+}
+
 // A plain X server, as a desktop without a compositing manager is: the window is exactly the size
 // the program gives it, with no transparent margin around its panel to show black, and drawn
 // through the raster paint engine.
 TEST(ProgramWindow, WithoutACompositorTheWindowIsItsOwnSizeWithNothingBlackAtItsEdges) {
   ulvo_test::VirtualDisplay display;
   Machine machine;
-  machine.env.set("QT_QPA_PLATFORM", "xcb");
-  machine.env.set("DISPLAY", display.name());
-  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "hold"}});
-  command.err = ulvo_base::Stdio::Null;
-  auto child = ulvo_base::spawn(command);
-  ASSERT_TRUE(child) << child.error().chain();
-  ASSERT_EQ(ulvo_test::read_first_line(child->stdout_fd(), kStartLimit), "ready UlvoTree\n") << machine.log();
+  auto child = start_on_display(display, machine);
+  ASSERT_TRUE(child);
 
   std::vector<ulvo_test::VirtualDisplay::Shown> shown;
   for (const auto& window : display.windows())
@@ -384,13 +401,8 @@ void xdotool(const ulvo_test::VirtualDisplay& display, std::vector<std::string> 
 TEST(ProgramSettingsWindow, ClosingItByItsCloseButtonLeavesTheMainWindowStandingAndAnswering) {
   ulvo_test::VirtualDisplay display;
   Machine machine;
-  machine.env.set("QT_QPA_PLATFORM", "xcb");
-  machine.env.set("DISPLAY", display.name());
-  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "hold"}});
-  command.err = ulvo_base::Stdio::Null;
-  auto child = ulvo_base::spawn(command);
-  ASSERT_TRUE(child) << child.error().chain();
-  ASSERT_EQ(ulvo_test::read_first_line(child->stdout_fd(), kStartLimit), "ready UlvoTree\n") << machine.log();
+  auto child = start_on_display(display, machine);
+  ASSERT_TRUE(child);
   ASSERT_EQ(program_windows(display).size(), 1u);
   const auto main_window = program_windows(display).front();
 
@@ -428,15 +440,10 @@ TEST(ProgramSettingsWindow, ClosingItByItsCloseButtonLeavesTheMainWindowStanding
 TEST(ProgramWindowPlace, AMaximiseThatNothingGrantsIsNotSavedAsMaximised) {
   ulvo_test::VirtualDisplay display;
   Machine machine;
-  machine.env.set("QT_QPA_PLATFORM", "xcb");
-  machine.env.set("DISPLAY", display.name());
   const fs::path settings = machine.app_folder() / "settings.json";
   ulvo_test::write_file(settings, R"({"version": 1, "window": {"mode":"maximized","x":60,"y":40,"width":700,"height":500}})");
-  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "hold"}});
-  command.err = ulvo_base::Stdio::Null;
-  auto child = ulvo_base::spawn(command);
-  ASSERT_TRUE(child) << child.error().chain();
-  ASSERT_EQ(ulvo_test::read_first_line(child->stdout_fd(), kStartLimit), "ready UlvoTree\n") << machine.log();
+  auto child = start_on_display(display, machine);
+  ASSERT_TRUE(child);
   ASSERT_EQ(program_windows(display).size(), 1u);
   const auto window = program_windows(display).front();
   EXPECT_EQ(window.width, 700);
