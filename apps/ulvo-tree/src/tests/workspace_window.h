@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "apps/ulvo-tree/src/tests/git_run_log.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -59,14 +61,16 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
     ulvo_ui::commands::declare_office_actions();
     // Logs every run; a run whose command has a file under slow/ first says where it runs and
     // sleeps that many seconds, and one with a file under late/ sleeps after git has ended.
-    const std::string git = "'" + ulvo_test::test_git() + "'";
-    const std::string slow = "'" + (dir / "slow").string() + "/'\"$1\"";
-    const std::string late = "'" + (dir / "late").string() + "/'\"$1\"";
-    ulvo_test::write_fake_git(dir / "git" / "git",
-                              "echo \"$*\" >> '" + git_log.string() + "'\n"
-                              "if [ -e " + slow + " ]; then echo \"$1 in $(pwd)\" >&2; sleep \"$(cat " + slow + ")\"; fi\n"
-                              "if [ -e " + late + " ]; then " + git + " \"$@\"; ended=$?; sleep \"$(cat " + late + ")\"; exit $ended; fi\n"
-                              "exec " + git + " \"$@\"\n");
+    const std::string slow = fmt::format("'{}/'\"$1\"", (dir / "slow").string());
+    const std::string late = fmt::format("'{}/'\"$1\"", (dir / "late").string());
+    ulvo_test::write_fake_git(
+        dir / "git" / "git",
+        fmt::format("echo \"$*\" >> '{log}'\n"
+                    "if [ -e {slow} ]; then echo \"$1 in $(pwd)\" >&2; sleep \"$(cat {slow})\"; fi\n"
+                    "if [ -e {late} ]; then {git} \"$@\"; ended=$?; sleep \"$(cat {late})\"; exit $ended; fi\n"
+                    "exec {git} \"$@\"\n",
+                    fmt::arg("log", git_log.string()), fmt::arg("slow", slow), fmt::arg("late", late),
+                    fmt::arg("git", fmt::format("'{}'", ulvo_test::test_git()))));
     env.set("ULVO_GIT", (dir / "git" / "git").string());
   }
 
