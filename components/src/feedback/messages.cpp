@@ -97,7 +97,7 @@ ulvo_gui::AnyElement Banner::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                       .min_w(px(0))
                       .items_center()
                       .gap_x(rems(0.5f))
-                      .child(ulvo_gui::div().min_w(px(0)).child(ulvo_gui::text(message_)));
+                      .child(ulvo_gui::div().id(ulvo_gui::ElementId(id_, "message")).min_w(px(0)).child(ulvo_gui::text(message_)));
   if (action_) {
     text_row = std::move(text_row).child(buttons::button::Button(ulvo_gui::ElementId(id_, "action"), action_->label)
                                              .variant(ButtonVariant::Link)
@@ -105,9 +105,23 @@ ulvo_gui::AnyElement Banner::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                                              .on_click(calling(action_->on_press)));
   }
 
-  // With a second line the two texts stack, the message over the muted detail.
+  // With a second line the two texts stack, the message over the muted detail. An empty second
+  // line (a progress not known yet) keeps the banner as tall as with it: an unpainted message and
+  // the empty line give the room, and the message stands in its middle, level with the icon and
+  // the buttons.
   ulvo_gui::AnyElement texts(std::move(text_row));
-  if (detail_) {
+  if (detail_ && detail_->empty() && !action_) {
+    texts = ulvo_gui::AnyElement(
+        ulvo_gui::div()
+            .relative()
+            .flex()
+            .flex_col()
+            .flex_shrink()
+            .min_w(px(0))
+            .child(ulvo_gui::div().invisible().min_w(px(0)).child(ulvo_gui::text(message_)))
+            .child(ulvo_gui::div().min_w(px(0)).min_h(rems(1.0f * theme.text_scale)).child(ulvo_gui::text("")))
+            .child(ulvo_gui::div().absolute().inset(px(0)).flex().items_center().child(std::move(texts))));
+  } else if (detail_) {
     texts = ulvo_gui::AnyElement(ulvo_gui::div()
                                      .flex()
                                      .flex_col()

@@ -125,8 +125,11 @@ TEST(Messages, ABannerCarriesASecondLineAndButtons) {
   EXPECT_GT(detail.top(), progress.top());
   EXPECT_LE(detail.bottom(), progress.bottom());
   EXPECT_EQ(w.accessible_named("Fetching…")->properties.description, "Receiving objects:  42% (420/1000)");
-  // An empty progress line keeps the banner as tall as one with its line.
+  // An empty progress line keeps the banner as tall as one with its line, its message level with
+  // the button.
   EXPECT_FLOAT_EQ(w.bounds("starting").size.height, progress.size.height);
+  auto middle = [](ulvo_gui::Bounds b) { return b.top() + b.size.height / 2; };
+  EXPECT_NEAR(middle(w.bounds(ElementId(ElementId("starting"), "message"))), middle(w.bounds("stop-2")), 1.0f);
   EXPECT_GT(progress.size.height, w.bounds("plain").size.height);
   // The buttons follow the texts on the same row, in order, inside the banner.
   auto next = w.bounds("next");
