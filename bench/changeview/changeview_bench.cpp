@@ -11,6 +11,7 @@
 
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
+#include "bench/diff_body.h"
 #include "bench/harness.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
@@ -39,15 +40,6 @@ std::string source(bool changed) {
   }
   return out;
 }
-
-// The pane's body over the view it is handed.
-struct Body {
-  std::optional<tree::ChangeView> view;
-  ulvo_gui::AnyElement render(ulvo_gui::Window&, ulvo_gui::Context<Body>& cx) {
-    return ulvo_gui::AnyElement(ulvo_gui::div().size_full().child(
-        ulvo_tree::pane::render_diff_body(tree::DiffLayout::Unified, "bench-diff", "big.cpp", view, cx.app())));
-  }
-};
 
 // The same view with blocks of its own, as a new read brings them: nothing kept for the old
 // blocks serves it.
@@ -92,16 +84,16 @@ int main() {
 
   ulvo_gui::testing::WindowHarness harness;
   if (!ulvo_bench::start_components(harness)) return 1;
-  ulvo_gui::Entity<Body> body;
+  ulvo_gui::Entity<ulvo_bench::DiffBody> body;
   auto& window = harness.open([&](ulvo_gui::Window&, ulvo_gui::App& app) {
-    return ulvo_gui::AnyView(body = app.new_entity<Body>(Body{}));
+    return ulvo_gui::AnyView(body = app.new_entity<ulvo_bench::DiffBody>(ulvo_bench::DiffBody{"big.cpp", std::nullopt}));
   }, {1000, 800});
   ulvo_gui::testing::SimulatedInput input(harness);
 
   auto apply = [&] {
     auto view = fresh_copy(*text);
     return [&, view = std::move(view)]() mutable {
-      body.update(harness.app(), [&](Body& b, ulvo_gui::Context<Body>& cx) {
+      body.update(harness.app(), [&](ulvo_bench::DiffBody& b, ulvo_gui::Context<ulvo_bench::DiffBody>& cx) {
         b.view = std::move(view);
         cx.notify();
       });

@@ -12,6 +12,7 @@
 
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
+#include "bench/diff_body.h"
 #include "bench/figures.h"
 #include "bench/harness.h"
 #include "libs/ulvo-gui/div.h"
@@ -40,15 +41,6 @@ std::string one_line(bool changed) {
   return out;
 }
 
-// The pane's body over the view it is handed.
-struct Body {
-  std::optional<tree::ChangeView> view;
-  ulvo_gui::AnyElement render(ulvo_gui::Window&, ulvo_gui::Context<Body>& cx) {
-    return ulvo_gui::AnyElement(ulvo_gui::div().size_full().child(
-        ulvo_tree::pane::render_diff_body(tree::DiffLayout::Unified, "bench-diff", "data.txt", view, cx.app())));
-  }
-};
-
 }  // namespace
 
 int main() {
@@ -61,9 +53,9 @@ int main() {
 
   ulvo_gui::testing::WindowHarness harness;
   if (!ulvo_bench::start_components(harness)) return 1;
-  ulvo_gui::Entity<Body> body;
+  ulvo_gui::Entity<ulvo_bench::DiffBody> body;
   auto& window = harness.open([&](ulvo_gui::Window&, ulvo_gui::App& app) {
-    return ulvo_gui::AnyView(body = app.new_entity<Body>(Body{}));
+    return ulvo_gui::AnyView(body = app.new_entity<ulvo_bench::DiffBody>(ulvo_bench::DiffBody{"data.txt", std::nullopt}));
   }, {1000, 800});
   (void)harness.render();
   ulvo_gui::testing::SimulatedInput input(harness);
@@ -82,7 +74,7 @@ int main() {
   }
   // Its end on the UI thread: the view applied and the first frame drawn.
   const auto applied = Clock::now();
-  body.update(harness.app(), [&](Body& b, ulvo_gui::Context<Body>& cx) {
+  body.update(harness.app(), [&](ulvo_bench::DiffBody& b, ulvo_gui::Context<ulvo_bench::DiffBody>& cx) {
     b.view = std::move(loaded->view);
     cx.notify();
   });
