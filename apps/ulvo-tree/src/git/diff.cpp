@@ -235,7 +235,7 @@ Result<ParsedOutput> parse_output(std::string_view text) {
       } else {
         return unread_diff_line(line);
       }
-      lines.push_back(PatchLine{std::string(line.substr(1)), true, kind});
+      lines.push_back(PatchLine{line.substr(1), true, kind});
       continue;
     }
     if (line.size() >= 13 && line.starts_with("Binary files ")) {
@@ -272,13 +272,6 @@ Result<void> add_gap(std::vector<view::DiffBlock>& blocks, std::vector<std::opti
   return {};
 }
 
-// The text of one parsed line as the displayed line holds it: a slice of the parsed line itself,
-// kept alive by the shared parsed diff, so that no line's bytes are held twice.
-view::SharedText shared_line_text(const std::shared_ptr<const ParsedDiff>& parsed, const PatchLine& line) {
-  const std::shared_ptr<const std::string> owner(parsed, &line.text);
-  return shown_line(owner, without_trailing_crs(line.text));
-}
-
 Result<DiffDisplay> text_display(TextDiff text) {
   // The old version is kept whole and its gap lines are slices of it.
   const auto old_text =
@@ -310,9 +303,8 @@ Result<DiffDisplay> text_display(TextDiff text) {
   std::uint64_t next_old = 1;
   std::uint64_t old_counter = 1;
   std::uint64_t new_counter = 1;
-  // The parsed diff is shared first: the displayed lines slice its texts.
-  const auto parsed =
-      std::make_shared<const ParsedDiff>(ParsedDiff{std::move(text.headers), std::move(text.hunks), text.submodule});
+  const auto parsed = std::make_shared<const ParsedDiff>(
+      ParsedDiff{std::move(text.headers), std::move(text.hunks), text.submodule, text.raw});
   for (std::size_t index = 0; index < parsed->hunks.size(); ++index) {
     const PatchHunk& hunk = parsed->hunks[index];
     // An empty range names the line before it.
@@ -329,7 +321,8 @@ Result<DiffDisplay> text_display(TextDiff text) {
     new_counter = first_new;
     for (const PatchLine& patch_line : hunk.lines) {
       view::DiffLine& line = block.lines.emplace_back();
-      line.text = shared_line_text(parsed, patch_line);
+      // A slice of git's output, as the parsed line is: no line's bytes are held twice.
+      line.text = shown_line(text.raw, without_trailing_crs(patch_line.text));
       line.kind = static_cast<view::DiffLineKind>(patch_line.kind);
       if (patch_line.kind != PatchLineKind::Added) line.old_number = old_counter;
       if (patch_line.kind != PatchLineKind::Removed) line.new_number = new_counter;
@@ -354,7 +347,7 @@ Result<DiffDisplay> text_display(TextDiff text) {
   display.blocks = std::move(blocks);
   display.sources = std::move(sources);
   display.parsed = parsed;
-  display.raw = std::make_shared<const std::string>(std::move(text.raw));
+  display.raw = std::move(text.raw);
   return DiffDisplay(std::move(display));
 }
 
@@ -415,7 +408,9 @@ Result<FileDiff> parse_sides(const git::GitProgram& program, const std::filesyst
                              const NewSide& after, GitlinkSides known) {
   // Output that is not UTF-8 is not parsed at all: the file counts as binary, never as a picture.
   if (!ulvo_base::is_valid_utf8(output)) return binary_of(program, folder, path, before, after);
-  auto parsed = parse_output(output);
+  // Shared before the parse, which slices its lines out of it.
+  auto raw = std::make_shared<const std::string>(std::move(output));
+  auto parsed = parse_output(*raw);
   if (!parsed) return parsed.error();
   if (parsed->binary) {
     if (auto format = picture_format(path)) {
@@ -429,28 +424,37 @@ Result<FileDiff> parse_sides(const git::GitProgram& program, const std::filesyst
   }
 
   const GitlinkSides gitlinks = gitlink_sides(parsed->headers) | known;
+  // Git may call a file text that is not UTF-8 (it looks only for NUL bytes); such a file cannot
+  // be shown line by line. The after-version is only judged, so it is read and let go before the
+  // before-version, which is kept: a large file's two versions are never held at once beside
+  // git's output.
+  bool new_text = true;
+  std::optional<std::uint64_t> new_size;
+  {
+    auto new_bytes = gitlinks.new_side && !std::holds_alternative<AbsentSide>(after)
+                         ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Added))
+                         : read_after(program, folder, path, after);
+    if (!new_bytes) return new_bytes.error();
+    if (*new_bytes) {
+      new_text = ulvo_base::is_valid_utf8(**new_bytes);
+      new_size = (*new_bytes)->size();
+    }
+  }
   auto old_bytes = gitlinks.old_side && before
                        ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Removed))
                        : read_before(program, folder, before);
   if (!old_bytes) return old_bytes.error();
-  auto new_bytes = gitlinks.new_side && !std::holds_alternative<AbsentSide>(after)
-                       ? Result<std::optional<std::string>>(gitlink_text(parsed->hunks, PatchLineKind::Added))
-                       : read_after(program, folder, path, after);
-  if (!new_bytes) return new_bytes.error();
-  // Git may call a file text that is not UTF-8 (it looks only for NUL bytes); such a file cannot
-  // be shown line by line.
-  bool old_text = !*old_bytes || ulvo_base::is_valid_utf8(**old_bytes);
-  bool new_text = !*new_bytes || ulvo_base::is_valid_utf8(**new_bytes);
+  const bool old_text = !*old_bytes || ulvo_base::is_valid_utf8(**old_bytes);
   if (!old_text || !new_text) {
     BinaryDiff binary;
     if (*old_bytes) binary.old_size = (*old_bytes)->size();
-    if (*new_bytes) binary.new_size = (*new_bytes)->size();
+    binary.new_size = new_size;
     return FileDiff(binary);
   }
   TextDiff text;
   text.headers = std::move(parsed->headers);
   text.hunks = std::move(parsed->hunks);
-  text.raw = std::move(output);
+  text.raw = std::move(raw);
   text.old_text = std::move(*old_bytes);
   text.submodule = gitlinks.old_side || gitlinks.new_side;
   return FileDiff(std::move(text));
@@ -458,10 +462,10 @@ Result<FileDiff> parse_sides(const git::GitProgram& program, const std::filesyst
 
 }  // namespace
 
-Result<ParsedDiff> parse_diff(std::string_view output) {
-  auto parsed = parse_output(output);
+Result<ParsedDiff> parse_diff(std::shared_ptr<const std::string> output) {
+  auto parsed = parse_output(*output);
   if (!parsed) return parsed.error();
-  return ParsedDiff{std::move(parsed->headers), std::move(parsed->hunks)};
+  return ParsedDiff{std::move(parsed->headers), std::move(parsed->hunks), false, std::move(output)};
 }
 
 ulvo_base::Error unread_diff_line(std::string_view line) {

@@ -47,9 +47,12 @@ using NewSide = std::variant<ObjectSide, WorkTreeSide, AbsentSide>;
 
 enum class PatchLineKind : std::uint8_t { Context = 0, Added = 1, Removed = 2 };
 
+// A line of a hunk. Its text is a slice of the diff output it was parsed from, which the record
+// holding the hunks owns (`TextDiff::raw`, `ParsedDiff::raw`): a file's lines are held once, as
+// git printed them, however long they are.
 struct PatchLine {
-  std::string text;     // without its marker and line feed; a carriage return stays
-  bool newline = true;  // false when git printed its no-newline marker after it
+  std::string_view text;  // without its marker and line feed; a carriage return stays
+  bool newline = true;    // false when git printed its no-newline marker after it
   PatchLineKind kind = PatchLineKind::Context;
   bool operator==(const PatchLine&) const = default;
 };
@@ -71,11 +74,11 @@ struct ConflictDiff {
   conflict::ConflictFile file;
 };
 struct TextDiff {
-  std::vector<std::string> headers;  // every line outside hunks, in order, without its line feed
-  std::vector<PatchHunk> hunks;
-  std::string raw;                   // git's whole output, bytes as read
-  std::optional<std::string> old_text;  // the whole before-version; none without a before side
-  bool submodule = false;               // a side is a submodule's commit, as git diffs it
+  std::vector<std::string> headers;        // every line outside hunks, in order, without its line feed
+  std::vector<PatchHunk> hunks;            // their lines are slices of `raw`
+  std::shared_ptr<const std::string> raw;  // git's whole output, bytes as read
+  std::optional<std::string> old_text;     // the whole before-version; none without a before side
+  bool submodule = false;                  // a side is a submodule's commit, as git diffs it
 };
 struct PictureDiff {
   std::optional<std::string> old_bytes;
@@ -95,6 +98,7 @@ struct ParsedDiff {
   std::vector<std::string> headers;
   std::vector<PatchHunk> hunks;
   bool submodule = false;  // a side is a submodule's commit: its lines are no file's lines
+  std::shared_ptr<const std::string> raw;  // git's output, which the lines are slices of
 };
 
 struct TextDisplay {
@@ -102,7 +106,7 @@ struct TextDisplay {
   // Parallel to blocks: the index in `parsed->hunks` of a hunk block, none for a gap.
   std::vector<std::optional<std::size_t>> sources;
   std::shared_ptr<const ParsedDiff> parsed;
-  std::shared_ptr<const std::string> raw;
+  std::shared_ptr<const std::string> raw;  // the parsed diff's, which staging re-checks against
 };
 // A picture side: its bytes and format, decoded by the view (this layer has no picture type).
 struct PictureSide {
@@ -141,7 +145,7 @@ ulvo_base::Result<FileDiff> parse_file_diff(const git::GitProgram& program, cons
                                             const std::optional<std::string>& before, const NewSide& after);
 
 // The header lines and hunks of git's diff output; a binary file's has neither.
-ulvo_base::Result<ParsedDiff> parse_diff(std::string_view output);
+ulvo_base::Result<ParsedDiff> parse_diff(std::shared_ptr<const std::string> output);
 
 // One side of a hunk header ("-12,3", "+1"): start and count.
 ulvo_base::Result<std::pair<std::uint64_t, std::uint64_t>> parse_hunk_range(std::string_view part, char sign,

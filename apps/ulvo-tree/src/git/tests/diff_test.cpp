@@ -49,9 +49,20 @@ BinaryDiff binary(const FileDiff& diff) {
   return std::holds_alternative<BinaryDiff>(diff) ? std::get<BinaryDiff>(diff) : BinaryDiff{};
 }
 
-std::vector<PatchLine> lines_of(const TextDiff& diff) {
-  std::vector<PatchLine> lines;
-  for (const auto& hunk : diff.hunks) lines.insert(lines.end(), hunk.lines.begin(), hunk.lines.end());
+// A parsed line with its own copy of the text: a parsed line is a slice of the diff's output, and
+// an expectation built from a temporary string would outlive its bytes.
+struct LineCopy {
+  std::string text;
+  bool newline = true;
+  PatchLineKind kind = PatchLineKind::Context;
+  bool operator==(const LineCopy&) const = default;
+};
+
+std::vector<LineCopy> lines_of(const TextDiff& diff) {
+  std::vector<LineCopy> lines;
+  for (const auto& hunk : diff.hunks) {
+    for (const auto& line : hunk.lines) lines.push_back({std::string(line.text), line.newline, line.kind});
+  }
   return lines;
 }
 
@@ -69,13 +80,13 @@ TEST_F(DiffRead, EveryNameGitAllowsInEverySection) {
   for (const auto& name : names) {
     TextDiff staged = load_text(changed(name, 'M', 'M'), ChangeKind::Staged);
     EXPECT_EQ(staged.old_text, "old\n") << name;
-    EXPECT_EQ(lines_of(staged).back(), (PatchLine{"staged", true, PatchLineKind::Added})) << name;
+    EXPECT_EQ(lines_of(staged).back(), (LineCopy{"staged", true, PatchLineKind::Added})) << name;
     TextDiff unstaged = load_text(changed(name, 'M', 'M'), ChangeKind::Unstaged);
     EXPECT_EQ(unstaged.old_text, "old\nstaged\n") << name;
-    EXPECT_EQ(lines_of(unstaged).back(), (PatchLine{"unstaged", true, PatchLineKind::Added})) << name;
+    EXPECT_EQ(lines_of(unstaged).back(), (LineCopy{"unstaged", true, PatchLineKind::Added})) << name;
     TextDiff fresh = load_text(untracked("fresh " + name), ChangeKind::Untracked);
     EXPECT_EQ(fresh.old_text, std::nullopt) << name;
-    EXPECT_EQ(lines_of(fresh), (std::vector<PatchLine>{{"new", true, PatchLineKind::Added}})) << name;
+    EXPECT_EQ(lines_of(fresh), (std::vector<LineCopy>{{"new", true, PatchLineKind::Added}})) << name;
   }
 }
 
@@ -127,7 +138,7 @@ TEST_F(DiffRead, BinariesPicturesLinksAndFolders) {
   EXPECT_EQ(std::get<PictureDiff>(photo).old_bytes, std::nullopt);
 
   TextDiff link = load_text(untracked("link"), ChangeKind::Untracked);
-  EXPECT_EQ(lines_of(link), (std::vector<PatchLine>{{"some/target", false, PatchLineKind::Added}}));
+  EXPECT_EQ(lines_of(link), (std::vector<LineCopy>{{"some/target", false, PatchLineKind::Added}}));
   EXPECT_TRUE(std::holds_alternative<FolderDiff>(load(untracked("folder/"), ChangeKind::Untracked)));
 }
 
@@ -148,9 +159,9 @@ TEST_F(DiffRead, ASubmoduleMovedDirtyStagedAndCommitted) {
                          const std::string& after) {
     ASSERT_TRUE(std::holds_alternative<TextDiff>(diff)) << "kind " << diff.index();
     const auto& text = std::get<TextDiff>(diff);
-    EXPECT_EQ(text.raw, repo_.git(args));
+    EXPECT_EQ(*text.raw, repo_.git(args));
     EXPECT_EQ(text.old_text, "Subproject commit " + before + "\n");
-    EXPECT_EQ(lines_of(text), (std::vector<PatchLine>{{"Subproject commit " + before, true, PatchLineKind::Removed},
+    EXPECT_EQ(lines_of(text), (std::vector<LineCopy>{{"Subproject commit " + before, true, PatchLineKind::Removed},
                                                       {"Subproject commit " + after, true, PatchLineKind::Added}}));
   };
   const auto entry = changed("sub", '.', 'M');
@@ -185,7 +196,7 @@ TEST_F(DiffRead, ASubmoduleDirtyAtItsRecordedCommit) {
   struct Case {
     std::string what;
     std::function<void()> make;
-    std::vector<PatchLine> lines;
+    std::vector<LineCopy> lines;
   };
   const std::vector<Case> cases = {
       {"an edited file inside", [&] { ulvo_test::write_file(repo_ / "sub/f", "edited\n"); },
@@ -213,7 +224,7 @@ TEST_F(DiffRead, ASubmoduleDirtyAtItsRecordedCommit) {
     EXPECT_FALSE(plain->submodule);
 
     TextDiff text = load_text(*entry, ChangeKind::Unstaged);
-    EXPECT_EQ(text.raw, repo_.git(change_diff_args(*entry, ChangeKind::Unstaged, WhitespaceMode::Exact)));
+    EXPECT_EQ(*text.raw, repo_.git(change_diff_args(*entry, ChangeKind::Unstaged, WhitespaceMode::Exact)));
     EXPECT_TRUE(text.submodule);
     EXPECT_EQ(lines_of(text), c.lines);
     if (!c.lines.empty()) {
@@ -240,7 +251,7 @@ TEST_F(DiffRead, CrlfAndAMissingFinalNewline) {
   repo_.write("crlf.txt", "a\r\nB\r\n");
   repo_.write("open.txt", "a\nc");
   TextDiff crlf = load_text(changed("crlf.txt", '.', 'M'), ChangeKind::Unstaged);
-  EXPECT_EQ(lines_of(crlf)[1], (PatchLine{"b\r", true, PatchLineKind::Removed}));
+  EXPECT_EQ(lines_of(crlf)[1], (LineCopy{"b\r", true, PatchLineKind::Removed}));
   auto display = diff_display(std::move(crlf));
   ASSERT_TRUE(display.ok());
   const auto& hunk = std::get<view::DiffHunk>(std::get<TextDisplay>(*display).blocks->at(0));
@@ -248,7 +259,7 @@ TEST_F(DiffRead, CrlfAndAMissingFinalNewline) {
   EXPECT_EQ(hunk.lines[0].text, "a");
 
   TextDiff open = load_text(changed("open.txt", '.', 'M'), ChangeKind::Unstaged);
-  EXPECT_EQ(lines_of(open), (std::vector<PatchLine>{{"a", true, PatchLineKind::Context},
+  EXPECT_EQ(lines_of(open), (std::vector<LineCopy>{{"a", true, PatchLineKind::Context},
                                                     {"b", false, PatchLineKind::Removed},
                                                     {"c", false, PatchLineKind::Added}}));
 }
@@ -356,7 +367,7 @@ TEST_F(DiffRead, AVeryLongLineIsShownByItsFirstBytesInHunksAndGaps) {
   for (const auto& line : shown) EXPECT_LE(line.size(), kShownLineBytes + 3);
   // The parsed lines, which staging and the comparison of reads use, stay whole.
   const auto lines = lines_of(std::get<TextDiff>(diff));
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), PatchLine{long_new, true, PatchLineKind::Added}), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), LineCopy{long_new, true, PatchLineKind::Added}), 1);
 }
 
 TEST_F(DiffRead, AConflictedChangeReadsItsStages) {
@@ -401,6 +412,43 @@ TEST(DiffParse, HeadersHeadingsAndRanges) {
   EXPECT_EQ(std::get<view::DiffHunk>(blocks[1]).lines[0].new_number, 6u);
 }
 
+// The parsed lines are slices of git's output: each holds exactly its own bytes (a carriage
+// return, non-ASCII text), never its line feed, the no-newline marker or the next file's header,
+// and the output's last line ends where the output does. The shown lines are the same bytes.
+TEST(DiffParse, EachLineIsASliceOfTheOutputWithOnlyItsBytes) {
+  const std::string output =
+      "diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1,2 +1,2 @@\n one\r\n-two\n"
+      "\\ No newline at end of file\n+t\xC3\xA9\n"
+      "diff --git a/b.txt b/b.txt\n--- a/b.txt\n+++ b/b.txt\n@@ -1 +1 @@\n-\n+last";
+  auto diff = parse_alone(output);
+  ASSERT_TRUE(diff.ok()) << diff.error().text();
+  const TextDiff& text = std::get<TextDiff>(*diff);
+  ASSERT_TRUE(text.raw);
+  EXPECT_EQ(*text.raw, output);
+  EXPECT_EQ(lines_of(text), (std::vector<LineCopy>{{"one\r", true, PatchLineKind::Context},
+                                                   {"two", false, PatchLineKind::Removed},
+                                                   {"t\xC3\xA9", true, PatchLineKind::Added},
+                                                   {"", true, PatchLineKind::Removed},
+                                                   {"last", true, PatchLineKind::Added}}));
+  const std::string_view whole = *text.raw;
+  for (const auto& hunk : text.hunks) {
+    for (const auto& line : hunk.lines) {
+      EXPECT_TRUE(line.text.data() >= whole.data() && line.text.data() + line.text.size() <= whole.data() + whole.size())
+          << ulvo_base::quoted(line.text);
+    }
+  }
+
+  auto display = diff_display(*diff);
+  ASSERT_TRUE(display.ok()) << display.error().text();
+  const auto& blocks = *std::get<TextDisplay>(*display).blocks;
+  ASSERT_EQ(blocks.size(), 2u);
+  const auto& first = std::get<view::DiffHunk>(blocks[0]).lines;
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0].text, "one");
+  EXPECT_EQ(first[0].text.view().data(), std::get<TextDisplay>(*display).parsed->hunks[0].lines[0].text.data());
+  EXPECT_EQ(std::get<view::DiffHunk>(blocks[1]).lines[1].text, "last");
+}
+
 TEST(DiffParse, LinesThatCannotBeRead) {
   struct Case {
     std::string output;
@@ -428,17 +476,17 @@ TEST(DiffParse, LinesThatCannotBeRead) {
 }
 
 TEST(DiffParse, GapsNeedOneFileAndAnOldTextLongEnough) {
-  TextDiff two_sections{{"diff --git a/x b/x", "diff --git a/y b/y"}, {}, "", "a\nb\n"};
+  TextDiff two_sections{{"diff --git a/x b/x", "diff --git a/y b/y"}, {}, nullptr, "a\nb\n"};
   auto none = diff_display(two_sections);
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(std::get<TextDisplay>(*none).blocks->empty());
 
-  TextDiff short_old{{}, {PatchHunk{"", {{"z", true, PatchLineKind::Context}}, 5, 1, 5, 1}}, "", "a\nb\n"};
+  TextDiff short_old{{}, {PatchHunk{"", {{"z", true, PatchLineKind::Context}}, 5, 1, 5, 1}}, nullptr, "a\nb\n"};
   auto failed = diff_display(short_old);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().text(), "the old file is shorter than its diff");
 
-  TextDiff empty_old{{}, {}, "", ""};
+  TextDiff empty_old{{}, {}, nullptr, ""};
   EXPECT_TRUE(std::get<TextDisplay>(*diff_display(empty_old)).blocks->empty());
 }
 
@@ -485,7 +533,7 @@ std::string expected_after_pick(const std::string& source, const std::vector<Pat
       bool keep = line.kind == PatchLineKind::Context ||
                   (line.kind == PatchLineKind::Added && chosen != reverse) ||
                   (line.kind == PatchLineKind::Removed && chosen == reverse);
-      if (keep) out.push_back({line.text, line.newline});
+      if (keep) out.push_back({std::string(line.text), line.newline});
     }
     next = first + static_cast<std::size_t>(count);
   }
@@ -595,7 +643,7 @@ TEST(PickedPatchText, HeadersCountsAndMarkers) {
   TextDiff diff{{"diff --git a/f b/f", "--- a/f", "+++ b/f"},
                 {PatchHunk{"", {{"x", false, PatchLineKind::Removed}, {"x", true, PatchLineKind::Added},
                                {"y", true, PatchLineKind::Added}}, 1, 1, 1, 2}},
-                "", "x"};
+                nullptr, "x"};
   FileDiff file(diff);
   EXPECT_EQ(build_patch(file, {{0, 2}}, false),
             "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,1 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n+y\n");
@@ -606,7 +654,7 @@ TEST(PickedPatchText, HeadersCountsAndMarkers) {
   // A pure addition to an empty file, and a picked last line without a line feed.
   TextDiff empty{{"h"}, {PatchHunk{"", {{"a", true, PatchLineKind::Added}, {"b", false, PatchLineKind::Added}},
                                    0, 0, 1, 2}},
-                 "", ""};
+                 nullptr, ""};
   EXPECT_EQ(build_patch(FileDiff(empty), {{0, 0}, {0, 1}}, false),
             "h\n@@ -0,0 +1,2 @@\n+a\n+b\n\\ No newline at end of file\n");
 
@@ -614,7 +662,7 @@ TEST(PickedPatchText, HeadersCountsAndMarkers) {
   TextDiff two{{"h"},
                {PatchHunk{"", {{"c", true, PatchLineKind::Context}, {"n", true, PatchLineKind::Added}}, 1, 1, 1, 2},
                 PatchHunk{"", {{"d", true, PatchLineKind::Context}, {"m", true, PatchLineKind::Added}}, 10, 1, 11, 2}},
-               "", ""};
+               nullptr, ""};
   EXPECT_EQ(build_patch(FileDiff(two), {{0, 0}}, false), std::nullopt);
   EXPECT_EQ(build_patch(FileDiff(two), {{1, 1}}, true), "h\n@@ -11,1 +11,2 @@\n d\n+m\n");
   EXPECT_EQ(build_patch(FileDiff(two), {{1, 1}}, false), "h\n@@ -10,1 +10,2 @@\n d\n+m\n");

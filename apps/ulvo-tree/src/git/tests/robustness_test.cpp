@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,9 +74,10 @@ std::vector<Sample> real_samples(const TestRepo& repo, const std::filesystem::pa
   const std::string log_format = "--format=%H%x00%P%x00%an%x00%at%x00%s%x00%D%x00";
   const std::string nul("\0", 1);
   auto diff_outcome = [](std::string_view text) -> Outcome {
-    auto parsed = diff::parse_diff(text);
+    const auto output = std::make_shared<const std::string>(text);
+    auto parsed = diff::parse_diff(output);
     if (!parsed) return parsed.error().text();
-    diff::TextDiff diff{parsed->headers, parsed->hunks, std::string(text), std::string(text)};
+    diff::TextDiff diff{parsed->headers, parsed->hunks, output, std::string(text)};
     diff::PickedLines all;
     for (std::size_t h = 0; h < diff.hunks.size(); ++h) {
       for (std::size_t i = 0; i < diff.hunks[h].lines.size(); ++i) all.insert({h, i});
@@ -210,7 +212,8 @@ TEST(ParserRobustness, AnAnswerOfMegabytesOfJunkIsQuotedByItsFirstBytes) {
   const Case cases[] = {
       {"refs", outcome_of(hist::parse_refs(junk + '\0' + "\n"))},
       {"history", outcome_of(hist::parse_history(junk + '\0'))},
-      {"diff", outcome_of(diff::parse_diff("diff --git a/x b/x\n--- a/x\n+++ b/x\n@@ -1 +1 @@\n" + junk + "\n"))},
+      {"diff", outcome_of(diff::parse_diff(std::make_shared<const std::string>(
+                   "diff --git a/x b/x\n--- a/x\n+++ b/x\n@@ -1 +1 @@\n" + junk + "\n")))},
       {"commit details", outcome_of(look::parse_commit_details(junk))},
       {"records", outcome_of(recover::split_records(junk, 3))},
   };

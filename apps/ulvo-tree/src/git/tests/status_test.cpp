@@ -91,7 +91,7 @@ TEST_F(StatusRead, ANameThatIsNotUtf8KeepsItsBytesThroughEveryRun) {
   const auto* text = std::get_if<diff::TextDiff>(&*unstaged);
   ASSERT_NE(text, nullptr);
   ASSERT_EQ(text->hunks.size(), 1u);
-  EXPECT_EQ(text->raw, repo.git(diff::change_diff_args(*find(status, latin), diff::ChangeKind::Unstaged,
+  EXPECT_EQ(*text->raw, repo.git(diff::change_diff_args(*find(status, latin), diff::ChangeKind::Unstaged,
                                                        diff::WhitespaceMode::Exact)));
 
   auto staged = work::apply_job(program_, repo.dir(), job::Job{job::JobKind::Stage, false, job::ChangePayload{latin}},

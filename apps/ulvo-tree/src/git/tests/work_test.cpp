@@ -372,7 +372,7 @@ TEST_F(Jobs, StagingOnePickedLineOfTheShownDiff) {
   auto patch = diff::build_patch(*shown, picked, false);
   ASSERT_TRUE(patch);
   Job job{JobKind::ApplyPatch, false,
-          job::ApplyPatchPayload{std::make_shared<const std::string>(text.raw), diff_args, *patch}};
+          job::ApplyPatchPayload{text.raw, diff_args, *patch}};
 
   repo_.write("a.txt", "one\nTWO\nthree\nfour\nfive\n");
   expect_refused(apply(job), "the file changed since it was shown; nothing was staged");
@@ -404,7 +404,7 @@ class PickedJobs : public Jobs {
     auto patch = diff::build_patch(*shown, picked, reverse);
     EXPECT_TRUE(patch.has_value());
     return apply({JobKind::ApplyPatch, reverse,
-                  job::ApplyPatchPayload{std::make_shared<const std::string>(text.raw), diff_args, patch.value_or("")}});
+                  job::ApplyPatchPayload{text.raw, diff_args, patch.value_or("")}});
   }
 };
 
