@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <string.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -80,6 +84,95 @@ ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
   errno = saved;
   return written;
 }
+
+// Anonymous pages mapped on their own, so that letting them go gives them back to the system at
+// once rather than to the heap.
+class MappedBlock {
+ public:
+  static constexpr std::size_t kBytes = std::size_t{4} << 20;
+
+  MappedBlock() = default;
+  MappedBlock(const MappedBlock&) = delete;
+  MappedBlock& operator=(const MappedBlock&) = delete;
+  MappedBlock(MappedBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  MappedBlock& operator=(MappedBlock&& other) noexcept {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+  ~MappedBlock() { release(); }
+
+  // False when the pages could not be had.
+  bool map() {
+    void* pages = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return false;
+    release();
+    data_ = static_cast<char*>(pages);
+    return true;
+  }
+  bool full() const { return size_ == kBytes; }
+  // Copies in what fits of `bytes` and says how much that was.
+  std::size_t fill(std::string_view bytes) {
+    const std::size_t taken = std::min(bytes.size(), kBytes - size_);
+    std::copy_n(bytes.data(), taken, data_ + size_);
+    size_ += taken;
+    return taken;
+  }
+  std::string_view bytes() const { return {data_, size_}; }
+
+ private:
+  void release() {
+    if (data_ != nullptr) ::munmap(data_, kBytes);
+    data_ = nullptr;
+    size_ = 0;
+  }
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// One output of a run as it is read. Its first megabyte is kept in a string; past that the bytes
+// go into blocks, joined once at the end and each let go as soon as it is copied. A string grown
+// by doubling would hold its old buffer beside the new one at every step, up to twice the output
+// at once, and the heap may keep the pages of the smaller steps; this way a large output is held
+// once, and a block more while it is joined.
+class OutputBuffer {
+ public:
+  // False when no memory could be had for the bytes.
+  bool append(std::string_view bytes) {
+    size_ += bytes.size();
+    if (blocks_.empty() && head_.size() + bytes.size() <= kHeadBytes) {
+      head_.append(bytes);
+      return true;
+    }
+    while (!bytes.empty()) {
+      if (blocks_.empty() || blocks_.back().full()) {
+        if (!blocks_.emplace_back().map()) return false;
+      }
+      bytes.remove_prefix(blocks_.back().fill(bytes));
+    }
+    return true;
+  }
+  std::size_t size() const { return size_; }
+  std::string take() {
+    std::string whole = std::move(head_);
+    if (blocks_.empty()) return whole;
+    whole.reserve(size_);
+    for (MappedBlock& block : blocks_) {
+      whole += block.bytes();
+      block = MappedBlock();
+    }
+    blocks_.clear();
+    return whole;
+  }
+
+ private:
+  static constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
+  std::string head_;
+  std::vector<MappedBlock> blocks_;
+  std::size_t size_ = 0;
+};
 
 ExitStatus status_from_siginfo(const siginfo_t& info) {
   ExitStatus status;
@@ -427,6 +520,8 @@ Result<Output> run(Command command, std::optional<std::string> input,
   if (in_fd >= 0 && input->empty()) close_fd(in_fd);
 
   Output output;
+  OutputBuffer out_bytes;
+  OutputBuffer err_bytes;
   auto deadline = limit ? std::chrono::steady_clock::now() + *limit
                         : std::chrono::steady_clock::time_point::max();
   char buffer[65536];
@@ -531,13 +626,18 @@ Result<Output> run(Command command, std::optional<std::string> input,
       }
       ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
       if (r > 0) {
-        std::string& kept = fds[i].fd == out_fd ? output.out : output.err;
-        kept.append(buffer, static_cast<std::size_t>(r));
-        if (output_limit && kept.size() > *output_limit) {
-          kept.resize(*output_limit);
+        OutputBuffer& kept = fds[i].fd == out_fd ? out_bytes : err_bytes;
+        std::string_view got(buffer, static_cast<std::size_t>(r));
+        if (output_limit && kept.size() + got.size() > *output_limit) {
+          got = got.substr(0, *output_limit - kept.size());
           output.over_limit = true;
+        }
+        if (!kept.append(got)) {
+          failure = Error::from_errno(ENOMEM, fmt::format("cannot keep the output of {}", command.program));
+          failed = true;
           break;
         }
+        if (output.over_limit) break;
       } else if (r == 0) {
         if (fds[i].fd == out_fd) close_fd(out_fd); else close_fd(err_fd);
       } else if (errno != EINTR && errno != EAGAIN) {
@@ -563,6 +663,8 @@ Result<Output> run(Command command, std::optional<std::string> input,
     return failure;
   }
   if (output.over_limit) end_child();
+  output.out = out_bytes.take();
+  output.err = err_bytes.take();
   // The child is not reaped yet, so its group's number still names that group alone.
   if (stop_seen) (void)child.signal_group(SIGKILL);
   Result<ExitStatus> status = reap();

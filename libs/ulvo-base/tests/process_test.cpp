@@ -54,6 +54,25 @@ TEST(Process, MegabytesOnAllThreeStreamsDoNotDeadlock) {
   EXPECT_EQ(output->err.size(), input.size());
 }
 
+// Past its first megabyte an output is kept in blocks and joined at the end: every byte comes
+// back in order across the blocks' seams, on both streams, and a byte limit inside a block cuts
+// exactly there.
+TEST(Process, AnOutputOfManyBlocksComesBackWholeAndInOrder) {
+  // A period prime to the block size, NUL bytes included, so that no seam falls on a repeat.
+  std::string input((13u << 20) + 7, '\0');
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i % 251);
+  auto whole = run(shell("tee /dev/stderr"), input);
+  ASSERT_TRUE(whole.ok()) << whole.error().text();
+  EXPECT_TRUE(whole->out == input) << "out holds " << whole->out.size() << " of " << input.size() << " bytes";
+  EXPECT_TRUE(whole->err == input) << "err holds " << whole->err.size() << " of " << input.size() << " bytes";
+
+  const std::size_t limit = (9u << 20) + 3;
+  auto cut = run(shell("cat"), input, std::chrono::seconds(30), limit);
+  ASSERT_TRUE(cut.ok()) << cut.error().text();
+  EXPECT_TRUE(cut->over_limit);
+  EXPECT_TRUE(cut->out == input.substr(0, limit)) << "out holds " << cut->out.size() << " bytes";
+}
+
 TEST(Process, AChildThatStopsReadingItsInputCostsNoSigpipe) {
   // Without care the parent's write would raise SIGPIPE and end the test process.
   auto output = run(shell("exit 4"), std::string(4 << 20, 'x'));
