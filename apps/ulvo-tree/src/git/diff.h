@@ -106,7 +106,7 @@ struct TextDisplay {
   // Parallel to blocks: the index in `parsed->hunks` of a hunk block, none for a gap.
   std::vector<std::optional<std::size_t>> sources;
   std::shared_ptr<const ParsedDiff> parsed;
-  std::shared_ptr<const std::string> raw;  // the parsed diff's, which staging re-checks against
+  std::shared_ptr<const std::string> raw;  // `parsed->raw`, git's output: staging re-checks against it
 };
 // A picture side: its bytes and format, decoded by the view (this layer has no picture type).
 struct PictureSide {
