@@ -8,7 +8,8 @@
 // Printed for every start, in ms from the program's start: the first frame, the opened
 // repository's first frame, the first frame with the Changes tab's rows and idle; for the starts
 // on the virtual X display with History chosen (the History tab clicked as soon as the opened
-// repository shows) the first frame with History rows and idle; and the peak resident memory.
+// repository shows) when the tab strip took the click, the first frame with History rows and
+// idle; and the peak resident memory.
 // Then git's own floor on the same repository, measured in the same run with the program's exact
 // commands (the status read and the first History page), each figure's ratio to it, and the git
 // runs of one start with their start and end.
@@ -69,6 +70,8 @@ std::string shown_args(const std::vector<std::string>& args) {
 
 struct Start {
   std::optional<double> first_frame, repo_frame, change_rows, history_rows;
+  // When the tab strip took the click on History: what comes before it is the click's own wait.
+  std::optional<double> history_chosen;
   double idle_ms = 0;
   double peak_mib = 0;
   std::vector<GitRun> runs;
@@ -239,6 +242,7 @@ std::optional<Start> one_start(const fs::path& repo, const ulvo_test::VirtualDis
         history_at = at;
       } else if (text.starts_with("tabs tree-side: history")) {
         chosen = true;
+        start.history_chosen = at;
       }
     });
     // A click that came before the tab strip could take it is given again.
@@ -295,11 +299,11 @@ std::optional<Series> measure(const char* where, const fs::path& repo, const ulv
   for (int run = 1; run <= kStarts; ++run) {
     auto start = one_start(repo, display, history);
     if (!start) return std::nullopt;
-    std::printf("%-28s start %d: first frame %s  repository %s  changes rows %s  history rows %s  idle %7.1f  "
-                "peak %5.1f MiB\n",
+    std::printf("%-28s start %d: first frame %s  repository %s  changes rows %s  history chosen %s  history rows %s  "
+                "idle %7.1f  peak %5.1f MiB\n",
                 where, run, figure(start->first_frame).c_str(), figure(start->repo_frame).c_str(),
-                figure(start->change_rows).c_str(), figure(start->history_rows).c_str(), start->idle_ms,
-                start->peak_mib);
+                figure(start->change_rows).c_str(), figure(start->history_chosen).c_str(),
+                figure(start->history_rows).c_str(), start->idle_ms, start->peak_mib);
     series.starts.push_back(std::move(*start));
   }
   return series;
@@ -403,6 +407,8 @@ int main(int argc, char** argv) {
                 mode.series->median_of([](const Start& s) { return std::optional(s.peak_mib); }));
   }
   std::printf(" virtual X display, History chosen\n");
+  row("History chosen (the click taken)", history->median_of([](const Start& s) { return s.history_chosen; }),
+      status_floor + log_floor, "");
   row("first History rows", history->median_of([](const Start& s) { return s.history_rows; }),
       status_floor + log_floor, "goal: within 550 ms");
   row("idle", history->median_of([](const Start& s) { return std::optional(s.idle_ms); }), status_floor + log_floor,
