@@ -7,8 +7,9 @@
 //
 // Printed for every start, in ms from the program's start: the first frame, the opened
 // repository's first frame, the first frame with the Changes tab's rows and idle; for the starts
-// on the virtual X display with History chosen (the History tab clicked as soon as the opened
-// repository shows) the first frame with History rows and idle; and the peak resident memory.
+// on the virtual X display with History chosen (the History tab clicked as soon as the sidebar
+// that comes with the status read stands) when the tab strip took the click, the first frame with History rows and
+// idle; and the peak resident memory.
 // Then git's own floor on the same repository, measured in the same run with the program's exact
 // commands (the status read and the first History page), each figure's ratio to it, and the git
 // runs of one start with their start and end.
@@ -31,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-platform/git.h"
 #include "tests/support/git_repo.h"
@@ -51,6 +54,12 @@ constexpr auto kPoll = std::chrono::milliseconds(2);
 // sidebar's four tabs.
 constexpr int kHistoryTabX = 64;
 constexpr int kHistoryTabY = 109;
+// The sidebar, and with it the tab strip, comes with the first frame after the status read and
+// slides in for 200 ms: the click is given one frame after it stands, as a user would give it. A
+// click at a strip still moving lands on another tab (and starts that tab's reads).
+constexpr double kSidebarSlideMs = 200 + 16;
+// A click not taken is given again after a double click's reach, so that it counts as a click.
+constexpr auto kClickAgain = std::chrono::milliseconds(500);
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -69,7 +78,14 @@ std::string shown_args(const std::vector<std::string>& args) {
 
 struct Start {
   std::optional<double> first_frame, repo_frame, change_rows, history_rows;
+  // When the tab strip took the click on History: what comes before it is the click's own wait.
+  std::optional<double> history_chosen;
   double idle_ms = 0;
+  // When the program was stopped: a git run still open then (the History's log, which waits for
+  // the next page to be asked for) ends with it.
+  double stopped_ms = 0;
+  // The commits of the first History page, as the program's log says.
+  std::size_t history_page = 0;
   double peak_mib = 0;
   std::vector<GitRun> runs;
 };
@@ -167,8 +183,10 @@ void click_history_tab(const ulvo_test::VirtualDisplay& display) {
                   "click", "1"};
     click.env_set = {{"DISPLAY", display.name()}};
     click.out = click.err = ulvo_base::Stdio::Null;
-    if (auto ran = ulvo_base::run(click); !ran || !ran->status.success())
-      std::fprintf(stderr, "open_start: xdotool did not click the History tab\n");
+    // Not waited for: the log lines written meanwhile are stamped when they come, and a click
+    // that did not take is given again.
+    if (auto clicking = ulvo_base::spawn(click)) clicking->detach();
+    else std::fprintf(stderr, "open_start: xdotool did not start: %s\n", clicking.error().text().c_str());
     return;
   }
   std::fprintf(stderr, "open_start: no main window on %s to click\n", display.name().c_str());
@@ -212,7 +230,7 @@ std::optional<Start> one_start(const fs::path& repo, const ulvo_test::VirtualDis
   long long ticks = -1;
   auto last_busy = started;
   bool chosen = false;  // the tab strip said that History was chosen
-  auto clicked_at = started;
+  std::optional<Clock::time_point> clicked_at;
   for (;;) {
     std::this_thread::sleep_for(kPoll);
     const auto now = Clock::now();
@@ -237,12 +255,14 @@ std::optional<Start> one_start(const fs::path& repo, const ulvo_test::VirtualDis
         status_at = at;
       } else if (text.starts_with("tree: history shows ")) {
         history_at = at;
+        if (!start.history_page) start.history_page = std::stoul(text.substr(std::string_view("tree: history shows ").size()));
       } else if (text.starts_with("tabs tree-side: history")) {
         chosen = true;
+        start.history_chosen = at;
       }
     });
-    // A click that came before the tab strip could take it is given again.
-    if (history && display && start.repo_frame && !chosen && now - clicked_at >= std::chrono::milliseconds(100)) {
+    if (history && display && !chosen && start.change_rows && at >= *start.change_rows + kSidebarSlideMs &&
+        (!clicked_at || now - *clicked_at >= kClickAgain)) {
       click_history_tab(*display);
       clicked_at = now;
     }
@@ -257,8 +277,11 @@ std::optional<Start> one_start(const fs::path& repo, const ulvo_test::VirtualDis
   }
   start.idle_ms = ms_between(started, last_busy);
   start.peak_mib = peak_mib(child->pid());
+  start.stopped_ms = ms_between(started, Clock::now());
   (void)child->signal(SIGKILL);
   (void)child->wait();
+  // The stand-in of a run the stop cut short writes its line once its git has seen the pipe close.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   start.runs = read_runs(runs_file, started);
   if (!start.change_rows || (history && !start.history_rows)) return std::nullopt;
   return start;
@@ -295,11 +318,11 @@ std::optional<Series> measure(const char* where, const fs::path& repo, const ulv
   for (int run = 1; run <= kStarts; ++run) {
     auto start = one_start(repo, display, history);
     if (!start) return std::nullopt;
-    std::printf("%-28s start %d: first frame %s  repository %s  changes rows %s  history rows %s  idle %7.1f  "
-                "peak %5.1f MiB\n",
+    std::printf("%-28s start %d: first frame %s  repository %s  changes rows %s  history chosen %s  history rows %s  "
+                "idle %7.1f  peak %5.1f MiB\n",
                 where, run, figure(start->first_frame).c_str(), figure(start->repo_frame).c_str(),
-                figure(start->change_rows).c_str(), figure(start->history_rows).c_str(), start->idle_ms,
-                start->peak_mib);
+                figure(start->change_rows).c_str(), figure(start->history_chosen).c_str(),
+                figure(start->history_rows).c_str(), start->idle_ms, start->peak_mib);
     series.starts.push_back(std::move(*start));
   }
   return series;
@@ -327,11 +350,16 @@ const GitRun* first_run(const std::vector<GitRun>& runs, std::string_view comman
   return nullptr;
 }
 
-void print_runs(const char* title, const std::vector<GitRun>& runs) {
+void print_runs(const char* title, const Start& start) {
   std::printf("\n%s\n", title);
-  for (const auto& run : runs)
+  for (const auto& run : start.runs) {
+    if (run.end_ms >= start.stopped_ms) {
+      std::printf("  %7.1f → stopped with the program     git %s\n", run.start_ms, shown_args(run.args).c_str());
+      continue;
+    }
     std::printf("  %7.1f → %7.1f ms  (%5.1f ms)  git %s\n", run.start_ms, run.end_ms, run.end_ms - run.start_ms,
                 shown_args(run.args).c_str());
+  }
 }
 
 void prepare(const ulvo_test::TestRepo& repo, bool kept) {
@@ -366,19 +394,24 @@ int main(int argc, char** argv) {
   auto offscreen = measure("offscreen, Changes", repo.dir(), nullptr, false);
   if (!changes || !history || !offscreen) return 1;
 
-  const std::vector<GitRun>& runs = history->starts.back().runs;
+  const Start& last_history = history->starts.back();
+  const std::vector<GitRun>& runs = last_history.runs;
   const GitRun* status = first_run(runs, "status");
   const GitRun* log = first_run(runs, "log");
   if (!status || !log) {
-    print_runs("git runs of the last start with History chosen", runs);
+    print_runs("git runs of the last start with History chosen", last_history);
     std::fprintf(stderr, "open_start: the History start ran no status or no log\n");
     return 1;
   }
   const double status_floor = floor_ms(repo.dir(), status->args);
-  const double log_floor = floor_ms(repo.dir(), log->args);
+  // The program reads the first page from a log that runs on for the next ones: alone, the same
+  // log stops after that page.
+  std::vector<std::string> first_page = log->args;
+  first_page.push_back(fmt::format("--max-count={}", last_history.history_page));
+  const double log_floor = floor_ms(repo.dir(), first_page);
   std::printf("\ngit's own floor, each command alone (median of %d): status %.1f ms (git %s), first History page "
               "%.1f ms (git %s)\n",
-              kFloorRuns, status_floor, shown_args(status->args).c_str(), log_floor, shown_args(log->args).c_str());
+              kFloorRuns, status_floor, shown_args(status->args).c_str(), log_floor, shown_args(first_page).c_str());
 
   std::printf("\nmedians of %d starts, ms from the program's start, and the ratio to git's floor (status for the "
               "Changes figures, status + first page for the History ones)\n",
@@ -403,6 +436,8 @@ int main(int argc, char** argv) {
                 mode.series->median_of([](const Start& s) { return std::optional(s.peak_mib); }));
   }
   std::printf(" virtual X display, History chosen\n");
+  row("History chosen (the click taken)", history->median_of([](const Start& s) { return s.history_chosen; }),
+      status_floor + log_floor, "");
   row("first History rows", history->median_of([](const Start& s) { return s.history_rows; }),
       status_floor + log_floor, "goal: within 550 ms");
   row("idle", history->median_of([](const Start& s) { return std::optional(s.idle_ms); }), status_floor + log_floor,
@@ -412,7 +447,7 @@ int main(int argc, char** argv) {
 
   print_runs("git runs of the last start with the Changes tab on the virtual X display (start → end, from the "
              "program's start)",
-             changes->starts.back().runs);
-  print_runs("git runs of the last start with History chosen", runs);
+             changes->starts.back());
+  print_runs("git runs of the last start with History chosen", last_history);
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <fmt/format.h>
+
 #include "libs/ulvo-gui/interaction.h"
 #include "libs/ulvo-gui/window.h"
 
@@ -45,7 +47,7 @@ std::string key_name(int key) {
     case Qt::Key_Menu: return "menu";
     default: break;
   }
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return "f" + std::to_string(key - Qt::Key_F1 + 1);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return fmt::format("f{}", key - Qt::Key_F1 + 1);
   // Qt names printable keys by their (upper-case) Latin-1 character.
   if (key > 0x20 && key < 0x7f) return std::string(1, static_cast<char>(QChar(key).toLower().unicode()));
   if (key >= 0xa0 && key <= 0xff) return QString(QChar(key).toLower()).toStdString();

@@ -426,14 +426,23 @@ void Window::set_title(std::string title) {
 }
 
 void Window::refresh() {
-  // The first frame, and frames that input asks for, never wait out the interval.
+  // The first frame, and frames that input asks for, never wait.
   request_frame(frame_ == 0 || handling_input(app_));
+}
+
+std::chrono::milliseconds Window::change_frame_delay() const {
+  // A change after a pause (a read that lands while the window is idle) draws at once; one right
+  // after a frame waits for the next display frame, so a burst of changes is drawn at its pace.
+  if (!drawn_at_) return std::chrono::milliseconds(0);
+  const Instant next = *drawn_at_ + std::min(options_.frame_interval, animation_frame_interval);
+  const Instant now = app_.now();
+  return next <= now ? std::chrono::milliseconds(0) : std::chrono::ceil<std::chrono::milliseconds>(next - now);
 }
 
 void Window::request_frame(bool at_once) {
   if (closed_) return;
   dirty_ = true;
-  schedule(at_once ? std::chrono::milliseconds(0) : options_.frame_interval);
+  schedule(at_once ? std::chrono::milliseconds(0) : change_frame_delay());
 }
 
 void Window::request_animation_frame() {
@@ -496,6 +505,7 @@ void Window::draw() {
   drawing_ = true;
   dirty_ = false;
   ++frame_;
+  drawn_at_ = app_.now();
   struct Done {
     bool& drawing;
     ~Done() { drawing = false; }

@@ -54,10 +54,12 @@ struct WindowOptions {
   bool client_decorations = false;
   bool focus = true;
   bool show = true;
-  // How long the window may wait before drawing a frame that was asked for (a hint for idle
-  // windows that coalesces bursts of notifications). The first frame, frames of a resize or an
-  // activation, and frames asked for while input is handled draw at once, and animation frames
-  // never wait longer than `animation_frame_interval`, whatever this says.
+  // The shortest time between two frames that changes ask for (a notified entity, `refresh`), so
+  // that a burst of them is drawn at a steady pace; a change never waits longer than
+  // `animation_frame_interval` after the last frame, whatever this says, and one after a pause
+  // draws at once. The first frame, frames of a resize or an activation, and frames asked for
+  // while input is handled draw at once, and animation frames come every
+  // `animation_frame_interval`.
   std::chrono::milliseconds frame_interval{0};
   float rem_size = 16;
 };
@@ -248,6 +250,8 @@ class Window {
 
   void schedule(std::chrono::milliseconds delay);
   void request_frame(bool at_once);
+  // How long a change asked for now waits for its frame (see `WindowOptions::frame_interval`).
+  std::chrono::milliseconds change_frame_delay() const;
   void prepaint_deferred();
   void push_primitive(Primitive primitive);
   Hsla faded(Hsla color) const { return fade(color, opacity()); }
@@ -274,6 +278,7 @@ class Window {
   int deliveries_ = 0;
   bool remove_when_delivered_ = false;
   std::optional<Instant> scheduled_;
+  std::optional<Instant> drawn_at_;  // when the last frame began
   std::vector<std::function<void(Window&, App&)>> next_frame_;
   std::vector<EntityId> rendered_;  // sorted, of the last frame
   std::vector<EntityId> rendering_;

@@ -30,7 +30,7 @@ using ulvo_platform::apps::App;
 // and keeps running without focus and without a frame interval.
 enum class SmokeMode : std::uint8_t { Off = 0, Test = 1, Hold = 2 };
 
-// The frame interval of the main window: an idle hint that coalesces bursts of redraws.
+// The frame interval of the main window: a burst of changes is drawn at the display's pace.
 inline constexpr std::chrono::milliseconds kFrameInterval{250};
 // The stall watch ticks this often and reports a tick that comes this much late.
 inline constexpr std::chrono::milliseconds kStallTick{20};

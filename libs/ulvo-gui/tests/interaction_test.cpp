@@ -665,9 +665,10 @@ TEST(InteractionTest, FocusInAndOutListenersRunAfterTheUpdateThatMovedFocus) {
 namespace ulvo_gui {
 namespace {
 
-// An idle window waits out its frame interval; a frame asked for by a click or a key draws as
-// soon as the input is handled, so typing never lags behind the interval.
-TEST(FrameIntervalTest, InputDrawsAtOnceWhileOtherRequestsWaitTheInterval) {
+// A window with a frame interval draws a change at the next frame: at once after a pause (a read
+// that lands while the window is idle), else one animation interval after the last frame. A frame
+// asked for by a click or a key draws as soon as the input is handled, so typing never lags.
+TEST(FrameIntervalTest, AChangeDrawsAtTheNextFrameAndInputAtOnce) {
   testing::WindowHarness harness;
   WindowOptions options;
   options.frame_interval = std::chrono::milliseconds(250);
@@ -680,19 +681,47 @@ TEST(FrameIntervalTest, InputDrawsAtOnceWhileOtherRequestsWaitTheInterval) {
   // The first frame does not wait.
   harness.run_until_idle();
   EXPECT_EQ(window.frame_count(), 1u);
-  harness.advance_ms(300);
-  const auto idle = window.frame_count();
 
+  // A change that lands between two ticks of an idle window is drawn without the clock moving.
+  harness.advance_ms(100);
   window.refresh();
   harness.run_until_idle();
-  EXPECT_EQ(window.frame_count(), idle);
-  harness.advance_ms(250);
-  EXPECT_EQ(window.frame_count(), idle + 1);
+  EXPECT_EQ(window.frame_count(), 2u);
+
+  // One right after that frame waits for the next display frame, not for the interval.
+  window.refresh();
+  harness.run_until_idle();
+  EXPECT_EQ(window.frame_count(), 2u);
+  harness.advance_ms(animation_frame_interval.count());
+  EXPECT_EQ(window.frame_count(), 3u);
 
   testing::SimulatedInput input(harness);
   input.click(ElementId("target"));
   harness.run_until_idle();  // the clock stands still
-  EXPECT_GT(window.frame_count(), idle + 1);
+  EXPECT_GT(window.frame_count(), 3u);
+}
+
+// Changes that keep coming (a stream of notifications from background work) are drawn at the
+// display's pace, never at the frame interval's.
+TEST(FrameIntervalTest, ABurstOfChangesIsDrawnAtTheDisplaysPace) {
+  testing::WindowHarness harness;
+  WindowOptions options;
+  options.frame_interval = std::chrono::milliseconds(250);
+  options.bounds = WindowBounds::centered({200, 100});
+  auto& window = harness.open(options, [](Window&, App& app) {
+    return AnyView(app.new_entity<testing::FnView>(testing::FnView{[](Window&, App&) { return AnyElement(div().size(px(100))); }}));
+  });
+  harness.run_until_idle();
+  harness.advance_ms(300);
+  const auto before = window.frame_count();
+  // A change every millisecond for 400 ms: a frame every 16 ms.
+  for (int ms = 0; ms < 400; ++ms) {
+    window.refresh();
+    harness.advance_ms(1);
+  }
+  const auto drawn = window.frame_count() - before;
+  EXPECT_GE(drawn, 24u);
+  EXPECT_LE(drawn, 26u);
 }
 
 }  // namespace

@@ -187,13 +187,16 @@ struct RepoWatcher::State : std::enable_shared_from_this<RepoWatcher::State> {
       std::error_code failed;
       for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
         const fs::path& entry = it->path();
-        holds_head = holds_head || entry.filename() == "HEAD";
+        // Only a git folder's HEAD matters, and taking a name apart costs on a tree of many files.
+        holds_head = holds_head || (git && entry.filename() == "HEAD");
         if (fresh && !found && !(git && is_lock(entry))) {
           found = true;
           count();
         }
+        // The listing tells the entry's type where the file system does: no look at each entry
+        // (a work tree of 50,000 files took a processor a third of a second at the open).
         std::error_code unread;
-        if (is_folder(it->symlink_status(unread))) subfolders.push_back(entry);
+        if (!it->is_symlink(unread) && it->is_directory(unread)) subfolders.push_back(entry);
       }
       if (failed && failed.value() != ENOENT && failed.value() != ENOTDIR) {
         return Error::from_errno(failed.value(), fmt::format("cannot read {}", folder.string()));
