@@ -1,6 +1,8 @@
 #include "libs/ulvo-ui/theme.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/animation.h"
@@ -30,9 +32,17 @@ struct AppearanceFollowing {
   ulvo_gui::Subscription observation;
 };
 
+// What is already in force is not set again: each setting starts a cross-fade that redraws every
+// window for its whole length, even from a palette to the same one, and the theme is applied
+// again at every start once the window's appearance is read.
+void install_mode_palette(lib::ThemeMode mode, std::optional<lib::Palette> palette, ulvo_gui::App& app) {
+  if (app.global<lib::Theme>().owner_palettes[static_cast<std::size_t>(mode)] == palette) return;
+  lib::set_mode_palette(mode, std::move(palette), app);
+}
+
 void switch_mode(lib::ThemeMode mode, bool at_once, ulvo_gui::App& app) {
   if (at_once) lib::set_theme_mode_now(mode, app);
-  else lib::set_theme_mode(mode, app);
+  else if (app.global<lib::Theme>().mode != mode) lib::set_theme_mode(mode, app);
 }
 
 }  // namespace
@@ -75,15 +85,15 @@ void apply_theme(ulvo_gui::App& app, bool at_once) {
     const auto mode = omarchy.dark ? lib::ThemeMode::Dark : lib::ThemeMode::Light;
     const auto other = omarchy.dark ? lib::ThemeMode::Light : lib::ThemeMode::Dark;
     const std::string name = omarchy.name.value_or("unnamed");
-    lib::set_mode_palette(mode, omarchy.palette, app);
-    lib::set_mode_palette(other, std::nullopt, app);
+    install_mode_palette(mode, omarchy.palette, app);
+    install_mode_palette(other, std::nullopt, app);
     // Telling the desktop the app's appearance is a request Linux desktops have no notion of.
     switch_mode(mode, at_once, app);
     ulvo_base::log::info(kLogTarget, "theme: omarchy {} applied, {}", name, mode_name(omarchy.dark));
     return;
   }
-  lib::set_mode_palette(lib::ThemeMode::Light, std::nullopt, app);
-  lib::set_mode_palette(lib::ThemeMode::Dark, std::nullopt, app);
+  install_mode_palette(lib::ThemeMode::Light, std::nullopt, app);
+  install_mode_palette(lib::ThemeMode::Dark, std::nullopt, app);
   bool dark = false;
   switch (inputs.appearance) {
     case Appearance::System: dark = ulvo_gui::is_dark(ulvo_gui::system_appearance(app)); break;

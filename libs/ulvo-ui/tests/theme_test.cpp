@@ -109,6 +109,37 @@ TEST_F(ThemeTest, StartsAtOnceThenFollowsTheSystemWithTheCrossFade) {
   EXPECT_EQ(harness.app().global<lib::Theme>().mode, lib_mode::Dark);
 }
 
+TEST_F(ThemeTest, AThemeAppliedAgainUnchangedStartsNoFade) {
+  ulvo_gui::testing::WindowHarness harness;
+  ShellFixture::install_globals(harness.app());
+  init_theme(harness.app());
+  auto& window = harness.open([](ulvo_gui::Window&, ulvo_gui::App& cx) { return ulvo_gui::AnyView(cx.new_entity<Blank>(Blank{})); });
+  const auto& shown = harness.app().global<lib::Theme>();
+  for (bool omarchy : {false, true}) {
+    if (omarchy) {
+      OmarchyState state;
+      state.read = true;
+      state.name = "tokyo-night";
+      state.palette = lib::builtin::dark_palette(true);
+      state.dark = true;
+      harness.app().set_global(state);
+      apply_theme(harness.app(), true);
+    }
+    harness.advance_ms(300);
+    harness.run_until_idle();
+    const auto version = shown.palette_version;
+    const auto frames = window.frame_count();
+    ulvo_test::LogCapture log;
+    // As at every start, once the window's appearance is read.
+    apply_theme(harness.app(), false);
+    harness.advance_ms(300);
+    harness.run_until_idle();
+    EXPECT_EQ(shown.palette_version, version) << "omarchy " << omarchy;
+    EXPECT_EQ(window.frame_count(), frames) << "omarchy " << omarchy;
+    EXPECT_THAT(log.messages(kLibTarget), IsEmpty()) << "omarchy " << omarchy;
+  }
+}
+
 TEST_F(ThemeTest, ReducedMotionSetsBothFlagsAndSaysSo) {
   ulvo_test::ScopedEnv reduce("ULVO_REDUCE_MOTION", "1");
   ShellFixture::install_globals(app.app());
