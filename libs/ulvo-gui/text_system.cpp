@@ -349,12 +349,12 @@ struct TextSystem::Impl {
     return known->second;
   }
 
-  QFont qfont(const Font& font, float pixel_size) {
+  QFont make_qfont(const Font& font, int pixels) {
     const QString family = QString::fromStdString(font.family);
     QFont f(family);
     // Only behind a family that is there: a missing one would make the fallback every text's font.
     if (!cjk_fallback().isEmpty() && has_family(font.family)) f.setFamilies({family, cjk_fallback()});
-    f.setPixelSize(pixel_size_of(pixel_size));
+    f.setPixelSize(pixels);
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, weight_light, weight_bold)));
     f.setItalic(font.italic);
     // Shaped positions must not depend on the screen: no hinting.
@@ -363,7 +363,28 @@ struct TextSystem::Impl {
     return f;
   }
 
+  // The Qt font of a font at a pixel size, made once: a font made afresh for every line shaped
+  // looks its face up in Qt's font database again, where a kept one has the face it resolved to.
+  // A window uses a handful of fonts, so they are looked through in turn.
+  struct QtFont {
+    Font font;
+    int pixels = 0;
+    QFont qt;
+  };
+  std::vector<QtFont> qt_fonts;
+
+  const QFont& qfont(const Font& font, float pixel_size) {
+    const int pixels = pixel_size_of(pixel_size);
+    for (const QtFont& known : qt_fonts)
+      if (known.pixels == pixels && known.font == font) return known.qt;
+    qt_fonts.push_back({font, pixels, make_qfont(font, pixels)});
+    return qt_fonts.back().qt;
+  }
+
   void layout_runs(QTextLayout& layout, const Utf16Text& text, std::span<const TextRun> runs, float rem) {
+    layout.setFont(qfont(runs.front().style.font, runs.front().style.pixel_size(rem)));
+    // One run is all in the layout's font: formats would only say so again.
+    if (runs.size() == 1) return;
     QList<QTextLayout::FormatRange> formats;
     std::uint32_t byte = 0;
     std::size_t bytes = text.bytes;
@@ -377,17 +398,24 @@ struct TextSystem::Impl {
       formats.push_back(range);
       byte = end;
     }
-    layout.setFont(qfont(runs.front().style.font, runs.front().style.pixel_size(rem)));
     layout.setFormats(formats);
   }
+
+  // The glyph runs of one text run's units [from, to) in a row.
+  struct RunGlyphs {
+    int from = 0, to = 0;
+    QList<QGlyphRun> glyphs;
+  };
 
   // The caret stops of units from..last of a row. `cursorToX` walks the row's glyphs from its
   // start, so asking it for every stop is quadratic in the row's length (over a millisecond for a
   // line of 1,000 chars). A piece of the row between text run bounds and tabs that is shaped one
   // glyph per unit, left to right, in one font, has its glyphs where those carets stand: its stops
-  // are read from the glyph positions in one pass. Every other piece asks `cursorToX`.
+  // are read from the glyph positions in one pass. Every other piece asks `cursorToX`. A piece
+  // that is a whole text run of the row takes the glyphs found for it in `by_run`.
   std::vector<CaretStop> caret_stops(const QTextLayout& layout, const QTextLine& line, const Utf16Text& text,
-                                     std::span<const TextRun> runs, int from, int last) {
+                                     std::span<const TextRun> runs, int from, int last,
+                                     std::span<const RunGlyphs> by_run) {
     std::vector<CaretStop> stops;
     stops.reserve(static_cast<std::size_t>(last - from + 1));
     auto ask = [&](int unit) { stops.push_back({text.byte_of(unit), static_cast<float>(line.cursorToX(unit))}); };
@@ -396,7 +424,11 @@ struct TextSystem::Impl {
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       int start = bounds[k], end = bounds[k + 1];
       QList<QGlyphRun> glyphs;
-      if (one_glyph_per_unit(text, start, end)) glyphs = line.glyphRuns(start, end - start);
+      if (one_glyph_per_unit(text, start, end)) {
+        auto whole = std::find_if(by_run.begin(), by_run.end(),
+                                  [&](const RunGlyphs& run) { return run.from == start && run.to == end; });
+        glyphs = whole != by_run.end() ? whole->glyphs : line.glyphRuns(start, end - start);
+      }
       bool direct = glyphs.size() == 1 && !glyphs.front().isRightToLeft() &&
                     glyphs.front().glyphIndexes().size() == end - start;
       if (!direct) {
@@ -404,7 +436,7 @@ struct TextSystem::Impl {
           if (is_stop(unit)) ask(unit);
         continue;
       }
-      QList<QPointF> positions = glyphs.front().positions();
+      const QList<QPointF> positions = glyphs.front().positions();
       for (int unit = start; unit < end; ++unit)
         if (is_stop(unit)) stops.push_back({text.byte_of(unit), static_cast<float>(positions[unit - start].x())});
     }
@@ -423,24 +455,25 @@ struct TextSystem::Impl {
     out.width = static_cast<float>(line.naturalTextWidth());
     out.ascent = static_cast<float>(line.ascent());
     out.descent = static_cast<float>(line.descent());
-    // A row that ends in a line break or a wrapped space does not take its caret past them.
-    int last = to;
-    while (last > from && (text.text[last - 1] == QChar('\n') || text.text[last - 1] == QChar('\r'))) --last;
-    out.stops = caret_stops(layout, line, text, runs, from, last);
-    std::sort(out.stops.begin(), out.stops.end(),
-              [](const CaretStop& a, const CaretStop& b) { return a.byte < b.byte; });
-    auto glyphs = std::make_shared<text_detail::Glyphs>();
+    std::vector<RunGlyphs> by_run(runs.size());
     std::uint32_t byte = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       std::uint32_t end = i + 1 == runs.size() ? text.bytes : std::min<std::uint32_t>(byte + runs[i].length, text.bytes);
-      int run_from = std::max(from, text.unit_of(byte));
-      int run_to = std::min(to, text.unit_of(end));
-      if (run_to > run_from) {
-        for (QGlyphRun& run : line.glyphRuns(run_from, run_to - run_from))
-          glyphs->runs.push_back({static_cast<std::uint32_t>(i), std::move(run)});
-      }
+      RunGlyphs& run = by_run[i];
+      run.from = std::max(from, text.unit_of(byte));
+      run.to = std::min(to, text.unit_of(end));
+      if (run.to > run.from) run.glyphs = line.glyphRuns(run.from, run.to - run.from);
       byte = end;
     }
+    // A row that ends in a line break or a wrapped space does not take its caret past them.
+    int last = to;
+    while (last > from && (text.text[last - 1] == QChar('\n') || text.text[last - 1] == QChar('\r'))) --last;
+    out.stops = caret_stops(layout, line, text, runs, from, last, by_run);
+    std::sort(out.stops.begin(), out.stops.end(),
+              [](const CaretStop& a, const CaretStop& b) { return a.byte < b.byte; });
+    auto glyphs = std::make_shared<text_detail::Glyphs>();
+    for (std::size_t i = 0; i < by_run.size(); ++i)
+      for (QGlyphRun& run : by_run[i].glyphs) glyphs->runs.push_back({static_cast<std::uint32_t>(i), std::move(run)});
     out.glyphs = std::move(glyphs);
     return out;
   }
@@ -628,6 +661,8 @@ ulvo_base::Result<std::vector<std::string>> TextSystem::register_font(std::span<
     families.push_back(family.toStdString());
     impl_->known_families[families.back()] = true;
   }
+  // A font made before may have been made without the fallback that a known family gets.
+  impl_->qt_fonts.clear();
   return families;
 }
 
