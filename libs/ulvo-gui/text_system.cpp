@@ -472,9 +472,76 @@ struct TextSystem::Impl {
     std::sort(out.stops.begin(), out.stops.end(),
               [](const CaretStop& a, const CaretStop& b) { return a.byte < b.byte; });
     auto glyphs = std::make_shared<text_detail::Glyphs>();
-    for (std::size_t i = 0; i < by_run.size(); ++i)
-      for (QGlyphRun& run : by_run[i].glyphs) glyphs->runs.push_back({static_cast<std::uint32_t>(i), std::move(run)});
+    for (std::size_t i = 0; i < by_run.size(); ++i) {
+      const RunGlyphs& run = by_run[i];
+      std::optional<std::uint32_t> stop_per_glyph;
+      if (run.glyphs.size() == 1 && one_glyph_per_unit(text, run.from, run.to) && !run.glyphs.front().isRightToLeft() &&
+          run.glyphs.front().glyphIndexes().size() == run.to - run.from) {
+        const std::uint32_t first = text.byte_of(run.from), end = text.byte_of(run.to);
+        auto stop_at = [&](std::uint32_t byte) {
+          return std::lower_bound(out.stops.begin(), out.stops.end(), byte,
+                                  [](const CaretStop& stop, std::uint32_t value) { return stop.byte < value; });
+        };
+        if (stop_at(end) - stop_at(first) == run.to - run.from) stop_per_glyph = first;
+      }
+      for (QGlyphRun& painted : by_run[i].glyphs) glyphs->runs.push_back({static_cast<std::uint32_t>(i), std::move(painted)});
+      if (!glyphs->runs.empty() && glyphs->runs.back().text_run == i) glyphs->runs.back().stop_per_glyph_from = stop_per_glyph;
+    }
     out.glyphs = std::move(glyphs);
+    return out;
+  }
+
+  // `line` cut before byte `cut` and ended with `ellipsis` (shaped alone in the style of the run
+  // the cut falls in, `run`), from the line's own glyphs: the head of each glyph run before the
+  // cut, the ellipsis after the last glyph kept. None when the line's glyphs do not pair up with
+  // its caret stops; it is then shaped again cut.
+  static std::shared_ptr<const ShapedLine> cut_line(const ShapedLine& line, std::uint32_t cut, const ShapedLine& ellipsis,
+                                                    std::uint32_t run) {
+    if (!line.glyphs || !ellipsis.glyphs) return nullptr;
+    auto out = std::make_shared<ShapedLine>();
+    out->start = line.start;
+    out->end = cut + (ellipsis.end - ellipsis.start);
+    out->ascent = std::max(line.ascent, ellipsis.ascent);
+    out->descent = std::max(line.descent, ellipsis.descent);
+    auto glyphs = std::make_shared<text_detail::Glyphs>();
+    auto stop_at = [&](std::uint32_t byte) {
+      return std::lower_bound(line.stops.begin(), line.stops.end(), byte,
+                              [](const CaretStop& stop, std::uint32_t value) { return stop.byte < value; });
+    };
+    // Where the last glyph kept ends: its own advance, not the next glyph's place, which holds
+    // the kerning with a character that is cut away.
+    float head_end = 0;
+    for (const text_detail::Glyphs::Run& whole : line.glyphs->runs) {
+      if (!whole.stop_per_glyph_from) return nullptr;
+      const std::uint32_t from = *whole.stop_per_glyph_from;
+      if (from >= cut) continue;
+      const QList<quint32> indexes = whole.glyphs.glyphIndexes();
+      const auto kept = std::min<qsizetype>(stop_at(cut) - stop_at(from), indexes.size());
+      if (kept == 0) continue;
+      QList<QPointF> positions = whole.glyphs.positions();
+      positions.resize(kept);
+      const QList<QPointF> advance = whole.glyphs.rawFont().advancesForGlyphIndexes(
+          QList<quint32>{indexes[kept - 1]}, QRawFont::UseDesignMetrics);
+      head_end = static_cast<float>(positions.back().x() + (advance.isEmpty() ? 0 : advance.front().x()));
+      for (QPointF& position : positions) position.ry() += out->ascent - line.ascent;
+      text_detail::Glyphs::Run head = whole;
+      head.glyphs.setGlyphIndexes(indexes.first(kept));
+      head.glyphs.setPositions(positions);
+      glyphs->runs.push_back(std::move(head));
+    }
+    for (auto stop = line.stops.begin(); stop != stop_at(cut); ++stop) out->stops.push_back(*stop);
+    out->stops.push_back({cut, head_end});
+    out->stops.push_back({out->end, head_end + ellipsis.width});
+    out->width = head_end + ellipsis.width;
+    const QPointF moved(head_end, out->ascent - ellipsis.ascent);
+    for (const text_detail::Glyphs::Run& shaped : ellipsis.glyphs->runs) {
+      text_detail::Glyphs::Run placed{run, shaped.glyphs};
+      QList<QPointF> positions = placed.glyphs.positions();
+      for (QPointF& position : positions) position += moved;
+      placed.glyphs.setPositions(positions);
+      glyphs->runs.push_back(std::move(placed));
+    }
+    out->glyphs = std::move(glyphs);
     return out;
   }
 
@@ -1079,7 +1146,12 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
   // holding it, and neither would ever go.
   if (line_width(*this, text, runs, rem_size) <= width + 0.5f) return shape_line(text, runs, rem_size);
   static constexpr std::string_view ellipsis = "\u2026";
-  float ellipsis_width = shape_line(ellipsis, runs.first(1), rem_size)->width;
+  // The ellipsis shaped alone in a run's style, found in the cache by that style alone.
+  auto ellipsis_in = [&](std::size_t run) {
+    const TextRun style{static_cast<std::uint32_t>(ellipsis.size()), runs[run].style};
+    return shape_line(ellipsis, std::span(&style, 1), rem_size);
+  };
+  float ellipsis_width = ellipsis_in(0)->width;
   auto no_room = [&](float x) { return x + ellipsis_width > width; };
   // A long line's stops are looked at only as far as the first without room; a short one is
   // shaped whole, as it is painted when it fits.
@@ -1096,9 +1168,16 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
     if (no_room(line->x_for_index(static_cast<std::uint32_t>(boundary)))) break;
     cut = boundary;
   }
-  std::string shown(text.substr(0, cut));
-  shown += ellipsis;
-  auto out = impl_->one_line(shown, runs, rem_size);
+  // The ellipsis takes the style of the run the cut falls in, as the text it stands for.
+  std::uint32_t run = 0;
+  for (std::uint32_t run_end = runs[0].length; run + 1 < runs.size() && run_end <= cut; run_end += runs[++run].length) {
+  }
+  auto out = Impl::cut_line(*line, static_cast<std::uint32_t>(cut), *ellipsis_in(run), run);
+  if (!out) {
+    std::string shown(text.substr(0, cut));
+    shown += ellipsis;
+    out = impl_->one_line(shown, runs, rem_size);
+  }
   impl_->lines.store(digest, impl_->keep(text), runs, rem_size, width, true, out);
   return out;
 }
