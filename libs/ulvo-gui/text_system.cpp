@@ -468,9 +468,8 @@ struct TextSystem::Impl {
     // A row that ends in a line break or a wrapped space does not take its caret past them.
     int last = to;
     while (last > from && (text.text[last - 1] == QChar('\n') || text.text[last - 1] == QChar('\r'))) --last;
+    // In byte order as they are found: pieces and their units are walked in text order.
     out.stops = caret_stops(layout, line, text, runs, from, last, by_run);
-    std::sort(out.stops.begin(), out.stops.end(),
-              [](const CaretStop& a, const CaretStop& b) { return a.byte < b.byte; });
     auto glyphs = std::make_shared<text_detail::Glyphs>();
     for (std::size_t i = 0; i < by_run.size(); ++i) {
       const RunGlyphs& run = by_run[i];
@@ -1144,7 +1143,11 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
   // Layout rounds sizes; a line that fit before rounding still fits. Such a line is the whole
   // line, kept under its own key only: two entries sharing one line would each count the other as
   // holding it, and neither would ever go.
-  if (line_width(*this, text, runs, rem_size) <= width + 0.5f) return shape_line(text, runs, rem_size);
+  // A short line is shaped whole once: for its width, and as the line cut when it does not fit.
+  const bool long_line = is_long(text);
+  auto whole = long_line ? nullptr : shape_line(text, runs, rem_size);
+  if ((whole ? whole->width : line_width(*this, text, runs, rem_size)) <= width + 0.5f)
+    return whole ? whole : shape_line(text, runs, rem_size);
   static constexpr std::string_view ellipsis = "\u2026";
   // The ellipsis shaped alone in a run's style, found in the cache by that style alone.
   auto ellipsis_in = [&](std::size_t run) {
@@ -1156,8 +1159,8 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
   // A long line's stops are looked at only as far as the first without room; a short one is
   // shaped whole, as it is painted when it fits.
   Utf16Text scratch;
-  auto placed = is_long(text) ? impl_->long_text(text, runs, rem_size, scratch) : nullptr;
-  auto line = placed ? std::make_shared<const ShapedLine>(placed->head(no_room)) : shape_line(text, runs, rem_size);
+  auto placed = long_line ? impl_->long_text(text, runs, rem_size, scratch) : nullptr;
+  auto line = placed ? std::make_shared<const ShapedLine>(placed->head(no_room)) : whole ? whole : shape_line(text, runs, rem_size);
   // The longest run of whole grapheme clusters that leaves room for the ellipsis; clusters
   // past the first caret stop without room are never looked at.
   auto past = std::find_if(line->stops.begin(), line->stops.end(), [&](const CaretStop& stop) { return no_room(stop.x); });
@@ -1169,9 +1172,8 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
     cut = boundary;
   }
   // The ellipsis takes the style of the run the cut falls in, as the text it stands for.
-  std::uint32_t run = 0;
-  for (std::uint32_t run_end = runs[0].length; run + 1 < runs.size() && run_end <= cut; run_end += runs[++run].length) {
-  }
+  std::uint32_t run = 0, run_end = runs[0].length;
+  while (run + 1 < runs.size() && run_end <= cut) run_end += runs[++run].length;
   auto out = Impl::cut_line(*line, static_cast<std::uint32_t>(cut), *ellipsis_in(run), run);
   if (!out) {
     std::string shown(text.substr(0, cut));
