@@ -510,6 +510,7 @@ struct TextSystem::Impl {
     // Where the last glyph kept ends: its own advance, not the next glyph's place, which holds
     // the kerning with a character that is cut away.
     float head_end = 0;
+    std::size_t glyphs_kept = 0;
     for (const text_detail::Glyphs::Run& whole : line.glyphs->runs) {
       if (!whole.stop_per_glyph_from) return nullptr;
       const std::uint32_t from = *whole.stop_per_glyph_from;
@@ -517,6 +518,7 @@ struct TextSystem::Impl {
       const QList<quint32> indexes = whole.glyphs.glyphIndexes();
       const auto kept = std::min<qsizetype>(stop_at(cut) - stop_at(from), indexes.size());
       if (kept == 0) continue;
+      glyphs_kept += static_cast<std::size_t>(kept);
       QList<QPointF> positions = whole.glyphs.positions();
       positions.resize(kept);
       const QList<QPointF> advance = whole.glyphs.rawFont().advancesForGlyphIndexes(
@@ -528,6 +530,9 @@ struct TextSystem::Impl {
       head.glyphs.setPositions(positions);
       glyphs->runs.push_back(std::move(head));
     }
+    // Every character before the cut has its glyph among those kept; a line whose glyphs cover
+    // only its first row (one with a line break) has not.
+    if (glyphs_kept != static_cast<std::size_t>(stop_at(cut) - line.stops.begin())) return nullptr;
     for (auto stop = line.stops.begin(); stop != stop_at(cut); ++stop) out->stops.push_back(*stop);
     out->stops.push_back({cut, head_end});
     out->stops.push_back({out->end, head_end + ellipsis.width});

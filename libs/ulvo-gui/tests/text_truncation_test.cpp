@@ -90,6 +90,11 @@ TEST_F(TextTruncationTest, ACutLineIsItsHeadAndTheEllipsisAsShapedTogether) {
   std::vector<TextRun> two = runs("Fix: ");
   two.push_back({16, bold});
   cases.push_back({"Fix: the graph layout", two});
+  // Shaped as one line, a line break keeps the glyphs of the first row only: such a line is cut
+  // by shaping its head again. Not drawn below, where its head would take two rows.
+  const std::string broken = "Fix the graph\nlayout and lanes";
+  cases.push_back({broken, runs(broken)});
+  const std::size_t drawn = cases.size() - 1;
   for (const Case& each : cases) {
     SCOPED_TRACE(each.text);
     const float whole = system.shape_line(each.text, each.runs, 16)->width;
@@ -119,7 +124,7 @@ TEST_F(TextTruncationTest, ACutLineIsItsHeadAndTheEllipsisAsShapedTogether) {
   };
   testing::open_fn(harness, [&](Window& window, App&) {
     auto rows = div().size_full().bg(Hsla{0, 0, 1, 1}).font_family(family_name).text_size(px(14)).flex_col();
-    for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (std::size_t i = 0; i < drawn; ++i) {
       const Case& each = cases[i];
       // Cut as the label's paint cuts it: to its box, widened by what snapping to pixels may take.
       auto cut = system.truncate_line(each.text, each.runs, 16, kBox + 1.0f / window.scale_factor());
@@ -134,9 +139,9 @@ TEST_F(TextTruncationTest, ACutLineIsItsHeadAndTheEllipsisAsShapedTogether) {
       rows = std::move(rows).child(std::move(row));
     }
     return AnyElement(std::move(rows));
-  }, {4 * kBox, kRow * static_cast<float>(cases.size())});
+  }, {4 * kBox, kRow * static_cast<float>(drawn)});
   QImage image = harness.render();
-  for (std::size_t i = 0; i < cases.size(); ++i) {
+  for (std::size_t i = 0; i < drawn; ++i) {
     SCOPED_TRACE(cases[i].text);
     auto cut = harness.bounds(ElementId("cut", static_cast<std::int64_t>(i)));
     auto shaped = harness.bounds(ElementId("shaped", static_cast<std::int64_t>(i)));
