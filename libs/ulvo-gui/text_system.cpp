@@ -151,6 +151,17 @@ bool one_glyph_per_unit(const Utf16Text& text, int start, int end) {
   return true;
 }
 
+// Whether the glyph runs of `units` units are one run of one glyph per unit, left to right.
+bool one_glyph_each(const QList<QGlyphRun>& glyphs, int units) {
+  return glyphs.size() == 1 && !glyphs.front().isRightToLeft() && glyphs.front().glyphIndexes().size() == units;
+}
+
+// The first of the stops, in byte order, at or after `byte`.
+std::vector<CaretStop>::const_iterator stop_at(const std::vector<CaretStop>& stops, std::uint32_t byte) {
+  return std::lower_bound(stops.begin(), stops.end(), byte,
+                          [](const CaretStop& stop, std::uint32_t value) { return stop.byte < value; });
+}
+
 // Where a row's units from..last split into pieces that Qt's layout shapes apart: the bounds of
 // the text runs (each its own font) and both sides of every tab. Ascending, from `from` to `last`.
 std::vector<int> piece_bounds(const Utf16Text& text, std::span<const TextRun> runs, int from, int last) {
@@ -429,9 +440,7 @@ struct TextSystem::Impl {
                                   [&](const RunGlyphs& run) { return run.from == start && run.to == end; });
         glyphs = whole != by_run.end() ? whole->glyphs : line.glyphRuns(start, end - start);
       }
-      bool direct = glyphs.size() == 1 && !glyphs.front().isRightToLeft() &&
-                    glyphs.front().glyphIndexes().size() == end - start;
-      if (!direct) {
+      if (!one_glyph_each(glyphs, end - start)) {
         for (int unit = start; unit < end; ++unit)
           if (is_stop(unit)) ask(unit);
         continue;
@@ -472,19 +481,16 @@ struct TextSystem::Impl {
     out.stops = caret_stops(layout, line, text, runs, from, last, by_run);
     auto glyphs = std::make_shared<text_detail::Glyphs>();
     for (std::size_t i = 0; i < by_run.size(); ++i) {
-      const RunGlyphs& run = by_run[i];
+      RunGlyphs& run = by_run[i];
       std::optional<std::uint32_t> stop_per_glyph;
-      if (run.glyphs.size() == 1 && one_glyph_per_unit(text, run.from, run.to) && !run.glyphs.front().isRightToLeft() &&
-          run.glyphs.front().glyphIndexes().size() == run.to - run.from) {
-        const std::uint32_t first = text.byte_of(run.from), end = text.byte_of(run.to);
-        auto stop_at = [&](std::uint32_t byte) {
-          return std::lower_bound(out.stops.begin(), out.stops.end(), byte,
-                                  [](const CaretStop& stop, std::uint32_t value) { return stop.byte < value; });
-        };
-        if (stop_at(end) - stop_at(first) == run.to - run.from) stop_per_glyph = first;
+      if (one_glyph_per_unit(text, run.from, run.to) && one_glyph_each(run.glyphs, run.to - run.from)) {
+        const std::uint32_t first = text.byte_of(run.from);
+        if (stop_at(out.stops, text.byte_of(run.to)) - stop_at(out.stops, first) == run.to - run.from)
+          stop_per_glyph = first;
       }
-      for (QGlyphRun& painted : by_run[i].glyphs) glyphs->runs.push_back({static_cast<std::uint32_t>(i), std::move(painted)});
-      if (!glyphs->runs.empty() && glyphs->runs.back().text_run == i) glyphs->runs.back().stop_per_glyph_from = stop_per_glyph;
+      for (QGlyphRun& painted : run.glyphs)
+        glyphs->runs.push_back(
+            {.text_run = static_cast<std::uint32_t>(i), .glyphs = std::move(painted), .stop_per_glyph_from = stop_per_glyph});
     }
     out.glyphs = std::move(glyphs);
     return out;
@@ -503,10 +509,7 @@ struct TextSystem::Impl {
     out->ascent = std::max(line.ascent, ellipsis.ascent);
     out->descent = std::max(line.descent, ellipsis.descent);
     auto glyphs = std::make_shared<text_detail::Glyphs>();
-    auto stop_at = [&](std::uint32_t byte) {
-      return std::lower_bound(line.stops.begin(), line.stops.end(), byte,
-                              [](const CaretStop& stop, std::uint32_t value) { return stop.byte < value; });
-    };
+    const auto head_stops_end = stop_at(line.stops, cut);
     // Where the last glyph kept ends: its own advance, not the next glyph's place, which holds
     // the kerning with a character that is cut away.
     float head_end = 0;
@@ -516,7 +519,7 @@ struct TextSystem::Impl {
       const std::uint32_t from = *whole.stop_per_glyph_from;
       if (from >= cut) continue;
       const QList<quint32> indexes = whole.glyphs.glyphIndexes();
-      const auto kept = std::min<qsizetype>(stop_at(cut) - stop_at(from), indexes.size());
+      const auto kept = std::min<qsizetype>(head_stops_end - stop_at(line.stops, from), indexes.size());
       if (kept == 0) continue;
       glyphs_kept += static_cast<std::size_t>(kept);
       QList<QPointF> positions = whole.glyphs.positions();
@@ -532,8 +535,8 @@ struct TextSystem::Impl {
     }
     // Every character before the cut has its glyph among those kept; a line whose glyphs cover
     // only its first row (one with a line break) has not.
-    if (glyphs_kept != static_cast<std::size_t>(stop_at(cut) - line.stops.begin())) return nullptr;
-    for (auto stop = line.stops.begin(); stop != stop_at(cut); ++stop) out->stops.push_back(*stop);
+    if (glyphs_kept != static_cast<std::size_t>(head_stops_end - line.stops.begin())) return nullptr;
+    out->stops.assign(line.stops.begin(), head_stops_end);
     out->stops.push_back({cut, head_end});
     out->stops.push_back({out->end, head_end + ellipsis.width});
     out->width = head_end + ellipsis.width;
