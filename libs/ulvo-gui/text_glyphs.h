@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "libs/ulvo-gui/text_system.h"
@@ -17,6 +18,10 @@ struct Glyphs {
     // The horizontal extent of the run's glyphs, so that painting skips runs outside the clip
     // (a line of a million glyphs comes in short runs).
     float left = -1e30f, right = 1e30f;
+    // The byte of the first glyph's caret stop when each glyph stands for the next caret stop of
+    // the line (one glyph per character, left to right); none otherwise (a ligature, a mark, a
+    // fallback font, right-to-left text). A cut of the line then keeps a head of the glyphs.
+    std::optional<std::uint32_t> stop_per_glyph_from;
   };
   std::vector<Run> runs;
 };

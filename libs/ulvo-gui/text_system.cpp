@@ -151,6 +151,17 @@ bool one_glyph_per_unit(const Utf16Text& text, int start, int end) {
   return true;
 }
 
+// Whether the glyph runs of `units` units are one run of one glyph per unit, left to right.
+bool one_glyph_each(const QList<QGlyphRun>& glyphs, int units) {
+  return glyphs.size() == 1 && !glyphs.front().isRightToLeft() && glyphs.front().glyphIndexes().size() == units;
+}
+
+// The first of the stops, in byte order, at or after `byte`.
+std::vector<CaretStop>::const_iterator stop_at(const std::vector<CaretStop>& stops, std::uint32_t byte) {
+  return std::lower_bound(stops.begin(), stops.end(), byte,
+                          [](const CaretStop& stop, std::uint32_t value) { return stop.byte < value; });
+}
+
 // Where a row's units from..last split into pieces that Qt's layout shapes apart: the bounds of
 // the text runs (each its own font) and both sides of every tab. Ascending, from `from` to `last`.
 std::vector<int> piece_bounds(const Utf16Text& text, std::span<const TextRun> runs, int from, int last) {
@@ -349,12 +360,12 @@ struct TextSystem::Impl {
     return known->second;
   }
 
-  QFont qfont(const Font& font, float pixel_size) {
+  QFont make_qfont(const Font& font, int pixels) {
     const QString family = QString::fromStdString(font.family);
     QFont f(family);
     // Only behind a family that is there: a missing one would make the fallback every text's font.
     if (!cjk_fallback().isEmpty() && has_family(font.family)) f.setFamilies({family, cjk_fallback()});
-    f.setPixelSize(pixel_size_of(pixel_size));
+    f.setPixelSize(pixels);
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, weight_light, weight_bold)));
     f.setItalic(font.italic);
     // Shaped positions must not depend on the screen: no hinting.
@@ -363,7 +374,28 @@ struct TextSystem::Impl {
     return f;
   }
 
+  // The Qt font of a font at a pixel size, made once: a font made afresh for every line shaped
+  // looks its face up in Qt's font database again, where a kept one has the face it resolved to.
+  // A window uses a handful of fonts, so they are looked through in turn.
+  struct QtFont {
+    Font font;
+    int pixels = 0;
+    QFont qt;
+  };
+  std::vector<QtFont> qt_fonts;
+
+  const QFont& qfont(const Font& font, float pixel_size) {
+    const int pixels = pixel_size_of(pixel_size);
+    for (const QtFont& known : qt_fonts)
+      if (known.pixels == pixels && known.font == font) return known.qt;
+    qt_fonts.push_back({font, pixels, make_qfont(font, pixels)});
+    return qt_fonts.back().qt;
+  }
+
   void layout_runs(QTextLayout& layout, const Utf16Text& text, std::span<const TextRun> runs, float rem) {
+    layout.setFont(qfont(runs.front().style.font, runs.front().style.pixel_size(rem)));
+    // One run is all in the layout's font: formats would only say so again.
+    if (runs.size() == 1) return;
     QList<QTextLayout::FormatRange> formats;
     std::uint32_t byte = 0;
     std::size_t bytes = text.bytes;
@@ -377,17 +409,24 @@ struct TextSystem::Impl {
       formats.push_back(range);
       byte = end;
     }
-    layout.setFont(qfont(runs.front().style.font, runs.front().style.pixel_size(rem)));
     layout.setFormats(formats);
   }
+
+  // The glyph runs of one text run's units [from, to) in a row.
+  struct RunGlyphs {
+    int from = 0, to = 0;
+    QList<QGlyphRun> glyphs;
+  };
 
   // The caret stops of units from..last of a row. `cursorToX` walks the row's glyphs from its
   // start, so asking it for every stop is quadratic in the row's length (over a millisecond for a
   // line of 1,000 chars). A piece of the row between text run bounds and tabs that is shaped one
   // glyph per unit, left to right, in one font, has its glyphs where those carets stand: its stops
-  // are read from the glyph positions in one pass. Every other piece asks `cursorToX`.
+  // are read from the glyph positions in one pass. Every other piece asks `cursorToX`. A piece
+  // that is a whole text run of the row takes the glyphs found for it in `by_run`.
   std::vector<CaretStop> caret_stops(const QTextLayout& layout, const QTextLine& line, const Utf16Text& text,
-                                     std::span<const TextRun> runs, int from, int last) {
+                                     std::span<const TextRun> runs, int from, int last,
+                                     std::span<const RunGlyphs> by_run) {
     std::vector<CaretStop> stops;
     stops.reserve(static_cast<std::size_t>(last - from + 1));
     auto ask = [&](int unit) { stops.push_back({text.byte_of(unit), static_cast<float>(line.cursorToX(unit))}); };
@@ -396,15 +435,17 @@ struct TextSystem::Impl {
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       int start = bounds[k], end = bounds[k + 1];
       QList<QGlyphRun> glyphs;
-      if (one_glyph_per_unit(text, start, end)) glyphs = line.glyphRuns(start, end - start);
-      bool direct = glyphs.size() == 1 && !glyphs.front().isRightToLeft() &&
-                    glyphs.front().glyphIndexes().size() == end - start;
-      if (!direct) {
+      if (one_glyph_per_unit(text, start, end)) {
+        auto whole = std::find_if(by_run.begin(), by_run.end(),
+                                  [&](const RunGlyphs& run) { return run.from == start && run.to == end; });
+        glyphs = whole != by_run.end() ? whole->glyphs : line.glyphRuns(start, end - start);
+      }
+      if (!one_glyph_each(glyphs, end - start)) {
         for (int unit = start; unit < end; ++unit)
           if (is_stop(unit)) ask(unit);
         continue;
       }
-      QList<QPointF> positions = glyphs.front().positions();
+      const QList<QPointF> positions = glyphs.front().positions();
       for (int unit = start; unit < end; ++unit)
         if (is_stop(unit)) stops.push_back({text.byte_of(unit), static_cast<float>(positions[unit - start].x())});
     }
@@ -423,25 +464,91 @@ struct TextSystem::Impl {
     out.width = static_cast<float>(line.naturalTextWidth());
     out.ascent = static_cast<float>(line.ascent());
     out.descent = static_cast<float>(line.descent());
-    // A row that ends in a line break or a wrapped space does not take its caret past them.
-    int last = to;
-    while (last > from && (text.text[last - 1] == QChar('\n') || text.text[last - 1] == QChar('\r'))) --last;
-    out.stops = caret_stops(layout, line, text, runs, from, last);
-    std::sort(out.stops.begin(), out.stops.end(),
-              [](const CaretStop& a, const CaretStop& b) { return a.byte < b.byte; });
-    auto glyphs = std::make_shared<text_detail::Glyphs>();
+    std::vector<RunGlyphs> by_run(runs.size());
     std::uint32_t byte = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       std::uint32_t end = i + 1 == runs.size() ? text.bytes : std::min<std::uint32_t>(byte + runs[i].length, text.bytes);
-      int run_from = std::max(from, text.unit_of(byte));
-      int run_to = std::min(to, text.unit_of(end));
-      if (run_to > run_from) {
-        for (QGlyphRun& run : line.glyphRuns(run_from, run_to - run_from))
-          glyphs->runs.push_back({static_cast<std::uint32_t>(i), std::move(run)});
-      }
+      RunGlyphs& run = by_run[i];
+      run.from = std::max(from, text.unit_of(byte));
+      run.to = std::min(to, text.unit_of(end));
+      if (run.to > run.from) run.glyphs = line.glyphRuns(run.from, run.to - run.from);
       byte = end;
     }
+    // A row that ends in a line break or a wrapped space does not take its caret past them.
+    int last = to;
+    while (last > from && (text.text[last - 1] == QChar('\n') || text.text[last - 1] == QChar('\r'))) --last;
+    // In byte order as they are found: pieces and their units are walked in text order.
+    out.stops = caret_stops(layout, line, text, runs, from, last, by_run);
+    auto glyphs = std::make_shared<text_detail::Glyphs>();
+    for (std::size_t i = 0; i < by_run.size(); ++i) {
+      RunGlyphs& run = by_run[i];
+      std::optional<std::uint32_t> stop_per_glyph;
+      if (one_glyph_per_unit(text, run.from, run.to) && one_glyph_each(run.glyphs, run.to - run.from)) {
+        const std::uint32_t first = text.byte_of(run.from);
+        if (stop_at(out.stops, text.byte_of(run.to)) - stop_at(out.stops, first) == run.to - run.from)
+          stop_per_glyph = first;
+      }
+      for (QGlyphRun& painted : run.glyphs)
+        glyphs->runs.push_back(
+            {.text_run = static_cast<std::uint32_t>(i), .glyphs = std::move(painted), .stop_per_glyph_from = stop_per_glyph});
+    }
     out.glyphs = std::move(glyphs);
+    return out;
+  }
+
+  // `line` cut before byte `cut` and ended with `ellipsis` (shaped alone in the style of the run
+  // the cut falls in, `run`), from the line's own glyphs: the head of each glyph run before the
+  // cut, the ellipsis after the last glyph kept. None when the line's glyphs do not pair up with
+  // its caret stops; it is then shaped again cut.
+  static std::shared_ptr<const ShapedLine> cut_line(const ShapedLine& line, std::uint32_t cut, const ShapedLine& ellipsis,
+                                                    std::uint32_t run) {
+    if (!line.glyphs || !ellipsis.glyphs) return nullptr;
+    auto out = std::make_shared<ShapedLine>();
+    out->start = line.start;
+    out->end = cut + (ellipsis.end - ellipsis.start);
+    out->ascent = std::max(line.ascent, ellipsis.ascent);
+    out->descent = std::max(line.descent, ellipsis.descent);
+    auto glyphs = std::make_shared<text_detail::Glyphs>();
+    const auto head_stops_end = stop_at(line.stops, cut);
+    // Where the last glyph kept ends: its own advance, not the next glyph's place, which holds
+    // the kerning with a character that is cut away.
+    float head_end = 0;
+    std::size_t glyphs_kept = 0;
+    for (const text_detail::Glyphs::Run& whole : line.glyphs->runs) {
+      if (!whole.stop_per_glyph_from) return nullptr;
+      const std::uint32_t from = *whole.stop_per_glyph_from;
+      if (from >= cut) continue;
+      const QList<quint32> indexes = whole.glyphs.glyphIndexes();
+      const auto kept = std::min<qsizetype>(head_stops_end - stop_at(line.stops, from), indexes.size());
+      if (kept == 0) continue;
+      glyphs_kept += static_cast<std::size_t>(kept);
+      QList<QPointF> positions = whole.glyphs.positions();
+      positions.resize(kept);
+      const QList<QPointF> advance = whole.glyphs.rawFont().advancesForGlyphIndexes(
+          QList<quint32>{indexes[kept - 1]}, QRawFont::UseDesignMetrics);
+      head_end = static_cast<float>(positions.back().x() + (advance.isEmpty() ? 0 : advance.front().x()));
+      for (QPointF& position : positions) position.ry() += out->ascent - line.ascent;
+      text_detail::Glyphs::Run head = whole;
+      head.glyphs.setGlyphIndexes(indexes.first(kept));
+      head.glyphs.setPositions(positions);
+      glyphs->runs.push_back(std::move(head));
+    }
+    // Every character before the cut has its glyph among those kept; a line whose glyphs cover
+    // only its first row (one with a line break) has not.
+    if (glyphs_kept != static_cast<std::size_t>(head_stops_end - line.stops.begin())) return nullptr;
+    out->stops.assign(line.stops.begin(), head_stops_end);
+    out->stops.push_back({cut, head_end});
+    out->stops.push_back({out->end, head_end + ellipsis.width});
+    out->width = head_end + ellipsis.width;
+    const QPointF moved(head_end, out->ascent - ellipsis.ascent);
+    for (const text_detail::Glyphs::Run& shaped : ellipsis.glyphs->runs) {
+      text_detail::Glyphs::Run placed{run, shaped.glyphs};
+      QList<QPointF> positions = placed.glyphs.positions();
+      for (QPointF& position : positions) position += moved;
+      placed.glyphs.setPositions(positions);
+      glyphs->runs.push_back(std::move(placed));
+    }
+    out->glyphs = std::move(glyphs);
     return out;
   }
 
@@ -628,6 +735,8 @@ ulvo_base::Result<std::vector<std::string>> TextSystem::register_font(std::span<
     families.push_back(family.toStdString());
     impl_->known_families[families.back()] = true;
   }
+  // A font made before may have been made without the fallback that a known family gets.
+  impl_->qt_fonts.clear();
   return families;
 }
 
@@ -1042,15 +1151,24 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
   // Layout rounds sizes; a line that fit before rounding still fits. Such a line is the whole
   // line, kept under its own key only: two entries sharing one line would each count the other as
   // holding it, and neither would ever go.
-  if (line_width(*this, text, runs, rem_size) <= width + 0.5f) return shape_line(text, runs, rem_size);
+  // A short line is shaped whole once: for its width, and as the line cut when it does not fit.
+  const bool long_line = is_long(text);
+  auto whole = long_line ? nullptr : shape_line(text, runs, rem_size);
+  if ((whole ? whole->width : line_width(*this, text, runs, rem_size)) <= width + 0.5f)
+    return whole ? whole : shape_line(text, runs, rem_size);
   static constexpr std::string_view ellipsis = "\u2026";
-  float ellipsis_width = shape_line(ellipsis, runs.first(1), rem_size)->width;
+  // The ellipsis shaped alone in a run's style, found in the cache by that style alone.
+  auto ellipsis_in = [&](std::size_t run) {
+    const TextRun style{static_cast<std::uint32_t>(ellipsis.size()), runs[run].style};
+    return shape_line(ellipsis, std::span(&style, 1), rem_size);
+  };
+  float ellipsis_width = ellipsis_in(0)->width;
   auto no_room = [&](float x) { return x + ellipsis_width > width; };
   // A long line's stops are looked at only as far as the first without room; a short one is
   // shaped whole, as it is painted when it fits.
   Utf16Text scratch;
-  auto placed = is_long(text) ? impl_->long_text(text, runs, rem_size, scratch) : nullptr;
-  auto line = placed ? std::make_shared<const ShapedLine>(placed->head(no_room)) : shape_line(text, runs, rem_size);
+  auto placed = long_line ? impl_->long_text(text, runs, rem_size, scratch) : nullptr;
+  auto line = placed ? std::make_shared<const ShapedLine>(placed->head(no_room)) : whole ? whole : shape_line(text, runs, rem_size);
   // The longest run of whole grapheme clusters that leaves room for the ellipsis; clusters
   // past the first caret stop without room are never looked at.
   auto past = std::find_if(line->stops.begin(), line->stops.end(), [&](const CaretStop& stop) { return no_room(stop.x); });
@@ -1061,9 +1179,15 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
     if (no_room(line->x_for_index(static_cast<std::uint32_t>(boundary)))) break;
     cut = boundary;
   }
-  std::string shown(text.substr(0, cut));
-  shown += ellipsis;
-  auto out = impl_->one_line(shown, runs, rem_size);
+  // The ellipsis takes the style of the run the cut falls in, as the text it stands for.
+  std::uint32_t run = 0, run_end = runs[0].length;
+  while (run + 1 < runs.size() && run_end <= cut) run_end += runs[++run].length;
+  auto out = Impl::cut_line(*line, static_cast<std::uint32_t>(cut), *ellipsis_in(run), run);
+  if (!out) {
+    std::string shown(text.substr(0, cut));
+    shown += ellipsis;
+    out = impl_->one_line(shown, runs, rem_size);
+  }
   impl_->lines.store(digest, impl_->keep(text), runs, rem_size, width, true, out);
   return out;
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <span>
 
 #include "libs/ulvo-gui/tests/window_fixture.h"
 #include "libs/ulvo-gui/text.h"
@@ -56,6 +57,97 @@ TEST_F(TextTruncationTest, TheCutFitsEndsInAnEllipsisAndNeverSplitsACluster) {
     }
     // In a box wide enough the line is the whole one, as shaped.
     EXPECT_EQ(system.truncate_line(text, runs(text), 16, whole->width + 1), whole);
+  }
+}
+
+// The runs of a cut text's head and its "…": the runs cut to the head, and the ellipsis in the
+// style of the run the cut falls in (of the first character cut away).
+std::vector<TextRun> head_runs(std::span<const TextRun> runs, std::uint32_t cut) {
+  std::vector<TextRun> out;
+  std::uint32_t start = 0;
+  for (const TextRun& run : runs) {
+    if (start > cut || (start == cut && !out.empty())) break;
+    out.push_back({std::min(run.length, cut - start), run.style});
+    start += run.length;
+  }
+  out.back().length += ellipsis_bytes;
+  return out;
+}
+
+// A cut is made from the glyphs of the whole line rather than shaped again: it must be the line
+// that shaping its head and "…" together gives, in caret stops, width and ink.
+TEST_F(TextTruncationTest, ACutLineIsItsHeadAndTheEllipsisAsShapedTogether) {
+  auto& system = text_system(harness.app());
+  TextStyle bold = runs("x").front().style;
+  bold.font.weight = weight_bold;
+  struct Case {
+    std::string text;
+    std::vector<TextRun> runs;
+  };
+  std::vector<Case> cases;
+  for (std::string text : {"Merge side work 44999", "Tower of Yoyo: AVATAR WAVE", "Cr\u00e8me br\u00fbl\u00e9e \u00e0 la carte"})
+    cases.push_back({text, runs(text)});
+  std::vector<TextRun> two = runs("Fix: ");
+  two.push_back({16, bold});
+  cases.push_back({"Fix: the graph layout", two});
+  // Shaped as one line, a line break keeps the glyphs of the first row only: such a line is cut
+  // by shaping its head again. Not drawn below, where its head would take two rows.
+  const std::string broken = "Fix the graph\nlayout and lanes";
+  cases.push_back({broken, runs(broken)});
+  const std::size_t drawn = cases.size() - 1;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.text);
+    const float whole = system.shape_line(each.text, each.runs, 16)->width;
+    // Within half a pixel of the whole width the line is left whole.
+    for (float width = 12; width + 0.5f < whole; width += 3) {
+      SCOPED_TRACE(width);
+      auto cut = system.truncate_line(each.text, each.runs, 16, width);
+      ASSERT_GE(cut->end, ellipsis_bytes);
+      const std::uint32_t at = cut->end - static_cast<std::uint32_t>(ellipsis_bytes);
+      auto shaped = system.shape_line(each.text.substr(0, at) + "\u2026", head_runs(each.runs, at), 16);
+      EXPECT_EQ(cut->end, shaped->end);
+      EXPECT_NEAR(cut->width, shaped->width, 0.01f);
+      ASSERT_EQ(cut->stops.size(), shaped->stops.size());
+      for (std::size_t i = 0; i < cut->stops.size(); ++i) {
+        EXPECT_EQ(cut->stops[i].byte, shaped->stops[i].byte);
+        EXPECT_NEAR(cut->stops[i].x, shaped->stops[i].x, 0.01f) << "stop " << i;
+      }
+    }
+  }
+  // Drawn, each cut label is its head and "…" drawn as one text, pixel for pixel.
+  std::string family_name = family;
+  constexpr float kBox = 70, kRow = 24;
+  auto styled = [](std::span<const TextRun> runs) {
+    std::vector<StyledRun> out;
+    for (const TextRun& run : runs) out.push_back({run.length, {.weight = run.style.font.weight}});
+    return out;
+  };
+  testing::open_fn(harness, [&](Window& window, App&) {
+    auto rows = div().size_full().bg(Hsla{0, 0, 1, 1}).font_family(family_name).text_size(px(14)).flex_col();
+    for (std::size_t i = 0; i < drawn; ++i) {
+      const Case& each = cases[i];
+      // Cut as the label's paint cuts it: to its box, widened by what snapping to pixels may take.
+      auto cut = system.truncate_line(each.text, each.runs, 16, kBox + 1.0f / window.scale_factor());
+      const std::uint32_t at = cut->end - static_cast<std::uint32_t>(ellipsis_bytes);
+      auto row = div().flex_row().h(px(kRow));
+      row = std::move(row).child(div().w(px(kBox)).flex_row().child(
+          styled_text(each.text, styled(each.runs)).truncate().id(ElementId("cut", static_cast<std::int64_t>(i)))));
+      // Apart, so that neither's ink reaches into the other's area.
+      row = std::move(row).child(div().ml(px(kBox / 2)).w(px(2 * kBox)).flex_row().child(
+          styled_text(each.text.substr(0, at) + "\u2026", styled(head_runs(each.runs, at)))
+              .id(ElementId("shaped", static_cast<std::int64_t>(i)))));
+      rows = std::move(rows).child(std::move(row));
+    }
+    return AnyElement(std::move(rows));
+  }, {4 * kBox, kRow * static_cast<float>(drawn)});
+  QImage image = harness.render();
+  for (std::size_t i = 0; i < drawn; ++i) {
+    SCOPED_TRACE(cases[i].text);
+    auto cut = harness.bounds(ElementId("cut", static_cast<std::int64_t>(i)));
+    auto shaped = harness.bounds(ElementId("shaped", static_cast<std::int64_t>(i)));
+    ASSERT_TRUE(cut && shaped);
+    const QRect area(static_cast<int>(cut->left()), static_cast<int>(cut->top()), static_cast<int>(kBox), static_cast<int>(kRow));
+    EXPECT_EQ(testing::image_difference(image.copy(area), image.copy(area.translated(static_cast<int>(shaped->left() - cut->left()), 0)), 0), 0);
   }
 }
 
