@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "components/src/init.h"
@@ -55,7 +56,7 @@ TEST(FitText, LaysOutOnceWhenItFitsAndLogarithmicallyOtherwise) {
 
   std::string long_text(10000, 'x');
   CountingMeasure cut;
-  EXPECT_EQ(fit_text(long_text, 505, cut.measure()), std::string(49, 'x') + "…");
+  EXPECT_EQ(fit_text(long_text, 505, cut.measure()), fmt::format("{}…", std::string(49, 'x')));
   // Whole text, the ellipsis alone, then one layout per halving step.
   EXPECT_LE(cut.calls, 2 + static_cast<int>(std::ceil(std::log2(10001.0))));
 }
