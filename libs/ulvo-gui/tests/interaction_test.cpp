@@ -668,15 +668,21 @@ namespace {
 // A window with a frame interval draws a change at the next frame: at once after a pause (a read
 // that lands while the window is idle), else one animation interval after the last frame. A frame
 // asked for by a click or a key draws as soon as the input is handled, so typing never lags.
-TEST(FrameIntervalTest, AChangeDrawsAtTheNextFrameAndInputAtOnce) {
-  testing::WindowHarness harness;
+// A small window with the main window's frame interval, drawing what `render` gives.
+template <typename Render>
+Window& open_with_frame_interval(testing::WindowHarness& harness, Render render) {
   WindowOptions options;
   options.frame_interval = std::chrono::milliseconds(250);
   options.bounds = WindowBounds::centered({200, 100});
-  auto& window = harness.open(options, [](Window&, App& app) {
-    return AnyView(app.new_entity<testing::FnView>(testing::FnView{[](Window&, App&) {
-      return AnyElement(div().id("target").size(px(100)).on_click([](const ClickEvent&, Window& w, App&) { w.refresh(); }));
-    }}));
+  return harness.open(options, [render](Window&, App& app) {
+    return AnyView(app.new_entity<testing::FnView>(testing::FnView{render}));
+  });
+}
+
+TEST(FrameIntervalTest, AChangeDrawsAtTheNextFrameAndInputAtOnce) {
+  testing::WindowHarness harness;
+  auto& window = open_with_frame_interval(harness, [](Window&, App&) {
+    return AnyElement(div().id("target").size(px(100)).on_click([](const ClickEvent&, Window& w, App&) { w.refresh(); }));
   });
   // The first frame does not wait.
   harness.run_until_idle();
@@ -705,12 +711,7 @@ TEST(FrameIntervalTest, AChangeDrawsAtTheNextFrameAndInputAtOnce) {
 // display's pace, never at the frame interval's.
 TEST(FrameIntervalTest, ABurstOfChangesIsDrawnAtTheDisplaysPace) {
   testing::WindowHarness harness;
-  WindowOptions options;
-  options.frame_interval = std::chrono::milliseconds(250);
-  options.bounds = WindowBounds::centered({200, 100});
-  auto& window = harness.open(options, [](Window&, App& app) {
-    return AnyView(app.new_entity<testing::FnView>(testing::FnView{[](Window&, App&) { return AnyElement(div().size(px(100))); }}));
-  });
+  auto& window = open_with_frame_interval(harness, [](Window&, App&) { return AnyElement(div().size(px(100))); });
   harness.run_until_idle();
   harness.advance_ms(300);
   const auto before = window.frame_count();
