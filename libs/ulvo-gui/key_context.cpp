@@ -164,14 +164,14 @@ std::string node_text(const Node& node) {
       return node.name;
     case Node::Kind::Not:
       // And and Or come parenthesised already.
-      return "!" + (node.left->kind == Node::Kind::Descendant ? "(" + node_text(*node.left) + ")"
-                                                              : node_text(*node.left));
+      if (node.left->kind == Node::Kind::Descendant) return fmt::format("!({})", node_text(*node.left));
+      return fmt::format("!{}", node_text(*node.left));
     case Node::Kind::And:
-      return "(" + node_text(*node.left) + " && " + node_text(*node.right) + ")";
+      return fmt::format("({} && {})", node_text(*node.left), node_text(*node.right));
     case Node::Kind::Or:
-      return "(" + node_text(*node.left) + " || " + node_text(*node.right) + ")";
+      return fmt::format("({} || {})", node_text(*node.left), node_text(*node.right));
     case Node::Kind::Descendant:
-      return node_text(*node.left) + " > " + node_text(*node.right);
+      return fmt::format("{} > {}", node_text(*node.left), node_text(*node.right));
   }
   return {};
 }

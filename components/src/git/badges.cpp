@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "components/src/primitives/tooltip.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/app.h"
@@ -53,8 +55,8 @@ ulvo_gui::AnyElement render_diff_stat(std::uint64_t added, std::uint64_t removed
                                   .items_center()
                                   .gap(rems(0.375f))
                                   .text_size(rems(12.0f / 16.0f * theme.text_scale))
-                                  .child(ulvo_gui::div().text_color(theme.palette.success).child("+" + std::to_string(added)))
-                                  .child(ulvo_gui::div().text_color(theme.palette.danger).child("\u2212" + std::to_string(removed)))
+                                  .child(ulvo_gui::div().text_color(theme.palette.success).child(fmt::format("+{}", added)))
+                                  .child(ulvo_gui::div().text_color(theme.palette.danger).child(fmt::format("\u2212{}", removed)))
                                   .child(diff_stat_squares(diff_stat_filled(added, removed), app)));
 }
 
