@@ -368,7 +368,9 @@ TEST(Cloning, AFileUrlCloneShowsItsProgressOpensAsATabAndComesFirstInTheRecentLi
   ws.desktop->answer_new_path(std::optional<std::string>(target.string()));
   ASSERT_TRUE(ws.wait_until([&] { return ws.tree().clone && !ws.tree().clone->progress.empty(); }));
   EXPECT_EQ(ws.tree().clone->target, target);
-  EXPECT_THAT(ws.tree().clone->progress, AnyOf(HasSubstr("objects"), HasSubstr("Cloning into"), HasSubstr("done")));
+  // Whichever of git's lines came last when it was looked at.
+  EXPECT_THAT(ws.tree().clone->progress,
+              AnyOf(HasSubstr("objects"), HasSubstr("Cloning into"), HasSubstr("done"), HasSubstr("remote: Total")));
   ASSERT_TRUE(ws.wait_until([&] { return !ws.tree().clone && !ws.tabs().empty(); }));
   EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(target)}));
   EXPECT_TRUE(ws.wait_until([&] { return !ws.tree().recent.empty() && ws.tree().recent[0] == real(target); }));
