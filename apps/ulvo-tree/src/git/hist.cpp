@@ -11,7 +11,6 @@
 #include "apps/ulvo-tree/src/git/fields.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
 #include "libs/ulvo-base/text.h"
-#include "libs/ulvo-platform/git.h"
 
 namespace ulvo_tree::hist {
 namespace {
@@ -152,13 +151,7 @@ ulvo_base::Status HistoryRun::start(const git::GitProgram& program, const std::f
   }
   if (auto open = refused(); !open) return open;
   args_ = log_runs::log_family_args(std::move(args));
-  ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args_);
-  command.in = ulvo_base::Stdio::Null;
-  command.out = ulvo_base::Stdio::Piped;
-  command.err = ulvo_base::Stdio::Piped;
-  // Its own group, so that a stop ends whatever git started as well.
-  command.new_session = true;
-  auto child = ulvo_base::spawn(command);
+  auto child = ulvo_base::spawn(running::piped_git_command(program, folder, args_));
   if (!child) return std::move(child).error();
   std::lock_guard lock(lock_);
   out_ = running::PipeEnd(child->take_stdout());

@@ -227,14 +227,19 @@ class Collector {
   ProgressSplitter splitter_;
 };
 
-Result<RunningGit> spawn_git(const git::GitProgram& program, const std::filesystem::path& folder,
-                             const std::vector<std::string>& args) {
+ulvo_base::Command piped_git_command(const git::GitProgram& program, const std::filesystem::path& folder,
+                                     const std::vector<std::string>& args) {
   ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args);
   command.in = ulvo_base::Stdio::Null;
   command.out = ulvo_base::Stdio::Piped;
   command.err = ulvo_base::Stdio::Piped;
   command.new_session = true;
-  auto child = ulvo_base::spawn(command);
+  return command;
+}
+
+Result<RunningGit> spawn_git(const git::GitProgram& program, const std::filesystem::path& folder,
+                             const std::vector<std::string>& args) {
+  auto child = ulvo_base::spawn(piped_git_command(program, folder, args));
   if (!child) return child.error();
   RunningGit running;
   running.name = args.empty() ? std::string() : args.front();

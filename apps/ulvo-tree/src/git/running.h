@@ -105,6 +105,10 @@ class ProgressSplitter {
 };
 
 // Starts git with input from the null device and both outputs piped, leading a new session.
+// The command of a git run read through pipes, with nothing on its input, in a process group of
+// its own so that a stop ends whatever git started as well.
+ulvo_base::Command piped_git_command(const git::GitProgram& program, const std::filesystem::path& folder,
+                                     const std::vector<std::string>& args);
 ulvo_base::Result<RunningGit> spawn_git(const git::GitProgram& program, const std::filesystem::path& folder,
                                         const std::vector<std::string>& args);
 
