@@ -532,7 +532,7 @@ constexpr std::array<Message, 39> kTreeChangesChinese{{
 }};
 
 // The dialogs: their forms, confirmations and previews.
-constexpr std::array<Message, 93> kTreeDialogsEnglish{{
+constexpr std::array<Message, 94> kTreeDialogsEnglish{{
     {"tree.rebase.title", "Rebase onto {name}?"},
     {"tree.rebase.message", "The current branch's commits are rewritten on top of {name}. Others who have them will see new commits."},
     {"tree.rebase.go", "Rebase"},
@@ -598,6 +598,7 @@ constexpr std::array<Message, 93> kTreeDialogsEnglish{{
     {"tree.worktree.go", "Add"},
     {"tree.worktree.new", "Make it a new branch"},
     {"tree.identity.title", "Commit identity"},
+    {"tree.identity.open", "Set Identity…"},
     {"tree.identity.global", "For all repositories"},
     {"tree.identity.save", "Save"},
     {"tree.clone.title", "Clone a repository"},
@@ -627,7 +628,7 @@ constexpr std::array<Message, 93> kTreeDialogsEnglish{{
     {"tree.move.detached", "Detached HEAD"},
     {"tree.move.go", "Move"},
 }};
-constexpr std::array<Message, 93> kTreeDialogsChinese{{
+constexpr std::array<Message, 94> kTreeDialogsChinese{{
     {"tree.rebase.title", "变基到 {name}？"},
     {"tree.rebase.message", "当前分支的提交会在 {name} 之上重写。已拥有这些提交的其他人会看到新的提交。"},
     {"tree.rebase.go", "变基"},
@@ -693,6 +694,7 @@ constexpr std::array<Message, 93> kTreeDialogsChinese{{
     {"tree.worktree.go", "添加"},
     {"tree.worktree.new", "作为新分支"},
     {"tree.identity.title", "提交身份"},
+    {"tree.identity.open", "设置身份…"},
     {"tree.identity.global", "用于所有仓库"},
     {"tree.identity.save", "保存"},
     {"tree.clone.title", "克隆仓库"},

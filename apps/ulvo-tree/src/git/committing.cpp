@@ -1,5 +1,8 @@
 #include "apps/ulvo-tree/src/git/committing.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "apps/ulvo-tree/src/git/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
@@ -24,6 +27,14 @@ Result<LastCommit> last_commit(const git::GitProgram& program, const std::filesy
   }
   return LastCommit{output->substr(0, split),
                     std::string(ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(output->substr(split + 1))))};
+}
+
+bool refused_for_identity(std::string_view failure) {
+  // git's words when it has no identity, whether it tried to guess one or was told not to.
+  constexpr std::string_view kSigns[] = {"Please tell me who you are", "unable to auto-detect email address",
+                                         "auto-detection is disabled", "empty ident name"};
+  return std::any_of(std::begin(kSigns), std::end(kSigns),
+                     [&](std::string_view sign) { return failure.find(sign) != std::string_view::npos; });
 }
 
 Result<std::optional<std::string>> config_get(const git::GitProgram& program, const std::filesystem::path& folder,

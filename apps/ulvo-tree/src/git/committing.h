@@ -30,6 +30,9 @@ struct LastCommit {
 };
 ulvo_base::Result<LastCommit> last_commit(const git::GitProgram& program, const std::filesystem::path& folder);
 
+// Whether git refused a commit because it knows no name or e-mail to make it with.
+bool refused_for_identity(std::string_view failure);
+
 ulvo_base::Result<Identity> read_identity(const git::GitProgram& program, const std::filesystem::path& folder);
 
 // A config value trimmed at both ends; none when unset or empty.

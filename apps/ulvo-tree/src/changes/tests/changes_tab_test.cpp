@@ -110,8 +110,9 @@ TEST_F(ChangesTab, AStageClickRunsGitOnceWithoutOpeningAndTheSectionButtonsMoveE
   EXPECT_TRUE(row->properties.selected.value_or(false));
 }
 
-// A name with a line feed is drawn whole, the line feed as "\n": as wide as the same name
-// spelt with a backslash and an n, wider than its part before the line feed.
+// A name with a line feed is drawn whole, the line feed as "\n", wider than its part before the
+// line feed; the same name spelt with a backslash and an n shows that backslash doubled, so the
+// two never look alike.
 TEST_F(ChangesTab, ANameWithALineFeedIsDrawnWholeWithTheControlEscaped) {
   repo.commit_file("a.txt", "a\n", "first");
   for (const char* name : {"new\nline.txt", "new\\nline.txt", "new"}) repo.write(name, "x\n");
@@ -121,7 +122,7 @@ TEST_F(ChangesTab, ANameWithALineFeedIsDrawnWholeWithTheControlEscaped) {
     EXPECT_TRUE(bounds) << path;
     return bounds ? bounds->size.width : 0.0f;
   };
-  EXPECT_NEAR(width("new\nline.txt"), width("new\\nline.txt"), 0.5f);
+  EXPECT_LT(width("new\nline.txt") + 1.0f, width("new\\nline.txt"));
   EXPECT_GT(width("new\nline.txt"), width("new") * 3);
 }
 
