@@ -41,8 +41,9 @@ ulvo_gui::AnyElement clone_dialog(const asks::Clone& ask, TreeContext& cx) {
                                              if (trimmed(text).empty()) return empty;
                                              return std::nullopt;
                                            });
-  prompt = dialogs::prompt_dialog_on_submit(std::move(prompt), [weak](std::string text, ulvo_gui::Window&, ulvo_gui::App& owner) {
-    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { choose_clone_folder(state, trimmed(text), tcx); });
+  prompt = dialogs::prompt_dialog_on_submit(std::move(prompt), [weak, field = ask.url](std::string text, ulvo_gui::Window&,
+                                                                                        ulvo_gui::App& owner) {
+    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { choose_clone_folder(state, trimmed(text), tcx, field); });
   });
   return ulvo_gui::AnyElement(std::move(prompt));
 }

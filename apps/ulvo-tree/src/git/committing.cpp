@@ -20,7 +20,14 @@ std::string trimmed_lossy(std::string_view bytes) {
 
 Result<LastCommit> last_commit(const git::GitProgram& program, const std::filesystem::path& folder) {
   auto output = log_runs::run_log_family(program, folder, {"log", "-1", "--format=%H%x00%B"});
-  if (!output) return std::move(output).error();
+  if (!output) {
+    // git's refusal on a branch without commits names no commit; asked plainly, HEAD tells.
+    auto head = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
+    if (head && ulvo_base::trim_unicode_whitespace(*head).empty()) {
+      return ulvo_base::Error(ulvo_base::ErrorKind::NotFound, "no commit yet");
+    }
+    return std::move(output).error();
+  }
   const std::size_t split = output->find('\0');
   if (split == std::string::npos) {
     return ulvo_base::Error(ulvo_base::ErrorKind::Other, "the last commit's id did not read from: " + *output);

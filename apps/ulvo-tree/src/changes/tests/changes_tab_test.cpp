@@ -110,6 +110,26 @@ TEST_F(ChangesTab, AStageClickRunsGitOnceWithoutOpeningAndTheSectionButtonsMoveE
   EXPECT_TRUE(row->properties.selected.value_or(false));
 }
 
+// The shown file staged by its row's stage stays shown, now on its staged side, and selected
+// there; unstaged again it comes back to its unstaged side.
+TEST_F(ChangesTab, TheShownFileStagedByItsRowStaysShownOnItsNewSide) {
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.write("a.txt", "a\nchanged\n");
+  open(repo.dir());
+  click(element_id("row-Unstaged-a.txt"));
+  ASSERT_TRUE(tree().selected_change);
+  click(element_id("stage-Unstaged-a.txt"));
+  ASSERT_TRUE(tree().selected_change);
+  EXPECT_EQ(tree().selected_change->path, "a.txt");
+  EXPECT_EQ(tree().selected_change->kind, diff::ChangeKind::Staged);
+  const auto* row = w->accessible_named("a.txt");
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->properties.selected.value_or(false));
+  click(element_id("unstage-Staged-a.txt"));
+  ASSERT_TRUE(tree().selected_change);
+  EXPECT_EQ(tree().selected_change->kind, diff::ChangeKind::Unstaged);
+}
+
 // A name with a line feed is drawn whole, the line feed as "\n", wider than its part before the
 // line feed; the same name spelt with a backslash and an n shows that backslash doubled, so the
 // two never look alike.

@@ -63,7 +63,9 @@ TEST_F(IdentityRepo, NameEmailAndSigning) {
 }
 
 TEST_F(IdentityRepo, LastCommitWithItsId) {
-  EXPECT_FALSE(last_commit(program_, repo_.dir()).ok()) << "no commit yet";
+  auto none = last_commit(program_, repo_.dir());
+  ASSERT_FALSE(none.ok()) << "no commit yet";
+  EXPECT_EQ(none.error().kind(), ulvo_base::ErrorKind::NotFound) << none.error().text();
   repo_.commit_file("a", "1\n", "  Subject\n\n\tbody line\n\n\n");
   auto last = last_commit(program_, repo_.dir());
   ASSERT_TRUE(last.ok());

@@ -23,7 +23,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using ulvo_test::TestRepo;
 namespace text = ulvo_components::forms::text;
 
@@ -186,8 +185,7 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
   EXPECT_FALSE(ws.tree().amend);
   ws.draft("in the empty one", "");
   ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
-  ASSERT_EQ(ws.toasts().size(), 1u);
-  EXPECT_THAT(ws.toasts()[0], StartsWith("The last commit could not be read: "));
+  EXPECT_THAT(ws.toasts(), ElementsAre("There is no commit to amend yet."));
   EXPECT_FALSE(ws.tree().amend);
   EXPECT_FALSE(ws.tree().amend_reading);
   EXPECT_EQ(ws.subject(), "in the empty one");
