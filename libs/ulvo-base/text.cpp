@@ -1,7 +1,9 @@
 #include "libs/ulvo-base/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -170,18 +172,19 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
 
 namespace {
 
-// Appends the text with its control characters escaped; with `quoting`, quotes and backslashes
-// too, so that the escaped form reads back as one value.
+// Appends the text with its control characters and backslashes escaped, so that no escape
+// reads like a character the text holds; with `quoting`, quotes too, so that the escaped form
+// reads back as one value.
 void append_escaped(std::string& out, std::string_view text, bool quoting) {
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t length;
     std::uint32_t code = decode_at(text, pos, &length);
     switch (code) {
       case '"':
-      case '\\':
         if (quoting) out.push_back('\\');
-        out.push_back(static_cast<char>(code));
+        out.push_back('"');
         break;
+      case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
@@ -256,6 +259,71 @@ std::string excerpt(std::string_view text, std::size_t limit) {
 std::string quoted_excerpt(std::string_view text, std::size_t limit) {
   const std::string_view head = whole_characters(text, limit);
   return rest_counted(quoted(head), head.size(), text.size());
+}
+
+namespace {
+
+// Lines a report shows whole, and the head and tail it keeps of more.
+constexpr std::size_t kReportLines = 24;
+constexpr std::size_t kReportHead = 12;
+constexpr std::size_t kReportTail = 10;
+
+// Bytes no message reads as text: a NUL or a control character other than a tab, a line end
+// or the escape that starts a colour.
+bool holds_no_text(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t' && c != '\x1b') || byte == 0x7F;
+  });
+}
+
+// One line as a progress redraw leaves it: the last state that a carriage return ended, then
+// the text written after it; a line without a carriage return stays as it is.
+void append_settled(std::vector<std::string_view>& lines, std::string_view line) {
+  const std::size_t last_return = line.rfind('\r');
+  if (last_return == std::string_view::npos) {
+    lines.push_back(line);
+    return;
+  }
+  const std::string_view after = line.substr(last_return + 1);
+  std::string_view states = line.substr(0, last_return);
+  while (!states.empty()) {
+    const std::size_t cut = states.rfind('\r');
+    const std::string_view state = cut == std::string_view::npos ? states : states.substr(cut + 1);
+    if (!state.empty()) {
+      lines.push_back(state);
+      break;
+    }
+    states = cut == std::string_view::npos ? std::string_view() : states.substr(0, cut);
+  }
+  if (!after.empty() || states.empty()) lines.push_back(after);
+}
+
+std::string report_line(std::string_view line) { return holds_no_text(line) ? quoted_excerpt(line) : excerpt(line); }
+
+}  // namespace
+
+std::string report_excerpt(std::string_view text) {
+  std::vector<std::string_view> lines;
+  // The line feed that ends the last line starts no line of its own.
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    append_settled(lines, text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  const bool cut = lines.size() > kReportLines;
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (cut && i == kReportHead) {
+      out += fmt::format("\n\u2026 {} lines left out \u2026", lines.size() - kReportHead - kReportTail);
+      i = lines.size() - kReportTail;
+    }
+    if (i > 0) out.push_back('\n');
+    out += report_line(lines[i]);
+  }
+  return out;
 }
 
 std::string readable_counted(std::string_view text, std::size_t limit) {

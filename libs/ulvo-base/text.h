@@ -24,8 +24,9 @@ std::string_view trim_unicode_whitespace_start(std::string_view text);
 // backslash: "a\"b\n" and "\u{1b}" for other control characters.
 std::string quoted(std::string_view text);
 
-// The text with only its control characters escaped that way ("a\nb" shows as a, backslash, n,
-// b): for a name from outside drawn on one line, so that no part of it is cut or hidden.
+// The text with its control characters and backslashes escaped that way ("a\nb" shows as a,
+// backslash, n, b; a backslash shows doubled): for a name from outside drawn on one line, so
+// that no part of it is cut or hidden and two names never look alike.
 std::string controls_escaped(std::string_view text);
 
 // How many bytes of a text from outside (program output, a path, file contents) a message, a
@@ -43,6 +44,14 @@ std::string readable_counted(std::string_view text, std::size_t limit = kReadabl
 // followed, " (and {n} more bytes)". `quoted_excerpt` puts those characters through `quoted`.
 std::string excerpt(std::string_view text, std::size_t limit = kReadableBytes);
 std::string quoted_excerpt(std::string_view text, std::size_t limit = kReadableBytes);
+
+// How a failure's message and its log line quote what a program wrote: whole when it reads as a
+// few lines of text, so that the program's own words stay whole, and cut only where it stops
+// reading. A line redrawn by carriage returns keeps its last state and what followed it; a line
+// with bytes that are no text is quoted escaped by `quoted_excerpt`, any other by `excerpt`; of
+// many lines (a flood of records, a hook's long output) the head and the tail stay around the
+// count of the lines left out.
+std::string report_excerpt(std::string_view text);
 
 // Two lower-case hexadecimal digits per byte, most significant first.
 std::string hex_lower(std::string_view bytes);

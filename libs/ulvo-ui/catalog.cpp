@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 64> kTreeEnglish{{
+constexpr std::array<Message, 65> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -229,13 +229,14 @@ constexpr std::array<Message, 64> kTreeEnglish{{
     {"tree.whole", "This file stages as a whole."},
     {"tree.diff.unread", "This diff could not be read"},
     {"tree.diff.none", "No changes to show"},
+    {"tree.renamed", "Renamed, its content unchanged"},
     {"tree.binary", "Binary file"},
     {"tree.folder", "Untracked folder"},
     {"tree.conflicted", "This file has conflicts"},
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 64> kTreeChinese{{
+constexpr std::array<Message, 65> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -296,6 +297,7 @@ constexpr std::array<Message, 64> kTreeChinese{{
     {"tree.whole", "此文件只能整体暂存。"},
     {"tree.diff.unread", "无法读取此差异"},
     {"tree.diff.none", "没有可显示的改动"},
+    {"tree.renamed", "已重命名，内容未改动"},
     {"tree.binary", "二进制文件"},
     {"tree.folder", "未跟踪的文件夹"},
     {"tree.conflicted", "此文件有冲突"},
@@ -305,7 +307,7 @@ constexpr std::array<Message, 64> kTreeChinese{{
 
 // The workspace's long runs and commits: fetch, pull and push with their stop, the force push,
 // the clone, change actions, amend and the commit identity.
-constexpr std::array<Message, 25> kTreeRunsEnglish{{
+constexpr std::array<Message, 26> kTreeRunsEnglish{{
     {"tree.net.running.fetch", "Fetching…"},
     {"tree.net.running.pull", "Pulling…"},
     {"tree.net.running.push", "Pushing…"},
@@ -328,11 +330,12 @@ constexpr std::array<Message, 25> kTreeRunsEnglish{{
     {"tree.error.stop", "The clone did not stop: {error}"},
     {"tree.error.stop_remote", "Git did not stop: {error}"},
     {"tree.error.amend", "The last commit could not be read: {error}"},
+    {"tree.amend.none", "There is no commit to amend yet."},
     {"tree.identity.name", "Name"},
     {"tree.identity.email", "Email"},
     {"tree.identity.empty", "Enter a name and an email."},
 }};
-constexpr std::array<Message, 25> kTreeRunsChinese{{
+constexpr std::array<Message, 26> kTreeRunsChinese{{
     {"tree.net.running.fetch", "正在获取…"},
     {"tree.net.running.pull", "正在拉取…"},
     {"tree.net.running.push", "正在推送…"},
@@ -355,6 +358,7 @@ constexpr std::array<Message, 25> kTreeRunsChinese{{
     {"tree.error.stop", "克隆没有停止：{error}"},
     {"tree.error.stop_remote", "Git 没有停止：{error}"},
     {"tree.error.amend", "无法读取上一次提交：{error}"},
+    {"tree.amend.none", "还没有可以修订的提交。"},
     {"tree.identity.name", "姓名"},
     {"tree.identity.email", "电子邮件"},
     {"tree.identity.empty", "请输入姓名和电子邮件。"},
@@ -532,7 +536,7 @@ constexpr std::array<Message, 39> kTreeChangesChinese{{
 }};
 
 // The dialogs: their forms, confirmations and previews.
-constexpr std::array<Message, 93> kTreeDialogsEnglish{{
+constexpr std::array<Message, 94> kTreeDialogsEnglish{{
     {"tree.rebase.title", "Rebase onto {name}?"},
     {"tree.rebase.message", "The current branch's commits are rewritten on top of {name}. Others who have them will see new commits."},
     {"tree.rebase.go", "Rebase"},
@@ -598,6 +602,7 @@ constexpr std::array<Message, 93> kTreeDialogsEnglish{{
     {"tree.worktree.go", "Add"},
     {"tree.worktree.new", "Make it a new branch"},
     {"tree.identity.title", "Commit identity"},
+    {"tree.identity.open", "Set Identity…"},
     {"tree.identity.global", "For all repositories"},
     {"tree.identity.save", "Save"},
     {"tree.clone.title", "Clone a repository"},
@@ -627,7 +632,7 @@ constexpr std::array<Message, 93> kTreeDialogsEnglish{{
     {"tree.move.detached", "Detached HEAD"},
     {"tree.move.go", "Move"},
 }};
-constexpr std::array<Message, 93> kTreeDialogsChinese{{
+constexpr std::array<Message, 94> kTreeDialogsChinese{{
     {"tree.rebase.title", "变基到 {name}？"},
     {"tree.rebase.message", "当前分支的提交会在 {name} 之上重写。已拥有这些提交的其他人会看到新的提交。"},
     {"tree.rebase.go", "变基"},
@@ -693,6 +698,7 @@ constexpr std::array<Message, 93> kTreeDialogsChinese{{
     {"tree.worktree.go", "添加"},
     {"tree.worktree.new", "作为新分支"},
     {"tree.identity.title", "提交身份"},
+    {"tree.identity.open", "设置身份…"},
     {"tree.identity.global", "用于所有仓库"},
     {"tree.identity.save", "保存"},
     {"tree.clone.title", "克隆仓库"},
@@ -811,7 +817,7 @@ constexpr std::array<Message, 40> kTreeViewsChinese{{
 
 // The main window's view: the status bar, the banners, the start screen and the body; the places
 // pane; the file view pane.
-constexpr std::array<Message, 34> kTreeViewEnglish{{
+constexpr std::array<Message, 35> kTreeViewEnglish{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "What Git is doing did not read: {error}"},
     {"tree.op.next", "Resolve the conflicts and mark each file resolved, then continue."},
@@ -829,6 +835,7 @@ constexpr std::array<Message, 34> kTreeViewEnglish{{
     {"tree.open", "Open Repository…"},
     {"tree.new", "New Repository…"},
     {"tree.unreadable", "This repository could not be read"},
+    {"tree.repo.gone", "This repository's folder is gone"},
     {"tree.places.pick", "Pick a stash, remote, worktree or submodule"},
     {"tree.remote.push_url", "Push URL"},
     {"tree.remote.same", "Same as the URL"},
@@ -847,7 +854,7 @@ constexpr std::array<Message, 34> kTreeViewEnglish{{
     {"tree.close_look", "Close"},
     {"tree.look.unread", "This could not be read"},
 }};
-constexpr std::array<Message, 34> kTreeViewChinese{{
+constexpr std::array<Message, 35> kTreeViewChinese{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "无法读取 Git 正在进行的操作：{error}"},
     {"tree.op.next", "解决冲突并将每个文件标记为已解决，然后继续。"},
@@ -865,6 +872,7 @@ constexpr std::array<Message, 34> kTreeViewChinese{{
     {"tree.open", "打开仓库…"},
     {"tree.new", "新建仓库…"},
     {"tree.unreadable", "无法读取此仓库"},
+    {"tree.repo.gone", "此仓库的文件夹已不存在"},
     {"tree.places.pick", "请选择一个储藏、远程仓库、工作树或子模块"},
     {"tree.remote.push_url", "推送 URL"},
     {"tree.remote.same", "与 URL 相同"},

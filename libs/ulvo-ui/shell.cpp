@@ -73,8 +73,9 @@ ulvo_gui::AnyElement Shell::render(ulvo_gui::Window& window, ulvo_gui::App& app)
 ulvo_gui::AnyElement Shell::header(ulvo_gui::App& app) {
   using ulvo_components::shell::chrome::TitleBar;
   using ulvo_components::shell::chrome::WindowControlsStyle;
-  auto top = div().flex().flex_col().child(
-      div().flex().flex_col().child(TitleBar("titlebar").title(title_).controls(WindowControlsStyle::Theme)));
+  auto bar = TitleBar("titlebar").title(title_).controls(WindowControlsStyle::Theme);
+  if (on_close_) bar = std::move(bar).on_close(on_close_);
+  auto top = div().flex().flex_col().child(div().flex().flex_col().child(std::move(bar)));
   // The offer of a newer release, where this installation gets updates at all.
   if (menu_bar_) {
     if (auto offer = updates::updates_entity(app)) top = std::move(top).child(ulvo_gui::view(std::move(offer)));

@@ -8,6 +8,7 @@
 //
 //   Shell("UlvoTree", focus).left(sidebar).page("tree-changes").child(std::move(diff)).status_bar(std::move(bar))
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,6 +65,11 @@ class Shell : public ulvo_components::component::Component<Shell> {
     menu_bar_ = shown;
     return std::move(*this);
   }
+  // What the title bar's close button and the window system's close do instead of closing.
+  Shell on_close(std::function<void(ulvo_gui::Window&, ulvo_gui::App&)> close) && {
+    on_close_ = std::move(close);
+    return std::move(*this);
+  }
 
  protected:
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
@@ -77,6 +83,7 @@ class Shell : public ulvo_components::component::Component<Shell> {
   std::optional<EditorTabs> tabs_;
   ulvo_gui::FocusHandle focus_;
   std::optional<ulvo_gui::ElementId> page_id_;
+  std::function<void(ulvo_gui::Window&, ulvo_gui::App&)> on_close_;
   std::string title_;
   ulvo_gui::AnyView left_, right_;  // empty: no panel content
   bool menu_bar_ = true;

@@ -25,7 +25,7 @@ AnyElement IconButton::render(Window& window, App& app) {
                   .child(primitives::icon::Icon(icon_).size(static_cast<std::uint8_t>(size_)).color(colors.text));
   if (label_) root = std::move(root).tooltip(primitives::tooltip::tooltip_view(*label_));
   std::string description;
-  root = pressable(std::move(root), Pressable{id_, colors, unavailable_, false, false, std::nullopt, std::move(on_click_)},
+  root = pressable(std::move(root), Pressable{id_, colors, unavailable_, false, false, focus_, std::move(on_click_)},
                    description, window, app);
   auto described = ulvo_gui::accessible(std::move(root), ulvo_gui::AccessibleRole::Button).name(std::move(name));
   return AnyElement(std::move(described).description(std::move(description)));

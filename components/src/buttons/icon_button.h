@@ -24,6 +24,8 @@ class IconButton : public component::Component<IconButton> {
   IconButton unavailable(bool unavailable) && { return set(unavailable_, unavailable); }
   IconButton size(ButtonSize size) && { return set(size_, size); }
   IconButton variant(ButtonVariant variant) && { return set(variant_, variant); }
+  // The handle the button is focused by, for an owner that moves the focus to it.
+  IconButton focus(ulvo_gui::FocusHandle focus) && { return set(focus_, std::optional(std::move(focus))); }
 
  protected:
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
@@ -41,6 +43,7 @@ class IconButton : public component::Component<IconButton> {
   ButtonVariant variant_ = ButtonVariant::Secondary;
   ButtonSize size_ = ButtonSize::Medium;
   bool unavailable_ = false;
+  std::optional<ulvo_gui::FocusHandle> focus_;
   ClickFn on_click_;
 };
 

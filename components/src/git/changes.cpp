@@ -60,13 +60,33 @@ std::string_view title_key(ChangeSection section) {
   return "git.changes.ignored";
 }
 
-// What the list keeps between frames: the rows it built with their focus handles, and the row
-// that held the keyboard focus, so that a focused row stays built (and is scrolled in when the
-// focus has just moved there) wherever the view stands.
+// What the list keeps between frames: the rows it built with their paths and focus handles, and
+// the row that held the keyboard focus, so that a focused row stays built (and is scrolled in
+// when the focus has just moved there) wherever the view stands.
+struct BuiltRow {
+  ChangesList::Line line;
+  std::string path;
+  ulvo_gui::FocusHandle focus;
+};
 struct ListMemory {
-  std::vector<std::pair<ChangesList::Line, ulvo_gui::FocusHandle>> rows;
+  std::vector<BuiltRow> rows;
   std::optional<ChangesList::Line> focused;
 };
+
+// A row button's focus handle, kept by the list so that it can move the focus to a row's button.
+ulvo_gui::FocusHandle button_focus(ElementId button, Window& window, App& app) {
+  return primitives::focus::keyed_focus_handle(ElementId(button, "focus"), true, window, app);
+}
+
+// The first line that lists `path`, in section order.
+std::optional<ChangesList::Line> line_of(const ChangeLists& lists, std::string_view path) {
+  for (std::size_t s = 0; s < kSectionCount; ++s) {
+    const auto& entries = lists[s];
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].path.str() == path) return ChangesList::Line{static_cast<ChangeSection>(s), i};
+  }
+  return std::nullopt;
+}
 
 // Where the sections start (a section's header and rows stand together), given one line height
 // and the gap between sections; empty sections take no room.
@@ -211,10 +231,12 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
   auto buttons = ulvo_gui::div().flex().flex_row().flex_none().items_center();
   for (ChangeAction action : row_actions(section)) {
     const ButtonLook look = button_look(action);
-    auto button = IconButton(ulvo_gui::element_id("{}-{}-{}", look.id, name, path), look.icon)
+    const ElementId button_id = ulvo_gui::element_id("{}-{}-{}", look.id, name, path);
+    auto button = IconButton(button_id, look.icon)
                       .label(i18n::translate(app, look.label_key))
                       .size(ButtonSize::Small)
-                      .variant(ButtonVariant::Ghost);
+                      .variant(ButtonVariant::Ghost)
+                      .focus(button_focus(button_id, window, app));
     if (on_action_)
       button = std::move(button).on_click([fn = on_action_, path, section, action](const ulvo_gui::ClickEvent&, Window& w,
                                                                                      App& a) { (*fn)(path, section, action, w, a); });
@@ -239,8 +261,22 @@ void ChangesList::prepaint(ulvo_gui::Bounds bounds, Window& window, App& app) {
   built_.clear();
   ListMemory& memory = window.element_state<ListMemory>(window.current_global_id(), [] { return ListMemory{}; });
   std::optional<Line> focused;
-  for (const auto& [line, handle] : memory.rows)
-    if (handle.contains_focused(window)) focused = line;
+  std::optional<std::string> held;  // the file whose row held the focus
+  for (const auto& row : memory.rows) {
+    if (!row.focus.contains_focused(window)) continue;
+    focused = row.line;
+    held = row.path;
+  }
+  // A row's button took the file to another section (its stage, say): the row and the button
+  // are gone, and the focus follows the file to its row there, so that it stays in the list.
+  bool follow = false;
+  if (held) {
+    const auto& entries = (*lists_)[static_cast<std::size_t>(focused->section)];
+    if (!focused->row || *focused->row >= entries.size() || entries[*focused->row].path.str() != *held) {
+      focused = line_of(*lists_, *held);
+      follow = focused.has_value();
+    }
+  }
   const bool newly_focused = focused && focused != memory.focused;
   memory.focused = focused;
   memory.rows.clear();
@@ -294,9 +330,16 @@ void ChangesList::prepaint(ulvo_gui::Bounds bounds, Window& window, App& app) {
     element.prepaint_at({bounds.origin.x, static_cast<float>(bounds.origin.y + line_top(line))}, window, app);
     built_.push_back(std::move(element));
     if (line.row) {
-      const std::string path = (*lists_)[static_cast<std::size_t>(line.section)][*line.row].path.str();
+      std::string path = (*lists_)[static_cast<std::size_t>(line.section)][*line.row].path.str();
       const ElementId row_id = ulvo_gui::element_id("row-{}-{}", section_name(line.section), path);
-      memory.rows.emplace_back(line, primitives::focus::keyed_focus_handle(ElementId(row_id, "focus"), false, window, app));
+      auto focus = primitives::focus::keyed_focus_handle(ElementId(row_id, "focus"), false, window, app);
+      if (follow && line == *focused) {
+        // Its last button, where a row's stage or unstage stands: Enter undoes what Enter did.
+        const ButtonLook last = button_look(row_actions(line.section).back());
+        button_focus(ulvo_gui::element_id("{}-{}-{}", last.id, section_name(line.section), path), window, app).focus(window);
+        window.refresh();
+      }
+      memory.rows.push_back(BuiltRow{line, std::move(path), std::move(focus)});
     }
   }
 }

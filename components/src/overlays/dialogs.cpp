@@ -85,6 +85,16 @@ AnyElement dialog_message(ElementId id, std::optional<ToastKind> kind, std::stri
 AnyElement AlertDialog::render(Window&, App& app) {
   Dialog dialog = dialog::dialog_new(id_, title_, on_close_).scrim_closes(false);
   dialog = dialog::dialog_child(std::move(dialog), dialog_message(id_, kind_, message_, app));
+  if (on_action_) {
+    dialog = dialog::dialog_action(std::move(dialog), [id = id_, label = action_label_, on_action = on_action_](CloseHandle close) {
+      return AnyElement(footer_button(id, "action", label, ButtonVariant::Secondary)
+                            .on_click([close, on_action](const ulvo_gui::ClickEvent&, Window& w, App& cx) {
+                              if (close.closed(cx)) return;  // a second press while the caller still draws it
+                              close(w, cx);
+                              (*on_action)(w, cx);
+                            }));
+    });
+  }
   dialog = dialog::dialog_action(std::move(dialog), [id = id_, label = ok_label_](CloseHandle close) {
     return AnyElement(footer_button(id, "ok", label, ButtonVariant::Primary)
                           .on_click([close](const ulvo_gui::ClickEvent&, Window& w, App& cx) { close(w, cx); }));

@@ -1,6 +1,6 @@
 #pragma once
-// Three ready-made dialogs on `Dialog`: `AlertDialog` (a message, an optional tone icon and one
-// "OK" button; only that button and Escape close it), `ConfirmDialog` (a message, Cancel and a
+// Three ready-made dialogs on `Dialog`: `AlertDialog` (a message, an optional tone icon, an
+// "OK" button and at most one action before it; only those buttons and Escape close it), `ConfirmDialog` (a message, Cancel and a
 // confirm button that runs an action once the dialog has closed) and `PromptDialog` (one text
 // field with an optional caption and validation; the submit button and Enter in the field send
 // the text). Like `Dialog`, each is rebuilt by its caller on every frame while it is open, and
@@ -49,6 +49,13 @@ class AlertDialog : public component::Component<AlertDialog> {
     ok_label_ = std::move(label);
     return std::move(*this);
   }
+  // A second button before OK, (id, "action"): it closes the alert, then runs `on_action`; for
+  // the one step that mends what the message tells.
+  AlertDialog action(std::string label, Callback on_action) && {
+    action_label_ = std::move(label);
+    on_action_ = std::move(on_action);
+    return std::move(*this);
+  }
 
  protected:
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
@@ -58,6 +65,8 @@ class AlertDialog : public component::Component<AlertDialog> {
   std::optional<ToastKind> kind_;
   std::string title_, message_;
   std::string ok_label_ = "OK";
+  std::string action_label_;
+  Callback on_action_;
   Callback on_close_;
 };
 

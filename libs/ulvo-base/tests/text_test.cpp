@@ -58,11 +58,14 @@ TEST(Text, QuotedEscapesQuotesBackslashesAndControls) {
   EXPECT_EQ(quoted("\xC3\xA9"), "\"\xC3\xA9\"");
 }
 
-// A name drawn on one line shows every character: its controls as escapes, the rest as it is.
-TEST(Text, ControlsEscapedKeepsQuotesAndBackslashesAsTheyAre) {
+// A name drawn on one line shows every character: its controls and backslashes as escapes, the
+// rest as it is.
+TEST(Text, ControlsEscapedEscapesBackslashesAndKeepsQuotes) {
   EXPECT_EQ(controls_escaped("new\nline.txt"), "new\\nline.txt");
   EXPECT_EQ(controls_escaped("tab\there\x1b"), "tab\\there\\u{1b}");
-  EXPECT_EQ(controls_escaped("say \"hi\" a\\b \xC3\xA9"), "say \"hi\" a\\b \xC3\xA9");
+  EXPECT_EQ(controls_escaped("say \"hi\" a\\b \xC3\xA9"), "say \"hi\" a\\\\b \xC3\xA9");
+  // A name with a line feed and a name with a backslash and an n never look alike.
+  EXPECT_NE(controls_escaped("new\nline.txt"), controls_escaped("new\\nline.txt"));
 }
 
 TEST(Text, ReadableCutsLongTextsAtAWholeCharacter) {
@@ -112,6 +115,19 @@ TEST(Text, AnExcerptQuotesTheFirstBytesAndCountsTheRest) {
   const std::string quoted_junk = quoted_excerpt(junk);
   EXPECT_LT(quoted_junk.size(), 4 * kReadableBytes) << "24 MiB of junk is quoted by its first bytes";
   EXPECT_TRUE(quoted_junk.ends_with(" (and " + std::to_string(junk.size() - kReadableBytes) + " more bytes)")) << quoted_junk;
+}
+
+TEST(Text, AReportSettlesEachCarriageReturnRedrawToItsLastState) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a\r\nb\r\n", "a\nb"},
+      {"10%\r50%\r100%\r", "100%"},
+      {"10%\r50%\r\rfatal: gone", "50%\nfatal: gone"},
+      {"\r\rtext", "text"},
+      {"tab\tand \x1b[31mcolour\x1b[0m", "tab\tand \x1b[31mcolour\x1b[0m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report_excerpt(c.in), c.out) << c.in;
 }
 
 }  // namespace

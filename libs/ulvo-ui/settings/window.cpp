@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <tuple>
+#include <utility>
 
 #include "components/src/buttons/segmented.h"
 #include "components/src/feedback/messages.h"
@@ -321,18 +322,23 @@ AnyElement SettingsView::render(ulvo_gui::Window&, ViewContext& cx) {
                        .overflow_y_scroll()
                        .children(banners(app))
                        .child(std::move(layout));
-  auto frame = shell::Shell(i18n::tr(app, "settings.title"), focus).menu_bar(false).child(std::move(page_area));
+  auto frame = shell::Shell(i18n::tr(app, "settings.title"), focus)
+                   .menu_bar(false)
+                   .on_close([self](ulvo_gui::Window& window, ulvo_gui::App& owner) {
+                     self.update(owner, [&](SettingsView& view, ViewContext& context) { ask_to_close(view, window, context); });
+                   })
+                   .child(std::move(page_area));
   // Ctrl+W and Escape close this window when no control inside took the key (an open list or the
   // storage question takes Escape itself).
   auto root = ulvo_gui::div()
                   .id("settings-window")
                   .size_full()
-                  .on_key_down([](const ulvo_gui::KeyDownEvent& event, ulvo_gui::Propagation& propagation,
-                                  ulvo_gui::Window& window, ulvo_gui::App&) {
+                  .on_key_down([self](const ulvo_gui::KeyDownEvent& event, ulvo_gui::Propagation& propagation,
+                                      ulvo_gui::Window& window, ulvo_gui::App& owner) {
                     if (!closes_window(event.keystroke)) return;
                     ulvo_base::log::info(kLogTarget, "settings: the window is closed by {}", event.keystroke.text());
                     propagation.stop_propagation();
-                    window.close();
+                    self.update(owner, [&](SettingsView& view, ViewContext& context) { ask_to_close(view, window, context); });
                   })
                   .child(std::move(frame));
   if (ask) root = std::move(root).child(storage::storage_question(*ask, self, app));
@@ -382,6 +388,17 @@ void git_path_changed(SettingsView& view, ViewContext& cx) {
     }).detach();
 }
 
+void ask_to_close(SettingsView& view, ulvo_gui::Window& window, ViewContext& cx) {
+  // Leaving the field on close would check the program only once nothing is left to say why
+  // it was refused.
+  if (view.git_input && view.last_saved_git != view.git_input->read(cx.app()).text) {
+    view.close_when_saved = window.id();
+    git_path_changed(view, cx);
+    return;
+  }
+  window.close();
+}
+
 ulvo_base::Result<std::string> read_git_setting() {
   auto file = platform::app_settings_file(App::UlvoTree);
   if (!file) return file.error();
@@ -418,6 +435,9 @@ void apply_git_result(SettingsView& view, const std::string& path, std::uint64_t
   } else {
     view.git_error.reset();
     if (*result) view.last_saved_git = path;
+  }
+  if (auto closing = std::exchange(view.close_when_saved, std::nullopt); closing && result && *result) {
+    if (ulvo_gui::Window* window = ulvo_gui::find_window(cx.app(), *closing)) window->close();
   }
   cx.notify();
 }

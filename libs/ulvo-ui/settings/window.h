@@ -57,6 +57,9 @@ struct SettingsView {
   // The Git program known to be in the settings file; none when it could not be read.
   std::optional<std::string> last_saved_git;
   Counter git_saves = std::make_shared<std::atomic<std::uint64_t>>(0);
+  // The window asked to close while its Git program was being checked: it closes once the check
+  // took the program.
+  std::optional<ulvo_gui::WindowId> close_when_saved;
   storage::StorageList storage;
   storage::StorageLimits limits;
   std::optional<std::string> clear_error;
@@ -87,6 +90,9 @@ void author_changed(SettingsView& view, ViewContext& cx);
 void follow_shared_author(SettingsView& view, ViewContext& cx);
 // The Git program field was submitted or left: checks and saves a changed path.
 void git_path_changed(SettingsView& view, ViewContext& cx);
+// The user closes the window: at once, unless a Git program typed and not handed in is to be
+// checked first; it closes when that program is saved, and stays with the reason when not.
+void ask_to_close(SettingsView& view, ulvo_gui::Window& window, ViewContext& cx);
 
 // The stored Git program ("" when none is set); an error for an unreadable file or a non-text value.
 ulvo_base::Result<std::string> read_git_setting();

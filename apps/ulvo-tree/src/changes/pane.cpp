@@ -272,14 +272,34 @@ viewer::DiffViewer change_diff_view(RepoId repo, std::string path, const diff::T
   return commit_diff_view(ElementId("tree-diff", static_cast<std::int64_t>(repo)), std::move(path), text);
 }
 
+namespace {
+
+// "{old} → {new}" of a rename that changed no content, whose diff is headers without a hunk;
+// the names as git wrote them there.
+std::optional<std::string> unchanged_rename(const diff::TextDisplay& text) {
+  if (!text.parsed) return std::nullopt;
+  std::optional<std::string_view> from, to;
+  for (std::string_view line : text.parsed->headers) {
+    if (line.starts_with("rename from ")) from = line.substr(12);
+    if (line.starts_with("rename to ")) to = line.substr(10);
+  }
+  if (!from || !to) return std::nullopt;
+  return ulvo_base::controls_escaped(*from) + " \u2192 " + ulvo_base::controls_escaped(*to);
+}
+
+}  // namespace
+
 AnyElement render_diff_state(const std::optional<tree::ChangeView>& view, ulvo_gui::App& app) {
   if (!view) return AnyElement(div());
   if (const auto* failed = std::get_if<tree::Unreadable>(&*view)) {
     return state_block("tree-diff-error", IconName::CircleAlert, tr(app, "tree.diff.unread"),
                        ulvo_base::readable(failed->error));
   }
-  if (std::holds_alternative<diff::TextDisplay>(*view))
+  if (const auto* text = std::get_if<diff::TextDisplay>(&*view)) {
+    if (auto renamed = unchanged_rename(*text))
+      return state_block("tree-diff-renamed", IconName::ArrowRight, tr(app, "tree.renamed"), std::nullopt, std::move(renamed));
     return state_block("tree-diff-none", IconName::CircleCheck, tr(app, "tree.diff.none"));
+  }
   if (const auto* pictures = std::get_if<tree::PicturesView>(&*view)) {
     if (pictures->before && pictures->after) {
       return AnyElement(ulvo_components::data_display::before_after::before_after_new(

@@ -78,6 +78,30 @@ void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeC
 }
 
 // The index of block `block`'s hunk in the parsed diff, or none for a gap or an unknown block.
+// The shown change's file left its side but is listed on the other (its row's stage or unstage
+// moved it): the pane follows it there rather than closing, without the picks of the lines it
+// no longer shows.
+bool follow_to_other_side(Ruvo& tree) {
+  ShownChange& shown = *tree.selected_change;
+  const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
+  const auto* status = repo ? std::get_if<status::WorkStatus>(&repo->status) : nullptr;
+  if (!status) return false;
+  std::vector<ChangeKind> sides;
+  if (shown.kind == ChangeKind::Staged) sides = {ChangeKind::Unstaged, ChangeKind::Untracked};
+  if (shown.kind == ChangeKind::Unstaged || shown.kind == ChangeKind::Untracked) sides = {ChangeKind::Staged};
+  for (ChangeKind side : sides) {
+    for (const auto& entry : status->entries) {
+      if (entry.path != shown.path || !fits(entry, side)) continue;
+      shown.kind = side;
+      shown.picks = {};
+      shown.anchor.reset();
+      shown.expanded_gaps.clear();
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::size_t> hunk_of(const diff::TextDisplay& text, std::size_t block) {
   return block < text.sources.size() ? text.sources[block] : std::nullopt;
 }
@@ -225,11 +249,12 @@ namespace ulvo_tree::tree {
 void load_change_view(Ruvo& tree, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   if (!git) return;
-  const auto found = pick::find_shown_entry(tree);
+  auto found = pick::find_shown_entry(tree);
   const OpenRepo* shown_repo = tree.selected_change ? find_repo(tree, tree.selected_change->repo) : nullptr;
   // A failed status read says nothing of the change: the pane, and an unsaved merge result in
   // it, stay until a read lists the repository again.
   if (shown_repo && !std::holds_alternative<status::WorkStatus>(shown_repo->status)) return;
+  if (!found && tree.selected_change && pick::follow_to_other_side(tree)) found = pick::find_shown_entry(tree);
   if (!found) {
     tree.selected_change.reset();
     tree.merge.reset();

@@ -41,8 +41,9 @@ ulvo_gui::AnyElement clone_dialog(const asks::Clone& ask, TreeContext& cx) {
                                              if (trimmed(text).empty()) return empty;
                                              return std::nullopt;
                                            });
-  prompt = dialogs::prompt_dialog_on_submit(std::move(prompt), [weak](std::string text, ulvo_gui::Window&, ulvo_gui::App& owner) {
-    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { choose_clone_folder(state, trimmed(text), tcx); });
+  prompt = dialogs::prompt_dialog_on_submit(std::move(prompt), [weak, field = ask.url](std::string text, ulvo_gui::Window&,
+                                                                                        ulvo_gui::App& owner) {
+    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { choose_clone_folder(state, trimmed(text), tcx, field); });
   });
   return ulvo_gui::AnyElement(std::move(prompt));
 }
@@ -90,9 +91,18 @@ ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
 }
 
 ulvo_gui::AnyElement failed_dialog(const asks::Failed& ask, TreeContext& cx) {
-  return ulvo_gui::AnyElement(
-      dialogs::AlertDialog("tree-failed", ToastKind::Danger, ask.title, ask.message, dismiss_callback(cx.weak_entity()))
-          .ok_label(tr(cx.app(), "tree.ok")));
+  auto weak = cx.weak_entity();
+  auto alert = dialogs::AlertDialog("tree-failed", ToastKind::Danger, ask.title, ask.message, dismiss_callback(weak))
+                   .ok_label(tr(cx.app(), "tree.ok"));
+  if (ask.offers_identity) {
+    alert = std::move(alert).action(tr(cx.app(), "tree.identity.open"),
+                                    dialogs::shared_callback([weak](ulvo_gui::Window& window, ulvo_gui::App& app) {
+                                      with_tree(weak, app, [&](Ruvo& state, TreeContext& tcx) {
+                                        open_identity_dialog(state, window, tcx);
+                                      });
+                                    }));
+  }
+  return ulvo_gui::AnyElement(std::move(alert));
 }
 
 ulvo_gui::AnyElement held_dialog(const asks::Confirm& ask, TreeContext& cx) {

@@ -50,6 +50,7 @@ struct Discard {
 struct Failed {
   std::string title;  // translated already
   std::string message;
+  bool offers_identity = false;  // a commit git refused for want of a name or an e-mail
 };
 struct Confirm {
   job::Job job;

@@ -1,5 +1,8 @@
 #include "apps/ulvo-tree/src/git/committing.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "apps/ulvo-tree/src/git/log_runs.h"
 #include "libs/ulvo-base/text.h"
 
@@ -17,13 +20,28 @@ std::string trimmed_lossy(std::string_view bytes) {
 
 Result<LastCommit> last_commit(const git::GitProgram& program, const std::filesystem::path& folder) {
   auto output = log_runs::run_log_family(program, folder, {"log", "-1", "--format=%H%x00%B"});
-  if (!output) return std::move(output).error();
+  if (!output) {
+    // git's refusal on a branch without commits names no commit; asked plainly, HEAD tells.
+    auto head = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
+    if (head && ulvo_base::trim_unicode_whitespace(*head).empty()) {
+      return ulvo_base::Error(ulvo_base::ErrorKind::NotFound, "no commit yet");
+    }
+    return std::move(output).error();
+  }
   const std::size_t split = output->find('\0');
   if (split == std::string::npos) {
     return ulvo_base::Error(ulvo_base::ErrorKind::Other, "the last commit's id did not read from: " + *output);
   }
   return LastCommit{output->substr(0, split),
                     std::string(ulvo_base::trim_unicode_whitespace_end(ulvo_base::utf8_lossy(output->substr(split + 1))))};
+}
+
+bool refused_for_identity(std::string_view failure) {
+  // git's words when it has no identity, whether it tried to guess one or was told not to.
+  constexpr std::string_view kSigns[] = {"Please tell me who you are", "unable to auto-detect email address",
+                                         "auto-detection is disabled", "empty ident name"};
+  return std::any_of(std::begin(kSigns), std::end(kSigns),
+                     [&](std::string_view sign) { return failure.find(sign) != std::string_view::npos; });
 }
 
 Result<std::optional<std::string>> config_get(const git::GitProgram& program, const std::filesystem::path& folder,

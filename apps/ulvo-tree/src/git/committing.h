@@ -28,7 +28,11 @@ struct LastCommit {
   std::string oid;
   std::string message;
 };
+// A branch with no commit yet fails with `ErrorKind::NotFound`: there is nothing to amend.
 ulvo_base::Result<LastCommit> last_commit(const git::GitProgram& program, const std::filesystem::path& folder);
+
+// Whether git refused a commit because it knows no name or e-mail to make it with.
+bool refused_for_identity(std::string_view failure);
 
 ulvo_base::Result<Identity> read_identity(const git::GitProgram& program, const std::filesystem::path& folder);
 

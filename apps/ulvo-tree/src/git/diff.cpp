@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <limits>
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/git/fields.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/text.h"
 
@@ -152,20 +154,49 @@ std::string gitlink_text(const std::vector<PatchHunk>& hunks, PatchLineKind side
   return text;
 }
 
+// An LFS pointer is a few lines that stand for a large object, and the work tree holds that
+// object in its place: a side that is a pointer counts as the size it names, so that a pointer
+// and the file it stands for compare like with like.
+constexpr std::uint64_t kLfsPointerMost = 1024;
+
+std::optional<std::uint64_t> lfs_pointer_size(std::string_view bytes) {
+  constexpr std::string_view kVersion = "version https://git-lfs.github.com/spec/v1\n";
+  constexpr std::string_view kSize = "\nsize ";
+  if (bytes.size() > kLfsPointerMost || !bytes.starts_with(kVersion)) return std::nullopt;
+  const std::size_t at = bytes.find(kSize);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view number = bytes.substr(at + kSize.size());
+  return fields::parse_unsigned(number.substr(0, number.find('\n')));
+}
+
+std::uint64_t object_size(std::string_view bytes) { return lfs_pointer_size(bytes).value_or(bytes.size()); }
+
+// The size of a side that git keeps as an object or reads from the work tree; one small enough
+// to be a pointer is read to tell.
+Result<std::uint64_t> side_size(Result<std::uint64_t> size, const std::function<Result<std::string>()>& read) {
+  if (!size || *size > kLfsPointerMost) return size;
+  auto bytes = read();
+  if (!bytes) return bytes.error();
+  return object_size(*bytes);
+}
+
 Result<FileDiff> binary_of(const git::GitProgram& program, const std::filesystem::path& folder,
                            const std::string& path, const std::optional<std::string>& before, const NewSide& after) {
+  auto blob_side = [&](const std::string& name) {
+    return side_size(blob_size(program, folder, name), [&] { return read_blob(program, folder, name); });
+  };
   BinaryDiff binary;
   if (before) {
-    auto size = blob_size(program, folder, *before);
+    auto size = blob_side(*before);
     if (!size) return size.error();
     binary.old_size = *size;
   }
   if (std::holds_alternative<WorkTreeSide>(after)) {
-    auto size = work_tree_size(folder / path);
+    auto size = side_size(work_tree_size(folder / path), [&] { return read_work_tree_version(folder / path); });
     if (!size) return size.error();
     binary.new_size = *size;
   } else if (const auto* object = std::get_if<ObjectSide>(&after)) {
-    auto size = blob_size(program, folder, object->name);
+    auto size = blob_side(object->name);
     if (!size) return size.error();
     binary.new_size = *size;
   }
@@ -437,7 +468,7 @@ Result<FileDiff> parse_sides(const git::GitProgram& program, const std::filesyst
     if (!new_bytes) return new_bytes.error();
     if (*new_bytes) {
       new_text = ulvo_base::is_valid_utf8(**new_bytes);
-      new_size = (*new_bytes)->size();
+      new_size = object_size(**new_bytes);
     }
   }
   auto old_bytes = gitlinks.old_side && before
@@ -447,7 +478,7 @@ Result<FileDiff> parse_sides(const git::GitProgram& program, const std::filesyst
   const bool old_text = !*old_bytes || ulvo_base::is_valid_utf8(**old_bytes);
   if (!old_text || !new_text) {
     BinaryDiff binary;
-    if (*old_bytes) binary.old_size = (*old_bytes)->size();
+    if (*old_bytes) binary.old_size = object_size(**old_bytes);
     binary.new_size = new_size;
     return FileDiff(binary);
   }

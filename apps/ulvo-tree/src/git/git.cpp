@@ -54,16 +54,15 @@ std::string command_name(const std::vector<std::string>& args) {
 
 std::string failed_run_text(std::string_view name, const ulvo_base::ExitStatus& status,
                             const std::vector<std::string_view>& pieces) {
-  std::string text = fmt::format("git {} ({}):\n", name, status.describe());
-  bool first = true;
+  std::string said;
   for (std::string_view piece : pieces) {
     if (piece.empty()) continue;
-    if (!first) text += '\n';
-    // An output can be megabytes: its first bytes tell what went wrong.
-    text += ulvo_base::excerpt(piece);
-    first = false;
+    if (!said.empty()) said += '\n';
+    said += piece;
   }
-  return text;
+  // git's own few lines read whole; megabytes of output or of a hook's lines are cut to what
+  // tells what went wrong.
+  return fmt::format("git {} ({}):\n{}", name, status.describe(), ulvo_base::report_excerpt(said));
 }
 
 Result<std::string> check_git_output(const std::vector<std::string>& args, ulvo_base::Output output) {

@@ -53,8 +53,8 @@ std::string command_name(const std::vector<std::string>& args);
 // and the error of the failed run.
 ulvo_base::Result<std::string> check_git_output(const std::vector<std::string>& args, ulvo_base::Output output);
 
-// "git {name} ({status}):\n" and the non-empty trimmed pieces on lines of their own, each by its
-// first bytes and the count of the rest when it is long (`excerpt`).
+// "git {name} ({status}):\n" and the non-empty trimmed pieces on lines of their own, quoted
+// together as a report quotes what a program wrote (`report_excerpt`).
 std::string failed_run_text(std::string_view name, const ulvo_base::ExitStatus& status,
                             const std::vector<std::string_view>& pieces);
 

@@ -1,6 +1,9 @@
 #include "apps/ulvo-tree/src/git/recover.h"
 
+#include <algorithm>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -176,6 +179,22 @@ Result<CleanPreview> clean_preview(const git::GitProgram& program, const std::fi
     if (auto listed = list_folder_files(program, folder, path, include_ignored, preview.files); !listed) return listed;
     return walk_clean_folder(folder, path, preview.folders);
   }, folder);
+}
+
+std::size_t clean_count(const CleanPreview& preview) {
+  // A removed folder's subfolders are listed too, so a folder holds listed paths exactly when it
+  // is the folder right above one of them.
+  std::unordered_set<std::string_view> holding;
+  auto note_parent = [&](std::string_view path) {
+    if (path.ends_with('/')) path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos) holding.insert(path.substr(0, slash + 1));
+  };
+  for (const auto& file : preview.files) note_parent(file);
+  for (const auto& folder : preview.folders) note_parent(folder);
+  const auto empty = std::count_if(preview.folders.begin(), preview.folders.end(),
+                                   [&](const std::string& folder) { return !holding.contains(folder); });
+  return preview.files.size() + static_cast<std::size_t>(empty);
 }
 
 Result<CleanPreview> folder_clean_preview(const git::GitProgram& program, const std::filesystem::path& folder,

@@ -83,6 +83,10 @@ ulvo_base::Result<StashEntry> parse_stash_entry(const std::vector<std::string_vi
 ulvo_base::Result<ReflogEntry> parse_reflog_entry(const std::vector<std::string_view>& record,
                                                   std::size_t position, std::uint64_t count);
 
+// How many things a preview removes as the user counts them: each file, and each folder that
+// holds nothing else the preview lists (a folder that holds listed paths goes with them).
+std::size_t clean_count(const CleanPreview& preview);
+
 // What `git clean -f -d` (and -x with ignored files) would remove, leaving nested repositories.
 ulvo_base::Result<CleanPreview> clean_preview(const git::GitProgram& program, const std::filesystem::path& folder,
                                               bool include_ignored);

@@ -20,9 +20,11 @@ using ulvo_base::ErrorKind;
 using ulvo_base::Result;
 using ulvo_base::Status;
 
-// The record as it stands; a path that is not UTF-8 shows with replacement characters.
+// The record as it stands, or as much of it as reads when it is a flood of lines; a path that is
+// not UTF-8 shows with replacement characters.
 Error unread_record(std::string_view record) {
-  return Error(ErrorKind::InvalidData, fmt::format("an unread status record {}", ulvo_base::utf8_lossy(record)));
+  return Error(ErrorKind::InvalidData,
+               fmt::format("an unread status record {}", ulvo_base::report_excerpt(ulvo_base::utf8_lossy(record))));
 }
 
 // An object id as git prints one: 40 or 64 lower-case hexadecimal digits. Anything else is

@@ -26,11 +26,14 @@ void report_clone_failure(Ruvo& tree, const std::string& error, TreeContext& cx)
 }
 
 ulvo_gui::Task<void> await_clone_folder(std::string start, std::string name, std::string url,
-                                        ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+                                        std::optional<asks::Input> field, ulvo_gui::WeakEntity<Ruvo> weak,
+                                        ulvo_gui::AsyncApp cx) {
   ulvo_gui::NewPathAnswer answer = co_await ulvo_gui::prompt_for_new_path(cx.app(), start, name);
   auto tree = weak.upgrade();
   if (!tree) co_return;
-  tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { finish_clone_folder(state, std::move(answer), url, tcx); });
+  tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+    finish_clone_folder(state, std::move(answer), url, tcx, std::move(field));
+  });
 }
 
 // Starts the clone's thread and its follower; answers why it could not.
@@ -57,7 +60,7 @@ void open_clone_dialog(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
   cx.notify();
 }
 
-void choose_clone_folder(Ruvo& tree, std::string url, TreeContext& cx) {
+void choose_clone_folder(Ruvo& tree, std::string url, TreeContext& cx, std::optional<asks::Input> field) {
   std::optional<fs::path> start;
   // Next to the newest recent repository, whether or not that folder is still there.
   if (!tree.recent.empty() && tree.recent.front().has_parent_path()) {
@@ -70,20 +73,26 @@ void choose_clone_folder(Ruvo& tree, std::string url, TreeContext& cx) {
     return;
   }
   std::string name = repo::clone::clone_folder_name(url).value_or("");
-  cx.spawn([start = start->string(), name = std::move(name), url = std::move(url)](ulvo_gui::WeakEntity<Ruvo> weak,
-                                                                                    ulvo_gui::AsyncApp async) {
-      return await_clone_folder(start, name, url, weak, async);
+  cx.spawn([start = start->string(), name = std::move(name), url = std::move(url),
+            field = std::move(field)](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_clone_folder(start, name, url, field, weak, async);
     })
       .detach();
 }
 
-void finish_clone_folder(Ruvo& tree, ulvo_gui::NewPathAnswer answer, std::string url, TreeContext& cx) {
+void finish_clone_folder(Ruvo& tree, ulvo_gui::NewPathAnswer answer, std::string url, TreeContext& cx,
+                         std::optional<asks::Input> field) {
   if (!answer) {
     report_error(tree, tr(cx.app(), "tree.error.panel", {{"error", answer.error().chain()}}), kFailure, cx);
     return;
   }
   if (!*answer) {
     ulvo_base::log::info(kCloningLogTarget, "tree: the clone folder panel was cancelled");
+    // Back to the dialog the panel was opened from, with the URL as typed.
+    if (field && !tree.ask) {
+      tree.ask = asks::Ask(asks::Clone{std::move(*field)});
+      cx.notify();
+    }
     return;
   }
   const git::GitProgram* git = git_program(tree);

@@ -4,6 +4,7 @@
 // with progress lines and a stop, and the new folder then opens like any folder the user opens.
 // One clone runs at a time for the window; whatever a failed or stopped clone left on disk stays.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,13 @@ inline constexpr std::string_view kCloningLogTarget = "ulvo_tree::cloning";
 // `tree::CloneRepository`: the URL dialog, replacing any dialog; refused while a clone runs.
 void open_clone_dialog(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 // The dialog's Choose Folder, with the URL trimmed: the panel starts in the parent folder of the
-// newest recent repository, else in the home folder, and suggests the URL's folder name.
-void choose_clone_folder(Ruvo& tree, std::string url, TreeContext& cx);
-// The panel answered: the clone starts in the chosen folder, or the toast says why not.
-void finish_clone_folder(Ruvo& tree, ulvo_gui::NewPathAnswer answer, std::string url, TreeContext& cx);
+// newest recent repository, else in the home folder, and suggests the URL's folder name. The
+// dialog's URL field, when given, stands in the dialog again if the panel is cancelled.
+void choose_clone_folder(Ruvo& tree, std::string url, TreeContext& cx, std::optional<asks::Input> field = std::nullopt);
+// The panel answered: the clone starts in the chosen folder, or the toast says why not; a
+// cancelled panel gives the dialog back with what was typed, unless another dialog stands.
+void finish_clone_folder(Ruvo& tree, ulvo_gui::NewPathAnswer answer, std::string url, TreeContext& cx,
+                         std::optional<asks::Input> field = std::nullopt);
 // Keeps the newest progress line of the clone.
 void show_clone_progress(Ruvo& tree, std::string line, TreeContext& cx);
 // The clone's end: the new repository opens, or the toast tells of the stop or the failure.

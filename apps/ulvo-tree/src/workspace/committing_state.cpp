@@ -91,7 +91,11 @@ void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_bas
   }
   if (!read) {
     set_amend(tree, false, cx);
-    report_error(tree, tr(cx.app(), "tree.error.amend", {{"error", read.error().chain()}}), kFailure, cx);
+    if (read.error().kind() == ulvo_base::ErrorKind::NotFound) {
+      report_error(tree, tr(cx.app(), "tree.amend.none"), kRefusal, cx);
+    } else {
+      report_error(tree, tr(cx.app(), "tree.error.amend", {{"error", read.error().chain()}}), kFailure, cx);
+    }
     return;
   }
   auto [subject, body] = committing::split_message(read->message);

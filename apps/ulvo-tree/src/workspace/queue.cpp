@@ -129,12 +129,12 @@ ulvo_components::feedback::toast::ToastAction retry_action(RepoId id, std::vecto
 
 // A failure never replaces a dialog that stands (a form may hold typed text): it comes as an
 // error toast with git's first line then.
-void show_failed(Ruvo& tree, std::string title, std::string message, TreeContext& cx) {
+void show_failed(Ruvo& tree, std::string title, std::string message, TreeContext& cx, bool offers_identity = false) {
   if (tree.ask) {
     report_error(tree, fmt::format("{}: {}", title, first_line(message)), kFailure, cx);
     return;
   }
-  tree.ask = asks::Ask(asks::Failed{std::move(title), std::move(message)});
+  tree.ask = asks::Ask(asks::Failed{std::move(title), std::move(message), offers_identity});
   cx.notify();
 }
 
@@ -164,7 +164,7 @@ void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& te
       }
       return;
     case JobKind::Commit:
-      show_failed(tree, tr(cx.app(), "tree.commit.failed"), text, cx);
+      show_failed(tree, tr(cx.app(), "tree.commit.failed"), text, cx, committing::refused_for_identity(text));
       return;
     case JobKind::SaveFile:
       report_error(tree, tr(cx.app(), "tree.error.save", {{"error", text}}), kFailure, cx);

@@ -1,5 +1,6 @@
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 
+#include <system_error>
 #include <utility>
 
 #include "apps/ulvo-tree/src/dialogs/moves.h"
@@ -15,14 +16,18 @@ namespace {
 
 ulvo_gui::Task<void> await_status(git::GitProgram git, fs::path work_tree, RepoId id, ulvo_gui::WeakEntity<Ruvo> weak,
                                   ulvo_gui::AsyncApp cx) {
-  auto job = [git, work_tree]() -> StatusResult {
+  auto job = [git, work_tree]() -> std::pair<StatusResult, bool> {
     auto read = status::read_status(git, work_tree);
-    if (!read) return read.error().chain();
-    return std::move(*read);
+    if (read) return {std::move(*read), false};
+    std::error_code unknown;
+    return {read.error().chain(), !fs::is_directory(work_tree, unknown)};
   };
-  StatusResult result = co_await cx.background().spawn(job);
+  auto [result, gone] = co_await cx.background().spawn(job);
   if (auto tree = weak.upgrade()) {
-    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { finish_refresh(state, id, std::move(result), tcx); });
+    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+      if (OpenRepo* repo = find_repo(state, id)) repo->folder_gone = gone;
+      finish_refresh(state, id, std::move(result), tcx);
+    });
   }
 }
 

@@ -256,6 +256,9 @@ struct OpenRepo {
   bool reading = false;     // a status read is in flight
   bool read_again = false;  // and another was asked for meanwhile
   bool job_running = false;
+  // The last status read failed with the work tree no folder any more (a worktree removed, a
+  // folder deleted outside): no tab of it can show anything.
+  bool folder_gone = false;
   bool identity_reading = false;     // an identity read is in flight
   bool identity_read_again = false;  // and another was asked for meanwhile
   // The History list as read so far, one commit row each, and its lanes laid out page by page

@@ -221,6 +221,10 @@ AnyElement body(Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::Wi
     const bool launching = tree.launch_batch && tree.open_order.waiting.contains(*tree.launch_batch);
     return launching ? AnyElement(div().id("tree-launching")) : start_screen(tree, weak, app);
   }
+  if (repo->folder_gone && std::holds_alternative<ReadFailed>(repo->status)) {
+    return AnyElement(states::ErrorView("tree-gone", IconName::TriangleAlert, tr(app, "tree.repo.gone"))
+                          .description(ulvo_base::utf8_lossy(repo->paths.work_tree.native())));
+  }
   if (tree.look && tree.look->repo == repo->id) return render_look_pane(tree, window, cx);
   switch (tree.side_tab) {
     case SideTab::History: return render_history_pane(tree, window, cx);

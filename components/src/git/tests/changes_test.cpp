@@ -220,6 +220,27 @@ TEST(ChangesList, ALongListKeepsItsHeightBuildsTheRowsInViewAndFollowsTheKeyboar
   EXPECT_LE(row.origin.y + row.size.height, view.origin.y + view.size.height + 0.5f);
 }
 
+// Enter on a row's stage takes its file to the Staged section: the focus goes along, to the
+// unstage of the file's new row, so that the keyboard stays in the list and Enter undoes it.
+TEST(ChangesList, TheFocusFollowsAFileItsRowsButtonTookToAnotherSection) {
+  ChangeLists lists;
+  lists[2] = {entry("a.txt"), entry("b.txt")};
+  ListWindow lw(std::move(lists));
+  // The section's stage-all, then a.txt's open, discard and stage.
+  for (int i = 0; i < 4; ++i) {
+    ulvo_gui::focus_next(lw.w.window());
+    lw.w.redraw();
+  }
+  lw.w.input.keystrokes("enter");
+  ASSERT_EQ(lw.asked, (std::vector<std::string>{"Unstaged a.txt 0"}));
+  // The owner's next status read, once git staged it.
+  (*lw.lists)[2] = {entry("b.txt")};
+  (*lw.lists)[1] = {entry("a.txt")};
+  lw.w.redraw();
+  lw.w.input.keystrokes("enter");
+  EXPECT_EQ(lw.asked.back(), "Staged a.txt 1");
+}
+
 // The width of the line painted in `box` (its glyphs start inside it), or none when nothing is.
 std::optional<float> painted_width(WidgetWindow& w, ulvo_gui::Bounds box) {
   for (const auto& glyphs : painted<ulvo_gui::GlyphsPrimitive>(w.window()))

@@ -131,6 +131,18 @@ TEST(AlertDialog, OnlyOkAndEscapeCloseIt) {
   EXPECT_EQ(page.events, (Lines{"on_close", "on_close"}));
 }
 
+TEST(AlertDialog, ItsActionClosesItAndThenRuns) {
+  DialogPage page([](DialogPage& p, Window&, App&) {
+    auto alert = alert_dialog_new("tree-failed", ToastKind::Danger, "The commit did not go in", "Who are you?", p.closing());
+    return AnyElement(std::move(alert).action("Set Identity…", shared_callback([&p](Window&, App&) { p.events.push_back("on_action"); })));
+  });
+  page.settle();
+  ASSERT_TRUE(page.w.harness.bounds(child("tree-failed", "ok")));
+  EXPECT_LT(page.w.bounds(child("tree-failed", "action")).right(), page.w.bounds(child("tree-failed", "ok")).left());
+  page.w.input.click(child("tree-failed", "action"));
+  EXPECT_EQ(page.events, (Lines{"on_close", "on_action"}));
+}
+
 TEST(AlertDialog, WithoutAKindTheMessageStandsAlone) {
   DialogPage page([](DialogPage& p, Window&, App&) {
     return AnyElement(alert_dialog_new("note", std::nullopt, "Note", "Nothing to push.", p.closing()).ok_label("Fine"));

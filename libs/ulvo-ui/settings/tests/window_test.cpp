@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "libs/ulvo-gui/decorations.h"
 #include "libs/ulvo-gui/dispatch.h"
 #include "libs/ulvo-gui/testing/platform_events.h"
 #include "libs/ulvo-gui/window.h"
@@ -232,6 +233,36 @@ TEST_F(SettingsWindowTest, ClosingTheWindowWhileTheGitFieldHoldsAnEditKeepsIt) {
   w->window().close();
   settle();
   EXPECT_EQ(read_git_setting().value(), git);
+}
+
+// A Git program typed and not handed in when the user closes the window is checked first: a bad
+// one keeps the window open with its reason, a good one is saved and the window then closes.
+TEST_F(SettingsWindowTest, ClosingWithAGitProgramTypedChecksItFirstAndABadOneKeepsTheWindowOpen) {
+  ulvo_test::write_file(app_file(), "{\"git\": \"\", \"version\": 1}\n");
+  const std::string before = ulvo_test::read_file(app_file());
+  open();
+  show_page("git");
+  const ulvo_gui::WindowId id = w->window().id();
+  const std::string old_git = fake_git("2.39.0");
+  enter(*state().git_input);
+  w->input.type_text(old_git);
+  w->input.keystrokes("secondary-w");
+  settle();
+  ASSERT_NE(ulvo_gui::find_window(app(), id), nullptr);
+  ASSERT_TRUE(state().git_error);
+  EXPECT_THAT(*state().git_error, ::testing::StartsWith(old_git + " is not Git 2.40 or later: "));
+  EXPECT_TRUE(drawn("settings-git-error"));
+  EXPECT_EQ(ulvo_test::read_file(app_file()), before);
+  w->save("settings_git_checked_on_close");
+
+  const std::string good_git = fake_git("2.45.1");
+  w->input.keystrokes("secondary-a");
+  w->input.type_text(good_git);
+  // The window system's close, as its title bar's close button routes it.
+  EXPECT_FALSE(ulvo_gui::window_should_close(w->window()));
+  settle();
+  EXPECT_EQ(read_git_setting().value(), good_git);
+  EXPECT_EQ(ulvo_gui::find_window(app(), id), nullptr);
 }
 
 TEST_F(SettingsWindowTest, AnUnreadableGitSettingOpensWithAnEmptyFieldAndItsText) {

@@ -110,8 +110,29 @@ TEST_F(ChangesTab, AStageClickRunsGitOnceWithoutOpeningAndTheSectionButtonsMoveE
   EXPECT_TRUE(row->properties.selected.value_or(false));
 }
 
-// A name with a line feed is drawn whole, the line feed as "\n": as wide as the same name
-// spelt with a backslash and an n, wider than its part before the line feed.
+// The shown file staged by its row's stage stays shown, now on its staged side, and selected
+// there; unstaged again it comes back to its unstaged side.
+TEST_F(ChangesTab, TheShownFileStagedByItsRowStaysShownOnItsNewSide) {
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.write("a.txt", "a\nchanged\n");
+  open(repo.dir());
+  click(element_id("row-Unstaged-a.txt"));
+  ASSERT_TRUE(tree().selected_change);
+  click(element_id("stage-Unstaged-a.txt"));
+  ASSERT_TRUE(tree().selected_change);
+  EXPECT_EQ(tree().selected_change->path, "a.txt");
+  EXPECT_EQ(tree().selected_change->kind, diff::ChangeKind::Staged);
+  const auto* row = w->accessible_named("a.txt");
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->properties.selected.value_or(false));
+  click(element_id("unstage-Staged-a.txt"));
+  ASSERT_TRUE(tree().selected_change);
+  EXPECT_EQ(tree().selected_change->kind, diff::ChangeKind::Unstaged);
+}
+
+// A name with a line feed is drawn whole, the line feed as "\n", wider than its part before the
+// line feed; the same name spelt with a backslash and an n shows that backslash doubled, so the
+// two never look alike.
 TEST_F(ChangesTab, ANameWithALineFeedIsDrawnWholeWithTheControlEscaped) {
   repo.commit_file("a.txt", "a\n", "first");
   for (const char* name : {"new\nline.txt", "new\\nline.txt", "new"}) repo.write(name, "x\n");
@@ -121,7 +142,7 @@ TEST_F(ChangesTab, ANameWithALineFeedIsDrawnWholeWithTheControlEscaped) {
     EXPECT_TRUE(bounds) << path;
     return bounds ? bounds->size.width : 0.0f;
   };
-  EXPECT_NEAR(width("new\nline.txt"), width("new\\nline.txt"), 0.5f);
+  EXPECT_LT(width("new\nline.txt") + 1.0f, width("new\\nline.txt"));
   EXPECT_GT(width("new\nline.txt"), width("new") * 3);
 }
 

@@ -292,6 +292,19 @@ TEST_F(PaneStates, BinariesFoldersFailuresAndEmptyDiffsShowTheirStates) {
   EXPECT_TRUE(named(*this, "No changes to show"));
 }
 
+TEST_F(PaneStates, ARenameThatChangedNoContentNamesBothPaths) {
+  repo.commit_file("old name.txt", "same\n", "first");
+  repo.git({"mv", "old name.txt", "new name.txt"});
+  open(repo.dir());
+  show("new name.txt", ChangeKind::Staged);
+  w->harness.advance_ms(600);  // the state block's entrance
+  w->save("change_pane_pure_rename");
+  const auto* renamed = named(*this, "Renamed, its content unchanged");
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(renamed->properties.description, "old name.txt \u2192 new name.txt");
+  EXPECT_FALSE(named(*this, "No changes to show"));
+}
+
 // Runs of the picture's colours through the frame: a pixel is the picture's when red or blue
 // clearly leads.
 bool pictured(QColor pixel) {

@@ -106,7 +106,7 @@ class CleanDialog : public ::testing::Test {
   TestRepo repo;
 };
 
-TEST_F(CleanDialog, ThreeFilesAndTwoFoldersAreListedAndDeleteFiveDeletesThem) {
+TEST_F(CleanDialog, ThreeFilesAndTwoNestedEmptyFoldersAreListedAndDeleteFourDeletesThem) {
   ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
   const auto* clean = ws.standing<asks::Clean>();
   ASSERT_TRUE(clean);
@@ -115,7 +115,7 @@ TEST_F(CleanDialog, ThreeFilesAndTwoFoldersAreListedAndDeleteFiveDeletesThem) {
   for (std::size_t i = 0; i < rows.size(); ++i) listed.push_back(rows[i]);
   EXPECT_THAT(listed, ElementsAre("one.txt", "three.txt", "two.txt", "d/e/", "d/"));
   EXPECT_TRUE(ws.drawn("tree-clean-paths"));
-  EXPECT_TRUE(ws.shows("Delete 5"));
+  EXPECT_TRUE(ws.shows("Delete 4"));
   ws.save("tree-clean-preview");
 
   ws.click("tree-clean-go");
@@ -138,7 +138,7 @@ TEST_F(CleanDialog, AHundredThousandPathsDrawOnlyTheRowsInViewAndScrollToTheLast
   EXPECT_TRUE(ws.drawn(row(0)));
   EXPECT_TRUE(ws.drawn(row(13)));
   EXPECT_FALSE(ws.drawn(row(14))) << "fourteen rows in view";
-  EXPECT_TRUE(ws.shows("Delete 100001"));
+  EXPECT_TRUE(ws.shows("Delete 100000")) << "the folder goes with its files";
 
   ws.w->input.wheel(ws.w->harness.bounds("tree-clean-paths")->center(), {0, 1e9f});
   ws.settle();
@@ -157,13 +157,13 @@ TEST_F(CleanDialog, WhileReadingGoReadsDeleteZeroAndDoesNothing) {
   ws.draw_now();
   EXPECT_TRUE(ws.standing<asks::Clean>()) << "a disabled Go does not close the dialog";
   ws.settle();
-  EXPECT_TRUE(ws.shows("Delete 5"));
+  EXPECT_TRUE(ws.shows("Delete 4"));
   EXPECT_TRUE(fs::exists(repo / "one.txt"));
 }
 
 TEST_F(CleanDialog, QuickTogglesOfIgnoredFilesShowTheListOfTheFinalSetting) {
   ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
-  ASSERT_TRUE(ws.shows("Delete 5"));
+  ASSERT_TRUE(ws.shows("Delete 4"));
   slow_previews();
   // Two changes of the box before either read ends (a click settles, so they are made as its
   // callback makes them): the dialog reads, then shows the list of the last setting.
@@ -175,10 +175,10 @@ TEST_F(CleanDialog, QuickTogglesOfIgnoredFilesShowTheListOfTheFinalSetting) {
   EXPECT_FALSE(ws.standing<asks::Clean>()->include_ignored);
   EXPECT_TRUE(ws.shows("Delete 0"));
   ws.settle();
-  EXPECT_TRUE(ws.shows("Delete 5"));
+  EXPECT_TRUE(ws.shows("Delete 4"));
 
   ws.click("tree-clean-ignored");
-  EXPECT_TRUE(ws.shows("Delete 6"));
+  EXPECT_TRUE(ws.shows("Delete 5"));
 }
 
 TEST_F(CleanDialog, AFailedReadShowsItsTextAndNothingToDelete) {

@@ -4,6 +4,7 @@
 
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
+#include "tests/support/scoped_env.h"
 
 namespace ulvo_tree::committing {
 namespace {
@@ -62,12 +63,34 @@ TEST_F(IdentityRepo, NameEmailAndSigning) {
 }
 
 TEST_F(IdentityRepo, LastCommitWithItsId) {
-  EXPECT_FALSE(last_commit(program_, repo_.dir()).ok()) << "no commit yet";
+  auto none = last_commit(program_, repo_.dir());
+  ASSERT_FALSE(none.ok()) << "no commit yet";
+  EXPECT_EQ(none.error().kind(), ulvo_base::ErrorKind::NotFound) << none.error().text();
   repo_.commit_file("a", "1\n", "  Subject\n\n\tbody line\n\n\n");
   auto last = last_commit(program_, repo_.dir());
   ASSERT_TRUE(last.ok());
   EXPECT_EQ(last->message, "  Subject\n\n\tbody line") << "leading white space stays";
   EXPECT_EQ(last->oid, repo_.git_line({"rev-parse", "HEAD"}));
+}
+
+TEST_F(IdentityRepo, ACommitWithoutAnIdentityIsToldFromOtherRefusals) {
+  repo_.git({"config", "--unset", "user.name"});
+  repo_.git({"config", "--unset", "user.email"});
+  repo_.git({"config", "user.useConfigOnly", "true"});
+  ulvo_test::ScopedEnv unset;
+  for (const char* name : {"GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "EMAIL"}) {
+    unset.set(name, std::nullopt);
+  }
+  repo_.write("a", "1\n");
+  repo_.git({"add", "a"});
+  auto refused = git::run_git(program_, repo_.dir(), {"commit", "-m", "first"});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused_for_identity(refused.error().text())) << refused.error().text();
+  repo_.git({"config", "user.name", "Ada"});
+  repo_.git({"config", "user.email", "ada@example.com"});
+  auto empty = git::run_git(program_, repo_.dir(), {"commit", "--cleanup=whitespace", "-m", " "});
+  ASSERT_FALSE(empty.ok());
+  EXPECT_FALSE(refused_for_identity(empty.error().text())) << empty.error().text();
 }
 
 }  // namespace

@@ -142,6 +142,22 @@ TEST_F(DiffRead, BinariesPicturesLinksAndFolders) {
   EXPECT_TRUE(std::holds_alternative<FolderDiff>(load(untracked("folder/"), ChangeKind::Untracked)));
 }
 
+// An LFS file: the index holds a pointer naming the object's size, the work tree the object
+// itself. Whether git diffs the pointer against the file or, through git-lfs's clean filter,
+// against the file's own pointer, the sizes shown are both the objects'.
+TEST_F(DiffRead, AnLfsFileComparesTheObjectItsPointerNamesWithTheFile) {
+  repo_.write("big.bin", "version https://git-lfs.github.com/spec/v1\noid sha256:" + std::string(64, 'a') + "\nsize 131072\n");
+  repo_.commit_all("pointer");
+  std::string object(200000, '\xff');
+  object[0] = '\0';
+  repo_.write("big.bin", object);
+  EXPECT_EQ(binary(load(changed("big.bin", '.', 'M'), ChangeKind::Unstaged)), (BinaryDiff{131072, 200000}));
+  repo_.write(".gitattributes", "big.bin filter=pointer\n");
+  repo_.git({"config", "filter.pointer.clean",
+             "printf 'version https://git-lfs.github.com/spec/v1\\noid sha256:%064d\\nsize 200000\\n' 0"});
+  EXPECT_EQ(binary(load(changed("big.bin", '.', 'M'), ChangeKind::Unstaged)), (BinaryDiff{131072, 200000}));
+}
+
 // A submodule side is a commit id: git diffs it as the text "Subproject commit {id}", with
 // "-dirty" for a dirty work tree, and so does every read here, unstaged, staged and committed.
 TEST_F(DiffRead, ASubmoduleMovedDirtyStagedAndCommitted) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "libs/ulvo-base/text.h"
@@ -204,6 +205,51 @@ TEST(GitRunners, AFailedRunQuotesMegabytesOfOutputByTheirFirstBytes) {
                                        std::to_string(rest) + " more bytes)\n" +
                                        std::string(ulvo_base::kReadableBytes, 'e') + " (and " + std::to_string(rest) +
                                        " more bytes)");
+}
+
+// What a failed run says is git's own text when that is a few lines, and only what reads of it
+// when it is not: the last state of a progress redraw, the head and tail of many lines, and
+// bytes that are no text escaped.
+TEST(GitRunners, AFailedRunQuotesGitsFewLinesWholeAndCutsOnlyWhatDoesNotRead) {
+  TempDir dir;
+  GitProgram program{dir / "git"};
+  write_fake_git(dir / "git", "cat \"$(dirname \"$0\")/out\"; cat \"$(dirname \"$0\")/err\" >&2; exit 1");
+  auto lines = [](std::string_view format, int first, int last) {
+    std::string text;
+    for (int n = first; n <= last; ++n) text += fmt::format(fmt::runtime(format), n) + "\n";
+    return text;
+  };
+  const std::string identity =
+      "Author identity unknown\n\n*** Please tell me who you are.\n\nRun\n\n"
+      "  git config --global user.email \"you@example.com\"\n  git config --global user.name \"Your Name\"\n\n"
+      "to set your account's default identity.\nOmit --global to set the identity only in this repository.\n\n"
+      "fatal: unable to auto-detect email address (got 'someone@host.(none)')";
+  std::string rebasing;
+  for (int step = 1; step <= 37; ++step) rebasing += fmt::format("Rebasing ({}/150)\r", step);
+  const std::string record = "1 .M N... 100644 100644 100644 " + std::string(40, 'a') + " " + std::string(40, 'b') + " f{}";
+  struct Case {
+    std::string what, out, err, said;
+  } cases[] = {
+      {"a message longer than a quote of junk", "", identity + "\n", identity},
+      {"progress redrawn by carriage returns", "",
+       rebasing + "error: could not apply 1234567... c37\nhint: Resolve all conflicts manually\n",
+       "Rebasing (37/150)\nerror: could not apply 1234567... c37\nhint: Resolve all conflicts manually"},
+      {"a hook's long output, whose end says why", "", lines("check {} passed", 1, 100000) + "hook: no ticket in the message\n",
+       lines("check {} passed", 1, 12) + "\u2026 99979 lines left out \u2026\n" + lines("check {} passed", 99992, 100000) +
+           "hook: no ticket in the message"},
+      {"a flood of plausible records", lines(record, 1, 200000), "",
+       lines(record, 1, 12) + "\u2026 199978 lines left out \u2026\n" + lines(record, 199991, 199999) +
+           fmt::format(fmt::runtime(record), 200000)},
+      {"bytes that are no text beside git's message", std::string("PK\x03\x04\0\0junk", 10), "fatal: bad object\n",
+       "\"PK\\u{3}\\u{4}\\0\\0junk\"\nfatal: bad object"},
+  };
+  for (const Case& c : cases) {
+    ulvo_test::write_file(dir / "out", c.out);
+    ulvo_test::write_file(dir / "err", c.err);
+    auto result = run_git(program, dir.path(), {"commit"});
+    ASSERT_FALSE(result.ok()) << c.what;
+    EXPECT_EQ(result.error().text(), "git commit (exit status: 1):\n" + c.said) << c.what;
+  }
 }
 
 }  // namespace

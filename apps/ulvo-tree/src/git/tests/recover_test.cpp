@@ -129,6 +129,8 @@ TEST_F(CleanRepo, PreviewRoundTripsNamesAndKeepsNestedRepositories) {
   auto at = [&](const std::string& f) { return std::find(folders.begin(), folders.end(), f) - folders.begin(); };
   EXPECT_LT(at("dir/empty/sub/"), at("dir/empty/"));
   EXPECT_EQ(folders.back(), "dir/");
+  // Each file once, and of the folders only the one that holds nothing else listed.
+  EXPECT_EQ(clean_count(*preview), expected_files.size() + 1);
 
   auto with_ignored = clean_preview(program_, repo_.dir(), true);
   ASSERT_TRUE(with_ignored.ok());

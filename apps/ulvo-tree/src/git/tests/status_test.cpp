@@ -325,6 +325,19 @@ TEST(StatusParse, RecordsThatCannotBeRead) {
   }
 }
 
+TEST(StatusParse, AFloodOfRecordsOnLinesIsQuotedByItsHeadAndACount) {
+  // Well-formed records that end in line feeds instead of NULs: the error quotes a few of them
+  // and counts the rest, not 24 MB of them.
+  std::string output;
+  for (int n = 0; n < 200000; ++n) output += "1 .M N... 100644 100644 100644 " + kIds + " file" + std::to_string(n) + "\n";
+  auto status = parse_status(output);
+  ASSERT_FALSE(status.ok());
+  const std::string& text = status.error().text();
+  EXPECT_TRUE(text.starts_with("an unread status record 1 .M N... 100644 100644 100644 " + kIds + " file0\n")) << text.substr(0, 200);
+  EXPECT_NE(text.find("\n\u2026 199978 lines left out \u2026\n"), std::string::npos);
+  EXPECT_LT(text.size(), 8000u);
+}
+
 TEST(StatusParse, HeadersAndUnmergedRecords) {
   const std::string oid(40, 'c');
   std::string output("# branch.oid "s + oid + "\0# branch.head topic\0# branch.ab +3 -0\0# stash 2\0"s +

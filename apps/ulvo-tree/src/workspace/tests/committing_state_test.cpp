@@ -15,6 +15,7 @@
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
 
 namespace ulvo_tree::tree {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using ulvo_test::TestRepo;
 namespace text = ulvo_components::forms::text;
 
@@ -103,6 +103,34 @@ TEST(Commits, ARejectingHookGivesTheFailureDialogDropsTheJobBehindAndKeepsTheInp
   EXPECT_EQ(ws.body(), "Description");
 }
 
+TEST(Commits, ARefusalForWantOfAnIdentityReadsWholeAndOffersTheIdentityDialog) {
+  Committing ws;
+  ws.draw_dialogs = true;
+  Staged staged;
+  staged.repo.git({"config", "--unset", "user.name"});
+  staged.repo.git({"config", "--unset", "user.email"});
+  staged.repo.git({"config", "user.useConfigOnly", "true"});
+  ulvo_test::ScopedEnv unset;
+  for (const char* name : {"GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "EMAIL"}) {
+    unset.set(name, std::nullopt);
+  }
+  ws.open({staged.repo.dir().string()});
+  ws.draft("Summary", "");
+  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  ASSERT_TRUE(ws.tree().ask);
+  const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(failed->offers_identity);
+  EXPECT_THAT(failed->message, HasSubstr("*** Please tell me who you are."));
+  EXPECT_THAT(failed->message, ::testing::EndsWith("fatal: no email was given and auto-detection is disabled"));
+  ws.advance_ms(600);  // the dialog's entrance
+  ws.w->save("commit_refused_for_identity");
+  ws.w->input.click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-failed"), ulvo_gui::ElementId("action")));
+  ws.settle();
+  EXPECT_TRUE(ws.identity_dialog());
+  EXPECT_EQ(ws.subject(), "Summary");
+}
+
 TEST(Amend, FillsTheInputsWithTheLastMessageAndGivesTheirTextsBack) {
   Committing ws;
   TestRepo repo;
@@ -157,8 +185,7 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
   EXPECT_FALSE(ws.tree().amend);
   ws.draft("in the empty one", "");
   ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
-  ASSERT_EQ(ws.toasts().size(), 1u);
-  EXPECT_THAT(ws.toasts()[0], StartsWith("The last commit could not be read: "));
+  EXPECT_THAT(ws.toasts(), ElementsAre("There is no commit to amend yet."));
   EXPECT_FALSE(ws.tree().amend);
   EXPECT_FALSE(ws.tree().amend_reading);
   EXPECT_EQ(ws.subject(), "in the empty one");

@@ -30,6 +30,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ulvo_gui::ElementId;
 using ulvo_test::TestRepo;
+namespace text = ulvo_components::forms::text;
 
 constexpr std::string_view kRunningLogTarget = "ulvo_tree::running";
 
@@ -339,13 +340,16 @@ TEST(Pushing, APushGoesToItsUpstreamOrToTheRemoteTheUserPicksAndADetachedHeadIsR
   EXPECT_EQ(remote.bare.git_line({"rev-parse", "refs/heads/feature/x"}), remote.work.head());
 }
 
-// Opens the clone dialog and chooses its folder for `url`; answers the panel's prompt.
+// Opens the clone dialog, types `url` and chooses its folder as the dialog's button does;
+// answers the panel's prompt.
 ulvo_gui::testing::FakeDesktop::Prompt ask_clone(Workspace& ws, const std::string& url) {
   ws.act([&](Ruvo& state, TreeContext& cx) { open_clone_dialog(state, ws.w->window(), cx); });
   EXPECT_TRUE(ws.tree().ask && std::holds_alternative<asks::Clone>(*ws.tree().ask));
   ws.act([&](Ruvo& state, TreeContext& cx) {
+    asks::Input field = std::get<asks::Clone>(*state.ask).url;
+    field.update(cx.app(), [&](text::TextInput& input, text::TextInputContext& icx) { text::text_input_set_text(input, url, icx); });
     state.ask.reset();
-    choose_clone_folder(state, url, cx);
+    choose_clone_folder(state, url, cx, field);
   });
   if (ws.desktop->prompts().empty()) {
     ADD_FAILURE() << "no folder panel";
@@ -415,7 +419,7 @@ TEST(Cloning, AStoppedCloneSaysSoAndTheAppDeletesNothing) {
   EXPECT_TRUE(ws.wait_until([&] { return !group_alive(group); }));
 }
 
-TEST(Cloning, AFolderThatIsNotEmptyIsRefusedAndACancelledPanelOnlyLogs) {
+TEST(Cloning, AFolderThatIsNotEmptyIsRefusedAndACancelledPanelGivesTheDialogBackWithItsUrl) {
   Workspace ws;
   Tracked remote;
   ulvo_test::TempDir parent;
@@ -436,6 +440,8 @@ TEST(Cloning, AFolderThatIsNotEmptyIsRefusedAndACancelledPanelOnlyLogs) {
   ws.settle();
   EXPECT_THAT(log.messages(kCloningLogTarget), ElementsAre("tree: the clone folder panel was cancelled"));
   EXPECT_EQ(ws.toasts().size(), 1u);
+  ASSERT_TRUE(ws.tree().ask && std::holds_alternative<asks::Clone>(*ws.tree().ask));
+  EXPECT_EQ(std::get<asks::Clone>(*ws.tree().ask).url.read(ws.app()).text, "file://" + remote.bare.dir().string());
 }
 
 TEST(Cloning, ClosingTheWindowDuringAClonesLeavesNoGit) {

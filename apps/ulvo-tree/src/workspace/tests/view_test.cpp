@@ -65,7 +65,8 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
   const auto read = ws.current().status;
   const ShownChange change{.path = "a.txt", .repo = 1};
   const std::vector<ElementId> bodies{"tree-no-git", "tree-cloning", "tree-start", "tree-look", "tree-place-none",
-                                      numbered("tree-change", 1), numbered("tree-summary", 1), "tree-unread"};
+                                      numbered("tree-change", 1), numbered("tree-summary", 1), "tree-unread",
+                                      "tree-gone"};
   const std::vector<BodyCase> cases{
       {"git missing, even with a clone", [](Ruvo& t) {
          t.git = std::string("no Git at /nowhere/git");
@@ -100,6 +101,13 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
        numbered("tree-summary", 1)},
       {"the status still being read: nothing", [](Ruvo& t) { find_repo(t, 1)->status = Reading{}; }, std::nullopt},
       {"a failed read", [](Ruvo& t) { find_repo(t, 1)->status = ReadFailed{"fatal: bad index"}; }, ElementId("tree-unread")},
+      {"a read that failed with the folder gone: says so before any tab's pane",
+       [](Ruvo& t) {
+         find_repo(t, 1)->status = ReadFailed{"No such file or directory"};
+         find_repo(t, 1)->folder_gone = true;
+         t.side_tab = SideTab::Places;
+       },
+       ElementId("tree-gone")},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -119,9 +127,30 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
       t.selected_change.reset();
       t.side_tab = SideTab::Changes;
       find_repo(t, 1)->status = read;
+      find_repo(t, 1)->folder_gone = false;
       cx.notify();
     });
   }
+}
+
+// A worktree removed from its main repository, or any repository folder deleted outside: the
+// next read finds no folder, and its tab says so instead of an empty pane.
+TEST(ViewTest, ARepositoryWhoseFolderIsGoneSaysSo) {
+  Workspace ws;
+  ulvo_test::TempDir parent;
+  TestRepo repo(parent / "linked", {});
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  ws.act([](Ruvo& t, TreeContext& cx) {
+    t.side_tab = SideTab::Places;
+    cx.notify();
+  });
+  std::filesystem::remove_all(repo.dir());
+  ws.act([](Ruvo& t, TreeContext& cx) { refresh_repo(t, 1, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return ws.current().folder_gone; }));
+  EXPECT_TRUE(ws.drawn("tree-gone"));
+  EXPECT_FALSE(ws.drawn("tree-place-none"));
+  shot(ws, "repository_folder_gone");
 }
 
 // The title that task bars and window lists read is the drawn one: the current repository's
