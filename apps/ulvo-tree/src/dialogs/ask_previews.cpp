@@ -163,7 +163,7 @@ ulvo_gui::AnyElement clean_body(const asks::CleanState& state, TreeContext& cx) 
 
 std::size_t clean_count(const asks::CleanState& state) {
   const auto* ready = std::get_if<recover::CleanPreview>(&state);
-  return ready ? recover::clean_count(*ready) : 0;
+  return ready ? ready->removals : 0;
 }
 
 }  // namespace

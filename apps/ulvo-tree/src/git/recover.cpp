@@ -175,10 +175,12 @@ Result<CleanPreview> clean_preview(const git::GitProgram& program, const std::fi
   if (include_ignored) args.push_back("-x");
   auto output = git::run_git(program, folder, args);
   if (!output) return std::move(output).error();
-  return parse_clean_preview(*output, [&](const std::string& path, CleanPreview& preview) -> Status {
+  auto preview = parse_clean_preview(*output, [&](const std::string& path, CleanPreview& preview) -> Status {
     if (auto listed = list_folder_files(program, folder, path, include_ignored, preview.files); !listed) return listed;
     return walk_clean_folder(folder, path, preview.folders);
   }, folder);
+  if (preview) preview->removals = clean_count(*preview);
+  return preview;
 }
 
 std::size_t clean_count(const CleanPreview& preview) {
@@ -202,6 +204,7 @@ Result<CleanPreview> folder_clean_preview(const git::GitProgram& program, const 
   CleanPreview preview;
   if (auto listed = list_folder_files(program, folder, relative, false, preview.files); !listed) return listed.error();
   if (auto walked = walk_clean_folder(folder, relative, preview.folders); !walked) return walked.error();
+  preview.removals = clean_count(preview);
   return preview;
 }
 

@@ -43,6 +43,9 @@ bool places_entry_eq(const ReflogEntry& a, const ReflogEntry& b);
 struct CleanPreview {
   std::vector<std::string> files;    // relative to the top of the work tree
   std::vector<std::string> folders;  // each ending in "/", every folder after its subfolders
+  // `clean_count` of the lists, found once by the read: a dialog drawn every frame over a hundred
+  // thousand paths must not walk them again for its button.
+  std::size_t removals = 0;
 };
 
 struct HeadSnapshot {

@@ -131,6 +131,7 @@ TEST_F(CleanRepo, PreviewRoundTripsNamesAndKeepsNestedRepositories) {
   EXPECT_EQ(folders.back(), "dir/");
   // Each file once, and of the folders only the one that holds nothing else listed.
   EXPECT_EQ(clean_count(*preview), expected_files.size() + 1);
+  EXPECT_EQ(preview->removals, clean_count(*preview));
 
   auto with_ignored = clean_preview(program_, repo_.dir(), true);
   ASSERT_TRUE(with_ignored.ok());
