@@ -21,6 +21,7 @@ namespace {
 using ulvo_base::Error;
 using ulvo_base::ErrorKind;
 using ulvo_base::Result;
+using ulvo_base::Status;
 
 constexpr std::string_view kTarget = "ulvo_tree::repo";
 
@@ -128,6 +129,25 @@ std::optional<RepoTexts> ask_at_once(const git::GitProgram& program, const std::
   return RepoTexts{std::move(lines[0]), std::move(lines[1]), std::move(lines[2]), std::move(lines[3])};
 }
 
+// Every later run starts in the top folder and lets git find the repository from there. A top
+// folder that is not where the open began (core.worktree naming a folder elsewhere) may lead git
+// to another repository, one that holds that folder: such an open is refused rather than shown
+// with the other repository's state, and changed by its runs.
+Status check_found_from_top(const git::GitProgram& program, const std::filesystem::path& folder,
+                            const RepoPaths& paths) {
+  auto began = real_path(folder.string());
+  if (began && *began == paths.work_tree) return {};
+  auto found = rev_parse_text(program, paths.work_tree, {"rev-parse", "--absolute-git-dir"});
+  if (!found) {
+    return Error(ErrorKind::Unsupported, fmt::format("Git finds no repository from its work tree {}: {}",
+                                                     shown(paths.work_tree), found.error().text()));
+  }
+  auto real_found = real_path(*found);
+  if (real_found && *real_found == paths.git_dir) return {};
+  return Error(ErrorKind::Unsupported, fmt::format("its work tree {} is found by Git as part of {}, not {}",
+                                                   shown(paths.work_tree), *found, shown(paths.git_dir)));
+}
+
 }  // namespace
 
 Result<std::string> decode_utf8(std::string_view bytes) {
@@ -167,6 +187,7 @@ Result<RepoPaths> open_repo(const git::GitProgram& program, const std::filesyste
   auto real_common = real_path(texts->common);
   if (!real_common) return real_common.error();
   paths.common_dir = std::move(*real_common);
+  if (auto checked = check_found_from_top(program, folder, paths); !checked) return checked.error();
 
   ulvo_base::log::info(kTarget, "tree: opened {}", shown(paths.work_tree));
   return paths;

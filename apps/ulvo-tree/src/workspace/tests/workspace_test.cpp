@@ -110,6 +110,27 @@ TEST(WorkspaceTest, FoldersFilesAndPathsOutsideARepositoryOpenOrSayWhy) {
   EXPECT_THAT(log.messages(kLogTarget), ::testing::Contains(StartsWith("tree: " + outside.path().string() + " could not")));
 }
 
+// A repository whose core.worktree names a folder of another repository (an archive can carry
+// it) is not opened: nothing of the other repository is shown, and nothing there changes.
+TEST(WorkspaceTest, AWorkTreeInsideAnotherRepositoryIsRefusedAndThatRepositoryStaysAsItWas) {
+  Workspace ws;
+  ulvo_test::TestRepo other, repo;
+  other.commit_file("o.txt", "o\n", "first");
+  other.commit_file("sub/o.txt", "sub\n", "second");
+  other.write("o.txt", "changed\n");
+  other.write("sub/o.txt", "changed too\n");
+  repo.git({"config", "core.worktree", (other / "sub").string()});
+  ws.open({repo.dir().string()});
+  EXPECT_TRUE(ws.tabs().empty());
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_EQ(ws.toasts()[0], repo.dir().string() + " could not be opened: its work tree " + real(other / "sub").string() +
+                                " is found by Git as part of " + real(other / ".git").string() + ", not " +
+                                real(repo / ".git").string());
+  EXPECT_EQ(other.read("o.txt"), "changed\n");
+  EXPECT_EQ(other.read("sub/o.txt"), "changed too\n");
+  EXPECT_EQ(other.git_line({"status", "--porcelain"}), " M o.txt\n M sub/o.txt");
+}
+
 TEST(WorkspaceTest, RepositoryNumbersAreNeverReusedAndClosingPicksTheNeighbour) {
   Workspace ws;
   std::vector<std::unique_ptr<ulvo_test::TestRepo>> repos;
