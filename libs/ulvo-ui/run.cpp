@@ -227,6 +227,12 @@ int run_app(App app, int argc, char** argv, RootBuilder build_root) {
     report_startup_failure(app, fmt::format("the door for other copies did not open: {}", door.error().chain()));
   }
   auto launch = std::make_shared<LaunchState>(LaunchState{std::move(*door), app, smoke, std::move(build_root)});
+  // A logout, a service manager or Ctrl+C quits as the user's quit does, so that the quit's
+  // stops reach every program this one started.
+  application.on_termination_signals([](ulvo_gui::App& cx, std::string_view signal) {
+    ulvo_base::log::info(kLogTarget, "run: {} received, quitting", signal);
+    commands::quit_app(cx);
+  });
   return application.run([launch](ulvo_gui::App& cx) { start_app(std::move(*launch), cx); });
 }
 
