@@ -157,6 +157,15 @@ class RunStop {
   pid_t running_ = -1;
 };
 
+// The process groups asked to stop whose leader has not been reaped yet: a stop enters its group
+// when it signals it, and whoever reaps the leader lets it leave first, so that a number listed
+// here always names that group. At the end of the program `end_stopping_groups` waits up to
+// `grace` for them to end and kills those still there: a program deaf to SIGTERM never outlives
+// the program that started it.
+void enter_stopping_group(pid_t group);
+void leave_stopping_group(pid_t group);
+void end_stopping_groups(std::chrono::milliseconds grace);
+
 // Puts the runs of the current thread under `stop` for as long as it stands (the scope before
 // it comes back after it).
 class StopScope {

@@ -11,6 +11,7 @@
 #include "components/src/assets.h"
 #include "components/src/init.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/application.h"
 #include "libs/ulvo-gui/dispatch.h"
@@ -233,7 +234,10 @@ int run_app(App app, int argc, char** argv, RootBuilder build_root) {
     ulvo_base::log::info(kLogTarget, "run: {} received, quitting", signal);
     commands::quit_app(cx);
   });
-  return application.run([launch](ulvo_gui::App& cx) { start_app(std::move(*launch), cx); });
+  const int code = application.run([launch](ulvo_gui::App& cx) { start_app(std::move(*launch), cx); });
+  // Whatever the quit stopped gets its grace before the process ends, and is killed after it.
+  ulvo_base::end_stopping_groups(ulvo_base::kStopGrace);
+  return code;
 }
 
 }  // namespace ulvo_ui::run

@@ -515,18 +515,18 @@ std::optional<ulvo_base::ExitStatus> wait_for_end(ulvo_base::Child& child) {
   return ended;
 }
 
-// A logout, a service manager or Ctrl+C while a commit's hook hangs: the program quits as the
-// user's quit does, stopping git and its hook before it ends, and the commit never lands.
+// A logout, a service manager or Ctrl+C while a commit's hook hangs, and a quit while a hook deaf
+// to SIGTERM hangs: the program quits as the user's quit does, stopping git and its hook (killing
+// the deaf one when the grace is over) before it ends, and the commit never lands.
 TEST(ProgramQuit, ASignalOrAQuitDuringAHungHookLeavesNoGitOrHookAndNoCommit) {
   struct Case {
-    std::string signal_name;
+    std::string signal_name;  // empty: Ctrl+Q
     int signal;
     bool deaf;
   };
   const std::vector<Case> cases{
-      {"SIGTERM", SIGTERM, false},
-      {"SIGHUP", SIGHUP, false},
-      {"SIGINT", SIGINT, false},
+      {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"SIGINT", SIGINT, false},
+      {"", 0, true},               {"SIGTERM", SIGTERM, true},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(fmt::format("{}, {}", one.signal ? one.signal_name : "Ctrl+Q", one.deaf ? "a deaf hook" : "a hook"));
