@@ -233,6 +233,16 @@ Error stopped_error(const std::string& program) {
   return Error(ErrorKind::Interrupted, fmt::format("{} was stopped", program));
 }
 
+// Every RunStop alive, so that a quit or a close can reach the work that no one else would stop.
+struct LiveStops {
+  std::mutex lock;
+  std::vector<RunStop*> stops;
+};
+LiveStops& live_stops() {
+  static auto* live = new LiveStops;
+  return *live;
+}
+
 struct StoppingGroups {
   std::mutex lock;
   std::condition_variable left;
@@ -245,11 +255,35 @@ StoppingGroups& stopping_groups() {
 
 }  // namespace
 
-RunStop::RunStop() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+RunStop::RunStop(std::string place) : place_(std::move(place)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  auto& live = live_stops();
+  std::lock_guard lock(live.lock);
+  live.stops.push_back(this);
+}
 
 RunStop::~RunStop() {
+  {
+    auto& live = live_stops();
+    std::lock_guard lock(live.lock);
+    std::erase(live.stops, this);
+  }
   if (wake_ >= 0) ::close(wake_);
 }
+
+void stop_every_run() {
+  auto& live = live_stops();
+  std::lock_guard lock(live.lock);
+  for (RunStop* stop : live.stops) stop->stop();
+}
+
+void stop_runs_at(std::string_view place) {
+  auto& live = live_stops();
+  std::lock_guard lock(live.lock);
+  for (RunStop* stop : live.stops)
+    if (stop->place() == place) stop->stop();
+}
+
+std::shared_ptr<RunStop> current_run_stop() { return current_stop; }
 
 void enter_stopping_group(pid_t group) {
   auto& stopping = stopping_groups();

@@ -236,6 +236,7 @@ int run_app(App app, int argc, char** argv, RootBuilder build_root) {
   });
   const int code = application.run([launch](ulvo_gui::App& cx) { start_app(std::move(*launch), cx); });
   // Whatever the quit stopped gets its grace before the process ends, and is killed after it.
+  ulvo_base::stop_every_run();
   ulvo_base::end_stopping_groups(ulvo_base::kStopGrace);
   return code;
 }

@@ -294,6 +294,18 @@ TEST(Process, AStopEndsTheRunsWholeGroupAndRefusesTheRunsAfterIt) {
   }
 }
 
+// A quit stops the work nobody else would stop, and a closing repository only its own.
+TEST(Process, EveryRunOrTheRunsOfOnePlaceAreStopped) {
+  RunStop here("here"), there("there"), anywhere;
+  stop_runs_at("here");
+  EXPECT_TRUE(here.stopped());
+  EXPECT_FALSE(there.stopped());
+  EXPECT_FALSE(anywhere.stopped());
+  stop_every_run();
+  EXPECT_TRUE(there.stopped());
+  EXPECT_TRUE(anywhere.stopped());
+}
+
 // A group asked to stop that is still there at the end of the program is killed then.
 TEST(Process, TheEndOfTheProgramKillsTheGroupsStillStopping) {
   Command deaf = shell("trap '' TERM; sleep 600 & wait");

@@ -13,7 +13,6 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
-#include "libs/ulvo-platform/git.h"
 
 namespace ulvo_tree::repo {
 namespace {
@@ -111,10 +110,9 @@ Result<RepoTexts> ask_one_by_one(const git::GitProgram& program, const std::file
 // runs one by one give the answer and every error exactly as they always did. A bare repository
 // fails here, at --show-toplevel.
 std::optional<RepoTexts> ask_at_once(const git::GitProgram& program, const std::filesystem::path& folder) {
-  auto output = ulvo_base::run(ulvo_platform::git::git_command(
-      program.path, folder,
-      {"rev-parse", "--is-bare-repository", "--show-toplevel", "--absolute-git-dir", "--path-format=absolute",
-       "--git-common-dir"}));
+  auto output = git::capture_git(program, folder,
+                                 {"rev-parse", "--is-bare-repository", "--show-toplevel", "--absolute-git-dir",
+                                  "--path-format=absolute", "--git-common-dir"});
   if (!output || !output->status.success()) return std::nullopt;
   auto text = output_text(output->out);
   if (!text) return std::nullopt;
@@ -207,8 +205,7 @@ Result<bool> head_born(const git::GitProgram& program, const std::filesystem::pa
 
   // Run without a runner: an empty answer with exit 0 is the meaning here, and any output (a ref
   // below the name, such as x/y for x) says the branch cannot simply begin.
-  auto listed = ulvo_base::run(
-      ulvo_platform::git::git_command(program.path, folder, {"for-each-ref", "--format=%(refname)", ref}));
+  auto listed = git::capture_git(program, folder, {"for-each-ref", "--format=%(refname)", ref});
   if (!listed) return listed.error();
   if (ref.starts_with("refs/heads/") && listed->status.success() && listed->out.empty() && listed->err.empty()) {
     return false;

@@ -413,6 +413,8 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   const std::size_t place = static_cast<std::size_t>(found - tree.repos.begin());
   const fs::path work_tree = found->paths.work_tree;
   tree.repos.erase(found);
+  // Nothing is left to take what its reads would answer.
+  git::stop_reads_in(work_tree);
   if (tree.selected_change && tree.selected_change->repo == id) {
     tree.selected_change.reset();
     tree.merge.reset();

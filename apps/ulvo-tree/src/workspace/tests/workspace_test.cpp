@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <iterator>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/ulvo-tree/src/git/git.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
@@ -28,6 +32,7 @@
 #include "libs/ulvo-ui/settings.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::tree {
@@ -611,6 +616,52 @@ TEST(WorkspaceTest, AFailedReadIsShownAndAClosedRepositorysReadIsDropped) {
     close_repo(state, 1, cx);
   });
   EXPECT_TRUE(ws.tabs().empty());
+}
+
+// A repository whose config includes a FIFO nobody writes: every git run there waits for ever.
+struct HangingConfig {
+  explicit HangingConfig(Workspace& ws) {
+    repo.commit_file("a.txt", "a\n", "first");
+    ws.open({repo.dir().string()});
+    ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
+    EXPECT_EQ(::mkfifo((repo / ".git" / "hang").c_str(), 0600), 0);
+    std::ofstream(repo / ".git" / "config", std::ios::app) << "[include]\n\tpath = hang\n";
+  }
+  ulvo_test::TestRepo repo;
+};
+
+// A read that never answers fails at its limit with git's run named, and the window says so.
+TEST(WorkspaceTest, AReadThatNeverAnswersFailsAtItsLimitNamingGitsRun) {
+  Workspace ws;
+  HangingConfig hanging(ws);
+  git::ReadAnswerLimit limit(std::chrono::milliseconds(300));
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return std::holds_alternative<ReadFailed>(ws.current().status); }));
+  EXPECT_EQ(std::get<ReadFailed>(ws.current().status).error, "git status did not answer in 300 ms");
+  // The view's failed state, which shows that text (kept as a render).
+  ws.advance_ms(500);
+  EXPECT_TRUE(ws.drawn("tree-unread"));
+  ws.w->save("tree-read-unanswered");
+  EXPECT_TRUE(ws.wait_until([&] { return ulvo_test::processes_in(real(hanging.repo.dir())).empty(); }));
+}
+
+// The reads still waiting are stopped when their repository closes and when the program quits:
+// no git is left waiting on the FIFO.
+TEST(WorkspaceTest, ReadsThatNeverAnswerAreStoppedAtCloseAndAtQuit) {
+  for (bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "close");
+    Workspace ws;
+    HangingConfig hanging(ws);
+    const fs::path folder = real(hanging.repo.dir());
+    ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+    ASSERT_TRUE(ws.wait_until([&] { return !ulvo_test::processes_in(folder).empty(); }));
+    if (quit) {
+      ws.app().quit();
+    } else {
+      ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+    }
+    EXPECT_TRUE(ws.wait_until([&] { return ulvo_test::processes_in(folder).empty(); })) << "a git was left waiting";
+  }
 }
 
 TEST(WorkspaceTest, AnOutsideCommitIsOneRefreshAfterItSettlesAndTheRefreshCausesNoOther) {
