@@ -370,12 +370,26 @@ TEST(WorkspaceTest, AnOpenAskedWhileTheVersionIsReadIsRefusedWhenTheGitIsTooOld)
   EXPECT_THAT(errors, ElementsAre(HasSubstr("is older than 2.40")));
 }
 
+// Whether every open asked but that of `stalled` has ended or has its answer waiting its turn.
+bool answered_but(Workspace& ws, const fs::path& stalled) {
+  for (const auto& [number, batch] : ws.tree().open_order.waiting) {
+    for (const auto& [place, path] : batch.waiting) {
+      if (!batch.arrived.contains(place) && path != stalled) return false;
+    }
+  }
+  return true;
+}
+
 // A folder whose git never answers (a dead network mount) holds back no open asked on its own,
-// only the opens asked with it (one answer of the folder panel), and fails after ten seconds,
-// when its git is stopped.
-TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackOnlyItsBatchAndFailsAfterTenSeconds) {
-  for (bool together : {false, true}) {
-    SCOPED_TRACE(together ? "one panel answer" : "opened one by one");
+// and those asked with it (the launch paths, one answer of the folder panel) only for the short
+// hold that keeps answers a moment apart in order: then they show, and the one still waiting
+// holds a tab with its name in the place asked for it. It fails after ten seconds, when its git
+// is stopped.
+TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackNoOtherAndFailsAfterTenSeconds) {
+  enum class Asked { OneByOne, OnePanelAnswer, AtStart };
+  for (Asked asked : {Asked::OneByOne, Asked::OnePanelAnswer, Asked::AtStart}) {
+    const bool together = asked != Asked::OneByOne;
+    SCOPED_TRACE(static_cast<int>(asked));
     Workspace ws;
     ulvo_test::TempDir dir;
     fs::create_directories(dir / "stalled");
@@ -387,33 +401,74 @@ TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackOnlyItsBatchAndFailsAfterTenS
                               "fi\n"
                               "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
     ulvo_test::TestRepo answering;
-    ws.open();
     // The stalled probe holds its background work until the limit stops it.
-    ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
-    if (together) {
+    ws.patience = std::chrono::milliseconds(20);
+    ws.open(asked == Asked::AtStart ? std::vector<std::string>{stalled.string(), answering.dir().string()}
+                                    : std::vector<std::string>{});
+    if (asked == Asked::OnePanelAnswer) {
       ws.w->input.keystrokes("secondary-o");
       ws.desktop->answer_paths(std::optional<std::vector<std::string>>({stalled.string(), answering.dir().string()}));
-    } else {
+    } else if (asked == Asked::OneByOne) {
       ws.open_path(stalled);
       ws.open_path(answering.dir());
     }
     ASSERT_TRUE(ws.wait_until([&] { return fs::exists(probe_pid) && !ulvo_test::read_file(probe_pid).empty(); }));
     const pid_t probe = std::stoi(ulvo_test::read_file(probe_pid));
-    if (!together) {
-      ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
-      EXPECT_EQ(ws.current().paths.work_tree, real(answering.dir()));
+    if (!together) ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
+    ASSERT_TRUE(ws.wait_until([&] { return answered_but(ws, stalled); }));
+    ws.advance_ms(kOpenOrderHold.count());
+    ASSERT_EQ(ws.tabs().size(), 1u);
+    EXPECT_EQ(ws.current().paths.work_tree, real(answering.dir()));
+    const auto waiting = ws.w->harness.bounds(ulvo_gui::element_id("editor-tab-{}", waiting_tabs(ws.tree()).at(0).key));
+    const auto shown = ws.w->harness.bounds(ulvo_gui::element_id("editor-tab-{}", ws.current().id));
+    ASSERT_TRUE(waiting && shown);
+    // Asked together, the waiting one keeps its place before the other; asked on its own, it
+    // comes after the tabs standing, as its repository's tab will.
+    if (together) {
+      EXPECT_LT(waiting->origin.x, shown->origin.x);
+    } else {
+      EXPECT_GT(waiting->origin.x, shown->origin.x);
     }
-    ws.advance_ms(9999);
-    EXPECT_EQ(ws.tabs().size(), together ? 0u : 1u);
+    EXPECT_TRUE(ws.w->accessible_named("stalled"));
+    ws.advance_ms(9999 - kOpenOrderHold.count());
+    EXPECT_EQ(ws.tabs().size(), 1u);
     EXPECT_TRUE(ws.toasts().empty());
 
     ws.advance_ms(1);
     EXPECT_THAT(ws.toasts(), ElementsAre(stalled.string() + " could not be opened: it did not answer in 10 s"));
     EXPECT_TRUE(ws.wait_until([&] { return !group_alive(probe); })) << "the probe's git was not stopped";
-    ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
     EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(answering.dir())}));
+    EXPECT_TRUE(waiting_tabs(ws.tree()).empty());
+    EXPECT_FALSE(ws.w->accessible_named("stalled"));
     EXPECT_TRUE(ws.tree().open_order.waiting.empty());
   }
+}
+
+// The one asked first but answering last takes the tab it waited in, before the other, which
+// stays current: the tabs are in the order asked, and so is the current one.
+TEST(WorkspaceTest, AnOpenOfABatchThatAnswersLastTakesItsPlaceBeforeTheOthers) {
+  Workspace ws;
+  ulvo_test::TestRepo slow, quick;
+  ulvo_test::write_fake_git(ws.dir / "git" / "git",
+                            "if [ \"$1\" = rev-parse ] && [ \"$(pwd -P)\" = '" + real(slow.dir()).string() + "' ]; then\n"
+                            "  sleep 1\n"
+                            "fi\n"
+                            "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+  ws.patience = std::chrono::milliseconds(20);
+  ws.open({slow.dir().string(), quick.dir().string()});
+  ASSERT_TRUE(ws.wait_until([&] {
+    const auto& batches = ws.tree().open_order.waiting;
+    return !batches.empty() && !batches.begin()->second.arrived.empty();
+  }));
+  EXPECT_TRUE(ws.tabs().empty()) << "an answer a moment early waits for the one asked before it";
+  ws.advance_ms(kOpenOrderHold.count());
+  EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(quick.dir())}));
+  ASSERT_EQ(waiting_tabs(ws.tree()).size(), 1u);
+  EXPECT_EQ(waiting_tabs(ws.tree())[0].before, std::optional<RepoId>(ws.current().id));
+  ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 2; }));
+  EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(slow.dir()), real(quick.dir())}));
+  EXPECT_EQ(ws.current().paths.work_tree, real(quick.dir()));
+  EXPECT_TRUE(waiting_tabs(ws.tree()).empty());
 }
 
 TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
