@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -231,12 +233,78 @@ Error stopped_error(const std::string& program) {
   return Error(ErrorKind::Interrupted, fmt::format("{} was stopped", program));
 }
 
+// Every RunStop alive, so that a quit or a close can reach the work that no one else would stop.
+struct LiveStops {
+  std::mutex lock;
+  std::vector<RunStop*> stops;
+};
+LiveStops& live_stops() {
+  static auto* live = new LiveStops;
+  return *live;
+}
+
+struct StoppingGroups {
+  std::mutex lock;
+  std::condition_variable left;
+  std::set<pid_t> groups;
+};
+StoppingGroups& stopping_groups() {
+  static auto* stopping = new StoppingGroups;
+  return *stopping;
+}
+
 }  // namespace
 
-RunStop::RunStop() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+RunStop::RunStop(std::string place) : place_(std::move(place)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  auto& live = live_stops();
+  std::lock_guard lock(live.lock);
+  live.stops.push_back(this);
+}
 
 RunStop::~RunStop() {
+  {
+    auto& live = live_stops();
+    std::lock_guard lock(live.lock);
+    std::erase(live.stops, this);
+  }
   if (wake_ >= 0) ::close(wake_);
+}
+
+void stop_every_run() {
+  auto& live = live_stops();
+  std::lock_guard lock(live.lock);
+  for (RunStop* stop : live.stops) stop->stop();
+}
+
+void stop_runs_at(std::string_view place) {
+  auto& live = live_stops();
+  std::lock_guard lock(live.lock);
+  for (RunStop* stop : live.stops)
+    if (stop->place() == place) stop->stop();
+}
+
+std::shared_ptr<RunStop> current_run_stop() { return current_stop; }
+
+void enter_stopping_group(pid_t group) {
+  auto& stopping = stopping_groups();
+  std::lock_guard lock(stopping.lock);
+  stopping.groups.insert(group);
+}
+
+void leave_stopping_group(pid_t group) {
+  auto& stopping = stopping_groups();
+  {
+    std::lock_guard lock(stopping.lock);
+    if (stopping.groups.erase(group) == 0) return;
+  }
+  stopping.left.notify_all();
+}
+
+void end_stopping_groups(std::chrono::milliseconds grace) {
+  auto& stopping = stopping_groups();
+  std::unique_lock lock(stopping.lock);
+  stopping.left.wait_for(lock, grace, [&] { return stopping.groups.empty(); });
+  for (pid_t group : stopping.groups) (void)::kill(-group, SIGKILL);
 }
 
 void RunStop::stop() {
@@ -250,7 +318,7 @@ void RunStop::stop() {
   // At once, on the caller's thread: a quit may end this process before the run's own thread
   // wakes up to the notice.
   std::lock_guard lock(lock_);
-  if (running_ > 0) (void)::kill(-running_, SIGTERM);
+  if (running_ > 0 && ::kill(-running_, SIGTERM) == 0) enter_stopping_group(running_);
 }
 
 pid_t RunStop::running() const {
@@ -507,6 +575,7 @@ Result<Output> run(Command command, std::optional<std::string> input,
   auto reap = [&] {
     if (!stop) return child.wait();
     std::lock_guard lock(stop->lock_);
+    leave_stopping_group(child.pid());
     Result<ExitStatus> reaped = child.wait();
     stop->running_ = -1;
     return reaped;
@@ -552,6 +621,7 @@ Result<Output> run(Command command, std::optional<std::string> input,
     stop_seen = true;
     stopped_running = !ended;
     if (stopped_running) {
+      enter_stopping_group(child.pid());
       (void)child.signal_group(SIGTERM);
       kill_at = std::chrono::steady_clock::now() + kStopGrace;
     }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -136,7 +137,8 @@ Result<Output> run(Command command, std::optional<std::string> input = std::null
 // nothing is left running and nothing more starts. Runs end with the error Interrupted then.
 class RunStop {
  public:
-  RunStop();
+  // `place` names what the work runs on (a repository's folder), for `stop_runs_at`.
+  explicit RunStop(std::string place = {});
   ~RunStop();
   RunStop(const RunStop&) = delete;
   RunStop& operator=(const RunStop&) = delete;
@@ -145,17 +147,36 @@ class RunStop {
   // from the caller's thread, the rest follows on the run's own.
   void stop();
   bool stopped() const { return stopped_.load(); }
+  const std::string& place() const { return place_; }
   // The child of the run going on now, which leads its group; -1 between runs.
   pid_t running() const;
 
  private:
   friend Result<Output> run(Command command, std::optional<std::string> input,
                             std::optional<std::chrono::milliseconds> limit, std::optional<std::size_t> output_limit);
+  const std::string place_;
   int wake_ = -1;  // readable once stopped: the run's wait sees it beside the child's streams
   std::atomic<bool> stopped_{false};
   mutable std::mutex lock_;  // held while the running child is signalled or reaped
   pid_t running_ = -1;
 };
+
+// Stops the work of every RunStop alive now (a quit), or of those whose place is `place` (a
+// repository that closes).
+void stop_every_run();
+void stop_runs_at(std::string_view place);
+
+// The stop the runs of the current thread are under; none outside every `StopScope`.
+std::shared_ptr<RunStop> current_run_stop();
+
+// The process groups asked to stop whose leader has not been reaped yet: a stop enters its group
+// when it signals it, and whoever reaps the leader lets it leave first, so that a number listed
+// here always names that group. At the end of the program `end_stopping_groups` waits up to
+// `grace` for them to end and kills those still there: a program deaf to SIGTERM never outlives
+// the program that started it.
+void enter_stopping_group(pid_t group);
+void leave_stopping_group(pid_t group);
+void end_stopping_groups(std::chrono::milliseconds grace);
 
 // Puts the runs of the current thread under `stop` for as long as it stands (the scope before
 // it comes back after it).

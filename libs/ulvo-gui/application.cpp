@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -147,6 +153,25 @@ class PlatformOpening {
   }
 };
 
+// A signal handler may do almost nothing: it writes the signal's number to a pipe that the loop
+// watches, and the loop does the rest.
+int signal_pipe[2] = {-1, -1};
+
+void note_signal(int signal) {
+  const int saved = errno;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  (void)!::write(signal_pipe[1], &number, 1);
+  errno = saved;
+}
+
+std::string_view termination_name(int signal) {
+  switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "SIGINT";
+  }
+}
+
 }  // namespace
 
 struct Application::Qt {
@@ -168,6 +193,20 @@ Application::Application(int& argc, char** argv, PlatformFailure on_platform_fai
 Application::~Application() {
   app_.reset();
   qt_.reset();
+}
+
+void Application::on_termination_signals(std::function<void(App&, std::string_view name)> on_signal) {
+  if (signal_pipe[0] < 0 && ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &qt_->application);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, on_signal = std::move(on_signal)] {
+    unsigned char number = 0;
+    while (::read(signal_pipe[0], &number, 1) == 1) on_signal(*app_, termination_name(number));
+  });
+  struct sigaction action {};
+  action.sa_handler = note_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
 }
 
 int Application::run(std::function<void(App&)> on_launch) {

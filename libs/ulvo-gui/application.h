@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "libs/ulvo-gui/app.h"
 
@@ -23,6 +24,11 @@ class Application {
   ~Application();
 
   App& app() { return *app_; }
+
+  // SIGTERM, SIGHUP and SIGINT (a logout, a service manager, Ctrl+C in a terminal) no longer end
+  // the process where it stands: each comes to `on_signal` on the UI thread, with the signal's
+  // name, once the loop runs.
+  void on_termination_signals(std::function<void(App&, std::string_view name)> on_signal);
 
   // Runs `on_launch` from the event loop once it runs, then loops until `App::quit`. Returns
   // the exit code.

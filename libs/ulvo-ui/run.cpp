@@ -11,6 +11,7 @@
 #include "components/src/assets.h"
 #include "components/src/init.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/application.h"
 #include "libs/ulvo-gui/dispatch.h"
@@ -227,7 +228,17 @@ int run_app(App app, int argc, char** argv, RootBuilder build_root) {
     report_startup_failure(app, fmt::format("the door for other copies did not open: {}", door.error().chain()));
   }
   auto launch = std::make_shared<LaunchState>(LaunchState{std::move(*door), app, smoke, std::move(build_root)});
-  return application.run([launch](ulvo_gui::App& cx) { start_app(std::move(*launch), cx); });
+  // A logout, a service manager or Ctrl+C quits as the user's quit does, so that the quit's
+  // stops reach every program this one started.
+  application.on_termination_signals([](ulvo_gui::App& cx, std::string_view signal) {
+    ulvo_base::log::info(kLogTarget, "run: {} received, quitting", signal);
+    commands::quit_app(cx);
+  });
+  const int code = application.run([launch](ulvo_gui::App& cx) { start_app(std::move(*launch), cx); });
+  // Whatever the quit stopped gets its grace before the process ends, and is killed after it.
+  ulvo_base::stop_every_run();
+  ulvo_base::end_stopping_groups(ulvo_base::kStopGrace);
+  return code;
 }
 
 }  // namespace ulvo_ui::run

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "libs/ulvo-base/process.h"
@@ -24,6 +25,24 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   result.out = std::move(output->out);
   result.err = std::move(output->err);
   return result;
+}
+
+std::vector<int> processes_in(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<int> found;
+  std::error_code failed;
+  for (const auto& entry : fs::directory_iterator("/proc", failed)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path() / "cwd", unreadable) != folder || unreadable) continue;
+    // "pid (command) state ...": the command may hold spaces and parentheses.
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || line.substr(close + 2, 1) == "Z") continue;
+    found.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return found;
 }
 
 std::string read_first_line(int fd, std::chrono::milliseconds limit) {

@@ -3,6 +3,7 @@
 // together so that large outputs cannot deadlock.
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct ProcessOptions {
 };
 
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// The live processes (zombies left out) whose current folder is `folder`: a repository's git
+// runs and their hooks run in its work tree.
+std::vector<int> processes_in(const std::filesystem::path& folder);
 
 // What a running child wrote to the pipe `fd` up to and with its first line feed; what came before
 // the end of its output or before `limit` passed otherwise (the ready line of a program that keeps

@@ -40,6 +40,7 @@
 #include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "libs/ulvo-ui/updates.h"
 #include "tests/support/fork_child.h"
+#include "tests/support/git_repo.h"
 #include "tests/support/process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -56,6 +57,8 @@ using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kStartLimit = std::chrono::seconds(60);
+// The middle of the Summary field of the Changes tab in the 1100 × 720 window, from its top left.
+constexpr std::pair<int, int> kSummaryField{91, 540};
 
 // A user's machine of the test's own: home, data, config, state, cache and runtime folders, no
 // session bus and no display but the offscreen one, no dialogs, no `ULVO_*` overrides. The environment is the test process's, so the programs it
@@ -328,10 +331,11 @@ TEST(ProgramSettings, AnUnreadableGitSettingLeavesTheGitThatComesWithTheProgram)
 
 // The program on `display` (no window manager), holding its window until it is killed, once it
 // printed its ready line; nothing, with the failure recorded, when it did not get there.
-std::optional<ulvo_base::Child> start_on_display(const ulvo_test::VirtualDisplay& display, Machine& machine) {
+std::optional<ulvo_base::Child> start_on_display(const ulvo_test::VirtualDisplay& display, Machine& machine,
+                                                 std::vector<std::string> args = {}) {
   machine.env.set("QT_QPA_PLATFORM", "xcb");
   machine.env.set("DISPLAY", display.name());
-  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "hold"}});
+  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, std::move(args), {{"ULVO_SMOKE", "hold"}});
   command.err = ulvo_base::Stdio::Null;
   auto child = ulvo_base::spawn(command);
   if (!child) {
@@ -454,6 +458,99 @@ TEST(ProgramWindowPlace, AMaximiseThatNothingGrantsIsNotSavedAsMaximised) {
   auto ended = child->wait();
   ASSERT_TRUE(ended) << ended.error().chain();
   EXPECT_EQ(Json::parse(ulvo_test::read_file(settings))["window"]["mode"], "windowed") << machine.log();
+}
+
+// A repository with a staged change whose pre-commit hook writes its process id and never ends;
+// with `deaf` it ignores SIGTERM too (and so does the sleep it starts).
+struct HungCommit {
+  explicit HungCommit(bool deaf) {
+    repo.commit_file("a.txt", "1\n", "first");
+    repo.git({"config", "user.name", "Ada Tester"});
+    repo.git({"config", "user.email", "ada@example.com"});
+    ulvo_test::write_fake_git(repo / ".git" / "hooks" / "pre-commit",
+                              std::string(deaf ? "trap '' TERM\n" : "") + "echo $$ > '" + hook_ran.string() +
+                                  "'\nsleep 600\n");
+    repo.write("a.txt", "2\n");
+    repo.git({"add", "a.txt"});
+  }
+  std::size_t commits() const { return std::stoul(repo.git_line({"rev-list", "--count", "HEAD"})); }
+
+  ulvo_test::TempDir dir;
+  fs::path hook_ran = dir / "hook-ran";
+  ulvo_test::TestRepo repo;
+};
+
+// The commit asked as the user asks it, once the repository's status was read (the program logs
+// at debug level): the Summary field of the Changes tab clicked (its place in the 1100 × 720
+// window), a summary typed, Ctrl+Enter; asked again when a busy machine drew the field too late
+// for the keys. Answers whether the hook then runs.
+bool commit_by_keyboard(const ulvo_test::VirtualDisplay& display, const Machine& machine, const HungCommit& hung) {
+  if (!wait_until([&] { return machine.log().find("tree: status of ") != std::string::npos; })) return false;
+  const auto hook_ran = [&] { return fs::exists(hung.hook_ran) && !ulvo_test::read_file(hung.hook_ran).empty(); };
+  for (int attempt = 0; attempt < 3 && !hook_ran(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the status is drawn
+    const auto window = program_windows(display).at(0);
+    xdotool(display, {"mousemove", "--sync", std::to_string(window.x + kSummaryField.first),
+                      std::to_string(window.y + kSummaryField.second)});
+    xdotool(display, {"click", "1"});
+    xdotool(display, {"type", "second"});
+    xdotool(display, {"key", "ctrl+Return"});
+    for (int i = 0; i < 100 && !hook_ran(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return hook_ran();
+}
+
+// Waits for the program to end by itself; kills it when it does not, which fails the test.
+std::optional<ulvo_base::ExitStatus> wait_for_end(ulvo_base::Child& child) {
+  std::optional<ulvo_base::ExitStatus> ended;
+  wait_until([&] {
+    auto status = child.try_wait();
+    if (status && status->has_value()) ended = **status;
+    return ended.has_value();
+  });
+  if (!ended) {
+    (void)child.signal(SIGKILL);
+    (void)child.wait();
+  }
+  return ended;
+}
+
+// A logout, a service manager or Ctrl+C while a commit's hook hangs, and a quit while a hook deaf
+// to SIGTERM hangs: the program quits as the user's quit does, stopping git and its hook (killing
+// the deaf one when the grace is over) before it ends, and the commit never lands.
+TEST(ProgramQuit, ASignalOrAQuitDuringAHungHookLeavesNoGitOrHookAndNoCommit) {
+  struct Case {
+    std::string signal_name;  // empty: Ctrl+Q
+    int signal;
+    bool deaf;
+  };
+  const std::vector<Case> cases{
+      {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"SIGINT", SIGINT, false},
+      {"", 0, true},               {"SIGTERM", SIGTERM, true},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(fmt::format("{}, {}", one.signal ? one.signal_name : "Ctrl+Q", one.deaf ? "a deaf hook" : "a hook"));
+    ulvo_test::VirtualDisplay display;
+    Machine machine;
+    machine.env.set("ULVO_LOG", "debug");
+    HungCommit hung(one.deaf);
+    auto child = start_on_display(display, machine, {hung.repo.dir().string()});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(commit_by_keyboard(display, machine, hung)) << machine.log();
+    ASSERT_FALSE(ulvo_test::processes_in(fs::canonical(hung.repo.dir())).empty());
+    if (one.signal != 0) {
+      ASSERT_EQ(::kill(child->pid(), one.signal), 0);
+    } else {
+      xdotool(display, {"key", "ctrl+q"});
+    }
+    const auto ended = wait_for_end(*child);
+    ASSERT_TRUE(ended) << "the program did not end: " << machine.log();
+    EXPECT_TRUE(ended->success()) << ended->describe();
+    if (one.signal != 0) EXPECT_THAT(machine.log(), HasSubstr("run: " + one.signal_name + " received, quitting"));
+    EXPECT_THAT(ulvo_test::processes_in(fs::canonical(hung.repo.dir())), ::testing::IsEmpty())
+        << "git or its hook outlived the program";
+    EXPECT_EQ(hung.commits(), 1u);
+  }
 }
 
 // A listener on 127.0.0.1 that never accepts: a connection to it waits in its backlog, and a

@@ -294,6 +294,34 @@ TEST(Process, AStopEndsTheRunsWholeGroupAndRefusesTheRunsAfterIt) {
   }
 }
 
+// A quit stops the work nobody else would stop, and a closing repository only its own.
+TEST(Process, EveryRunOrTheRunsOfOnePlaceAreStopped) {
+  RunStop here("here"), there("there"), anywhere;
+  stop_runs_at("here");
+  EXPECT_TRUE(here.stopped());
+  EXPECT_FALSE(there.stopped());
+  EXPECT_FALSE(anywhere.stopped());
+  stop_every_run();
+  EXPECT_TRUE(there.stopped());
+  EXPECT_TRUE(anywhere.stopped());
+}
+
+// A group asked to stop that is still there at the end of the program is killed then.
+TEST(Process, TheEndOfTheProgramKillsTheGroupsStillStopping) {
+  Command deaf = shell("trap '' TERM; sleep 600 & wait");
+  deaf.new_session = true;
+  auto child = spawn(deaf);
+  ASSERT_TRUE(child) << child.error().chain();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the trap is set
+  ASSERT_TRUE(child->signal_group(SIGTERM));
+  enter_stopping_group(child->pid());
+  end_stopping_groups(std::chrono::milliseconds(50));
+  leave_stopping_group(child->pid());
+  auto ended = child->wait();
+  ASSERT_TRUE(ended) << ended.error().chain();
+  EXPECT_EQ(ended->signal, SIGKILL);
+}
+
 TEST(Process, RunsOutsideTheScopeOfAStopAreNotUnderIt) {
   auto stop = std::make_shared<RunStop>();
   stop->stop();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "libs/ulvo-gui/application.h"
 
@@ -31,6 +35,25 @@ TEST(ApplicationTest, TasksRunOnQtsLoopUntilQuit) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(steps, (std::vector<std::string>{"launched", "background result on the ui thread", "timer",
                                              "quit hook"}));
+}
+
+// A termination signal comes to the loop as a call, not as the end of the process: each of the
+// three, raised while the loop runs, is told by name, and the last one quits.
+TEST(ApplicationTest, TerminationSignalsComeToTheLoopByName) {
+  int argc = 1;
+  char name[] = "ulvo_gui_tests";
+  char* argv[] = {name, nullptr};
+  Application application(argc, argv, [](const std::string& reason) { FAIL() << "no platform: " << reason; });
+  std::vector<std::string> told;
+  application.on_termination_signals([&](App& app, std::string_view signal) {
+    told.emplace_back(signal);
+    if (told.size() == 3) app.quit();
+  });
+  int code = application.run([](App&) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::raise(signal);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(told, (std::vector<std::string>{"SIGTERM", "SIGHUP", "SIGINT"}));
 }
 
 }  // namespace

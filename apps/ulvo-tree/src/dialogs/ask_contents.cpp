@@ -80,9 +80,10 @@ ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
   auto confirm = dialogs::ConfirmDialog("tree-discard", std::move(title), std::move(message), dismiss_callback(weak))
                      .confirm_label(tr(app, "tree.discard.go"))
                      .danger(true);
-  // A folder goes as a clean of exactly what was listed, with that job's re-check of every path;
-  // a file only while it is as the question found it.
-  job::Job discard = folder ? job::Job{job::JobKind::Clean, false, job::CleanPayload{folder->files, folder->folders}}
+  // A folder goes as a clean of exactly what was listed, with that job's re-check of every path
+  // and of every file's content; a file only while it is as the question found it.
+  job::Job discard = folder ? job::Job{job::JobKind::Clean, false,
+                                       job::CleanPayload{folder->files, folder->folders, folder->seen}}
                             : job::Job{job::JobKind::Discard, false,
                                        job::ChangePayload{path, std::nullopt, ask.files.untracked,
                                                           std::get<job::FileState>(ask.seen)}};

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "libs/ulvo-base/log.h"
@@ -30,9 +33,18 @@ bool extra_success(ExtraSuccess policy, const ulvo_base::ExitStatus& status) {
   return false;
 }
 
+std::atomic<std::chrono::milliseconds::rep> read_answer_limit{
+    std::chrono::milliseconds(kReadAnswerLimit).count()};
+
+// "10 s" for a limit of whole seconds, "250 ms" for a shorter one.
+std::string limit_text(std::chrono::milliseconds limit) {
+  if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
+  return fmt::format("{} ms", limit.count());
+}
+
 Result<std::string> run_with_policy(const GitProgram& program, const std::filesystem::path& folder,
                                     const std::vector<std::string>& args, ExtraSuccess policy) {
-  auto output = ulvo_base::run(ulvo_platform::git::git_command(program.path, folder, args));
+  auto output = capture_git(program, folder, args);
   if (!output) return output.error();
   if (extra_success(policy, output->status)) return std::move(output->out);
   return check_git_output(args, std::move(*output));
@@ -44,6 +56,27 @@ bool names_regular_file(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+ReadAnswerLimit::ReadAnswerLimit(std::chrono::milliseconds limit)
+    : previous_(read_answer_limit.exchange(limit.count())) {}
+
+ReadAnswerLimit::~ReadAnswerLimit() { read_answer_limit.store(previous_.count()); }
+
+void stop_reads_in(const std::filesystem::path& folder) { ulvo_base::stop_runs_at(folder.native()); }
+
+Result<ulvo_base::Output> capture_git(const GitProgram& program, const std::filesystem::path& folder,
+                                      const std::vector<std::string>& args, std::optional<std::string> input) {
+  ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args);
+  // A job's or an open's runs answer to its own stop and its own limit.
+  if (ulvo_base::current_run_stop()) return ulvo_base::run(std::move(command), std::move(input));
+  ulvo_base::StopScope scope(std::make_shared<ulvo_base::RunStop>(folder.native()));
+  const std::chrono::milliseconds limit(read_answer_limit.load());
+  auto output = ulvo_base::run(std::move(command), std::move(input), limit);
+  if (!output && output.error().kind() == ErrorKind::TimedOut) {
+    return Error(ErrorKind::TimedOut, fmt::format("git {} did not answer in {}", command_name(args), limit_text(limit)));
+  }
+  return output;
+}
 
 std::string command_name(const std::vector<std::string>& args) {
   for (const auto& arg : args) {
@@ -99,7 +132,7 @@ Result<std::string> run_git_with_input(const GitProgram& program, const std::fil
                                        const std::vector<std::string>& args, std::string_view input) {
   // The process layer writes the input while it reads both outputs, so no stream can fill up
   // and stall git; empty input closes git's standard input at once.
-  auto output = ulvo_base::run(ulvo_platform::git::git_command(program.path, folder, args), std::string(input));
+  auto output = capture_git(program, folder, args, std::string(input));
   if (!output) return output.error();
   // Input that git never took makes the run's outcome meaningless, whatever git's status.
   if (output->input_error) return *output->input_error;

@@ -3,7 +3,9 @@
 // through them. They differ only in which exit statuses count as success and in whether git
 // gets input; a failure always reads "git {name} ({status}):" and then git's output.
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,35 @@ ulvo_base::Result<LocatedProgram> locate_git_program();
 ulvo_base::Result<GitProgram> check_git_program(const LocatedProgram& located);
 // Both: locates git, tests that the file is there and reads its version.
 ulvo_base::Result<GitProgram> find_git();
+
+// How long a read may go without an answer before it is stopped and fails with "git {name} did
+// not answer in {limit}". A read is every run outside the stop of a job or of an open: it runs
+// in a process group of its own under a stop of its own, which a quit and the close of its
+// repository reach (`stop_reads_in`). A config include on a FIFO, a filter or an fsmonitor that
+// never ends would otherwise hold the read, its view and its thread for ever.
+inline constexpr std::chrono::seconds kReadAnswerLimit{10};
+
+// Holds reads to `limit` instead for as long as it stands, so that a test of the limit need not
+// wait for the real one.
+class ReadAnswerLimit {
+ public:
+  explicit ReadAnswerLimit(std::chrono::milliseconds limit);
+  ~ReadAnswerLimit();
+  ReadAnswerLimit(const ReadAnswerLimit&) = delete;
+  ReadAnswerLimit& operator=(const ReadAnswerLimit&) = delete;
+
+ private:
+  std::chrono::milliseconds previous_;
+};
+
+// Stops the reads that run in `folder` now (its repository closes).
+void stop_reads_in(const std::filesystem::path& folder);
+
+// A run of git with its outputs captured and `input` on its standard input (closed when none),
+// as every runner makes it: under the stop that stands on this thread, or else as a read.
+ulvo_base::Result<ulvo_base::Output> capture_git(const GitProgram& program, const std::filesystem::path& folder,
+                                                 const std::vector<std::string>& args,
+                                                 std::optional<std::string> input = std::nullopt);
 
 // Standard output of a run with empty input; any exit but 0 is an error.
 ulvo_base::Result<std::string> run_git(const GitProgram& program, const std::filesystem::path& folder,

@@ -95,6 +95,9 @@ struct ResetKeepPayload {
 struct CleanPayload {
   std::vector<std::string> files;
   std::vector<std::string> folders;
+  // Each file as the question showed it, in the order of `files`; the job refuses when one is not
+  // so any more. Empty: nothing recorded, nothing compared.
+  std::vector<FileState> seen;
 };
 
 struct StashPayload {

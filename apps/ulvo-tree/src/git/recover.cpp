@@ -9,6 +9,7 @@
 
 #include "apps/ulvo-tree/src/git/fields.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
+#include "apps/ulvo-tree/src/git/work.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::recover {
@@ -35,6 +36,19 @@ std::vector<std::string> text_lines(std::string_view text) {
   std::vector<std::string> result;
   for (auto line : fields::lines(text)) result.emplace_back(line);
   return result;
+}
+
+// Records each listed file as it is now, so that the removal can refuse when one was rewritten
+// while the question stood.
+Status record_seen(const std::filesystem::path& folder, CleanPreview& preview) {
+  preview.seen.clear();
+  preview.seen.reserve(preview.files.size());
+  for (const auto& file : preview.files) {
+    auto state = work::read_file_state(folder, file);
+    if (!state) return state.error();
+    preview.seen.push_back(std::move(*state));
+  }
+  return {};
 }
 
 // Appends to `files` every untracked file git lists below one folder that clean would remove.
@@ -179,7 +193,9 @@ Result<CleanPreview> clean_preview(const git::GitProgram& program, const std::fi
     if (auto listed = list_folder_files(program, folder, path, include_ignored, preview.files); !listed) return listed;
     return walk_clean_folder(folder, path, preview.folders);
   }, folder);
-  if (preview) preview->removals = clean_count(*preview);
+  if (!preview) return preview;
+  if (auto recorded = record_seen(folder, *preview); !recorded) return recorded.error();
+  preview->removals = clean_count(*preview);
   return preview;
 }
 
@@ -204,6 +220,7 @@ Result<CleanPreview> folder_clean_preview(const git::GitProgram& program, const 
   CleanPreview preview;
   if (auto listed = list_folder_files(program, folder, relative, false, preview.files); !listed) return listed.error();
   if (auto walked = walk_clean_folder(folder, relative, preview.folders); !walked) return walked.error();
+  if (auto recorded = record_seen(folder, preview); !recorded) return recorded.error();
   preview.removals = clean_count(preview);
   return preview;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/git.h"
+#include "apps/ulvo-tree/src/git/job.h"
 #include "libs/ulvo-base/error.h"
 
 namespace ulvo_tree::recover {
@@ -43,6 +44,8 @@ bool places_entry_eq(const ReflogEntry& a, const ReflogEntry& b);
 struct CleanPreview {
   std::vector<std::string> files;    // relative to the top of the work tree
   std::vector<std::string> folders;  // each ending in "/", every folder after its subfolders
+  // Each file as it was when listed, in the order of `files`: what the question shows.
+  std::vector<job::FileState> seen;
   // `clean_count` of the lists, found once by the read: a dialog drawn every frame over a hundred
   // thousand paths must not walk them again for its button.
   std::size_t removals = 0;

@@ -13,7 +13,6 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
-#include "libs/ulvo-platform/git.h"
 
 namespace ulvo_tree::repo {
 namespace {
@@ -21,6 +20,7 @@ namespace {
 using ulvo_base::Error;
 using ulvo_base::ErrorKind;
 using ulvo_base::Result;
+using ulvo_base::Status;
 
 constexpr std::string_view kTarget = "ulvo_tree::repo";
 
@@ -110,10 +110,9 @@ Result<RepoTexts> ask_one_by_one(const git::GitProgram& program, const std::file
 // runs one by one give the answer and every error exactly as they always did. A bare repository
 // fails here, at --show-toplevel.
 std::optional<RepoTexts> ask_at_once(const git::GitProgram& program, const std::filesystem::path& folder) {
-  auto output = ulvo_base::run(ulvo_platform::git::git_command(
-      program.path, folder,
-      {"rev-parse", "--is-bare-repository", "--show-toplevel", "--absolute-git-dir", "--path-format=absolute",
-       "--git-common-dir"}));
+  auto output = git::capture_git(program, folder,
+                                 {"rev-parse", "--is-bare-repository", "--show-toplevel", "--absolute-git-dir",
+                                  "--path-format=absolute", "--git-common-dir"});
   if (!output || !output->status.success()) return std::nullopt;
   auto text = output_text(output->out);
   if (!text) return std::nullopt;
@@ -126,6 +125,25 @@ std::optional<RepoTexts> ask_at_once(const git::GitProgram& program, const std::
   }
   if (lines.size() != 4 || lines[0] != "false") return std::nullopt;
   return RepoTexts{std::move(lines[0]), std::move(lines[1]), std::move(lines[2]), std::move(lines[3])};
+}
+
+// Every later run starts in the top folder and lets git find the repository from there. A top
+// folder that is not where the open began (core.worktree naming a folder elsewhere) may lead git
+// to another repository, one that holds that folder: such an open is refused rather than shown
+// with the other repository's state, and changed by its runs.
+Status check_found_from_top(const git::GitProgram& program, const std::filesystem::path& folder,
+                            const RepoPaths& paths) {
+  auto began = real_path(folder.string());
+  if (began && *began == paths.work_tree) return {};
+  auto found = rev_parse_text(program, paths.work_tree, {"rev-parse", "--absolute-git-dir"});
+  if (!found) {
+    return Error(ErrorKind::Unsupported, fmt::format("Git finds no repository from its work tree {}: {}",
+                                                     shown(paths.work_tree), found.error().text()));
+  }
+  auto real_found = real_path(*found);
+  if (real_found && *real_found == paths.git_dir) return {};
+  return Error(ErrorKind::Unsupported, fmt::format("its work tree {} is found by Git as part of {}, not {}",
+                                                   shown(paths.work_tree), *found, shown(paths.git_dir)));
 }
 
 }  // namespace
@@ -167,6 +185,7 @@ Result<RepoPaths> open_repo(const git::GitProgram& program, const std::filesyste
   auto real_common = real_path(texts->common);
   if (!real_common) return real_common.error();
   paths.common_dir = std::move(*real_common);
+  if (auto checked = check_found_from_top(program, folder, paths); !checked) return checked.error();
 
   ulvo_base::log::info(kTarget, "tree: opened {}", shown(paths.work_tree));
   return paths;
@@ -186,8 +205,7 @@ Result<bool> head_born(const git::GitProgram& program, const std::filesystem::pa
 
   // Run without a runner: an empty answer with exit 0 is the meaning here, and any output (a ref
   // below the name, such as x/y for x) says the branch cannot simply begin.
-  auto listed = ulvo_base::run(
-      ulvo_platform::git::git_command(program.path, folder, {"for-each-ref", "--format=%(refname)", ref}));
+  auto listed = git::capture_git(program, folder, {"for-each-ref", "--format=%(refname)", ref});
   if (!listed) return listed.error();
   if (ref.starts_with("refs/heads/") && listed->status.success() && listed->out.empty() && listed->err.empty()) {
     return false;

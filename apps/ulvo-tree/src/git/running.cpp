@@ -212,6 +212,7 @@ class Collector {
     if (auto ended = handle_.child_.wait_ended(); !ended) return ended.error();
     std::lock_guard lock(locked());
     if (!handle_.status_) {
+      ulvo_base::leave_stopping_group(handle_.pid());
       auto status = handle_.child_.wait();
       if (!status) return status.error();
       handle_.status_ = *status;
@@ -273,6 +274,8 @@ ulvo_base::Status stop_git(RunHandle& handle) {
   ulvo_base::log::info(kTarget, "tree: git {} asked to stop", handle.pid());
   auto signalled = handle.child_.signal_group(SIGTERM);
   if (!signalled) return signalled;
+  // A quit waits for the group to end, or kills it at the end of its grace.
+  ulvo_base::enter_stopping_group(handle.pid());
   // SIGKILL for a group still there after the grace. The handle is held weakly, and a git the
   // collector has reaped is left alone: its id may already name another process.
   try {

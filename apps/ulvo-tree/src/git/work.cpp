@@ -333,6 +333,20 @@ Status clean_files(const git::GitProgram& program, const fs::path& folder, const
   return {};
 }
 
+// A file rewritten while the question stood is not the file the user agreed to lose.
+Status check_clean_unchanged(const fs::path& folder, const job::CleanPayload& clean) {
+  if (clean.seen.empty()) return {};
+  if (clean.seen.size() != clean.files.size()) ulvo_base::fatal("a clean job's recorded files are not its files");
+  for (std::size_t i = 0; i < clean.files.size(); ++i) {
+    auto now = read_file_state(folder, clean.files[i]);
+    if (!now) return now.error();
+    if (*now != clean.seen[i]) {
+      return refusal(fmt::format("{} changed since the question; nothing was discarded", clean.files[i]));
+    }
+  }
+  return {};
+}
+
 // Removes each folder when it is empty, never anything inside one.
 Status remove_clean_folders(const fs::path& folder, const std::vector<std::string>& folders) {
   for (const auto& relative : folders) {
@@ -355,6 +369,7 @@ Status apply_clean(const git::GitProgram& program, const fs::path& folder, const
   for (const auto& path : clean.folders) {
     if (auto checked = verify_clean_path(folder, path, true); !checked) return checked;
   }
+  if (auto unchanged = check_clean_unchanged(folder, clean); !unchanged) return unchanged;
   if (!clean.files.empty()) {
     if (auto cleaned = clean_files(program, folder, argv); !cleaned) return cleaned;
   }

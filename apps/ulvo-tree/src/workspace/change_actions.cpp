@@ -152,7 +152,10 @@ void stop_remote_run(Ruvo& tree, RepoId id, TreeContext& cx) {
 void stop_all_runs(Ruvo& tree, TreeContext& cx) {
   stop_clone(tree, cx);
   std::vector<RepoId> ids;
-  for (const auto& repo : tree.repos) ids.push_back(repo.id);
+  for (const auto& repo : tree.repos) {
+    ids.push_back(repo.id);
+    git::stop_reads_in(repo.paths.work_tree);
+  }
   for (RepoId id : ids) {
     stop_remote_run(tree, id, cx);
     stop_job(tree, id, cx);

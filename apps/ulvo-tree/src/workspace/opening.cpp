@@ -1,11 +1,14 @@
 #include "apps/ulvo-tree/src/workspace/opening.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
@@ -96,11 +99,14 @@ bool refuse_without_git(Ruvo& tree, TreeContext& cx) {
 
 using OpenStep = std::function<void(Ruvo&, TreeContext&)>;
 
-// A place for a new open: in the batch being asked, or in a batch of its own.
-OpenPlace take_open_place(Ruvo& tree) {
+constexpr std::string_view kWaitingTabPrefix = "opening-";
+
+// A place for a new open of `path`: in the batch being asked, or in a batch of its own.
+OpenPlace take_open_place(Ruvo& tree, const fs::path& path) {
   auto& order = tree.open_order;
   const std::uint64_t batch = order.gathering ? *order.gathering : ++order.batches;
   OpenBatch& joined = order.waiting[batch];
+  joined.waiting.emplace(joined.size, path);
   return OpenPlace{batch, joined.size++};
 }
 
@@ -108,11 +114,25 @@ OpenPlace take_open_place(Ruvo& tree) {
 bool open_pending(const Ruvo& tree, OpenPlace place) {
   const auto& waiting = tree.open_order.waiting;
   const auto batch = waiting.find(place.batch);
-  return batch != waiting.end() && place.place >= batch->second.next && !batch->second.arrived.contains(place.place);
+  return batch != waiting.end() && batch->second.waiting.contains(place.place) &&
+         !batch->second.arrived.contains(place.place);
 }
 
-// Runs the ends of the opens whose turn it is: each once every open asked before it in its batch
-// has ended, and none while git's version is still being read.
+void finish_waiting_opens(Ruvo& tree, TreeContext& cx);
+
+// Lets the ends of a batch that waited for an earlier one run as they arrive from now on.
+ulvo_gui::Task<void> hold_open_order(std::uint64_t batch, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+  co_await cx.foreground().timer(kOpenOrderHold);
+  (void)weak.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
+    const auto found = state.open_order.waiting.find(batch);
+    if (found == state.open_order.waiting.end()) return;
+    found->second.released = true;
+    finish_waiting_opens(state, tcx);
+  });
+}
+
+// Runs the ends whose turn it is: each once the ends asked before it in its batch have run, or
+// the batch's hold is over; none while git's version is still being read.
 void finish_waiting_opens(Ruvo& tree, TreeContext& cx) {
   if (tree.git_checking) return;
   auto& waiting = tree.open_order.waiting;
@@ -121,16 +141,28 @@ void finish_waiting_opens(Ruvo& tree, TreeContext& cx) {
     const std::uint64_t number = batch->first;
     for (;;) {
       auto found = waiting.find(number);
-      if (found == waiting.end()) break;
+      if (found == waiting.end() || found->second.arrived.empty()) break;
       OpenBatch& open = found->second;
-      auto next = open.arrived.find(open.next);
-      if (next == open.arrived.end()) break;
+      auto next = open.arrived.begin();
+      if (!open.released && next->first != open.waiting.begin()->first) {
+        if (!open.holding) {
+          open.holding = true;
+          cx.spawn([number](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+              return hold_open_order(number, weak, async);
+            })
+              .detach();
+        }
+        break;
+      }
+      const std::size_t place = next->first;
       OpenStep step = std::move(next->second);
       open.arrived.erase(next);
-      ++open.next;
-      // A batch still being asked may grow; its scope lets it go.
-      if (open.next == open.size && tree.open_order.gathering != number) waiting.erase(found);
       if (!refuse_without_git(tree, cx)) step(tree, cx);
+      found = waiting.find(number);
+      if (found == waiting.end()) break;
+      found->second.waiting.erase(place);
+      // A batch still being asked may grow; its scope lets it go.
+      if (found->second.waiting.empty() && tree.open_order.gathering != number) waiting.erase(found);
     }
     batch = waiting.upper_bound(number);
   }
@@ -144,8 +176,37 @@ void finish_in_order(Ruvo& tree, OpenPlace place, OpenStep finish, TreeContext& 
   finish_waiting_opens(tree, cx);
 }
 
-void show_found(Ruvo& tree, Probe found, TreeContext& cx) {
-  finish_open_repo(tree, std::move(found.repo), cx);
+// Where the repository that the open at `place` found goes: before the first tab that a later
+// open of its batch made (the tabs keep the order asked), and current only when there is none,
+// so that the one made current last is still the last one asked.
+struct TabPlace {
+  std::size_t index = 0;
+  bool make_current = true;
+};
+TabPlace tab_place(const Ruvo& tree, std::optional<OpenPlace> place) {
+  TabPlace found{tree.repos.size(), true};
+  if (!place) return found;
+  const auto batch = tree.open_order.waiting.find(place->batch);
+  if (batch == tree.open_order.waiting.end()) return found;
+  for (auto later = batch->second.opened.upper_bound(place->place); later != batch->second.opened.end(); ++later) {
+    found.make_current = false;
+    for (std::size_t i = 0; i < found.index; ++i) {
+      if (tree.repos[i].id == later->second) found.index = i;
+    }
+  }
+  return found;
+}
+
+void note_opened(Ruvo& tree, std::optional<OpenPlace> place, RepoId id) {
+  if (!place) return;
+  const auto batch = tree.open_order.waiting.find(place->batch);
+  if (batch != tree.open_order.waiting.end()) batch->second.opened[place->place] = id;
+}
+
+void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place, TreeContext& cx);
+
+void show_found(Ruvo& tree, Probe found, OpenPlace place, TreeContext& cx) {
+  open_in_place(tree, std::move(found.repo), place, cx);
   if (!found.file) return;
   if (auto* inside = std::get_if<std::string>(&*found.file)) {
     load_file_log(tree, std::move(*inside), cx);
@@ -156,16 +217,22 @@ void show_found(Ruvo& tree, Probe found, TreeContext& cx) {
   }
 }
 
+void show_initialised(Ruvo& tree, OpenResult result, OpenPlace place, TreeContext& cx) {
+  open_in_place(tree, std::move(result), place, cx);
+}
+
 // Runs `job` off the UI thread, then `finish` with its result in its turn.
 template <class Job, class Result>
-ulvo_gui::Task<void> await_open(Job job, OpenPlace place, void (*finish)(Ruvo&, Result, TreeContext&),
+ulvo_gui::Task<void> await_open(Job job, OpenPlace place, void (*finish)(Ruvo&, Result, OpenPlace, TreeContext&),
                                 ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
   Result result = co_await cx.background().spawn(job);
   auto tree = weak.upgrade();
   if (!tree) co_return;
   auto shared = std::make_shared<Result>(std::move(result));
   tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
-    finish_in_order(state, place, [shared, finish](Ruvo& ruvo, TreeContext& rcx) { finish(ruvo, std::move(*shared), rcx); }, tcx);
+    finish_in_order(
+        state, place, [shared, finish, place](Ruvo& ruvo, TreeContext& rcx) { finish(ruvo, std::move(*shared), place, rcx); },
+        tcx);
   });
 }
 
@@ -191,8 +258,9 @@ ulvo_gui::Task<void> limit_open(OpenPlace place, fs::path path, std::shared_ptr<
 
 // Starts an open's background work under a stop and with its time limit.
 template <class Job, class Result>
-void start_open(Ruvo& tree, fs::path path, Job work, void (*finish)(Ruvo&, Result, TreeContext&), TreeContext& cx) {
-  const OpenPlace place = take_open_place(tree);
+void start_open(Ruvo& tree, fs::path path, Job work, void (*finish)(Ruvo&, Result, OpenPlace, TreeContext&),
+                TreeContext& cx) {
+  const OpenPlace place = take_open_place(tree, path);
   auto stop = std::make_shared<ulvo_base::RunStop>();
   auto job = [work = std::move(work), stop] {
     ulvo_base::StopScope scope(stop);
@@ -293,7 +361,7 @@ OpenBatchScope::~OpenBatchScope() {
   const std::uint64_t batch = *std::exchange(order.gathering, std::nullopt);
   // A batch whose ends have all run already goes now; an empty one was never made.
   auto found = order.waiting.find(batch);
-  if (found != order.waiting.end() && found->second.next == found->second.size) order.waiting.erase(found);
+  if (found != order.waiting.end() && found->second.waiting.empty()) order.waiting.erase(found);
 }
 
 void open_folder(Ruvo& tree, fs::path path, TreeContext& cx) {
@@ -307,10 +375,30 @@ void init_repo(Ruvo& tree, fs::path folder, TreeContext& cx) {
   if (refuse_without_git(tree, cx)) return;
   git::GitProgram git = std::get<git::GitProgram>(tree.git);
   auto job = [git, folder] { return init_in(git, folder); };
-  start_open<decltype(job), OpenResult>(tree, folder, std::move(job), finish_open_repo, cx);
+  start_open<decltype(job), OpenResult>(tree, folder, std::move(job), show_initialised, cx);
 }
 
-void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) {
+void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) { open_in_place(tree, std::move(result), std::nullopt, cx); }
+
+std::vector<WaitingTab> waiting_tabs(const Ruvo& tree) {
+  std::vector<WaitingTab> tabs;
+  for (const auto& [number, batch] : tree.open_order.waiting) {
+    for (const auto& [place, path] : batch.waiting) {
+      std::optional<RepoId> before;
+      for (auto later = batch.opened.upper_bound(place); later != batch.opened.end() && !before; ++later) {
+        if (find_repo(tree, later->second)) before = later->second;  // a closed one has no tab
+      }
+      tabs.push_back(WaitingTab{fmt::format("{}{}-{}", kWaitingTabPrefix, number, place), path, before});
+    }
+  }
+  return tabs;
+}
+
+bool is_waiting_tab(std::string_view key) { return key.starts_with(kWaitingTabPrefix); }
+
+namespace {
+
+void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place, TreeContext& cx) {
   if (auto* failure = std::get_if<OpenFailure>(&result)) {
     const bool listed = std::ranges::any_of(tree.recent, [&](const fs::path& entry) { return recent::same_path(entry, failure->path); });
     const std::string shown = failure->path.string();
@@ -326,9 +414,15 @@ void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) {
   }
   auto paths = std::get<repo::RepoPaths>(std::move(result));
   remember_opened(tree, paths.work_tree, cx);
+  const TabPlace tab = tab_place(tree, place);
   for (const auto& open : tree.repos) {
     if (recent::same_path(open.paths.work_tree, paths.work_tree)) {
-      switch_repo(tree, open.id, cx);
+      note_opened(tree, place, open.id);
+      if (tab.make_current) {
+        switch_repo(tree, open.id, cx);
+      } else {
+        cx.notify();
+      }
       return;
     }
   }
@@ -337,11 +431,18 @@ void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) {
   OpenRepo added;
   added.paths = std::move(paths);
   added.id = id;
-  tree.repos.push_back(std::move(added));
-  switch_repo(tree, id, cx);
+  tree.repos.insert(tree.repos.begin() + static_cast<std::ptrdiff_t>(tab.index), std::move(added));
+  note_opened(tree, place, id);
+  if (tab.make_current) {
+    switch_repo(tree, id, cx);
+  } else {
+    cx.notify();
+  }
   refresh_repo(tree, id, cx);
   ask_identity(tree, id, cx);
 }
+
+}  // namespace
 
 void check_git(Ruvo& tree, git::LocatedProgram located, TreeContext& cx) {
   tree.git_checking = true;
@@ -413,6 +514,8 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   const std::size_t place = static_cast<std::size_t>(found - tree.repos.begin());
   const fs::path work_tree = found->paths.work_tree;
   tree.repos.erase(found);
+  // Nothing is left to take what its reads would answer.
+  git::stop_reads_in(work_tree);
   if (tree.selected_change && tree.selected_change->repo == id) {
     tree.selected_change.reset();
     tree.merge.reset();

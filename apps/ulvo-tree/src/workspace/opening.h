@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "apps/ulvo-tree/src/git/repo.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
@@ -27,6 +29,10 @@ using OpenResult = std::variant<repo::RepoPaths, OpenFailure>;
 // How long an open waits for git's answer about a folder (a dead network mount never gives one)
 // before that open fails.
 inline constexpr std::chrono::seconds kOpenAnswerLimit{10};
+// How long an open that answered waits for the opens asked before it in its batch, so that
+// answers a moment apart still end in the order asked (the tab numbers and the current tab
+// follow it); after that each shows as soon as it answers, beside the tabs of those still waiting.
+inline constexpr std::chrono::milliseconds kOpenOrderHold{500};
 
 // Opens the repository that holds `path`; a file also shows its history. Refused with a toast
 // when git is missing. Ends on its own, unless asked inside an OpenBatchScope.
@@ -35,7 +41,8 @@ void open_folder(Ruvo& tree, std::filesystem::path path, TreeContext& cx);
 void init_repo(Ruvo& tree, std::filesystem::path folder, TreeContext& cx);
 void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx);
 // The opens asked while it stands (the launch paths, one answer of the folder panel) are one
-// batch: they end in the order they were asked. A scope inside another joins its batch.
+// batch: they end in the order they were asked, none held back by another for more than
+// kOpenOrderHold, and their tabs stand in that order. A scope inside another joins its batch.
 class OpenBatchScope {
  public:
   explicit OpenBatchScope(Ruvo& tree);
@@ -47,6 +54,18 @@ class OpenBatchScope {
   Ruvo& tree_;
   bool outer_ = false;  // this scope made the batch
 };
+
+// The tab of an open still waiting: its key, the path asked and the tab it stands before (none:
+// after every repository's tab).
+struct WaitingTab {
+  std::string key;
+  std::filesystem::path path;
+  std::optional<RepoId> before;
+};
+// Every open still waiting in a batch, in the order asked.
+std::vector<WaitingTab> waiting_tabs(const Ruvo& tree);
+// Whether a tab key is that of an open still waiting, which no repository has yet.
+bool is_waiting_tab(std::string_view key);
 
 // Reads the located git's version in the background; opens asked meanwhile end once it is known,
 // refused as without git when it failed.

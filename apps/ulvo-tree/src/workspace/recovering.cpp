@@ -94,7 +94,7 @@ void delete_cleaned(Ruvo& tree, TreeContext& cx) {
   auto* preview = std::get_if<recover::CleanPreview>(&clean->state);
   if (!preview) return;
   job::Job job{job::JobKind::Clean, clean->include_ignored,
-               job::CleanPayload{std::move(preview->files), std::move(preview->folders)}};
+               job::CleanPayload{std::move(preview->files), std::move(preview->folders), std::move(preview->seen)}};
   const RepoId repo = clean->repo;
   const std::size_t files = std::get<job::CleanPayload>(job.payload).files.size();
   tree.ask.reset();

@@ -43,7 +43,7 @@ void load_identity(Ruvo& tree, RepoId id, TreeContext& cx);
 void ask_identity(Ruvo& tree, RepoId id, TreeContext& cx);
 // Stashes, remotes, worktrees, submodules, LFS files and reflog, into `places` (places_state.cpp).
 void load_places(Ruvo& tree, RepoId id, TreeContext& cx);
-// Stops the clone and every repository's network run and running job.
+// Stops the clone and every repository's network run, running job and reads.
 void stop_all_runs(Ruvo& tree, TreeContext& cx);
 
 // The History search input was submitted: its trimmed text with `search_mode` becomes the

@@ -286,14 +286,18 @@ using GitLocation = std::variant<git::GitProgram, std::string>;  // the program,
 
 struct Ruvo;
 
-// Opens asked together (the launch paths, one answer of the folder panel) end in the order they
-// were asked, whichever probe ends first; any other open ends on its own, so that a folder that
-// never answers holds back no other. An open holds a place in its batch, and its end waits here
-// until the ends before it in the batch have run.
+// Opens asked together (the launch paths, one answer of the folder panel) keep the order they
+// were asked in among the tabs, whichever probe ends first. An open holds a place in its batch,
+// and its end waits here for the ends before it, but only for a short hold: then it ends, so
+// that a folder that never answers holds back no other, and one still waiting has a placeholder
+// tab with its name in its place. No end runs while git's version is still being read.
 struct OpenBatch {
   std::size_t size = 0;  // the opens asked in it
-  std::size_t next = 0;  // the place whose end runs next
+  std::map<std::size_t, std::filesystem::path> waiting;  // the places not ended yet: the paths asked
   std::map<std::size_t, std::function<void(Ruvo&, ulvo_gui::Context<Ruvo>&)>> arrived;
+  std::map<std::size_t, RepoId> opened;  // the repositories its places opened
+  bool holding = false;   // an end waits for an earlier one, and the hold runs
+  bool released = false;  // the hold is over: every end runs as it arrives
 };
 struct OpenPlace {
   std::uint64_t batch = 0;

@@ -240,8 +240,19 @@ AnyElement body(Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::Wi
 
 tabs::EditorTabs repository_tabs(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak) {
   std::vector<tabs::EditorTab> items;
-  for (const auto& repo : tree.repos)
+  // An open still waiting stands, by its name, where its repository's tab will stand.
+  const std::vector<WaitingTab> waiting = waiting_tabs(tree);
+  auto add_waiting = [&](std::optional<RepoId> before) {
+    for (const auto& tab : waiting) {
+      if (tab.before != before) continue;
+      items.push_back(tabs::EditorTab{.key = tab.key, .title = path_display_name(tab.path), .icon = IconName::LoaderCircle});
+    }
+  };
+  for (const auto& repo : tree.repos) {
+    add_waiting(repo.id);
     items.push_back(tabs::EditorTab{.key = std::to_string(repo.id), .title = path_display_name(repo.paths.work_tree)});
+  }
+  add_waiting(std::nullopt);
   std::optional<std::string> selected;
   if (tree.current) selected = std::to_string(*tree.current);
   return tabs::EditorTabs("tree-tabs")
@@ -360,11 +371,15 @@ ulvo_components::lists::item::ListItem recent_row(std::size_t index, std::filesy
 }
 
 void select_repo_tab(const ulvo_gui::WeakEntity<Ruvo>& tree, const std::string& id, ulvo_gui::App& app) {
+  // An open still waiting has nothing to show yet.
+  if (is_waiting_tab(id)) return;
   const RepoId repo = parse_tab_id(id);
   with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) { switch_repo(state, repo, cx); });
 }
 
 void close_repo_tab(const ulvo_gui::WeakEntity<Ruvo>& tree, const std::string& id, ulvo_gui::App& app) {
+  // An open still waiting ends by itself: with its repository's tab, or with its failure.
+  if (is_waiting_tab(id)) return;
   const RepoId repo = parse_tab_id(id);
   with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) { close_repo(state, repo, cx); });
 }

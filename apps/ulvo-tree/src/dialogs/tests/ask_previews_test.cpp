@@ -306,6 +306,23 @@ TEST_F(DiscardDialog, AnUntrackedFolderShowsWhatItHoldsAndOnlyThatGoes) {
   EXPECT_THAT(left, ElementsAre("new/deep/later.txt", "new/later.txt"));
 }
 
+// The folder's files are looked at when the question opens, as a single file is: one rewritten
+// while it stands keeps the whole folder.
+TEST_F(DiscardDialog, AnUntrackedFolderWithAFileRewrittenWhileTheQuestionStoodIsKeptWhole) {
+  ask("new/", ChangeSection::Untracked);
+  ASSERT_TRUE(ws.standing<asks::Discard>());
+  repo.write("new/f1.txt", "y\n");  // the same size
+  ws.press("tree-discard", "confirm");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  ASSERT_TRUE(ws.tree().ask);
+  const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message, "new/f1.txt changed since the question; nothing was discarded");
+  EXPECT_EQ(repo.read("new/f1.txt"), "y\n");
+  EXPECT_EQ(repo.read("new/f7.txt"), "x\n");
+  EXPECT_EQ(repo.read("new/deep/g.txt"), "g\n");
+}
+
 TEST(LockDialog, AHeldIndexLockAsksToRetryAndRetryRunsTheSameJobOnce) {
   DialogWindow ws;
   TestRepo repo;

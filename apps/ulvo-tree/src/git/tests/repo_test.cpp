@@ -131,6 +131,46 @@ TEST_F(RepoOpen, OneRunAnswersAnOpenAndEveryFailureKeepsTheTextOfTheBareCheck) {
   EXPECT_TRUE(alone(plain.path()).starts_with("git rev-parse (exit status: 128):\n")) << alone(plain.path());
 }
 
+// core.worktree may name any folder, one inside another repository too (an archive can carry
+// it): the later runs, which start in that folder, would then find and change the other
+// repository. Such an open is refused; a submodule or a worktree opened from a subfolder, whose
+// runs find their own git folder, opens.
+TEST_F(RepoOpen, AWorkTreeWhereGitFindsAnotherRepositoryIsRefused) {
+  ulvo_test::TestRepo other;
+  other.commit_file("sub/o.txt", "o\n", "first");
+  ulvo_test::TempDir plain;
+  ulvo_test::TestRepo into_other, into_plain, super;
+  into_other.git({"config", "core.worktree", (other / "sub").string()});
+  into_plain.git({"config", "core.worktree", plain.path().string()});
+  super.commit_file("s.txt", "s\n", "first");
+  super.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", other.dir().string(), "mod"});
+  struct Case {
+    std::string name;
+    std::filesystem::path folder;
+    std::string error;  // empty: the repository opens
+  };
+  const std::vector<Case> cases{
+      {"a work tree inside another repository", into_other.dir(),
+       "its work tree " + real(other / "sub").string() + " is found by Git as part of " + real(other / ".git").string() +
+           ", not " + real(into_other / ".git").string()},
+      {"a work tree outside any repository", into_plain.dir(),
+       "Git finds no repository from its work tree " + real(plain.path()).string() + ": git rev-parse (exit status: 128):"},
+      {"a submodule from its subfolder", super / "mod" / "sub", ""},
+  };
+  for (const auto& one : cases) {
+    auto paths = open_repo(program_, one.folder);
+    if (one.error.empty()) {
+      ASSERT_TRUE(paths.ok()) << one.name << ": " << paths.error().chain();
+      EXPECT_EQ(paths->work_tree, real(super / "mod")) << one.name;
+      EXPECT_EQ(paths->git_dir, real(super / ".git" / "modules" / "mod")) << one.name;
+      continue;
+    }
+    ASSERT_FALSE(paths.ok()) << one.name;
+    EXPECT_EQ(paths.error().kind(), ErrorKind::Unsupported) << one.name;
+    EXPECT_TRUE(paths.error().text().starts_with(one.error)) << one.name << ": " << paths.error().text();
+  }
+}
+
 TEST(OutputText, RemovesOnlyLineFeedsAndChecksUtf8) {
   EXPECT_EQ(*output_text("true\n\n"), "true");
   EXPECT_EQ(*output_text("true\r\n"), "true\r");

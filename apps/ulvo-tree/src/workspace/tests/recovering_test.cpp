@@ -115,6 +115,26 @@ TEST_F(CleanPreview, AFileReplacedByAFolderFailsTheWholeCleanBeforeAnythingGoes)
   EXPECT_TRUE(fs::exists(repo / "new.txt" / "inside"));
 }
 
+// A listed file rewritten while the dialog stands (the same size, or another) is not the file
+// the user agreed to lose: nothing goes.
+TEST_F(CleanPreview, AListedFileRewrittenWhileTheDialogStandsFailsTheWholeClean) {
+  for (const std::string rewritten : {"y\n", "a longer text\n"}) {
+    SCOPED_TRACE(rewritten);
+    open_dialog();
+    ASSERT_THAT(clean_dialog_rows(ws), ElementsAre("d/x", "new.txt", "d/"));
+    repo.write("d/x", rewritten);
+    ws.act([](Ruvo& state, TreeContext& cx) { delete_cleaned(state, cx); });
+    ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+    ASSERT_TRUE(ws.tree().ask);
+    const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message, "d/x changed since the question; nothing was discarded");
+    EXPECT_EQ(repo.read("d/x"), rewritten);
+    EXPECT_EQ(repo.read("new.txt"), "new\n");
+    ws.act([](Ruvo& state, TreeContext& cx) { state.ask.reset(); cx.notify(); });
+  }
+}
+
 TEST_F(CleanPreview, AFolderThatGainedAFileStaysWithIt) {
   open_dialog();
   repo.write("d/y", "came later\n");

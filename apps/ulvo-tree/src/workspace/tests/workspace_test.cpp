@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <iterator>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/ulvo-tree/src/git/git.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
@@ -28,6 +32,7 @@
 #include "libs/ulvo-ui/settings.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::tree {
@@ -108,6 +113,27 @@ TEST(WorkspaceTest, FoldersFilesAndPathsOutsideARepositoryOpenOrSayWhy) {
   EXPECT_EQ(ws.tabs().size(), 1u);
   EXPECT_EQ(ws.tree().current, std::optional<RepoId>(1));
   EXPECT_THAT(log.messages(kLogTarget), ::testing::Contains(StartsWith("tree: " + outside.path().string() + " could not")));
+}
+
+// A repository whose core.worktree names a folder of another repository (an archive can carry
+// it) is not opened: nothing of the other repository is shown, and nothing there changes.
+TEST(WorkspaceTest, AWorkTreeInsideAnotherRepositoryIsRefusedAndThatRepositoryStaysAsItWas) {
+  Workspace ws;
+  ulvo_test::TestRepo other, repo;
+  other.commit_file("o.txt", "o\n", "first");
+  other.commit_file("sub/o.txt", "sub\n", "second");
+  other.write("o.txt", "changed\n");
+  other.write("sub/o.txt", "changed too\n");
+  repo.git({"config", "core.worktree", (other / "sub").string()});
+  ws.open({repo.dir().string()});
+  EXPECT_TRUE(ws.tabs().empty());
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_EQ(ws.toasts()[0], repo.dir().string() + " could not be opened: its work tree " + real(other / "sub").string() +
+                                " is found by Git as part of " + real(other / ".git").string() + ", not " +
+                                real(repo / ".git").string());
+  EXPECT_EQ(other.read("o.txt"), "changed\n");
+  EXPECT_EQ(other.read("sub/o.txt"), "changed too\n");
+  EXPECT_EQ(other.git_line({"status", "--porcelain"}), " M o.txt\n M sub/o.txt");
 }
 
 TEST(WorkspaceTest, RepositoryNumbersAreNeverReusedAndClosingPicksTheNeighbour) {
@@ -344,12 +370,26 @@ TEST(WorkspaceTest, AnOpenAskedWhileTheVersionIsReadIsRefusedWhenTheGitIsTooOld)
   EXPECT_THAT(errors, ElementsAre(HasSubstr("is older than 2.40")));
 }
 
+// Whether every open asked but that of `stalled` has ended or has its answer waiting its turn.
+bool answered_but(Workspace& ws, const fs::path& stalled) {
+  for (const auto& [number, batch] : ws.tree().open_order.waiting) {
+    for (const auto& [place, path] : batch.waiting) {
+      if (!batch.arrived.contains(place) && path != stalled) return false;
+    }
+  }
+  return true;
+}
+
 // A folder whose git never answers (a dead network mount) holds back no open asked on its own,
-// only the opens asked with it (one answer of the folder panel), and fails after ten seconds,
-// when its git is stopped.
-TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackOnlyItsBatchAndFailsAfterTenSeconds) {
-  for (bool together : {false, true}) {
-    SCOPED_TRACE(together ? "one panel answer" : "opened one by one");
+// and those asked with it (the launch paths, one answer of the folder panel) only for the short
+// hold that keeps answers a moment apart in order: then they show, and the one still waiting
+// holds a tab with its name in the place asked for it. It fails after ten seconds, when its git
+// is stopped.
+TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackNoOtherAndFailsAfterTenSeconds) {
+  enum class Asked { OneByOne, OnePanelAnswer, AtStart };
+  for (Asked asked : {Asked::OneByOne, Asked::OnePanelAnswer, Asked::AtStart}) {
+    const bool together = asked != Asked::OneByOne;
+    SCOPED_TRACE(static_cast<int>(asked));
     Workspace ws;
     ulvo_test::TempDir dir;
     fs::create_directories(dir / "stalled");
@@ -361,33 +401,74 @@ TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackOnlyItsBatchAndFailsAfterTenS
                               "fi\n"
                               "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
     ulvo_test::TestRepo answering;
-    ws.open();
     // The stalled probe holds its background work until the limit stops it.
-    ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
-    if (together) {
+    ws.patience = std::chrono::milliseconds(20);
+    ws.open(asked == Asked::AtStart ? std::vector<std::string>{stalled.string(), answering.dir().string()}
+                                    : std::vector<std::string>{});
+    if (asked == Asked::OnePanelAnswer) {
       ws.w->input.keystrokes("secondary-o");
       ws.desktop->answer_paths(std::optional<std::vector<std::string>>({stalled.string(), answering.dir().string()}));
-    } else {
+    } else if (asked == Asked::OneByOne) {
       ws.open_path(stalled);
       ws.open_path(answering.dir());
     }
     ASSERT_TRUE(ws.wait_until([&] { return fs::exists(probe_pid) && !ulvo_test::read_file(probe_pid).empty(); }));
     const pid_t probe = std::stoi(ulvo_test::read_file(probe_pid));
-    if (!together) {
-      ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
-      EXPECT_EQ(ws.current().paths.work_tree, real(answering.dir()));
+    if (!together) ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
+    ASSERT_TRUE(ws.wait_until([&] { return answered_but(ws, stalled); }));
+    ws.advance_ms(kOpenOrderHold.count());
+    ASSERT_EQ(ws.tabs().size(), 1u);
+    EXPECT_EQ(ws.current().paths.work_tree, real(answering.dir()));
+    const auto waiting = ws.w->harness.bounds(ulvo_gui::element_id("editor-tab-{}", waiting_tabs(ws.tree()).at(0).key));
+    const auto shown = ws.w->harness.bounds(ulvo_gui::element_id("editor-tab-{}", ws.current().id));
+    ASSERT_TRUE(waiting && shown);
+    // Asked together, the waiting one keeps its place before the other; asked on its own, it
+    // comes after the tabs standing, as its repository's tab will.
+    if (together) {
+      EXPECT_LT(waiting->origin.x, shown->origin.x);
+    } else {
+      EXPECT_GT(waiting->origin.x, shown->origin.x);
     }
-    ws.advance_ms(9999);
-    EXPECT_EQ(ws.tabs().size(), together ? 0u : 1u);
+    EXPECT_TRUE(ws.w->accessible_named("stalled"));
+    ws.advance_ms(9999 - kOpenOrderHold.count());
+    EXPECT_EQ(ws.tabs().size(), 1u);
     EXPECT_TRUE(ws.toasts().empty());
 
     ws.advance_ms(1);
     EXPECT_THAT(ws.toasts(), ElementsAre(stalled.string() + " could not be opened: it did not answer in 10 s"));
     EXPECT_TRUE(ws.wait_until([&] { return !group_alive(probe); })) << "the probe's git was not stopped";
-    ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
     EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(answering.dir())}));
+    EXPECT_TRUE(waiting_tabs(ws.tree()).empty());
+    EXPECT_FALSE(ws.w->accessible_named("stalled"));
     EXPECT_TRUE(ws.tree().open_order.waiting.empty());
   }
+}
+
+// The one asked first but answering last takes the tab it waited in, before the other, which
+// stays current: the tabs are in the order asked, and so is the current one.
+TEST(WorkspaceTest, AnOpenOfABatchThatAnswersLastTakesItsPlaceBeforeTheOthers) {
+  Workspace ws;
+  ulvo_test::TestRepo slow, quick;
+  ulvo_test::write_fake_git(ws.dir / "git" / "git",
+                            "if [ \"$1\" = rev-parse ] && [ \"$(pwd -P)\" = '" + real(slow.dir()).string() + "' ]; then\n"
+                            "  sleep 1\n"
+                            "fi\n"
+                            "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+  ws.patience = std::chrono::milliseconds(20);
+  ws.open({slow.dir().string(), quick.dir().string()});
+  ASSERT_TRUE(ws.wait_until([&] {
+    const auto& batches = ws.tree().open_order.waiting;
+    return !batches.empty() && !batches.begin()->second.arrived.empty();
+  }));
+  EXPECT_TRUE(ws.tabs().empty()) << "an answer a moment early waits for the one asked before it";
+  ws.advance_ms(kOpenOrderHold.count());
+  EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(quick.dir())}));
+  ASSERT_EQ(waiting_tabs(ws.tree()).size(), 1u);
+  EXPECT_EQ(waiting_tabs(ws.tree())[0].before, std::optional<RepoId>(ws.current().id));
+  ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 2; }));
+  EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(slow.dir()), real(quick.dir())}));
+  EXPECT_EQ(ws.current().paths.work_tree, real(quick.dir()));
+  EXPECT_TRUE(waiting_tabs(ws.tree()).empty());
 }
 
 TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
@@ -590,6 +671,52 @@ TEST(WorkspaceTest, AFailedReadIsShownAndAClosedRepositorysReadIsDropped) {
     close_repo(state, 1, cx);
   });
   EXPECT_TRUE(ws.tabs().empty());
+}
+
+// A repository whose config includes a FIFO nobody writes: every git run there waits for ever.
+struct HangingConfig {
+  explicit HangingConfig(Workspace& ws) {
+    repo.commit_file("a.txt", "a\n", "first");
+    ws.open({repo.dir().string()});
+    ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
+    EXPECT_EQ(::mkfifo((repo / ".git" / "hang").c_str(), 0600), 0);
+    std::ofstream(repo / ".git" / "config", std::ios::app) << "[include]\n\tpath = hang\n";
+  }
+  ulvo_test::TestRepo repo;
+};
+
+// A read that never answers fails at its limit with git's run named, and the window says so.
+TEST(WorkspaceTest, AReadThatNeverAnswersFailsAtItsLimitNamingGitsRun) {
+  Workspace ws;
+  HangingConfig hanging(ws);
+  git::ReadAnswerLimit limit(std::chrono::milliseconds(300));
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+  ASSERT_TRUE(ws.wait_until([&] { return std::holds_alternative<ReadFailed>(ws.current().status); }));
+  EXPECT_EQ(std::get<ReadFailed>(ws.current().status).error, "git status did not answer in 300 ms");
+  // The view's failed state, which shows that text (kept as a render).
+  ws.advance_ms(500);
+  EXPECT_TRUE(ws.drawn("tree-unread"));
+  ws.w->save("tree-read-unanswered");
+  EXPECT_TRUE(ws.wait_until([&] { return ulvo_test::processes_in(real(hanging.repo.dir())).empty(); }));
+}
+
+// The reads still waiting are stopped when their repository closes and when the program quits:
+// no git is left waiting on the FIFO.
+TEST(WorkspaceTest, ReadsThatNeverAnswerAreStoppedAtCloseAndAtQuit) {
+  for (bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "close");
+    Workspace ws;
+    HangingConfig hanging(ws);
+    const fs::path folder = real(hanging.repo.dir());
+    ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+    ASSERT_TRUE(ws.wait_until([&] { return !ulvo_test::processes_in(folder).empty(); }));
+    if (quit) {
+      ws.app().quit();
+    } else {
+      ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+    }
+    EXPECT_TRUE(ws.wait_until([&] { return ulvo_test::processes_in(folder).empty(); })) << "a git was left waiting";
+  }
 }
 
 TEST(WorkspaceTest, AnOutsideCommitIsOneRefreshAfterItSettlesAndTheRefreshCausesNoOther) {
