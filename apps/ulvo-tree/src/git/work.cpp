@@ -229,6 +229,20 @@ Status save_file(const git::GitProgram& program, const fs::path& work_tree, cons
 
 // ---- committing ----
 
+// Writes a commit message over `file`, never through a link; `create` makes a missing file,
+// else a missing file fails as NotFound.
+Status write_message_file(const fs::path& file, std::string_view message, bool create) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+  if (fd < 0) return Error::from_errno(errno, "the commit message could not be written to " + text_of(file));
+  auto written = ulvo_files::save::write_all_and_sync(fd, message);
+  ::close(fd);
+  if (!written) {
+    return Error(written.error().kind(),
+                 fmt::format("the commit message could not be written to {}: {}", text_of(file), written.error().text()));
+  }
+  return {};
+}
+
 // The commit's message goes to git as a whole file: a program that dies while it writes leaves
 // no commit at all, never one with a cut message, as a pipe could.
 Status commit_with_message_file(const git::GitProgram& program, const fs::path& folder, std::string_view message,
@@ -236,20 +250,26 @@ Status commit_with_message_file(const git::GitProgram& program, const fs::path& 
   auto git_dir = git_folder(program, folder);
   if (!git_dir) return git_dir.error();
   const fs::path file = *git_dir / kCommitMessageFile;
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Error::from_errno(errno, "the commit message could not be written to " + text_of(file));
-  auto written = ulvo_files::save::write_all_and_sync(fd, message);
-  ::close(fd);
-  if (!written) {
+  if (auto written = write_message_file(file, message, true); !written) {
     ::unlink(file.c_str());
-    return Error(written.error().kind(),
-                 fmt::format("the commit message could not be written to {}: {}", text_of(file), written.error().text()));
+    return written;
   }
   argv.insert(argv.end(), {"-F", file.native()});
   auto run = git::run_git(program, folder, argv);
   ::unlink(file.c_str());
   if (!run) return run.error();
   return {};
+}
+
+// The message the user gave an interrupted operation's commit, over the one git prepared. Once
+// git removed its file the operation waits for no commit: nothing is written, and the run tells
+// what became of the operation.
+Status put_prepared_message(const git::GitProgram& program, const fs::path& folder, const job::PreparedMessage& message) {
+  auto git_dir = git_folder(program, folder);
+  if (!git_dir) return git_dir.error();
+  auto written = write_message_file(*git_dir / message.file, message.text, false);
+  if (!written && written.error().kind() == ErrorKind::NotFound) return {};
+  return written;
 }
 
 // ---- re-checks of what a question showed ----
@@ -307,6 +327,20 @@ Status check_unmoved(const git::GitProgram& program, const fs::path& folder, con
     if (name.starts_with("refs/heads/")) name.remove_prefix(std::string_view("refs/heads/").size());
     return refusal(fmt::format("{} moved since it was shown; nothing was done", name));
   }
+  return {};
+}
+
+// A plain git job: its re-check and the message it gives an operation.
+Status apply_git(const git::GitProgram& program, const fs::path& folder, const job::ArgsPayload& args,
+                 std::vector<std::string> argv) {
+  if (args.unmoved) {
+    if (auto checked = check_unmoved(program, folder, *args.unmoved); !checked) return checked;
+  }
+  if (args.message) {
+    if (auto put = put_prepared_message(program, folder, *args.message); !put) return put;
+  }
+  auto run = git::run_git(program, folder, argv);
+  if (!run) return run.error();
   return {};
 }
 
@@ -546,10 +580,7 @@ Status apply_job(const git::GitProgram& program, const fs::path& folder, const J
       if (auto checked = check_discard(folder, payload_of<job::ChangePayload>(job)); !checked) return checked;
       break;
     case JobKind::Git:
-      if (const auto& unmoved = payload_of<job::ArgsPayload>(job).unmoved) {
-        if (auto checked = check_unmoved(program, folder, *unmoved); !checked) return checked;
-      }
-      break;
+      return apply_git(program, folder, payload_of<job::ArgsPayload>(job), argv);
     default:
       break;
   }

@@ -206,6 +206,21 @@ struct KeptMerge {
   std::string result;
 };
 
+// What the commit box held for a repository: its two texts and its amend state.
+struct CommitDraft {
+  std::string subject, body;
+  bool amend = false;
+  std::optional<std::pair<std::string, std::string>> amend_kept;
+  std::string amend_oid;
+};
+
+// While an interrupted operation waits for its commit, the commit box holds the message git
+// prepared for it: that message as last put there, and the draft it stands in for.
+struct OperationMessage {
+  std::string prepared;
+  CommitDraft draft;
+};
+
 // The plain History set aside while a search is shown: clearing the search shows it again at
 // once, and the ref check that follows reads it again if the refs moved meanwhile.
 struct KeptHistory {
@@ -244,6 +259,7 @@ struct OpenRepo {
   std::optional<std::pair<std::string, std::string>> saved_amend_kept;
   std::string saved_amend_oid;
   bool saved_amend = false;
+  std::optional<OperationMessage> operation_message;
   std::optional<SelectedRef> selected_ref;
   // The network job whose git runs now, or the other job whose git work runs now.
   std::optional<RemoteRun> remote_run;
