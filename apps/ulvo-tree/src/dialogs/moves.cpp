@@ -63,7 +63,9 @@ void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
 }
 
 void merge_ref(Ruvo& tree, std::string name, TreeContext& cx) {
-  run_ref_command(tree, {"merge", std::string(kEndOfOptions), std::move(name)}, cx);
+  job::Job job = git_job({"merge", std::string(kEndOfOptions), std::move(name)});
+  std::get<job::ArgsPayload>(job.payload).merge_as_typed = true;
+  run_ref_job(tree, std::move(job), cx);
 }
 
 void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx) {

@@ -90,6 +90,9 @@ struct ArgsPayload {
   // Git: written over its file before the run, while that file stands: the operation waits for
   // its commit no longer once git removed it.
   std::optional<PreparedMessage> message;
+  // Git: a merge whose last argument is a full branch or remote-tracking ref, merged by the name
+  // a user would type for it while git reads that name as the same ref.
+  bool merge_as_typed = false;
 };
 
 // Where HEAD stood when the move was previewed, and where it goes.

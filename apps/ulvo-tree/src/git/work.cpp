@@ -272,6 +272,48 @@ Status put_prepared_message(const git::GitProgram& program, const fs::path& fold
   return written;
 }
 
+// ---- merging by the name a user types ----
+
+// The name a user types for a branch or remote-tracking ref, with the words git's merge message
+// gives its kind; none for any other ref.
+std::optional<std::pair<std::string, std::string_view>> typed_name(std::string_view full) {
+  for (const auto& [prefix, kind] : {std::pair<std::string_view, std::string_view>{"refs/heads/", "branch"},
+                                     {"refs/remotes/", "remote-tracking branch"}}) {
+    if (full.starts_with(prefix) && full.size() > prefix.size()) return std::pair(std::string(full.substr(prefix.size())), kind);
+  }
+  return std::nullopt;
+}
+
+// A merge of the full ref that ends `argv` goes by the name a user would type for it while git
+// reads that name as the same ref: git then writes its message and its conflict markers with it,
+// as for `git merge side`. While git reads it as another ref (a tag of that name, a local branch
+// named like the remote one), the full ref is merged, so that nothing else is, and only the
+// message is git's own for that name.
+Result<std::vector<std::string>> merge_as_typed(const git::GitProgram& program, const fs::path& folder,
+                                                std::vector<std::string> argv) {
+  const std::string full = argv.back();
+  const auto typed = typed_name(full);
+  if (!typed) return argv;
+  const auto& [name, kind] = *typed;
+  auto read = git::run_git_or_1(program, folder,
+                                {"rev-parse", "--verify", "-q", "--symbolic-full-name", "--end-of-options", name});
+  if (!read) return read.error();
+  if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*read)) == full) {
+    argv.back() = name;
+    return argv;
+  }
+  auto oid = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "-q", "--end-of-options", full + "^{commit}"});
+  if (!oid) return oid.error();
+  // A ref that is gone fails the merge with git's own words.
+  if (oid->empty()) return argv;
+  // git's list of what a merge brings in, as its fetch writes it for the message.
+  auto message = git::run_git_with_input(program, folder, {"fmt-merge-msg", "--no-log"},
+                                         fmt::format("{}\t\t{} '{}' of .\n", ulvo_base::trim_unicode_whitespace(*oid), kind, name));
+  if (!message) return message.error();
+  argv.insert(argv.begin() + 1, {"-m", std::string(ulvo_base::trim_unicode_whitespace(*message))});
+  return argv;
+}
+
 // ---- re-checks of what a question showed ----
 
 std::string hex_of(const std::array<unsigned char, 32>& digest) {
@@ -330,7 +372,7 @@ Status check_unmoved(const git::GitProgram& program, const fs::path& folder, con
   return {};
 }
 
-// A plain git job: its re-check and the message it gives an operation.
+// A plain git job: its re-check, the message it gives an operation, the name it merges by.
 Status apply_git(const git::GitProgram& program, const fs::path& folder, const job::ArgsPayload& args,
                  std::vector<std::string> argv) {
   if (args.unmoved) {
@@ -338,6 +380,11 @@ Status apply_git(const git::GitProgram& program, const fs::path& folder, const j
   }
   if (args.message) {
     if (auto put = put_prepared_message(program, folder, *args.message); !put) return put;
+  }
+  if (args.merge_as_typed) {
+    auto typed = merge_as_typed(program, folder, std::move(argv));
+    if (!typed) return typed.error();
+    argv = std::move(*typed);
   }
   auto run = git::run_git(program, folder, argv);
   if (!run) return run.error();
