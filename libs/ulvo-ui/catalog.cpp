@@ -448,7 +448,7 @@ constexpr std::array<Message, 40> kTreeHistoryChinese{{
 
 // The Changes tab and conflict resolution: the identity line, the conflict view's buttons, side
 // labels, messages and confirmations.
-constexpr std::array<Message, 39> kTreeChangesEnglish{{
+constexpr std::array<Message, 41> kTreeChangesEnglish{{
     {"tree.me.unread", "Identity unreadable: {error}"},
     {"tree.me.unset", "Identity not set"},
     {"tree.me.signs", "Signs with {format}"},
@@ -488,8 +488,10 @@ constexpr std::array<Message, 39> kTreeChangesEnglish{{
     {"tree.conflict.take_theirs.title", "Use the incoming file for {name}?"},
     {"tree.conflict.take_theirs.message", "The result you saved in {name} is replaced by the incoming side."},
     {"tree.conflict.take_theirs.go", "Use Incoming File"},
+    {"tree.conflict.take_ours.edits", "The unsaved result of {name} is replaced by the current side."},
+    {"tree.conflict.take_theirs.edits", "The unsaved result of {name} is replaced by the incoming side."},
 }};
-constexpr std::array<Message, 39> kTreeChangesChinese{{
+constexpr std::array<Message, 41> kTreeChangesChinese{{
     {"tree.me.unread", "无法读取身份：{error}"},
     {"tree.me.unset", "未设置身份"},
     {"tree.me.signs", "使用 {format} 签名"},
@@ -529,6 +531,8 @@ constexpr std::array<Message, 39> kTreeChangesChinese{{
     {"tree.conflict.take_theirs.title", "对 {name} 使用传入文件？"},
     {"tree.conflict.take_theirs.message", "你在 {name} 中保存的结果将被传入一侧替换。"},
     {"tree.conflict.take_theirs.go", "使用传入文件"},
+    {"tree.conflict.take_ours.edits", "{name} 未保存的结果将被当前一侧替换。"},
+    {"tree.conflict.take_theirs.edits", "{name} 未保存的结果将被传入一侧替换。"},
 }};
 
 // The dialogs: their forms, confirmations and previews.

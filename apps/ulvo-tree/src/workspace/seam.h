@@ -29,6 +29,10 @@ void load_change_view(Ruvo& tree, TreeContext& cx);
 // holds it). The change shown already is only read again; before another one, the shown
 // conflict's unsaved merge result is set aside, and a conflict shown again takes its own back.
 void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind, TreeContext& cx);
+// A job of repository `id` ended well (the conflict view's module holds it). A whole side
+// checked out over the shown conflict's file was the user's choice over its result: the result
+// counts as unsaved no more, so the read that follows shows that side as the loaded text.
+void side_checked_out(Ruvo& tree, RepoId id, const job::Job& job, ulvo_gui::App& app);
 // After a status read of repository `id`: set-aside and saved merge results of files that are no
 // longer unmerged are forgotten.
 void forget_settled_merges(Ruvo& tree, RepoId id);

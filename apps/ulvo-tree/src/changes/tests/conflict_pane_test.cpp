@@ -8,6 +8,7 @@
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
 #include "components/src/git/merging.h"
 
 namespace ulvo_tree::tree {
@@ -294,6 +295,34 @@ TEST_F(ConflictView, TakingAWholeSideOverASavedResultAsksFirst) {
     EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args,
               (std::vector<std::string>{"checkout", ours ? "--ours" : "--theirs", "--", "f.txt"}));
   }
+}
+
+// Use Incoming File over hand edits: asked first, and once confirmed the incoming side is the
+// loaded text, so Save writes it and nothing of the edits comes back.
+TEST_F(ConflictView, TakingAWholeSideOverUnsavedEditsAsksFirstAndThenShowsThatSide) {
+  merge_three_conflicts();
+  set_result("typed by hand\n" + result());
+  (void)runs("");
+  click("tree-merge-theirs");
+  EXPECT_TRUE(runs("checkout").empty());
+  ASSERT_TRUE(tree().ask);
+  const auto* confirm = std::get_if<asks::Confirm>(&*tree().ask);
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->title, "Use the incoming file for f.txt?");
+  EXPECT_EQ(confirm->message, "The unsaved result of f.txt is replaced by the incoming side.");
+  const asks::Confirm held = *confirm;
+  act([&](Ruvo& state, TreeContext& cx) {
+    state.ask.reset();
+    enqueue_job(state, held.repo, held.job, cx);
+  });
+  EXPECT_EQ(repo.read("f.txt"), sides("theirs"));
+  EXPECT_EQ(result(), sides("theirs"));
+  EXPECT_FALSE(toasted("The file changed on disk; your unsaved result is kept."));
+  click("tree-merge-save");
+  EXPECT_EQ(repo.read("f.txt"), sides("theirs"));
+  (void)runs("");
+  click("tree-merge-done");
+  EXPECT_EQ(runs("add -- f.txt").size(), 1u);
 }
 
 }  // namespace
