@@ -448,7 +448,7 @@ constexpr std::array<Message, 40> kTreeHistoryChinese{{
 
 // The Changes tab and conflict resolution: the identity line, the conflict view's buttons, side
 // labels, messages and confirmations.
-constexpr std::array<Message, 41> kTreeChangesEnglish{{
+constexpr std::array<Message, 42> kTreeChangesEnglish{{
     {"tree.me.unread", "Identity unreadable: {error}"},
     {"tree.me.unset", "Identity not set"},
     {"tree.me.signs", "Signs with {format}"},
@@ -490,8 +490,9 @@ constexpr std::array<Message, 41> kTreeChangesEnglish{{
     {"tree.conflict.take_theirs.go", "Use Incoming File"},
     {"tree.conflict.take_ours.edits", "The unsaved result of {name} is replaced by the current side."},
     {"tree.conflict.take_theirs.edits", "The unsaved result of {name} is replaced by the incoming side."},
+    {"tree.conflict.resolved_outside", "The file was resolved outside; your unsaved result is kept."},
 }};
-constexpr std::array<Message, 41> kTreeChangesChinese{{
+constexpr std::array<Message, 42> kTreeChangesChinese{{
     {"tree.me.unread", "无法读取身份：{error}"},
     {"tree.me.unset", "未设置身份"},
     {"tree.me.signs", "使用 {format} 签名"},
@@ -533,6 +534,7 @@ constexpr std::array<Message, 41> kTreeChangesChinese{{
     {"tree.conflict.take_theirs.go", "使用传入文件"},
     {"tree.conflict.take_ours.edits", "{name} 未保存的结果将被当前一侧替换。"},
     {"tree.conflict.take_theirs.edits", "{name} 未保存的结果将被传入一侧替换。"},
+    {"tree.conflict.resolved_outside", "文件已在别处解决；你未保存的结果已保留。"},
 }};
 
 // The dialogs: their forms, confirmations and previews.

@@ -64,10 +64,11 @@ std::pair<bool, bool> sides_of(const tree::ChangeView& view) {
   return {true, true};
 }
 
-// Git's arguments that check the whole of one side of `path` out.
+// Git's arguments that check the whole of one side of `path` out, and that resolve it as deleted.
 std::vector<std::string> checkout_side_args(bool ours, const std::string& path) {
   return {"checkout", ours ? "--ours" : "--theirs", "--", path};
 }
+std::vector<std::string> delete_args(const std::string& path) { return {"rm", "--", path}; }
 
 std::optional<ops::OperationState> current_operation(Ruvo& tree) {
   const tree::OpenRepo* repo = tree::current_repo(tree);
@@ -168,7 +169,7 @@ void mark_resolved(Ruvo& tree, TreeContext& cx) {
 void resolve_as_deleted(Ruvo& tree, TreeContext& cx) {
   if (!tree.selected_change) return;
   const std::string path = tree.selected_change->path;
-  ask_first(tree, git_job({"rm", "--", path}), "tree.conflict.delete", path, cx);
+  ask_first(tree, git_job(delete_args(path)), "tree.conflict.delete", path, cx);
 }
 
 AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::Window&, TreeContext& cx) {
@@ -239,11 +240,14 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
 
 namespace ulvo_tree::tree {
 
-void side_checked_out(Ruvo& tree, RepoId id, const job::Job& job, ulvo_gui::App& app) {
+void whole_file_chosen(Ruvo& tree, RepoId id, const job::Job& job, ulvo_gui::App& app) {
   if (!tree.selected_change || tree.selected_change->repo != id || !tree.merge || job.kind != job::JobKind::Git) return;
   const auto& args = std::get<job::ArgsPayload>(job.payload).args;
   const std::string& path = tree.selected_change->path;
-  if (args != conflict_pane::checkout_side_args(true, path) && args != conflict_pane::checkout_side_args(false, path)) return;
+  if (args != conflict_pane::checkout_side_args(true, path) && args != conflict_pane::checkout_side_args(false, path) &&
+      args != conflict_pane::delete_args(path)) {
+    return;
+  }
   tree.merge->loaded_text = tree.result_editor.read(app).text.text();
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -231,8 +232,8 @@ void load_change_view(Ruvo& tree, TreeContext& cx) {
   // it, stay until a read lists the repository again.
   if (shown_repo && !std::holds_alternative<status::WorkStatus>(shown_repo->status)) return;
   if (!found) {
+    kept_merges::keep_when_resolved(tree, cx);
     tree.selected_change.reset();
-    tree.merge.reset();
     cx.notify();
     return;
   }

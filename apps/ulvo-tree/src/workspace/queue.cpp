@@ -286,7 +286,7 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
   } else if (job.kind == JobKind::SaveFile) {
     if (const auto* saved = std::get_if<job::SaveFilePayload>(&job.payload)) show_saved_text(tree, id, *saved, cx);
   } else if (job.kind == JobKind::Git) {
-    side_checked_out(tree, id, job, cx.app());
+    whole_file_chosen(tree, id, job, cx.app());
   } else if (job.kind == JobKind::Identity) {
     load_identity(tree, id, cx);
   }

@@ -288,7 +288,8 @@ struct OpenRepo {
   mutable std::shared_ptr<const struct RefRows> ref_rows;
   std::shared_ptr<const struct PlaceRows> place_rows;
   // Unsaved merge results of conflicted files, by path, for as long as the tab stands: showing
-  // the file again takes its result back. A file that is no longer unmerged drops its entry.
+  // the file again takes its result back. A file resolved outside keeps its entry, for when it
+  // conflicts again.
   std::map<std::string, KeptMerge> kept_merges;
   // Conflicted files whose merge result was saved from the conflict view: taking a whole side
   // over one would overwrite the saved result, so it asks first.

@@ -247,11 +247,12 @@ TEST_F(ConflictView, AnUnsavedResultSurvivesShowingTheFileAgainAndAnotherFileAnd
   EXPECT_EQ(result(), edited);
   EXPECT_TRUE(toasted("The file changed on disk; your unsaved result is kept."));
 
-  // Once the file is no longer unmerged, what was set aside for it goes.
+  // Once the file is no longer unmerged, what was set aside for it stays, for when it conflicts
+  // again.
   open_row("note.txt", ChangeSection::Untracked);
   repo.git({"add", "f.txt"});
   refresh();
-  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.empty());
+  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.contains("f.txt"));
 }
 
 TEST_F(ConflictView, AFailedStatusReadKeepsTheShownMergeAndItsResult) {
@@ -323,6 +324,36 @@ TEST_F(ConflictView, TakingAWholeSideOverUnsavedEditsAsksFirstAndThenShowsThatSi
   (void)runs("");
   click("tree-merge-done");
   EXPECT_EQ(runs("add -- f.txt").size(), 1u);
+}
+
+// The shown file resolved in a shell: the unsaved result is kept, with a word, and offered again
+// once the file conflicts again; resolving it as deleted is the user's word that it goes.
+TEST_F(ConflictView, AResultKeptWhileItsFileIsResolvedOutsideIsOfferedAgainWhenItConflictsAgain) {
+  merge_three_conflicts();
+  click(element_id("take-{}-{}", 0, "Ours"));
+  const std::string edited = result() + "typed line\n";
+  set_result(edited);
+  repo.git({"checkout", "--theirs", "f.txt"});
+  repo.git({"add", "f.txt"});
+  refresh();
+  EXPECT_FALSE(tree().selected_change);
+  EXPECT_TRUE(toasted("The file was resolved outside; your unsaved result is kept."));
+
+  repo.git({"checkout", "-m", "f.txt"});
+  refresh();
+  show("f.txt", ChangeKind::Conflicted);
+  EXPECT_EQ(result(), edited);
+  EXPECT_EQ(choices(), (std::vector<std::uint8_t>{0, 3, 3}));
+
+  act([](Ruvo& state, TreeContext& cx) { conflict_pane::resolve_as_deleted(state, cx); });
+  ASSERT_TRUE(tree().ask);
+  const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
+  act([&](Ruvo& state, TreeContext& cx) {
+    state.ask.reset();
+    enqueue_job(state, held.repo, held.job, cx);
+  });
+  EXPECT_FALSE(tree().selected_change);
+  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.empty());
 }
 
 }  // namespace
