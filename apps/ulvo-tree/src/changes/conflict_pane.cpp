@@ -150,6 +150,18 @@ void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
   tree::enqueue_job(tree, shown.repo, std::move(checkout), cx);
 }
 
+void save_result(Ruvo& tree, TreeContext& cx) {
+  if (!tree.selected_change) return;
+  // The change on disk is not the user's: it is written over only once they say so.
+  if (kept_merges::changed_on_disk(tree)) {
+    const std::string path = tree.selected_change->path;
+    ask_first(tree, Job{JobKind::SaveFile, false, job::SaveFilePayload{path, result_text(tree, cx)}},
+              "tree.conflict.overwrite", path, cx);
+    return;
+  }
+  tree::save_merge_result(tree, cx);
+}
+
 void mark_resolved(Ruvo& tree, TreeContext& cx) {
   if (!tree.selected_change) return;
   const std::string text = result_text(tree, cx);
@@ -192,8 +204,7 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
                         ulvo_gui::text(ulvo_base::readable(shown.path)).truncate()));
   if (tree.merge)
     header = std::move(header).child(
-        pane_button("tree-merge-save", "tree.conflict.save", 1, [](Ruvo& state, TreeContext& c) { tree::save_merge_result(state, c); },
-                    weak, app));
+        pane_button("tree-merge-save", "tree.conflict.save", 1, save_result, weak, app));
   header = std::move(header).child(pane_button("tree-merge-done", "tree.conflict.resolved", 0, mark_resolved, weak, app));
   if (ours_exist)
     header = std::move(header).child(pane_button("tree-merge-ours", "tree.conflict.use_ours", 3,

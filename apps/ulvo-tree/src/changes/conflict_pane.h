@@ -41,6 +41,9 @@ void take_conflict_side(tree::Ruvo& tree, std::size_t index, ConflictChoice choi
 // Use Current File / Use Incoming File: git checks that side out; the path stays unmerged. Over
 // an unsaved or a saved result it asks first.
 void checkout_conflict_side(tree::Ruvo& tree, bool ours, tree::TreeContext& cx);
+// Save: the result goes into the work-tree file, asking first when that file changed on disk
+// since the merge was read.
+void save_result(tree::Ruvo& tree, tree::TreeContext& cx);
 // Stages the path as resolved once the result is saved, asking first while markers remain.
 void mark_resolved(tree::Ruvo& tree, tree::TreeContext& cx);
 // Asks, then removes the path from the work tree and the index.

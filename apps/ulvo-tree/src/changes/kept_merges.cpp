@@ -56,6 +56,12 @@ bool result_unsaved(const Ruvo& tree, ulvo_gui::App& app) {
   return tree.merge && tree.result_editor.read(app).text.text() != tree.merge->loaded_text;
 }
 
+bool changed_on_disk(const Ruvo& tree) {
+  if (!tree.merge || !tree.selected_change || !tree.selected_change->view) return false;
+  const auto* read = std::get_if<tree::TextConflict>(&*tree.selected_change->view);
+  return !read || read->file != tree.merge->source;
+}
+
 void keep_when_resolved(Ruvo& tree, TreeContext& cx) {
   if (set_aside(tree, cx)) {
     tree::report_error(tree, ulvo_ui::i18n::tr(cx.app(), "tree.conflict.resolved_outside"), tree::kRefusal, cx);

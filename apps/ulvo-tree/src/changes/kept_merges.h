@@ -14,6 +14,9 @@ namespace ulvo_tree::kept_merges {
 
 // Whether the result editor holds edits or takes since the merge's text was loaded or saved.
 bool result_unsaved(const tree::Ruvo& tree, ulvo_gui::App& app);
+// Whether the shown conflict's file changed on disk since its merge was read: the last read
+// found it otherwise, and the result was kept over it.
+bool changed_on_disk(const tree::Ruvo& tree);
 
 // The shown conflict's file is no longer unmerged: an unsaved result waits in its repository,
 // and a toast says so. Whatever else was shown of the merge goes.

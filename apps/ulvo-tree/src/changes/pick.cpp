@@ -65,9 +65,8 @@ bool is_conflict(const ChangeView& view) {
 // A conflict read meets the merge being edited: a read of what is already shown changes nothing,
 // a changed file replaces it unless the result holds edits, which are never thrown away.
 void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeContext& cx) {
-  const auto* text = std::get_if<tree::TextConflict>(&*tree.selected_change->view);
   if (tree.merge) {
-    if (text && text->file == tree.merge->source) return;
+    if (!kept_merges::changed_on_disk(tree)) return;
     const std::string editing = tree.result_editor.read(cx.app()).text.text();
     if (editing != tree.merge->loaded_text) {
       tree::report_error(tree, ulvo_ui::i18n::tr(cx.app(), "tree.conflict.kept"), tree::kRefusal, cx);

@@ -356,5 +356,37 @@ TEST_F(ConflictView, AResultKeptWhileItsFileIsResolvedOutsideIsOfferedAgainWhenI
   EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.empty());
 }
 
+// The file rewritten on disk under an unsaved result: the result is kept, and Save asks before
+// it writes over that change.
+TEST_F(ConflictView, SavingOverAChangeOnDiskTheResultWasKeptOverAsksFirst) {
+  merge_three_conflicts();
+  click(element_id("take-{}-{}", 0, "Ours"));
+  const std::string taken = result();
+  repo.write("f.txt", sides("rewritten"));
+  refresh();
+  EXPECT_TRUE(toasted("The file changed on disk; your unsaved result is kept."));
+  ASSERT_EQ(result(), taken);
+
+  click("tree-merge-save");
+  EXPECT_EQ(repo.read("f.txt"), sides("rewritten"));
+  ASSERT_TRUE(tree().ask);
+  const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
+  EXPECT_EQ(held.title, "Save over f.txt?");
+  EXPECT_EQ(held.message, "f.txt changed on disk since your result was read; saving replaces that change.");
+  EXPECT_EQ(held.go, "Save");
+  act([&](Ruvo& state, TreeContext& cx) {
+    state.ask.reset();
+    enqueue_job(state, held.repo, held.job, cx);
+  });
+  EXPECT_EQ(repo.read("f.txt"), taken);
+  EXPECT_EQ(result(), taken);
+
+  // Read again and saved over, the file is the result's: Save goes at once.
+  set_result(taken + "more\n");
+  click("tree-merge-save");
+  EXPECT_FALSE(tree().ask);
+  EXPECT_EQ(repo.read("f.txt"), taken + "more\n");
+}
+
 }  // namespace
 }  // namespace ulvo_tree::tree
