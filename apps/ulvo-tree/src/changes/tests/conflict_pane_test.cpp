@@ -388,5 +388,31 @@ TEST_F(ConflictView, SavingOverAChangeOnDiskTheResultWasKeptOverAsksFirst) {
   EXPECT_EQ(repo.read("f.txt"), taken + "more\n");
 }
 
+// Two changes a line apart, which git's default style writes as one block without a base
+// section: the Base column holds all three base lines of the block.
+TEST_F(ConflictView, TheBaseColumnShowsEveryBaseLineOfABlockWrittenWithoutOne) {
+  repo.commit_file("plain.txt", "alpha\nbeta\ngamma\n", "base");
+  repo.branch("topic");
+  repo.commit_file("plain.txt", "ALPHA6\nbeta\nGAMMA6\n", "ours");
+  repo.checkout("topic");
+  repo.commit_file("plain.txt", "ALPHA7\nbeta\nGAMMA7\n", "theirs");
+  repo.checkout("main");
+  EXPECT_FALSE(repo.merge("topic"));
+  open(repo.dir());
+  show("plain.txt", ChangeKind::Conflicted);
+  // A row reads out as "{ours}: … · Base: … · {theirs}: …".
+  const std::string between = " \u00b7 ";
+  std::vector<std::string> bases;
+  for (const auto& node : ulvo_gui::accessibility_tree(w->window())) {
+    const std::string& name = node.properties.name;
+    const auto at = name.find(between + "Base: ");
+    if (at == std::string::npos) continue;
+    const auto from = at + between.size();
+    bases.push_back(name.substr(from, name.find(between, from) - from));
+  }
+  EXPECT_THAT(bases, ::testing::ElementsAre("Base: alpha", "Base: beta", "Base: gamma"));
+  w->save("conflict_block_base");
+}
+
 }  // namespace
 }  // namespace ulvo_tree::tree
