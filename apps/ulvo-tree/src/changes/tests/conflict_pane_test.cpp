@@ -66,6 +66,14 @@ class ConflictView : public ChangePane {
     act([&](Ruvo& state, TreeContext& cx) { change_action(state, path, section, ChangeAction::Open, cx); });
   }
   std::vector<std::uint8_t> choices() { return tree().merge ? tree().merge->choices : std::vector<std::uint8_t>{}; }
+  // The standing confirmation's Go: its held job goes to its repository.
+  void press_go() {
+    const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
+    act([&](Ruvo& state, TreeContext& cx) {
+      state.ask.reset();
+      enqueue_job(state, held.repo, held.job, cx);
+    });
+  }
 
   ulvo_test::TestRepo repo;
 };
@@ -311,11 +319,7 @@ TEST_F(ConflictView, TakingAWholeSideOverUnsavedEditsAsksFirstAndThenShowsThatSi
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title, "Use the incoming file for f.txt?");
   EXPECT_EQ(confirm->message, "The unsaved result of f.txt is replaced by the incoming side.");
-  const asks::Confirm held = *confirm;
-  act([&](Ruvo& state, TreeContext& cx) {
-    state.ask.reset();
-    enqueue_job(state, held.repo, held.job, cx);
-  });
+  press_go();
   EXPECT_EQ(repo.read("f.txt"), sides("theirs"));
   EXPECT_EQ(result(), sides("theirs"));
   EXPECT_FALSE(toasted("The file changed on disk; your unsaved result is kept."));
@@ -347,11 +351,7 @@ TEST_F(ConflictView, AResultKeptWhileItsFileIsResolvedOutsideIsOfferedAgainWhenI
 
   act([](Ruvo& state, TreeContext& cx) { conflict_pane::resolve_as_deleted(state, cx); });
   ASSERT_TRUE(tree().ask);
-  const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
-  act([&](Ruvo& state, TreeContext& cx) {
-    state.ask.reset();
-    enqueue_job(state, held.repo, held.job, cx);
-  });
+  press_go();
   EXPECT_FALSE(tree().selected_change);
   EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.empty());
 }
@@ -374,10 +374,7 @@ TEST_F(ConflictView, SavingOverAChangeOnDiskTheResultWasKeptOverAsksFirst) {
   EXPECT_EQ(held.title, "Save over f.txt?");
   EXPECT_EQ(held.message, "f.txt changed on disk since your result was read; saving replaces that change.");
   EXPECT_EQ(held.go, "Save");
-  act([&](Ruvo& state, TreeContext& cx) {
-    state.ask.reset();
-    enqueue_job(state, held.repo, held.job, cx);
-  });
+  press_go();
   EXPECT_EQ(repo.read("f.txt"), taken);
   EXPECT_EQ(result(), taken);
 
