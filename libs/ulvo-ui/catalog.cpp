@@ -452,7 +452,7 @@ constexpr std::array<Message, 40> kTreeHistoryChinese{{
 
 // The Changes tab and conflict resolution: the identity line, the conflict view's buttons, side
 // labels, messages and confirmations.
-constexpr std::array<Message, 39> kTreeChangesEnglish{{
+constexpr std::array<Message, 45> kTreeChangesEnglish{{
     {"tree.me.unread", "Identity unreadable: {error}"},
     {"tree.me.unset", "Identity not set"},
     {"tree.me.signs", "Signs with {format}"},
@@ -492,8 +492,14 @@ constexpr std::array<Message, 39> kTreeChangesEnglish{{
     {"tree.conflict.take_theirs.title", "Use the incoming file for {name}?"},
     {"tree.conflict.take_theirs.message", "The result you saved in {name} is replaced by the incoming side."},
     {"tree.conflict.take_theirs.go", "Use Incoming File"},
+    {"tree.conflict.take_ours.edits", "The unsaved result of {name} is replaced by the current side."},
+    {"tree.conflict.take_theirs.edits", "The unsaved result of {name} is replaced by the incoming side."},
+    {"tree.conflict.resolved_outside", "The file was resolved outside; your unsaved result is kept."},
+    {"tree.conflict.overwrite.title", "Save over {name}?"},
+    {"tree.conflict.overwrite.message", "{name} changed on disk since your result was read; saving replaces that change."},
+    {"tree.conflict.overwrite.go", "Save"},
 }};
-constexpr std::array<Message, 39> kTreeChangesChinese{{
+constexpr std::array<Message, 45> kTreeChangesChinese{{
     {"tree.me.unread", "无法读取身份：{error}"},
     {"tree.me.unset", "未设置身份"},
     {"tree.me.signs", "使用 {format} 签名"},
@@ -533,6 +539,12 @@ constexpr std::array<Message, 39> kTreeChangesChinese{{
     {"tree.conflict.take_theirs.title", "对 {name} 使用传入文件？"},
     {"tree.conflict.take_theirs.message", "你在 {name} 中保存的结果将被传入一侧替换。"},
     {"tree.conflict.take_theirs.go", "使用传入文件"},
+    {"tree.conflict.take_ours.edits", "{name} 未保存的结果将被当前一侧替换。"},
+    {"tree.conflict.take_theirs.edits", "{name} 未保存的结果将被传入一侧替换。"},
+    {"tree.conflict.resolved_outside", "文件已在别处解决；你未保存的结果已保留。"},
+    {"tree.conflict.overwrite.title", "覆盖保存 {name}？"},
+    {"tree.conflict.overwrite.message", "读取你的结果后，{name} 在磁盘上已改动；保存将替换该改动。"},
+    {"tree.conflict.overwrite.go", "保存"},
 }};
 
 // The dialogs: their forms, confirmations and previews.

@@ -47,11 +47,14 @@ std::string result_text(const Ruvo& tree, TreeContext& cx) { return tree.result_
 Job git_job(std::vector<std::string> args) { return Job{JobKind::Git, false, job::ArgsPayload{std::move(args)}}; }
 
 // The confirmation of a conflict action: it replaces whatever dialog stands, since the user asked.
-void ask_first(Ruvo& tree, Job job, std::string_view prefix, const std::string& path, TreeContext& cx) {
+// Its message is the prefix's "message" text unless `message` names another.
+void ask_first(Ruvo& tree, Job job, std::string_view prefix, const std::string& path, TreeContext& cx,
+               std::string_view message = "message") {
   ulvo_gui::App& app = cx.app();
   const std::string key(prefix);
-  tree.ask = asks::Confirm{std::move(job), tr(app, key + ".title", {{"name", path}}), tr(app, key + ".message", {{"name", path}}),
-                           tr(app, key + ".go"), tree.selected_change->repo};
+  tree.ask = asks::Confirm{std::move(job), tr(app, key + ".title", {{"name", path}}),
+                           tr(app, key + "." + std::string(message), {{"name", path}}), tr(app, key + ".go"),
+                           tree.selected_change->repo};
   cx.notify();
 }
 
@@ -60,6 +63,12 @@ std::pair<bool, bool> sides_of(const tree::ChangeView& view) {
   if (const auto* whole = std::get_if<tree::WholeFileConflict>(&view)) return {whole->ours, whole->theirs};
   return {true, true};
 }
+
+// Git's arguments that check the whole of one side of `path` out, and that resolve it as deleted.
+std::vector<std::string> checkout_side_args(bool ours, const std::string& path) {
+  return {"checkout", ours ? "--ours" : "--theirs", "--", path};
+}
+std::vector<std::string> delete_args(const std::string& path) { return {"rm", "--", path}; }
 
 std::optional<ops::OperationState> current_operation(Ruvo& tree) {
   const tree::OpenRepo* repo = tree::current_repo(tree);
@@ -125,14 +134,32 @@ void take_conflict_side(Ruvo& tree, std::size_t index, ConflictChoice choice, Tr
 void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
   if (!tree.selected_change) return;
   const ShownChange& shown = *tree.selected_change;
-  Job checkout = git_job({"checkout", ours ? "--ours" : "--theirs", "--", shown.path});
-  // The checkout writes over the work-tree file, where a saved result lives.
+  Job checkout = git_job(checkout_side_args(ours, shown.path));
+  const std::string_view prefix = ours ? "tree.conflict.take_ours" : "tree.conflict.take_theirs";
+  // The chosen side takes the place of the result being edited, and the checkout writes over
+  // the work-tree file, where a saved result lives.
+  if (kept_merges::result_unsaved(tree, cx.app())) {
+    ask_first(tree, std::move(checkout), prefix, shown.path, cx, "edits");
+    return;
+  }
   const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
   if (repo && repo->saved_merges.contains(shown.path)) {
-    ask_first(tree, std::move(checkout), ours ? "tree.conflict.take_ours" : "tree.conflict.take_theirs", shown.path, cx);
+    ask_first(tree, std::move(checkout), prefix, shown.path, cx);
     return;
   }
   tree::enqueue_job(tree, shown.repo, std::move(checkout), cx);
+}
+
+void save_result(Ruvo& tree, TreeContext& cx) {
+  if (!tree.selected_change) return;
+  // The change on disk is not the user's: it is written over only once they say so.
+  if (kept_merges::changed_on_disk(tree)) {
+    const std::string path = tree.selected_change->path;
+    ask_first(tree, Job{JobKind::SaveFile, false, job::SaveFilePayload{path, result_text(tree, cx)}},
+              "tree.conflict.overwrite", path, cx);
+    return;
+  }
+  tree::save_merge_result(tree, cx);
 }
 
 void mark_resolved(Ruvo& tree, TreeContext& cx) {
@@ -154,7 +181,7 @@ void mark_resolved(Ruvo& tree, TreeContext& cx) {
 void resolve_as_deleted(Ruvo& tree, TreeContext& cx) {
   if (!tree.selected_change) return;
   const std::string path = tree.selected_change->path;
-  ask_first(tree, git_job({"rm", "--", path}), "tree.conflict.delete", path, cx);
+  ask_first(tree, git_job(delete_args(path)), "tree.conflict.delete", path, cx);
 }
 
 AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::Window&, TreeContext& cx) {
@@ -177,8 +204,7 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
                         ulvo_gui::text(ulvo_base::readable(shown.path)).truncate()));
   if (tree.merge)
     header = std::move(header).child(
-        pane_button("tree-merge-save", "tree.conflict.save", 1, [](Ruvo& state, TreeContext& c) { tree::save_merge_result(state, c); },
-                    weak, app));
+        pane_button("tree-merge-save", "tree.conflict.save", 1, save_result, weak, app));
   header = std::move(header).child(pane_button("tree-merge-done", "tree.conflict.resolved", 0, mark_resolved, weak, app));
   if (ours_exist)
     header = std::move(header).child(pane_button("tree-merge-ours", "tree.conflict.use_ours", 3,
@@ -222,3 +248,18 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
 }
 
 }  // namespace ulvo_tree::conflict_pane
+
+namespace ulvo_tree::tree {
+
+void whole_file_chosen(Ruvo& tree, RepoId id, const job::Job& job, ulvo_gui::App& app) {
+  if (!tree.selected_change || tree.selected_change->repo != id || !tree.merge || job.kind != job::JobKind::Git) return;
+  const auto& args = std::get<job::ArgsPayload>(job.payload).args;
+  const std::string& path = tree.selected_change->path;
+  if (args != conflict_pane::checkout_side_args(true, path) && args != conflict_pane::checkout_side_args(false, path) &&
+      args != conflict_pane::delete_args(path)) {
+    return;
+  }
+  tree.merge->loaded_text = tree.result_editor.read(app).text.text();
+}
+
+}  // namespace ulvo_tree::tree

@@ -38,8 +38,12 @@ ulvo_gui::AnyElement pane_button(ulvo_gui::ElementId id, std::string_view label_
 // A conflict settled already, or a result whose markers were edited by hand, is refused with a
 // warning toast.
 void take_conflict_side(tree::Ruvo& tree, std::size_t index, ConflictChoice choice, tree::TreeContext& cx);
-// Use Current File / Use Incoming File: git checks that side out; the path stays unmerged.
+// Use Current File / Use Incoming File: git checks that side out; the path stays unmerged. Over
+// an unsaved or a saved result it asks first.
 void checkout_conflict_side(tree::Ruvo& tree, bool ours, tree::TreeContext& cx);
+// Save: the result goes into the work-tree file, asking first when that file changed on disk
+// since the merge was read.
+void save_result(tree::Ruvo& tree, tree::TreeContext& cx);
 // Stages the path as resolved once the result is saved, asking first while markers remain.
 void mark_resolved(tree::Ruvo& tree, tree::TreeContext& cx);
 // Asks, then removes the path from the work tree and the index.

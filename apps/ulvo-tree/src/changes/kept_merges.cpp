@@ -4,6 +4,7 @@
 
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::kept_merges {
 
@@ -18,16 +19,20 @@ bool same_change(const ShownChange& shown, RepoId id, const std::string& path, d
   return shown.repo == id && shown.path == path && shown.kind == kind;
 }
 
-// The shown conflict's merge leaves the pane: an unsaved result waits in its repository.
-void set_aside(Ruvo& tree, TreeContext& cx) {
+// The shown conflict's merge leaves the pane: an unsaved result waits in its repository. Tells
+// whether one was set aside.
+bool set_aside(Ruvo& tree, TreeContext& cx) {
+  bool kept = false;
   if (tree.merge && tree.selected_change && result_unsaved(tree, cx.app())) {
     if (OpenRepo* repo = tree::find_repo(tree, tree.selected_change->repo)) {
       repo->kept_merges.insert_or_assign(
           tree.selected_change->path,
           tree::KeptMerge{std::move(*tree.merge), tree.result_editor.read(cx.app()).text.text()});
+      kept = true;
     }
   }
   tree.merge.reset();
+  return kept;
 }
 
 // A conflict shown again gets its set-aside result back at once; the read that follows keeps it
@@ -49,6 +54,18 @@ void take_back(Ruvo& tree, TreeContext& cx) {
 
 bool result_unsaved(const Ruvo& tree, ulvo_gui::App& app) {
   return tree.merge && tree.result_editor.read(app).text.text() != tree.merge->loaded_text;
+}
+
+bool changed_on_disk(const Ruvo& tree) {
+  if (!tree.merge || !tree.selected_change || !tree.selected_change->view) return false;
+  const auto* read = std::get_if<tree::TextConflict>(&*tree.selected_change->view);
+  return !read || read->file != tree.merge->source;
+}
+
+void keep_when_resolved(Ruvo& tree, TreeContext& cx) {
+  if (set_aside(tree, cx)) {
+    tree::report_error(tree, ulvo_ui::i18n::tr(cx.app(), "tree.conflict.resolved_outside"), tree::kRefusal, cx);
+  }
 }
 
 }  // namespace ulvo_tree::kept_merges
@@ -74,7 +91,6 @@ void forget_settled_merges(Ruvo& tree, RepoId id) {
       if (entry.path == path && std::holds_alternative<status::Conflicted>(entry.kind)) return true;
     return false;
   };
-  std::erase_if(repo->kept_merges, [&](const auto& kept) { return !unmerged(kept.first); });
   std::erase_if(repo->saved_merges, [&](const std::string& path) { return !unmerged(path); });
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -64,9 +65,8 @@ bool is_conflict(const ChangeView& view) {
 // A conflict read meets the merge being edited: a read of what is already shown changes nothing,
 // a changed file replaces it unless the result holds edits, which are never thrown away.
 void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeContext& cx) {
-  const auto* text = std::get_if<tree::TextConflict>(&*tree.selected_change->view);
   if (tree.merge) {
-    if (text && text->file == tree.merge->source) return;
+    if (!kept_merges::changed_on_disk(tree)) return;
     const std::string editing = tree.result_editor.read(cx.app()).text.text();
     if (editing != tree.merge->loaded_text) {
       tree::report_error(tree, ulvo_ui::i18n::tr(cx.app(), "tree.conflict.kept"), tree::kRefusal, cx);
@@ -256,8 +256,8 @@ void load_change_view(Ruvo& tree, TreeContext& cx) {
   if (shown_repo && !std::holds_alternative<status::WorkStatus>(shown_repo->status)) return;
   if (!found && tree.selected_change && pick::follow_to_other_side(tree)) found = pick::find_shown_entry(tree);
   if (!found) {
+    kept_merges::keep_when_resolved(tree, cx);
     tree.selected_change.reset();
-    tree.merge.reset();
     cx.notify();
     return;
   }

@@ -9,6 +9,7 @@
 #include "apps/ulvo-tree/src/git/diff.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
+#include "apps/ulvo-tree/src/workspace/operation_message.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
@@ -39,12 +40,18 @@ std::vector<std::string> pick_args(std::string_view word, std::string oid, std::
   return argv;
 }
 
+// A git job of the current repository, logged by its command word.
+void run_ref_job(Ruvo& tree, job::Job job, TreeContext& cx) {
+  if (!tree.current) return;
+  const auto& argv = std::get<job::ArgsPayload>(job.payload).args;
+  ulvo_base::log::info(kMovesLogTarget, "tree: git {}", argv.empty() ? std::string() : argv.front());
+  enqueue_job(tree, *tree.current, std::move(job), cx);
+}
+
 }  // namespace
 
 void run_ref_command(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx) {
-  if (!tree.current) return;
-  ulvo_base::log::info(kMovesLogTarget, "tree: git {}", argv.empty() ? std::string() : argv.front());
-  enqueue_job(tree, *tree.current, git_job(std::move(argv)), cx);
+  run_ref_job(tree, git_job(std::move(argv)), cx);
 }
 
 void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
@@ -56,7 +63,9 @@ void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
 }
 
 void merge_ref(Ruvo& tree, std::string name, TreeContext& cx) {
-  run_ref_command(tree, {"merge", std::string(kEndOfOptions), std::move(name)}, cx);
+  job::Job job = git_job({"merge", std::string(kEndOfOptions), std::move(name)});
+  std::get<job::ArgsPayload>(job.payload).merge_as_typed = true;
+  run_ref_job(tree, std::move(job), cx);
 }
 
 void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx) {
@@ -123,7 +132,9 @@ void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeCo
 }
 
 void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx) {
-  run_ref_command(tree, {std::string(operation_word(kind)), "--continue"}, cx);
+  job::Job job = git_job({std::string(operation_word(kind)), "--continue"});
+  std::get<job::ArgsPayload>(job.payload).message = continued_message(tree, kind, cx.app());
+  run_ref_job(tree, std::move(job), cx);
 }
 
 void prune_worktrees(Ruvo& tree, TreeContext& cx) { run_ref_command(tree, {"worktree", "prune"}, cx); }

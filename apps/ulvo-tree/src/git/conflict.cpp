@@ -2,14 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/git/diff.h"
-#include "apps/ulvo-tree/src/git/repo.h"
+#include "components/src/git/differ.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/text.h"
 
@@ -21,6 +21,7 @@ using ulvo_base::ErrorKind;
 using ulvo_base::Result;
 using ulvo_components::git::merging::MergeChunkKind;
 namespace merging = ulvo_components::git::merging;
+namespace differ = ulvo_components::git::differ;
 
 constexpr std::size_t kDefaultMarkerSize = 7;
 // Git's own test for binary content looks at this many bytes.
@@ -36,11 +37,6 @@ std::vector<std::string_view> nul_pieces(std::string_view bytes) {
     bytes.remove_prefix(nul + 1);
   }
   return pieces;
-}
-
-Result<std::string> utf8_output(Result<std::string> out) {
-  if (!out) return out;
-  return repo::decode_utf8(*out);
 }
 
 Result<UnmergedStage> parse_stage(std::string_view record) {
@@ -95,43 +91,94 @@ Result<std::size_t> read_marker_size(const git::GitProgram& program, const std::
   return marker_size_of(fields[2]);
 }
 
-std::vector<std::vector<std::string>> conflict_bases(const std::vector<MergeChunk>& chunks) {
-  std::vector<std::vector<std::string>> bases;
-  for (const auto& chunk : chunks) {
-    if (chunk.kind == MergeChunkKind::Conflict) bases.push_back(chunk.base);
+// A range of lines, [begin, end).
+struct LineRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// Where the lines `range` of a diff's old side went on its new side (`to_new`), or where those of
+// its new side came from on its old side: equal lines map one to one, a changed stretch that
+// holds any of them maps whole. An empty range, a point, maps to a point, or to the stretch
+// removed or changed at it.
+LineRange map_through(const std::vector<differ::DiffOp>& ops, LineRange range, bool to_new) {
+  std::optional<LineRange> mapped;
+  auto take = [&](std::size_t begin, std::size_t end) {
+    mapped = mapped ? LineRange{std::min(mapped->begin, begin), std::max(mapped->end, end)} : LineRange{begin, end};
+  };
+  const bool point = range.begin == range.end;
+  for (const auto& op : ops) {
+    const std::size_t from_begin = to_new ? op.old_start : op.new_start, from_end = to_new ? op.old_end : op.new_end;
+    const std::size_t to_begin = to_new ? op.new_start : op.old_start, to_end = to_new ? op.new_end : op.old_end;
+    const bool overlaps = from_begin < range.end && range.begin < from_end;
+    if (op.tag == differ::OpTag::Equal) {
+      if (overlaps || (point && from_begin <= range.begin && range.begin <= from_end)) {
+        const std::size_t begin = std::clamp(range.begin, from_begin, from_end);
+        const std::size_t end = std::clamp(range.end, from_begin, from_end);
+        take(to_begin + (begin - from_begin), to_begin + (end - from_begin));
+      }
+    } else if (overlaps || (point && (from_begin == from_end ? from_begin == range.begin
+                                                              : from_begin < range.begin && range.begin < from_end))) {
+      take(to_begin, to_end);
+    }
   }
-  return bases;
+  return mapped.value_or(LineRange{0, 0});
 }
 
-// The stages merged again with zdiff3, so that conflicts the working file shows without a base
-// section can show one.
-Result<std::vector<std::vector<std::string>>> merged_bases(const git::GitProgram& program,
-                                                           const std::filesystem::path& work_tree,
-                                                           const std::array<std::optional<std::string>, 3>& stages,
-                                                           std::size_t marker_size) {
-  auto folder = ulvo_base::TempFolder::create("ulvo-merge-");
-  if (!folder) return folder.error();
-  const std::array<const char*, 3> names = {"base", "ours", "theirs"};
-  std::array<std::string, 3> files;
-  for (std::size_t i = 0; i < 3; ++i) {
-    std::filesystem::path file = folder->path() / names[i];
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) return Error::from_errno(errno, ulvo_base::utf8_lossy(file.native()));
-    const std::string& text = stages[i] ? *stages[i] : std::string();
-    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    int fault = errno;
-    if (std::fclose(out) != 0 && written) {
-      written = false;
-      fault = errno;
+// The base lines of each conflict block that git wrote without a base section, found by aligning
+// the block with the stages: its ours lines are lines of the ours stage, whose base lines the
+// diff of base and ours gives, and the same for theirs; the block's base spans both. This holds
+// for any style and any zealousness git merged with, and for blocks left after others were
+// resolved by hand. A block whose sides only added lines gets no base line.
+std::vector<std::optional<std::vector<std::string>>> aligned_bases(
+    std::string_view working, const std::vector<merging::ConflictRegion>& regions,
+    const std::array<std::optional<std::string>, 3>& stages) {
+  const std::vector<std::string_view> lines = differ::split_lines(working);
+  const std::string_view base = stages[0] ? std::string_view(*stages[0]) : std::string_view();
+  std::vector<std::optional<LineRange>> spans(regions.size());
+  for (const bool ours : {true, false}) {
+    // The working text with every block replaced by this side's lines, where each block's lines
+    // stand in it.
+    std::string side_text;
+    std::vector<LineRange> blocks;
+    std::size_t line = 0, at = 0;
+    auto append = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) side_text += lines[i];
+      at += to - from;
+    };
+    for (const auto& region : regions) {
+      append(line, region.start);
+      const std::size_t begin = at;
+      if (ours) {
+        append(region.start + 1, region.base.value_or(region.separator));
+      } else {
+        append(region.separator + 1, region.end);
+      }
+      blocks.push_back({begin, at});
+      line = region.end + 1;
     }
-    if (!written) return Error::from_errno(fault, ulvo_base::utf8_lossy(file.native()));
-    files[i] = ulvo_base::utf8_lossy(file.native());
+    append(line, lines.size());
+    const std::string_view stage = *stages[ours ? 1 : 2];
+    const differ::LineDiff in_stage = differ::diff_lines(side_text, stage);
+    const differ::LineDiff from_base = differ::diff_lines(base, stage);
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      const LineRange in_base = map_through(from_base.ops, map_through(in_stage.ops, blocks[i], true), false);
+      spans[i] = spans[i] ? LineRange{std::min(spans[i]->begin, in_base.begin), std::max(spans[i]->end, in_base.end)}
+                          : in_base;
+    }
   }
-  auto merged = utf8_output(git::run_git_counting(
-      program, work_tree,
-      {"merge-file", "-p", "--zdiff3", fmt::format("--marker-size={}", marker_size), files[1], files[0], files[2]}));
-  if (!merged) return merged.error();
-  return conflict_bases(merging::parse_merge_chunks(*merged, marker_size));
+  const std::vector<std::string_view> base_lines = differ::split_lines(base);
+  std::vector<std::optional<std::vector<std::string>>> bases;
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    if (regions[i].has_base()) {
+      bases.emplace_back();
+      continue;
+    }
+    const std::size_t end = std::min(spans[i]->end, base_lines.size());
+    bases.emplace_back(std::vector<std::string>(base_lines.begin() + static_cast<std::ptrdiff_t>(std::min(spans[i]->begin, end)),
+                                                base_lines.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
+  return bases;
 }
 
 }  // namespace
@@ -195,18 +242,12 @@ Result<ConflictFile> read_conflict(const git::GitProgram& program, const std::fi
   file.chunks = merging::parse_merge_chunks(*working, file.marker_size);
   auto regions = merging::find_conflicts(*working, file.marker_size);
 
-  auto bases = merged_bases(program, work_tree, stages, file.marker_size);
-  if (!bases) return bases.error();
-  // Bases are lent only when the merge found the same conflicts as the file still holds; once the
-  // user has resolved some, positions no longer line up.
-  if (bases->size() == regions.size()) {
-    std::size_t index = 0;
-    for (auto& chunk : file.chunks) {
-      if (chunk.kind != MergeChunkKind::Conflict) continue;
-      if (index >= regions.size()) break;
-      if (!regions[index].has_base()) chunk.base = (*bases)[index];
-      ++index;
-    }
+  const auto bases = aligned_bases(*working, regions, stages);
+  std::size_t index = 0;
+  for (auto& chunk : file.chunks) {
+    if (chunk.kind != MergeChunkKind::Conflict) continue;
+    if (bases[index]) chunk.base = *bases[index];
+    ++index;
   }
 
   file.working_text = std::move(*working);

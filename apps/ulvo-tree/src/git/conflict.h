@@ -1,7 +1,7 @@
 #pragma once
 // What the three-way merge view needs of a conflicted file: its unmerged stages, the working
-// file with git's markers cut into chunks, and the base sections that a fresh zdiff3 merge of the
-// stages lends to conflicts written without one.
+// file with git's markers cut into chunks, and the base lines of blocks written without a base
+// section, found by aligning each block with the stages.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,11 +63,10 @@ struct MergeState {
   std::shared_ptr<const std::vector<MergeChunk>> chunks;
 };
 
-// Reads the conflict of `path` (relative to `work_tree`). Writes nothing in the work tree or the
-// index; the stages are merged again in a temporary folder.
 // The records of an `ls-files -u -z` run.
 ulvo_base::Result<std::vector<UnmergedStage>> parse_stages(std::string_view output);
 
+// Reads the conflict of `path` (relative to `work_tree`). Writes nothing.
 ulvo_base::Result<ConflictFile> read_conflict(const git::GitProgram& program, const std::filesystem::path& work_tree,
                                               const std::string& path);
 

@@ -76,11 +76,23 @@ struct RefAt {
   std::string oid;
 };
 
+// The message an interrupted operation's commit is to get, put where git takes it from.
+struct PreparedMessage {
+  std::string file;  // relative to the git folder
+  std::string text;
+};
+
 // Git and Remote: the job's own argument list.
 struct ArgsPayload {
   std::vector<std::string> args;
   // Git: the job refuses, running nothing, when this ref moved since it was shown.
   std::optional<RefAt> unmoved;
+  // Git: written over its file before the run, while that file stands: the operation waits for
+  // its commit no longer once git removed it.
+  std::optional<PreparedMessage> message;
+  // Git: a merge whose last argument is a full branch or remote-tracking ref, merged by the name
+  // a user would type for it while git reads that name as the same ref.
+  bool merge_as_typed = false;
 };
 
 // Where HEAD stood when the move was previewed, and where it goes.

@@ -45,6 +45,29 @@ Result<std::string> read_marker(const std::filesystem::path& path) {
   return std::string(ulvo_base::trim_unicode_whitespace(*text));
 }
 
+// Commit messages are nothing near this size; a larger file is not shown.
+constexpr std::size_t kMessageFileLimit = 1024 * 1024;
+
+// The message in `file` as git's own commit would take it, comment lines dropped; none when the
+// file is missing. A message that cannot be read is logged and left out: the operation still
+// reads.
+std::optional<std::string> prepared_message(const git::GitProgram& program, const std::filesystem::path& work_tree,
+                                            const std::filesystem::path& file) {
+  auto text = ulvo_base::read_file(file, kMessageFileLimit);
+  if (!text) {
+    if (text.error().kind() != ErrorKind::NotFound) {
+      ulvo_base::log::warn(kTarget, "tree: the prepared message did not read: {}", text.error().chain());
+    }
+    return std::nullopt;
+  }
+  auto stripped = git::run_git_with_input(program, work_tree, {"stripspace", "--strip-comments"}, *text);
+  if (!stripped) {
+    ulvo_base::log::warn(kTarget, "tree: the prepared message did not read: {}", stripped.error().chain());
+    return std::nullopt;
+  }
+  return ulvo_base::utf8_lossy(*stripped);
+}
+
 Result<OperationState> rebase_state(const git::GitProgram& program, const std::filesystem::path& work_tree,
                                     const std::filesystem::path& git_folder) {
   std::filesystem::path state = marker_exists(git_folder / "rebase-merge") ? git_folder / "rebase-merge"
@@ -59,7 +82,8 @@ Result<OperationState> rebase_state(const git::GitProgram& program, const std::f
     if (!replayed) return replayed.error();
     incoming = std::move(*replayed);
   }
-  return OperationState{std::move(*current), std::move(incoming), OperationKind::Rebase};
+  return OperationState{std::move(*current), std::move(incoming), OperationKind::Rebase,
+                        prepared_message(program, work_tree, git_folder / prepared_message_file(OperationKind::Rebase))};
 }
 
 Result<OperationState> patch_series_state(const git::GitProgram& program, const std::filesystem::path& work_tree,
@@ -74,15 +98,20 @@ Result<OperationState> patch_series_state(const git::GitProgram& program, const 
 }
 
 Result<OperationState> head_state(const git::GitProgram& program, const std::filesystem::path& work_tree,
-                                  const char* head, OperationKind kind) {
+                                  const std::filesystem::path& git_folder, const char* head, OperationKind kind) {
   auto branch = current_branch(program, work_tree);
   if (!branch) return branch.error();
   auto incoming = describe_commit(program, work_tree, head);
   if (!incoming) return incoming.error();
-  return OperationState{std::move(*branch), std::move(*incoming), kind};
+  return OperationState{std::move(*branch), std::move(*incoming), kind,
+                        prepared_message(program, work_tree, git_folder / prepared_message_file(kind))};
 }
 
 }  // namespace
+
+std::string_view prepared_message_file(OperationKind kind) {
+  return kind == OperationKind::Rebase ? "rebase-merge/message" : "MERGE_MSG";
+}
 
 Result<std::optional<OperationState>> read_operation(const git::GitProgram& program,
                                                      const std::filesystem::path& work_tree,
@@ -103,7 +132,7 @@ Result<std::optional<OperationState>> read_operation(const git::GitProgram& prog
       {"REVERT_HEAD", OperationKind::Revert},
   }};
   for (const auto& [head, kind] : kHeads) {
-    if (marker_exists(git_folder / head)) return answer(head_state(program, work_tree, head, kind));
+    if (marker_exists(git_folder / head)) return answer(head_state(program, work_tree, git_folder, head, kind));
   }
   return std::optional<OperationState>();
 }

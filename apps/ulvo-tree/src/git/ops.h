@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/git.h"
@@ -21,9 +22,16 @@ struct OperationState {
   // What is being brought in: the other head's description, or "{next}/{last}" for a patch series.
   std::string incoming;
   OperationKind kind = OperationKind::Merge;
+  // The message git prepared for the commit the operation waits for, without its comment lines:
+  // a merge's, cherry-pick's or revert's own, or the replayed commit's at a rebase stop. None when
+  // it waits for no commit of its own (a patch series, a rebase between its stops).
+  std::optional<std::string> message;
 
   bool operator==(const OperationState&) const = default;
 };
+
+// Where, in the git folder, the commit that operation `kind` waits for takes its message from.
+std::string_view prepared_message_file(OperationKind kind);
 
 // The operation in progress, nothing when there is none. Git runs in the work tree; the marker
 // files are looked for in the git folder.

@@ -229,6 +229,20 @@ Status save_file(const git::GitProgram& program, const fs::path& work_tree, cons
 
 // ---- committing ----
 
+// Writes a commit message over `file`, never through a link; `create` makes a missing file,
+// else a missing file fails as NotFound.
+Status write_message_file(const fs::path& file, std::string_view message, bool create) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+  if (fd < 0) return Error::from_errno(errno, "the commit message could not be written to " + text_of(file));
+  auto written = ulvo_files::save::write_all_and_sync(fd, message);
+  ::close(fd);
+  if (!written) {
+    return Error(written.error().kind(),
+                 fmt::format("the commit message could not be written to {}: {}", text_of(file), written.error().text()));
+  }
+  return {};
+}
+
 // The commit's message goes to git as a whole file: a program that dies while it writes leaves
 // no commit at all, never one with a cut message, as a pipe could.
 Status commit_with_message_file(const git::GitProgram& program, const fs::path& folder, std::string_view message,
@@ -236,20 +250,68 @@ Status commit_with_message_file(const git::GitProgram& program, const fs::path& 
   auto git_dir = git_folder(program, folder);
   if (!git_dir) return git_dir.error();
   const fs::path file = *git_dir / kCommitMessageFile;
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Error::from_errno(errno, "the commit message could not be written to " + text_of(file));
-  auto written = ulvo_files::save::write_all_and_sync(fd, message);
-  ::close(fd);
-  if (!written) {
+  if (auto written = write_message_file(file, message, true); !written) {
     ::unlink(file.c_str());
-    return Error(written.error().kind(),
-                 fmt::format("the commit message could not be written to {}: {}", text_of(file), written.error().text()));
+    return written;
   }
   argv.insert(argv.end(), {"-F", file.native()});
   auto run = git::run_git(program, folder, argv);
   ::unlink(file.c_str());
   if (!run) return run.error();
   return {};
+}
+
+// The message the user gave an interrupted operation's commit, over the one git prepared. Once
+// git removed its file the operation waits for no commit: nothing is written, and the run tells
+// what became of the operation.
+Status put_prepared_message(const git::GitProgram& program, const fs::path& folder, const job::PreparedMessage& message) {
+  auto git_dir = git_folder(program, folder);
+  if (!git_dir) return git_dir.error();
+  auto written = write_message_file(*git_dir / message.file, message.text, false);
+  if (!written && written.error().kind() == ErrorKind::NotFound) return {};
+  return written;
+}
+
+// ---- merging by the name a user types ----
+
+// The name a user types for a branch or remote-tracking ref, with the words git's merge message
+// gives its kind; none for any other ref.
+std::optional<std::pair<std::string, std::string_view>> typed_name(std::string_view full) {
+  for (const auto& [prefix, kind] : {std::pair<std::string_view, std::string_view>{"refs/heads/", "branch"},
+                                     {"refs/remotes/", "remote-tracking branch"}}) {
+    if (full.starts_with(prefix) && full.size() > prefix.size()) return std::pair(std::string(full.substr(prefix.size())), kind);
+  }
+  return std::nullopt;
+}
+
+// A merge of the full ref that ends `argv` goes by the name a user would type for it while git
+// reads that name as the same ref: git then writes its message and its conflict markers with it,
+// as for `git merge side`. While git reads it as another ref (a tag of that name, a local branch
+// named like the remote one), the full ref is merged, so that nothing else is, and only the
+// message is git's own for that name.
+Result<std::vector<std::string>> merge_as_typed(const git::GitProgram& program, const fs::path& folder,
+                                                std::vector<std::string> argv) {
+  const std::string full = argv.back();
+  const auto typed = typed_name(full);
+  if (!typed) return argv;
+  const auto& [name, kind] = *typed;
+  auto read = git::run_git_or_1(program, folder,
+                                {"rev-parse", "--verify", "-q", "--symbolic-full-name", "--end-of-options", name});
+  if (!read) return read.error();
+  if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*read)) == full) {
+    argv.back() = name;
+    return argv;
+  }
+  auto oid = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "-q", "--end-of-options", full + "^{commit}"});
+  if (!oid) return oid.error();
+  // A ref that is gone fails the merge with git's own words.
+  if (oid->empty()) return argv;
+  // git's list of what a merge brings in, as its fetch writes it for the message.
+  auto message = git::run_git_with_input(program, folder, {"fmt-merge-msg", "--no-log"},
+                                         fmt::format("{}\t\t{} '{}' of .\n", ulvo_base::trim_unicode_whitespace(*oid), kind, name));
+  if (!message) return message.error();
+  argv.insert(argv.begin() + 1, {"-m", std::string(ulvo_base::trim_unicode_whitespace(*message))});
+  return argv;
 }
 
 // ---- re-checks of what a question showed ----
@@ -307,6 +369,25 @@ Status check_unmoved(const git::GitProgram& program, const fs::path& folder, con
     if (name.starts_with("refs/heads/")) name.remove_prefix(std::string_view("refs/heads/").size());
     return refusal(fmt::format("{} moved since it was shown; nothing was done", name));
   }
+  return {};
+}
+
+// A plain git job: its re-check, the message it gives an operation, the name it merges by.
+Status apply_git(const git::GitProgram& program, const fs::path& folder, const job::ArgsPayload& args,
+                 std::vector<std::string> argv) {
+  if (args.unmoved) {
+    if (auto checked = check_unmoved(program, folder, *args.unmoved); !checked) return checked;
+  }
+  if (args.message) {
+    if (auto put = put_prepared_message(program, folder, *args.message); !put) return put;
+  }
+  if (args.merge_as_typed) {
+    auto typed = merge_as_typed(program, folder, std::move(argv));
+    if (!typed) return typed.error();
+    argv = std::move(*typed);
+  }
+  auto run = git::run_git(program, folder, argv);
+  if (!run) return run.error();
   return {};
 }
 
@@ -561,10 +642,7 @@ Status apply_job(const git::GitProgram& program, const fs::path& folder, const J
       if (auto checked = check_discard(folder, payload_of<job::ChangePayload>(job)); !checked) return checked;
       break;
     case JobKind::Git:
-      if (const auto& unmoved = payload_of<job::ArgsPayload>(job).unmoved) {
-        if (auto checked = check_unmoved(program, folder, *unmoved); !checked) return checked;
-      }
-      break;
+      return apply_git(program, folder, payload_of<job::ArgsPayload>(job), argv);
     default:
       break;
   }

@@ -285,6 +285,8 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
     if (const auto* commit = std::get_if<job::CommitPayload>(&job.payload)) clear_committed_draft(tree, *repo, commit->message, cx);
   } else if (job.kind == JobKind::SaveFile) {
     if (const auto* saved = std::get_if<job::SaveFilePayload>(&job.payload)) show_saved_text(tree, id, *saved, cx);
+  } else if (job.kind == JobKind::Git) {
+    whole_file_chosen(tree, id, job, cx.app());
   } else if (job.kind == JobKind::Identity) {
     load_identity(tree, id, cx);
   }

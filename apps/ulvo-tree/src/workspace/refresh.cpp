@@ -5,6 +5,7 @@
 
 #include "apps/ulvo-tree/src/dialogs/moves.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/operation_message.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
 
@@ -48,6 +49,7 @@ ulvo_gui::Task<void> await_operation(git::GitProgram git, repo::RepoPaths paths,
     } else {
       repo->operation = ReadFailed{read.error().chain()};
     }
+    follow_operation_message(state, *repo, tcx);
     tcx.notify();
   });
 }

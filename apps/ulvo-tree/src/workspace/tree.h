@@ -206,6 +206,21 @@ struct KeptMerge {
   std::string result;
 };
 
+// What the commit box held for a repository: its two texts and its amend state.
+struct CommitDraft {
+  std::string subject, body;
+  bool amend = false;
+  std::optional<std::pair<std::string, std::string>> amend_kept;
+  std::string amend_oid;
+};
+
+// While an interrupted operation waits for its commit, the commit box holds the message git
+// prepared for it: that message as last put there, and the draft it stands in for.
+struct OperationMessage {
+  std::string prepared;
+  CommitDraft draft;
+};
+
 // The plain History set aside while a search is shown: clearing the search shows it again at
 // once, and the ref check that follows reads it again if the refs moved meanwhile.
 struct KeptHistory {
@@ -244,6 +259,7 @@ struct OpenRepo {
   std::optional<std::pair<std::string, std::string>> saved_amend_kept;
   std::string saved_amend_oid;
   bool saved_amend = false;
+  std::optional<OperationMessage> operation_message;
   std::optional<SelectedRef> selected_ref;
   // The network job whose git runs now, or the other job whose git work runs now.
   std::optional<RemoteRun> remote_run;
@@ -275,7 +291,8 @@ struct OpenRepo {
   mutable std::shared_ptr<const struct RefRows> ref_rows;
   std::shared_ptr<const struct PlaceRows> place_rows;
   // Unsaved merge results of conflicted files, by path, for as long as the tab stands: showing
-  // the file again takes its result back. A file that is no longer unmerged drops its entry.
+  // the file again takes its result back. A file resolved outside keeps its entry, for when it
+  // conflicts again.
   std::map<std::string, KeptMerge> kept_merges;
   // Conflicted files whose merge result was saved from the conflict view: taking a whole side
   // over one would overwrite the saved result, so it asks first.

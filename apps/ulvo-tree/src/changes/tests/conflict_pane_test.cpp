@@ -8,6 +8,7 @@
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
 #include "components/src/git/merging.h"
 
 namespace ulvo_tree::tree {
@@ -65,6 +66,14 @@ class ConflictView : public ChangePane {
     act([&](Ruvo& state, TreeContext& cx) { change_action(state, path, section, ChangeAction::Open, cx); });
   }
   std::vector<std::uint8_t> choices() { return tree().merge ? tree().merge->choices : std::vector<std::uint8_t>{}; }
+  // The standing confirmation's Go: its held job goes to its repository.
+  void press_go() {
+    const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
+    act([&](Ruvo& state, TreeContext& cx) {
+      state.ask.reset();
+      enqueue_job(state, held.repo, held.job, cx);
+    });
+  }
 
   ulvo_test::TestRepo repo;
 };
@@ -246,11 +255,12 @@ TEST_F(ConflictView, AnUnsavedResultSurvivesShowingTheFileAgainAndAnotherFileAnd
   EXPECT_EQ(result(), edited);
   EXPECT_TRUE(toasted("The file changed on disk; your unsaved result is kept."));
 
-  // Once the file is no longer unmerged, what was set aside for it goes.
+  // Once the file is no longer unmerged, what was set aside for it stays, for when it conflicts
+  // again.
   open_row("note.txt", ChangeSection::Untracked);
   repo.git({"add", "f.txt"});
   refresh();
-  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.empty());
+  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.contains("f.txt"));
 }
 
 TEST_F(ConflictView, AFailedStatusReadKeepsTheShownMergeAndItsResult) {
@@ -294,6 +304,111 @@ TEST_F(ConflictView, TakingAWholeSideOverASavedResultAsksFirst) {
     EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args,
               (std::vector<std::string>{"checkout", ours ? "--ours" : "--theirs", "--", "f.txt"}));
   }
+}
+
+// Use Incoming File over hand edits: asked first, and once confirmed the incoming side is the
+// loaded text, so Save writes it and nothing of the edits comes back.
+TEST_F(ConflictView, TakingAWholeSideOverUnsavedEditsAsksFirstAndThenShowsThatSide) {
+  merge_three_conflicts();
+  set_result("typed by hand\n" + result());
+  (void)runs("");
+  click("tree-merge-theirs");
+  EXPECT_TRUE(runs("checkout").empty());
+  ASSERT_TRUE(tree().ask);
+  const auto* confirm = std::get_if<asks::Confirm>(&*tree().ask);
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->title, "Use the incoming file for f.txt?");
+  EXPECT_EQ(confirm->message, "The unsaved result of f.txt is replaced by the incoming side.");
+  press_go();
+  EXPECT_EQ(repo.read("f.txt"), sides("theirs"));
+  EXPECT_EQ(result(), sides("theirs"));
+  EXPECT_FALSE(toasted("The file changed on disk; your unsaved result is kept."));
+  click("tree-merge-save");
+  EXPECT_EQ(repo.read("f.txt"), sides("theirs"));
+  (void)runs("");
+  click("tree-merge-done");
+  EXPECT_EQ(runs("add -- f.txt").size(), 1u);
+}
+
+// The shown file resolved in a shell: the unsaved result is kept, with a word, and offered again
+// once the file conflicts again; resolving it as deleted is the user's word that it goes.
+TEST_F(ConflictView, AResultKeptWhileItsFileIsResolvedOutsideIsOfferedAgainWhenItConflictsAgain) {
+  merge_three_conflicts();
+  click(element_id("take-{}-{}", 0, "Ours"));
+  const std::string edited = result() + "typed line\n";
+  set_result(edited);
+  repo.git({"checkout", "--theirs", "f.txt"});
+  repo.git({"add", "f.txt"});
+  refresh();
+  EXPECT_FALSE(tree().selected_change);
+  EXPECT_TRUE(toasted("The file was resolved outside; your unsaved result is kept."));
+
+  repo.git({"checkout", "-m", "f.txt"});
+  refresh();
+  show("f.txt", ChangeKind::Conflicted);
+  EXPECT_EQ(result(), edited);
+  EXPECT_EQ(choices(), (std::vector<std::uint8_t>{0, 3, 3}));
+
+  act([](Ruvo& state, TreeContext& cx) { conflict_pane::resolve_as_deleted(state, cx); });
+  ASSERT_TRUE(tree().ask);
+  press_go();
+  EXPECT_FALSE(tree().selected_change);
+  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.empty());
+}
+
+// The file rewritten on disk under an unsaved result: the result is kept, and Save asks before
+// it writes over that change.
+TEST_F(ConflictView, SavingOverAChangeOnDiskTheResultWasKeptOverAsksFirst) {
+  merge_three_conflicts();
+  click(element_id("take-{}-{}", 0, "Ours"));
+  const std::string taken = result();
+  repo.write("f.txt", sides("rewritten"));
+  refresh();
+  EXPECT_TRUE(toasted("The file changed on disk; your unsaved result is kept."));
+  ASSERT_EQ(result(), taken);
+
+  click("tree-merge-save");
+  EXPECT_EQ(repo.read("f.txt"), sides("rewritten"));
+  ASSERT_TRUE(tree().ask);
+  const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
+  EXPECT_EQ(held.title, "Save over f.txt?");
+  EXPECT_EQ(held.message, "f.txt changed on disk since your result was read; saving replaces that change.");
+  EXPECT_EQ(held.go, "Save");
+  press_go();
+  EXPECT_EQ(repo.read("f.txt"), taken);
+  EXPECT_EQ(result(), taken);
+
+  // Read again and saved over, the file is the result's: Save goes at once.
+  set_result(taken + "more\n");
+  click("tree-merge-save");
+  EXPECT_FALSE(tree().ask);
+  EXPECT_EQ(repo.read("f.txt"), taken + "more\n");
+}
+
+// Two changes a line apart, which git's default style writes as one block without a base
+// section: the Base column holds all three base lines of the block.
+TEST_F(ConflictView, TheBaseColumnShowsEveryBaseLineOfABlockWrittenWithoutOne) {
+  repo.commit_file("plain.txt", "alpha\nbeta\ngamma\n", "base");
+  repo.branch("topic");
+  repo.commit_file("plain.txt", "ALPHA6\nbeta\nGAMMA6\n", "ours");
+  repo.checkout("topic");
+  repo.commit_file("plain.txt", "ALPHA7\nbeta\nGAMMA7\n", "theirs");
+  repo.checkout("main");
+  EXPECT_FALSE(repo.merge("topic"));
+  open(repo.dir());
+  show("plain.txt", ChangeKind::Conflicted);
+  // A row reads out as "{ours}: … · Base: … · {theirs}: …".
+  const std::string between = " \u00b7 ";
+  std::vector<std::string> bases;
+  for (const auto& node : ulvo_gui::accessibility_tree(w->window())) {
+    const std::string& name = node.properties.name;
+    const auto at = name.find(between + "Base: ");
+    if (at == std::string::npos) continue;
+    const auto from = at + between.size();
+    bases.push_back(name.substr(from, name.find(between, from) - from));
+  }
+  EXPECT_THAT(bases, ::testing::ElementsAre("Base: alpha", "Base: beta", "Base: gamma"));
+  w->save("conflict_block_base");
 }
 
 }  // namespace

@@ -226,6 +226,40 @@ TEST_F(RefCommands, NothingIsQueuedOrAskedWithoutACurrentRepository) {
   EXPECT_TRUE(ws.runs("").empty());
 }
 
+// The refs pane merges by full name; git's message and markers still name the branch as a user
+// types it, and a tag (or a file) of that name is never merged in its place.
+TEST(MergeInto, GitNamesTheMergedRefShortAndATagOfTheSameNameIsNotMerged) {
+  struct Case {
+    std::string what, full, tag, message, marker;
+  };
+  const Case cases[] = {
+      {"a branch", "refs/heads/side", "", "Merge branch 'side'", ">>>>>>> side\n"},
+      {"a remote-tracking branch", "refs/remotes/origin/main", "", "Merge remote-tracking branch 'origin/main'",
+       ">>>>>>> origin/main\n"},
+      // git would take the tag for the short name: the full name stays on the merge and its markers.
+      {"a branch with a tag of its name", "refs/heads/side", "side", "Merge branch 'side'", ">>>>>>> refs/heads/side\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRepo repo;
+    const std::string base = repo.commit_file("f.txt", "base\n", "base");
+    repo.branch("side");
+    repo.commit_file("f.txt", "main\n", "on main");
+    repo.checkout("side");
+    const std::string merged = repo.commit_file("f.txt", "side\n", "on side");
+    repo.checkout("main");
+    repo.git({"update-ref", "refs/remotes/origin/main", merged});
+    if (!c.tag.empty()) repo.git({"tag", c.tag, base});
+    repo.write("side", "a file of the same name\n");
+    Workspace ws;
+    ws.open({repo.dir().string()});
+    ws.act([&](Ruvo& state, TreeContext& cx) { merge_ref(state, c.full, cx); });
+    EXPECT_EQ(repo.git_line({"rev-parse", "MERGE_HEAD"}), merged);
+    EXPECT_EQ(repo.read(".git/MERGE_MSG").substr(0, c.message.size() + 1), c.message + "\n");
+    EXPECT_THAT(repo.read("f.txt"), ::testing::EndsWith(c.marker));
+  }
+}
+
 TEST(SwitchTo, ARemoteBranchMakesALocalBranchThatTracksIt) {
   TestRepo bare{ulvo_test::RepoOptions{.bare = true}};
   TestRepo work;

@@ -51,7 +51,7 @@ const std::string kBase = "a\nkeep 1\nkeep 2\nkeep 3\nkeep 4\nb\n";
 const std::string kMain = "a main\nkeep 1\nkeep 2\nkeep 3\nkeep 4\nb main\n";
 const std::string kSide = "a side\nkeep 1\nkeep 2\nkeep 3\nkeep 4\nb side\n";
 
-TEST_F(ConflictRead, TwoConflictsBorrowTheirBasesUntilOneIsResolved) {
+TEST_F(ConflictRead, TwoConflictsShowTheirBasesAlsoOnceOneIsResolved) {
   diverge([&] { repo_.write("f.txt", kBase); }, [&] { repo_.write("f.txt", kMain); },
           [&] { repo_.write("f.txt", kSide); });
   ConflictFile file = read("f.txt");
@@ -80,7 +80,46 @@ TEST_F(ConflictRead, TwoConflictsBorrowTheirBasesUntilOneIsResolved) {
   ConflictFile partly = read("f.txt");
   auto left = conflicts(std::get<Mergeable>(partly));
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(left[0]->base.empty());
+  EXPECT_EQ(left[0]->base, std::vector<std::string>{"b\n"});
+}
+
+// Two changes one line apart: git's default style writes them as one block without a base
+// section, diff3 and zdiff3 as two blocks with theirs. Every block shows its base lines; a line
+// changed on one side only, above them, moves nothing.
+TEST_F(ConflictRead, EveryBlockShowsItsBaseLinesWhateverStyleGitWroteItIn) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string style;
+    std::vector<Lines> bases;
+  };
+  const Case cases[] = {
+      {"merge", {{"alpha\n", "beta\n", "gamma\n"}}},
+      {"diff3", {{"alpha\n"}, {"gamma\n"}}},
+      {"zdiff3", {{"alpha\n"}, {"gamma\n"}}},
+  };
+  const std::string around = "keep 1\nkeep 2\nkeep 3\nkeep 4\n";
+  diverge([&] { repo_.write("plain.txt", "top\n" + around + "alpha\nbeta\ngamma\n"); },
+          [&] { repo_.write("plain.txt", "top\n" + around + "ALPHA6\nbeta\nGAMMA6\n"); },
+          [&] { repo_.write("plain.txt", "TOP\n" + around + "ALPHA7\nbeta\nGAMMA7\n"); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    repo_.git({"-c", "merge.conflictStyle=" + c.style, "checkout", "-m", "--", "plain.txt"});
+    ConflictFile file = read("plain.txt");
+    auto found = conflicts(std::get<Mergeable>(file));
+    ASSERT_EQ(found.size(), c.bases.size());
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i]->base, c.bases[i]) << "block " << i;
+  }
+}
+
+// Both sides added their own lines after the same base line: that block's base is empty.
+TEST_F(ConflictRead, ABlockOfLinesBothSidesAddedHasAnEmptyBase) {
+  diverge([&] { repo_.write("f.txt", "x\n"); }, [&] { repo_.write("f.txt", "x\nours 1\nours 2\n"); },
+          [&] { repo_.write("f.txt", "x\ntheirs\n"); });
+  ConflictFile file = read("f.txt");
+  auto found = conflicts(std::get<Mergeable>(file));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->ours, (std::vector<std::string>{"ours 1\n", "ours 2\n"}));
+  EXPECT_TRUE(found[0]->base.empty());
 }
 
 TEST_F(ConflictRead, BothAddedHasNoBase) {
@@ -92,6 +131,7 @@ TEST_F(ConflictRead, BothAddedHasNoBase) {
   EXPECT_EQ(mergeable->base, std::nullopt);
   EXPECT_EQ(mergeable->ours, "ours\n");
   ASSERT_EQ(conflicts(*mergeable).size(), 1u);
+  EXPECT_TRUE(conflicts(*mergeable)[0]->base.empty());
 }
 
 TEST_F(ConflictRead, ModifyDeleteLinksAndMissingFilesAreUnmergeable) {

@@ -54,16 +54,17 @@ TEST_F(Operations, AStoppedMergeCherryPickAndRevert) {
   struct Case {
     std::vector<std::string> command;
     OperationKind kind;
-    std::string incoming;
+    std::string message;
   } cases[] = {
-      {{"merge", "side"}, OperationKind::Merge, "on side"},
-      {{"cherry-pick", "side"}, OperationKind::CherryPick, "on side"},
+      {{"merge", "side"}, OperationKind::Merge, "Merge branch 'side'\n"},
+      {{"cherry-pick", "side"}, OperationKind::CherryPick, "on side\n"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(repo_.git_result(c.command).exit_code == 0);
     auto state = read();
     ASSERT_TRUE(state.ok() && state->has_value()) << (state.ok() ? "none" : state.error().text());
-    EXPECT_EQ(**state, (OperationState{"main", describe(side_tip_), c.kind}));
+    // git's own message, without the comment lines that list the conflicts
+    EXPECT_EQ(**state, (OperationState{"main", describe(side_tip_), c.kind, c.message}));
     repo_.git({"reset", "--hard", "-q"});
     std::filesystem::remove(repo_ / ".git/MERGE_HEAD");
     std::filesystem::remove(repo_ / ".git/CHERRY_PICK_HEAD");
@@ -72,7 +73,8 @@ TEST_F(Operations, AStoppedMergeCherryPickAndRevert) {
   EXPECT_FALSE(repo_.git_result({"revert", "--no-edit", main_tip_}).exit_code == 0);
   auto state = read();
   ASSERT_TRUE(state.ok() && state->has_value());
-  EXPECT_EQ(**state, (OperationState{"main", describe(main_tip_), OperationKind::Revert}));
+  EXPECT_EQ(**state, (OperationState{"main", describe(main_tip_), OperationKind::Revert,
+                                     "Revert \"on main\"\n\nThis reverts commit " + main_tip_ + ".\n"}));
 }
 
 TEST_F(Operations, AMergeOnADetachedHeadDescribesHeadsCommit) {
@@ -89,7 +91,7 @@ TEST_F(Operations, ARebaseStoppedAtAConflictOrAnEditStep) {
   EXPECT_NE(repo_.git_result({"rebase", "main"}).exit_code, 0);
   auto state = read();
   ASSERT_TRUE(state.ok() && state->has_value()) << (state.ok() ? "none" : state.error().text());
-  EXPECT_EQ(**state, (OperationState{describe(main_tip_), describe(side_tip_), OperationKind::Rebase}));
+  EXPECT_EQ(**state, (OperationState{describe(main_tip_), describe(side_tip_), OperationKind::Rebase, "on side\n"}));
   repo_.git({"rebase", "--abort"});
 
   std::string edited = repo_.commit_file("b.txt", "b\n", "second on side");

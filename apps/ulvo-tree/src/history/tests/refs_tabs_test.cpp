@@ -236,7 +236,8 @@ TEST_F(BranchesTab, EveryActionButtonEndsInItsCommandOnThisRepository) {
   pick(1, "origin/main");
   forget_runs();
   press("tree.ref.merge");
-  EXPECT_THAT(runs("merge"), ElementsAre("merge --end-of-options refs/remotes/origin/main"));
+  // Merged by the name a user types, since git reads it as that remote branch here.
+  EXPECT_THAT(runs("merge"), ElementsAre("merge --end-of-options origin/main"));
   press("tree.ref.rebase");
   EXPECT_EQ(confirmed_args(tree()), (Args{"rebase", "--end-of-options", "refs/remotes/origin/main"}));
   press("tree.ref.branch_here");
