@@ -414,7 +414,9 @@ TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackNoOtherAndFailsAfterTenSecond
     }
     ASSERT_TRUE(ws.wait_until([&] { return fs::exists(probe_pid) && !ulvo_test::read_file(probe_pid).empty(); }));
     const pid_t probe = std::stoi(ulvo_test::read_file(probe_pid));
-    if (!together) ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
+    if (!together) {
+      ASSERT_TRUE(ws.wait_until([&] { return ws.tabs().size() == 1; }));
+    }
     ASSERT_TRUE(ws.wait_until([&] { return answered_but(ws, stalled); }));
     ws.advance_ms(kOpenOrderHold.count());
     ASSERT_EQ(ws.tabs().size(), 1u);
