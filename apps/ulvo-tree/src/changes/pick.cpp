@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -73,8 +74,10 @@ void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeC
       return;
     }
   }
+  const bool first = !tree.merge;
   tree.merge = std::move(merge);
   set_result_text(tree, tree.merge ? tree.merge->loaded_text : std::string(), cx);
+  if (first) kept_merges::take_stored_result(tree, cx);
 }
 
 // The index of block `block`'s hunk in the parsed diff, or none for a gap or an unknown block.

@@ -337,6 +337,7 @@ void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) {
   OpenRepo added;
   added.paths = std::move(paths);
   added.id = id;
+  drafts::take_draft(tree, added);
   tree.repos.push_back(std::move(added));
   switch_repo(tree, id, cx);
   refresh_repo(tree, id, cx);
@@ -410,6 +411,7 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
     report_error(tree, tr(cx.app(), "tree.busy"), kRefusal, cx);
     return;
   }
+  drafts::keep_closing_draft(tree, *found, cx);
   const std::size_t place = static_cast<std::size_t>(found - tree.repos.begin());
   const fs::path work_tree = found->paths.work_tree;
   tree.repos.erase(found);
@@ -420,7 +422,7 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (tree.look && tree.look->repo == id) tree.look.reset();
   ulvo_base::log::info(kLogTarget, "tree: closed {}", work_tree.string());
   if (tree.current == id) {
-    // The draft typed in the closed repository goes with it.
+    // The draft typed in the closed repository is kept for it, not carried to the next.
     tree.current.reset();
     std::optional<RepoId> next;
     if (!tree.repos.empty()) next = tree.repos[std::min(place, tree.repos.size() - 1)].id;

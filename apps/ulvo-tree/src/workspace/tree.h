@@ -36,6 +36,7 @@
 #include "apps/ulvo-tree/src/git/repo.h"
 #include "apps/ulvo-tree/src/git/repo_id.h"
 #include "apps/ulvo-tree/src/git/status.h"
+#include "apps/ulvo-tree/src/workspace/drafts.h"
 #include "apps/ulvo-tree/src/workspace/recent.h"
 #include "apps/ulvo-tree/src/workspace/run_records.h"
 #include "apps/ulvo-tree/src/workspace/tools.h"
@@ -277,6 +278,9 @@ struct OpenRepo {
   // Conflicted files whose merge result was saved from the conflict view: taking a whole side
   // over one would overwrite the saved result, so it asks first.
   std::set<std::string> saved_merges;
+  // Unsaved merge results kept from an earlier tab of this work tree, by path: each waits for its
+  // file's first read, which takes it back or drops it.
+  std::map<std::string, drafts::StoredMerge> stored_merges;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none
@@ -339,6 +343,9 @@ struct Ruvo {
   std::uint64_t change_read = 0;  // numbers the reads of the shown change
   std::vector<ulvo_gui::Subscription> subscriptions;  // quit hook, search input, activation, close
   recent::RecentLane recent_lane;
+  // The drafts of the work trees without a tab, and their file.
+  drafts::DraftStore drafts;
+  drafts::DraftsFile drafts_file;
   DiffLayout diff_layout = DiffLayout::Unified;
   diff::WhitespaceMode whitespace = diff::WhitespaceMode::Exact;
   bool amend = false;
