@@ -377,6 +377,7 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
       leaving->saved_amend_kept = std::move(kept);
       leaving->saved_amend = tree.amend;
       leaving->saved_amend_oid = tree.amend_oid;
+      leaving->saved_amend_message = tree.amend_message;
     }
   }
   tree.current = to;
@@ -384,9 +385,10 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   std::string next_subject, next_body;
   std::optional<std::pair<std::string, std::string>> next_kept;
   bool next_amend = false;
-  std::string next_oid;
+  std::string next_oid, next_message;
   if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) {
     next_oid = std::exchange(coming->saved_amend_oid, {});
+    next_message = std::exchange(coming->saved_amend_message, {});
     next_subject = std::exchange(coming->saved_subject, {});
     next_body = std::exchange(coming->saved_body, {});
     next_kept = std::exchange(coming->saved_amend_kept, std::nullopt);
@@ -394,6 +396,7 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   }
   tree.amend = next_amend;
   tree.amend_oid = std::move(next_oid);
+  tree.amend_message = std::move(next_message);
   tree.amend_kept = std::move(next_kept);
   set_input_text(tree.commit_subject, next_subject, cx.app());
   set_input_text(tree.commit_body, next_body, cx.app());

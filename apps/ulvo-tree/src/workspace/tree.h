@@ -243,7 +243,7 @@ struct OpenRepo {
   // The commit draft of this repository while another one is current.
   std::string saved_subject, saved_body;
   std::optional<std::pair<std::string, std::string>> saved_amend_kept;
-  std::string saved_amend_oid;
+  std::string saved_amend_oid, saved_amend_message;
   bool saved_amend = false;
   std::optional<SelectedRef> selected_ref;
   // The network job whose git runs now, or the other job whose git work runs now.
@@ -323,6 +323,8 @@ struct Ruvo {
   std::optional<std::pair<std::string, std::string>> amend_kept;  // subject, body
   // The commit whose message amend read into the inputs; empty until the read is back.
   std::string amend_oid;
+  // That commit's message as amend put it into the inputs: text that differs was typed over it.
+  std::string amend_message;
   // The shown conflict's state while a text conflict is shown.
   std::optional<conflict::MergeState> merge;
   ulvo_gui::FocusHandle focus;
