@@ -86,6 +86,19 @@ OpenResult init_in(const git::GitProgram& git, const fs::path& folder) {
   return *opened;
 }
 
+// The repository a dialog acts on; none for the clone dialog and a failure alert.
+std::optional<RepoId> ask_repo(const asks::Ask& ask) {
+  return std::visit(
+      [](const auto& dialog) -> std::optional<RepoId> {
+        if constexpr (requires { dialog.repo; }) {
+          return dialog.repo;
+        } else {
+          return std::nullopt;
+        }
+      },
+      ask);
+}
+
 bool refuse_without_git(Ruvo& tree, TreeContext& cx) {
   if (const auto* missing = std::get_if<std::string>(&tree.git)) {
     report_error(tree, tr(cx.app(), "tree.error.no_git", {{"error", *missing}}), kFailure, cx);
@@ -423,6 +436,8 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
     tree.merge.reset();
   }
   if (tree.look && tree.look->repo == id) tree.look.reset();
+  // A dialog of the closed repository would act on nothing, or stand over the next one.
+  if (tree.ask && ask_repo(*tree.ask) == id) tree.ask.reset();
   ulvo_base::log::info(kLogTarget, "tree: closed {}", work_tree.string());
   if (tree.current == id) {
     // The draft typed in the closed repository is kept for it, not carried to the next.

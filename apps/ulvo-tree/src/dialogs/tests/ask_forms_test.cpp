@@ -462,13 +462,15 @@ TEST_F(Forms, NothingOpensWithoutACurrentRepository) {
   EXPECT_FALSE(ws.tree().ask);
 }
 
-TEST_F(Forms, ASubmitAfterTheRepositoryClosedClosesTheFormAndQueuesNothing) {
+// A form never outlives its repository: closing the repository closes the form, and nothing is
+// queued.
+TEST_F(Forms, ClosingTheRepositoryClosesItsFormAndQueuesNothing) {
   act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_branch_form(state, std::nullopt, window, cx); });
   ws.type(ws.standing<asks::NewBranch>()->name, "late");
-  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { close_repo(state, 1, cx); });
   ws.forget_runs();
-  ws.click("tree-form-go");
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { close_repo(state, 1, cx); });
   EXPECT_FALSE(ws.tree().ask);
+  EXPECT_FALSE(ws.drawn("tree-form-go"));
   EXPECT_TRUE(form_runs({"switch"}).empty());
   EXPECT_TRUE(ws.toasts().empty());
 }
