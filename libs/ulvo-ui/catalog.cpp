@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 65> kTreeEnglish{{
+constexpr std::array<Message, 66> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -178,6 +178,8 @@ constexpr std::array<Message, 65> kTreeEnglish{{
     {"tree.error.open", "{path} could not be opened: {error}"},
     {"tree.error.unanswered", "it did not answer in {seconds} s"},
     {"tree.error.recent_gone", "{path} could not be opened and left the recent list: {error}"},
+    {"tree.error.drafts", "The closed repository's draft could not be kept: {error}"},
+    {"tree.amend.head_moved", "HEAD moved; amend was turned off."},
     {"tree.error.watch", "Changes made outside Ulvo are not followed: {error}"},
     {"tree.busy", "Wait for this repository's changes to finish."},
     {"tree.op.stopped", "Stopped on conflicts. Resolve them, then continue."},
@@ -236,7 +238,7 @@ constexpr std::array<Message, 65> kTreeEnglish{{
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 65> kTreeChinese{{
+constexpr std::array<Message, 66> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -246,6 +248,8 @@ constexpr std::array<Message, 65> kTreeChinese{{
     {"tree.error.open", "无法打开 {path}：{error}"},
     {"tree.error.unanswered", "{seconds} 秒内没有响应"},
     {"tree.error.recent_gone", "无法打开 {path}，已从最近列表中移除：{error}"},
+    {"tree.error.drafts", "无法保留已关闭仓库的草稿：{error}"},
+    {"tree.amend.head_moved", "HEAD 已移动；修补已关闭。"},
     {"tree.error.watch", "不会跟踪在 Ulvo 之外所做的改动：{error}"},
     {"tree.busy", "请等待此仓库的改动完成。"},
     {"tree.op.stopped", "因冲突而停止。请先解决冲突，然后继续。"},

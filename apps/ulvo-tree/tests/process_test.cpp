@@ -553,6 +553,74 @@ TEST(ProgramQuit, ASignalOrAQuitDuringAHungHookLeavesNoGitOrHookAndNoCommit) {
   }
 }
 
+// The kept drafts as the program wrote them, by work tree.
+Json drafts_of(const Machine& machine) {
+  const fs::path file = machine.app_folder() / "drafts.json";
+  return fs::exists(file) ? Json::parse(ulvo_test::read_file(file)) : Json::object();
+}
+
+// A click at `x`, `y` of the window (the layout of a 1100 × 720 window with one repository).
+void click_at(const ulvo_test::VirtualDisplay& display, const ulvo_test::VirtualDisplay::Shown& window, int x, int y) {
+  xdotool(display, {"mousemove", "--sync", std::to_string(window.x + x), std::to_string(window.y + y)});
+  xdotool(display, {"click", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // what the click asked for is read and drawn
+}
+
+// Typed into the commit box and into the merge result of a conflicted file, then quit by its
+// key: the next run puts the summary back into the box and, once the file is shown, the result
+// into its editor; the quit of that run keeps what the box and the editor then hold.
+TEST(ProgramQuit, WhatWasTypedComesBackAfterAQuitByItsKey) {
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("f.txt", "base\n", "base");
+  repo.branch("topic");
+  repo.commit_file("f.txt", "ours\n", "ours");
+  repo.checkout("topic");
+  repo.commit_file("f.txt", "theirs\n", "theirs");
+  repo.checkout("main");
+  ASSERT_FALSE(repo.merge("topic"));
+  const std::string work_tree = fs::canonical(repo.dir()).string();
+  // Two runs; what each quit keeps is what the box and the editor held.
+  std::optional<Json> first;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    fs::remove(machine.app_folder() / "ulvo.log");
+    auto child = start_on_display(display, machine, {repo.dir().string()});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(wait_until([&] { return machine.log().find("tree: watching ") != std::string::npos; })) << machine.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sidebar has slid in
+    const auto window = program_windows(display).front();
+    if (run == 1) {
+      click_at(display, window, kSummaryField.first, kSummaryField.second);
+      xdotool(display, {"type", "--delay", "20", "Kept across a quit"});
+    }
+    click_at(display, window, 110, 175);  // the conflicted file's row
+    if (run == 1) {
+      click_at(display, window, 943, 217);  // Take theirs
+      click_at(display, window, 600, 551);  // the result editor
+      xdotool(display, {"type", "--delay", "20", "my own line"});
+    }
+    xdotool(display, {"key", "ctrl+q"});
+    auto ended = child->wait();
+    ASSERT_TRUE(ended) << ended.error().chain();
+    const Json kept = drafts_of(machine);
+    ASSERT_TRUE(kept.contains(work_tree)) << kept.dump() << machine.log();
+    EXPECT_EQ(kept[work_tree]["subject"], "Kept across a quit");
+    ASSERT_TRUE(kept[work_tree]["merges"].contains("f.txt")) << kept.dump();
+    const Json& merge = kept[work_tree]["merges"]["f.txt"];
+    EXPECT_THAT(merge["result"].get<std::string>(), HasSubstr("my own line"));
+    EXPECT_THAT(merge["result"].get<std::string>(), HasSubstr("theirs\n"));
+    EXPECT_EQ(merge["choices"], Json::parse("[1]"));
+    if (run == 1) {
+      first = kept;
+    } else {
+      EXPECT_EQ(kept, *first);
+      EXPECT_THAT(machine.log(), HasSubstr("tree: the unsaved result of f.txt is back"));
+    }
+  }
+}
+
 // A listener on 127.0.0.1 that never accepts: a connection to it waits in its backlog, and a
 // request sent there is never answered.
 class SilentServer {

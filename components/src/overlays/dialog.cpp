@@ -102,7 +102,9 @@ AnyElement Dialog::render(Window& window, App& app) {
   auto scope = primitives::focus::FocusScope(own).trap().child(std::move(animated));
   if (sheet_mode) scope = std::move(scope).size_full();
   auto outer = div().on_key_down([close](const ulvo_gui::KeyDownEvent& key, ulvo_gui::Propagation& p, Window& w, App& cx) {
-    if (key.keystroke.key != "escape") return;  // with any modifiers
+    // The window's close key closes only the dialog over it, as it closes the settings window.
+    static const ulvo_gui::Keystroke close_key = *ulvo_gui::Keystroke::parse("secondary-w");
+    if (key.keystroke.key != "escape" && !(key.keystroke == close_key)) return;  // Escape with any modifiers
     p.stop_propagation();
     close(w, cx);
   });

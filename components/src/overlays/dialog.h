@@ -1,7 +1,7 @@
 #pragma once
 // `Dialog`: the library's modal frame. A titled card floats on a dimmed scrim (or a sheet covers
 // the window below its title bar); it takes focus while it renders, keeps Tab inside, closes on
-// Escape, can send Enter of one named field to a handler, and hands every footer item a handle
+// Escape (and on secondary-w, the window's close key), can send Enter of one named field to a handler, and hands every footer item a handle
 // that closes it. The caller builds it on every frame while it is open and stops rendering it
 // once `on_close` has run: the dialog never hides itself.
 //

@@ -4,6 +4,7 @@
 
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::kept_merges {
@@ -66,6 +67,41 @@ void keep_when_resolved(Ruvo& tree, TreeContext& cx) {
   if (set_aside(tree, cx)) {
     tree::report_error(tree, ulvo_ui::i18n::tr(cx.app(), "tree.conflict.resolved_outside"), tree::kRefusal, cx);
   }
+}
+
+namespace {
+
+drafts::StoredMerge stored(const conflict::MergeState& merge, std::string result) {
+  const auto* read = std::get_if<conflict::Mergeable>(&merge.source);
+  return drafts::StoredMerge{read ? read->working_text : std::string(), std::move(result), merge.choices};
+}
+
+}  // namespace
+
+std::map<std::string, drafts::StoredMerge> results_to_keep(const Ruvo& tree, const OpenRepo& repo, ulvo_gui::App& app) {
+  std::map<std::string, drafts::StoredMerge> out = repo.stored_merges;
+  for (const auto& [path, kept] : repo.kept_merges) out.insert_or_assign(path, stored(kept.merge, kept.result));
+  if (tree.selected_change && tree.selected_change->repo == repo.id && result_unsaved(tree, app))
+    out.insert_or_assign(tree.selected_change->path, stored(*tree.merge, tree.result_editor.read(app).text.text()));
+  return out;
+}
+
+void take_stored_result(Ruvo& tree, TreeContext& cx) {
+  OpenRepo* repo = tree.selected_change ? tree::find_repo(tree, tree.selected_change->repo) : nullptr;
+  if (!repo) return;
+  auto found = repo->stored_merges.find(tree.selected_change->path);
+  if (found == repo->stored_merges.end()) return;
+  drafts::StoredMerge kept = std::move(found->second);
+  repo->stored_merges.erase(found);
+  const auto* read = tree.merge ? std::get_if<conflict::Mergeable>(&tree.merge->source) : nullptr;
+  if (!read || read->working_text != kept.file || kept.choices.size() != tree.merge->choices.size()) {
+    ulvo_base::log::info(tree::kLogTarget, "tree: the result kept for {} is dropped: the file changed since",
+                         tree.selected_change->path);
+    return;
+  }
+  ulvo_base::log::info(tree::kLogTarget, "tree: the unsaved result of {} is back", tree.selected_change->path);
+  tree.merge->choices = std::move(kept.choices);
+  pick::set_result_text(tree, std::move(kept.result), cx);
 }
 
 }  // namespace ulvo_tree::kept_merges

@@ -8,6 +8,9 @@
 //
 //   tree::show_change(tree, id, "f.txt", diff::ChangeKind::Conflicted, cx);   // a row click
 
+#include <map>
+#include <string>
+
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::kept_merges {
@@ -21,5 +24,13 @@ bool changed_on_disk(const tree::Ruvo& tree);
 // The shown conflict's file is no longer unmerged: an unsaved result waits in its repository,
 // and a toast says so. Whatever else was shown of the merge goes.
 void keep_when_resolved(tree::Ruvo& tree, tree::TreeContext& cx);
+
+// The unsaved results of repository `repo` as they would be kept beyond its tab, by path: the
+// set-aside ones, the shown one when it holds edits, and the ones still waiting from before.
+std::map<std::string, drafts::StoredMerge> results_to_keep(const tree::Ruvo& tree, const tree::OpenRepo& repo,
+                                                           ulvo_gui::App& app);
+// The shown conflict's first merge was just read: a result kept from an earlier tab comes back
+// when the file still holds what it held then; otherwise it is dropped, and the fresh read stands.
+void take_stored_result(tree::Ruvo& tree, tree::TreeContext& cx);
 
 }  // namespace ulvo_tree::kept_merges

@@ -73,8 +73,10 @@ void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeC
       return;
     }
   }
+  const bool first = !tree.merge;
   tree.merge = std::move(merge);
   set_result_text(tree, tree.merge ? tree.merge->loaded_text : std::string(), cx);
+  if (first) kept_merges::take_stored_result(tree, cx);
 }
 
 // The index of block `block`'s hunk in the parsed diff, or none for a gap or an unknown block.

@@ -230,7 +230,10 @@ void finish_refs_check(Ruvo& tree, RepoId id, std::string before, std::variant<s
   }
   const OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  if (std::get<std::string>(read) != before || repo->history_error) load_history(tree, id, true, cx);
+  if (std::get<std::string>(read) != before || repo->history_error) {
+    load_history(tree, id, true, cx);
+    read_details_again(tree, id, cx);
+  }
 }
 
 void apply_search(Ruvo& tree, TreeContext& cx) {

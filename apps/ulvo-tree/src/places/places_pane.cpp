@@ -1,5 +1,6 @@
 #include "apps/ulvo-tree/src/places/places_pane.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -177,6 +178,12 @@ ulvo_gui::AnyElement place_pick_state(ulvo_gui::App& app) {
 
 namespace {
 
+// Whether the stash is still listed: one popped or dropped takes its details out of the pane.
+bool stash_listed(const places::Places& read, const std::string& oid) {
+  const auto* stashes = listed(read.stashes);
+  return stashes && std::ranges::any_of(*stashes, [&](const recover::StashEntry& entry) { return entry.oid == oid; });
+}
+
 // Whether the Repository tab's details are read, and read for this commit.
 bool place_details_of(const OpenRepo& repo, const std::string& oid) {
   const CommitView& view = repo.place_view;
@@ -197,7 +204,8 @@ ulvo_gui::AnyElement render_places_pane(Ruvo& tree, ulvo_gui::Window& window, Tr
   } else if (const auto* submodule = std::get_if<SubmodulePlace>(&place)) {
     if (auto found = find_submodule(read, submodule->path)) return submodule_details(*found, *repo, cx);
   } else if (const auto* stash = std::get_if<StashPlace>(&place)) {
-    if (place_details_of(*repo, stash->oid)) return render_commit_pane(tree, repo->place_view, DetailsKind::Stash, window, cx);
+    if (stash_listed(read, stash->oid) && place_details_of(*repo, stash->oid))
+      return render_commit_pane(tree, repo->place_view, DetailsKind::Stash, window, cx);
   } else if (const auto* entry = std::get_if<recover::ReflogEntry>(&place)) {
     if (listed_reflog_entry(*repo) && place_details_of(*repo, entry->oid)) {
       return render_commit_pane(tree, repo->place_view, DetailsKind::Reflog, window, cx);

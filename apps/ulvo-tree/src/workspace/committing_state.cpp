@@ -99,6 +99,7 @@ void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_bas
     return;
   }
   auto [subject, body] = committing::split_message(read->message);
+  tree.amend_message = committing::commit_message_text(subject, body);
   put_text(tree.commit_subject, subject, cx.app());
   put_text(tree.commit_body, body, cx.app());
   tree.amend_oid = std::move(read->oid);
@@ -108,18 +109,24 @@ void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_bas
 
 void follow_head_for_amend(Ruvo& tree, OpenRepo& repo, const std::optional<std::string>& head, TreeContext& cx) {
   const std::string now = head.value_or("");
+  // A message edited after amend filled it in is the user's and stays; one left as it was read
+  // gives way to what the inputs held before amend.
   if (tree.current == repo.id) {
     // Still reading: the read brings the id it fills the inputs from.
     if (!tree.amend || tree.amend_reading || tree.amend_oid == now) return;
     ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", tree.amend_oid, now);
+    const std::string typed = committing::commit_message_text(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
+    if (typed != tree.amend_message) tree.amend_kept.reset();
     set_amend(tree, false, cx);
+    report_error(tree, tr(cx.app(), "tree.amend.head_moved"), kRefusal, cx);
     return;
   }
   if (!repo.saved_amend || repo.saved_amend_oid == now) return;
   ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", repo.saved_amend_oid, now);
   repo.saved_amend = false;
   repo.saved_amend_oid.clear();
-  if (auto kept = std::exchange(repo.saved_amend_kept, std::nullopt)) {
+  auto kept = std::exchange(repo.saved_amend_kept, std::nullopt);
+  if (kept && committing::commit_message_text(repo.saved_subject, repo.saved_body) == repo.saved_amend_message) {
     repo.saved_subject = std::move(kept->first);
     repo.saved_body = std::move(kept->second);
   }

@@ -89,6 +89,19 @@ OpenResult init_in(const git::GitProgram& git, const fs::path& folder) {
   return *opened;
 }
 
+// The repository a dialog acts on; none for the clone dialog and a failure alert.
+std::optional<RepoId> ask_repo(const asks::Ask& ask) {
+  return std::visit(
+      [](const auto& dialog) -> std::optional<RepoId> {
+        if constexpr (requires { dialog.repo; }) {
+          return dialog.repo;
+        } else {
+          return std::nullopt;
+        }
+      },
+      ask);
+}
+
 bool refuse_without_git(Ruvo& tree, TreeContext& cx) {
   if (const auto* missing = std::get_if<std::string>(&tree.git)) {
     report_error(tree, tr(cx.app(), "tree.error.no_git", {{"error", *missing}}), kFailure, cx);
@@ -431,6 +444,7 @@ void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place
   OpenRepo added;
   added.paths = std::move(paths);
   added.id = id;
+  drafts::take_draft(tree, added);
   tree.repos.insert(tree.repos.begin() + static_cast<std::ptrdiff_t>(tab.index), std::move(added));
   note_opened(tree, place, id);
   if (tab.make_current) {
@@ -477,6 +491,7 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
       leaving->saved_amend_kept = std::move(kept);
       leaving->saved_amend = tree.amend;
       leaving->saved_amend_oid = tree.amend_oid;
+      leaving->saved_amend_message = tree.amend_message;
     }
   }
   tree.current = to;
@@ -484,9 +499,10 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   std::string next_subject, next_body;
   std::optional<std::pair<std::string, std::string>> next_kept;
   bool next_amend = false;
-  std::string next_oid;
+  std::string next_oid, next_message;
   if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) {
     next_oid = std::exchange(coming->saved_amend_oid, {});
+    next_message = std::exchange(coming->saved_amend_message, {});
     next_subject = std::exchange(coming->saved_subject, {});
     next_body = std::exchange(coming->saved_body, {});
     next_kept = std::exchange(coming->saved_amend_kept, std::nullopt);
@@ -494,6 +510,7 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   }
   tree.amend = next_amend;
   tree.amend_oid = std::move(next_oid);
+  tree.amend_message = std::move(next_message);
   tree.amend_kept = std::move(next_kept);
   set_input_text(tree.commit_subject, next_subject, cx.app());
   set_input_text(tree.commit_body, next_body, cx.app());
@@ -511,6 +528,7 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
     report_error(tree, tr(cx.app(), "tree.busy"), kRefusal, cx);
     return;
   }
+  drafts::keep_closing_draft(tree, *found, cx);
   const std::size_t place = static_cast<std::size_t>(found - tree.repos.begin());
   const fs::path work_tree = found->paths.work_tree;
   tree.repos.erase(found);
@@ -521,9 +539,11 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
     tree.merge.reset();
   }
   if (tree.look && tree.look->repo == id) tree.look.reset();
+  // A dialog of the closed repository would act on nothing, or stand over the next one.
+  if (tree.ask && ask_repo(*tree.ask) == id) tree.ask.reset();
   ulvo_base::log::info(kLogTarget, "tree: closed {}", work_tree.string());
   if (tree.current == id) {
-    // The draft typed in the closed repository goes with it.
+    // The draft typed in the closed repository is kept for it, not carried to the next.
     tree.current.reset();
     std::optional<RepoId> next;
     if (!tree.repos.empty()) next = tree.repos[std::min(place, tree.repos.size() - 1)].id;

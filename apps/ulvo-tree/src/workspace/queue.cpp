@@ -282,7 +282,10 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
     const std::deque<Job> dropped = std::exchange(repo->jobs, {});
     report_failure(tree, id, job, error->chain(), stopped_on_conflicts, dropped, cx);
   } else if (job.kind == JobKind::Commit) {
-    if (const auto* commit = std::get_if<job::CommitPayload>(&job.payload)) clear_committed_draft(tree, *repo, commit->message, cx);
+    if (const auto* commit = std::get_if<job::CommitPayload>(&job.payload)) {
+      clear_committed_draft(tree, *repo, commit->message, cx);
+      if (!commit->amended_oid.empty()) follow_amended_commit(tree, id, commit->amended_oid, cx);
+    }
   } else if (job.kind == JobKind::SaveFile) {
     if (const auto* saved = std::get_if<job::SaveFilePayload>(&job.payload)) show_saved_text(tree, id, *saved, cx);
   } else if (job.kind == JobKind::Git) {

@@ -22,6 +22,12 @@ namespace ulvo_tree::tree {
 void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx);
 // Reads the History again from the top when the refs moved since it was read.
 void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx);
+// The refs moved: History's picked commit is read again for its refs, and shown as it was until
+// the new read is in (the picked commits' module holds it).
+void read_details_again(Ruvo& tree, RepoId id, TreeContext& cx);
+// An amend of `replaced` went in: while History shows `replaced`, it shows the commit that
+// replaced it instead.
+void follow_amended_commit(Ruvo& tree, RepoId id, const std::string& replaced, TreeContext& cx);
 // Reads the shown change again in the background into its `view` (the change pane's module
 // holds it); closes the pane when the change is no longer listed.
 void load_change_view(Ruvo& tree, TreeContext& cx);

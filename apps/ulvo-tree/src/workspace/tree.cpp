@@ -84,6 +84,19 @@ void read_recent_list(const ulvo_gui::Entity<Ruvo>& tree, const fs::path& file, 
   });
 }
 
+// The drafts kept from earlier runs; a file that cannot be read keeps none and is only logged,
+// and is written over at the next keep.
+void read_kept_drafts(Ruvo& state, const fs::path& file) {
+  auto read = drafts::read_drafts(file);
+  if (!read) {
+    ulvo_base::log::warn(kLogTarget, "tree: the kept drafts are ignored: {}", read.error().chain());
+    state.drafts_file = drafts::DraftsFile(file, "");
+    return;
+  }
+  state.drafts = std::move(*read);
+  state.drafts_file = drafts::DraftsFile(file, drafts::drafts_json(state.drafts));
+}
+
 // The subscriptions the workspace keeps for its life: the search input's Enter, the window's
 // activation, the app's quit and the window's close.
 void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window, ulvo_gui::App& app) {
@@ -112,6 +125,16 @@ void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
       stop_runs(owner);
       return true;
     }));
+    // Both ways out keep what was typed, written before the window and its workspace go.
+    auto keep_drafts = [weak](ulvo_gui::App& owner) {
+      if (auto alive = weak.upgrade())
+        alive.update(owner, [](Ruvo& ruvo, TreeContext& tcx) { drafts::keep_all_drafts(ruvo, tcx.app()); });
+    };
+    state.subscriptions.push_back(app.on_quit(keep_drafts));
+    state.subscriptions.push_back(ulvo_gui::on_should_close(window, [keep_drafts](ulvo_gui::Window&, ulvo_gui::App& owner) {
+      keep_drafts(owner);
+      return true;
+    }));
   });
 }
 
@@ -131,6 +154,7 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
     state.result_editor = ulvo_components::editor::state::code_editor_new("", window, cx);
     state.search_input = single_line("tree.search", window, cx);
     state.tools = tools::read_tools(*folder / "tools.json");
+    read_kept_drafts(state, *folder / "drafts.json");
     return state;
   });
   tree.update(cx, [&](Ruvo& state, TreeContext& tcx) {

@@ -36,6 +36,7 @@
 #include "apps/ulvo-tree/src/git/repo.h"
 #include "apps/ulvo-tree/src/git/repo_id.h"
 #include "apps/ulvo-tree/src/git/status.h"
+#include "apps/ulvo-tree/src/workspace/drafts.h"
 #include "apps/ulvo-tree/src/workspace/recent.h"
 #include "apps/ulvo-tree/src/workspace/run_records.h"
 #include "apps/ulvo-tree/src/workspace/tools.h"
@@ -257,7 +258,7 @@ struct OpenRepo {
   // The commit draft of this repository while another one is current.
   std::string saved_subject, saved_body;
   std::optional<std::pair<std::string, std::string>> saved_amend_kept;
-  std::string saved_amend_oid;
+  std::string saved_amend_oid, saved_amend_message;
   bool saved_amend = false;
   std::optional<OperationMessage> operation_message;
   std::optional<SelectedRef> selected_ref;
@@ -297,6 +298,9 @@ struct OpenRepo {
   // Conflicted files whose merge result was saved from the conflict view: taking a whole side
   // over one would overwrite the saved result, so it asks first.
   std::set<std::string> saved_merges;
+  // Unsaved merge results kept from an earlier tab of this work tree, by path: each waits for its
+  // file's first read, which takes it back or drops it.
+  std::map<std::string, drafts::StoredMerge> stored_merges;
 };
 
 using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none
@@ -343,6 +347,8 @@ struct Ruvo {
   std::optional<std::pair<std::string, std::string>> amend_kept;  // subject, body
   // The commit whose message amend read into the inputs; empty until the read is back.
   std::string amend_oid;
+  // That commit's message as amend put it into the inputs: text that differs was typed over it.
+  std::string amend_message;
   // The shown conflict's state while a text conflict is shown.
   std::optional<conflict::MergeState> merge;
   ulvo_gui::FocusHandle focus;
@@ -363,6 +369,9 @@ struct Ruvo {
   std::uint64_t change_read = 0;  // numbers the reads of the shown change
   std::vector<ulvo_gui::Subscription> subscriptions;  // quit hook, search input, activation, close
   recent::RecentLane recent_lane;
+  // The drafts of the work trees without a tab, and their file.
+  drafts::DraftStore drafts;
+  drafts::DraftsFile drafts_file;
   DiffLayout diff_layout = DiffLayout::Unified;
   diff::WhitespaceMode whitespace = diff::WhitespaceMode::Exact;
   bool amend = false;

@@ -291,9 +291,17 @@ ulvo_gui::Div listen(ulvo_gui::Div root, const ulvo_gui::WeakEntity<Ruvo>& weak)
       .on_action<CloneRepository>([weak](const CloneRepository&, ulvo_gui::Window& window, ulvo_gui::App& app) {
         with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { open_clone_dialog(state, window, cx); });
       })
-      .on_action<CloseRepository>([weak](const CloseRepository&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { close_current(state, cx); });
-      })
+      .on_action<CloseRepository>(
+          [weak](const CloseRepository&, ulvo_gui::Propagation& p, ulvo_gui::Window&, ulvo_gui::App& app) {
+            // A standing dialog takes the key as its Escape; the repository under it stays.
+            with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) {
+              if (state.ask) {
+                p.propagate();
+              } else {
+                close_current(state, cx);
+              }
+            });
+          })
       .on_action<Fetch>([weak](const Fetch&, ulvo_gui::Window&, ulvo_gui::App& app) {
         with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_fetch_all(state, cx); });
       })

@@ -119,8 +119,9 @@ TEST(Dialog, FocusGoesToTheNamedFieldAtOnceAndTabStaysInside) {
   EXPECT_NE(d.focused(), d.opener);
 }
 
+// The window's close key (secondary-w) closes the dialog as Escape does.
 TEST(Dialog, EscapeWithModifiersClosesAndFocusGoesBackToTheOpener) {
-  for (const char* key : {"escape", "ctrl-escape", "shift-escape"}) {
+  for (const char* key : {"escape", "ctrl-escape", "shift-escape", "secondary-w"}) {
     DialogWindow d;
     ulvo_test::LogCapture log;
     d.w.input.keystrokes(key);

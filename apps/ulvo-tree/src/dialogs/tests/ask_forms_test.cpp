@@ -215,6 +215,42 @@ TEST_F(Forms, StashTakesUntrackedFilesOnlyWhenAsked) {
   EXPECT_EQ(repo.read("a.txt"), "a\n");
 }
 
+// A stash names the branch it was made on, not the one current when its form opened: here the
+// form opens on main and a switch, slowed, still runs when Go is pressed; the stash waits behind
+// it, and the list read afterwards names the branch switched to.
+TEST_F(Forms, AStashMadeRightAfterASwitchNamesTheBranchSwitchedTo) {
+  repo.git({"branch", "topic/tide-tables"});
+  repo.write("a.txt", "changed\n");
+  act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_stash_form(state, window, cx); });
+  ASSERT_TRUE(ws.standing<asks::Stash>());
+  ws.type(ws.standing<asks::Stash>()->message, "tide work");
+  ws.slow("switch", 0.5);
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { switch_branch(state, "topic/tide-tables", false, cx); });
+  ws.click("tree-form-go");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && ws.current().jobs.empty(); }));
+  EXPECT_EQ(repo.git_line({"stash", "list", "--format=%gs"}), "On topic/tide-tables: tide work");
+  ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  ASSERT_TRUE(ws.current().places);
+  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&ws.current().places->stashes);
+  ASSERT_TRUE(stashes && stashes->size() == 1u);
+  EXPECT_EQ(stashes->front().branch, "topic/tide-tables");
+  EXPECT_EQ(stashes->front().message, "tide work");
+
+  // A second tab, on a branch of its own: its stash names that branch, in that repository only.
+  TestRepo second;
+  second.commit_file("m.txt", "m\n", "base");
+  second.git({"switch", "-q", "-c", "feature/metric-units"});
+  second.write("m.txt", "metres\n");
+  ws.open_path(second.dir());
+  ASSERT_EQ(ws.tree().current, std::optional<RepoId>(2));
+  act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_stash_form(state, window, cx); });
+  ws.type(ws.standing<asks::Stash>()->message, "metric work");
+  ws.click("tree-form-go");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && ws.current().jobs.empty(); }));
+  EXPECT_EQ(second.git_line({"stash", "list", "--format=%gs"}), "On feature/metric-units: metric work");
+  EXPECT_EQ(repo.git_line({"stash", "list", "--format=%gs"}), "On topic/tide-tables: tide work");
+}
+
 // The remote form over two bare remotes.
 class RemoteForm : public Forms {
  protected:
@@ -462,13 +498,15 @@ TEST_F(Forms, NothingOpensWithoutACurrentRepository) {
   EXPECT_FALSE(ws.tree().ask);
 }
 
-TEST_F(Forms, ASubmitAfterTheRepositoryClosedClosesTheFormAndQueuesNothing) {
+// A form never outlives its repository: closing the repository closes the form, and nothing is
+// queued.
+TEST_F(Forms, ClosingTheRepositoryClosesItsFormAndQueuesNothing) {
   act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_branch_form(state, std::nullopt, window, cx); });
   ws.type(ws.standing<asks::NewBranch>()->name, "late");
-  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { close_repo(state, 1, cx); });
   ws.forget_runs();
-  ws.click("tree-form-go");
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { close_repo(state, 1, cx); });
   EXPECT_FALSE(ws.tree().ask);
+  EXPECT_FALSE(ws.drawn("tree-form-go"));
   EXPECT_TRUE(form_runs({"switch"}).empty());
   EXPECT_TRUE(ws.toasts().empty());
 }

@@ -137,6 +137,59 @@ TEST_F(Slot, EveryCloseEmptiesTheSlotAndRunsNothing) {
   }
 }
 
+// Every kind of dialog over the whole window takes the window's close key as its Escape: the
+// dialog goes, the repository under it stays; and closing a repository takes its dialog along.
+TEST(CloseKey, UnderEveryDialogItClosesOnlyTheDialogAndADialogGoesWithItsRepository) {
+  Workspace ws;
+  TestRepo a, b;
+  a.commit_file("a.txt", "a\n", "base");
+  b.commit_file("b.txt", "b\n", "base");
+  ws.open({a.dir().string(), b.dir().string()});
+  ASSERT_EQ(ws.tree().current, std::optional<RepoId>(2));
+  const job::Job job{job::JobKind::Git, false, job::ArgsPayload{{"tag", "-d", "v1"}}};
+  using Make = std::function<asks::Ask(TreeContext&)>;
+  ulvo_gui::Window& window = ws.w->window();
+  auto input = [&window](TreeContext& cx) { return new_form_input("", "tree.commit.subject", window, cx); };
+  const std::vector<std::pair<std::string, Make>> kinds{
+      {"clone", [&](TreeContext& cx) { return asks::Ask(asks::Clone{input(cx)}); }},
+      {"discard", [](TreeContext&) { return asks::Ask(asks::Discard{{"u.txt", true}, 2, job::FileState{}}); }},
+      {"failure", [](TreeContext&) { return asks::Ask(asks::Failed{"It failed", "why"}); }},
+      {"confirmation", [&](TreeContext&) { return asks::Ask(asks::Confirm{job, "Delete?", "v1 goes.", "Delete", 2}); }},
+      {"new branch", [&](TreeContext& cx) { return asks::Ask(asks::NewBranch{std::nullopt, input(cx), 2, true}); }},
+      {"new tag", [&](TreeContext& cx) { return asks::Ask(asks::NewTag{std::nullopt, input(cx), input(cx), 2}); }},
+      {"rename", [&](TreeContext& cx) { return asks::Ask(asks::Rename{"main", input(cx), 2}); }},
+      {"identity", [&](TreeContext& cx) { return asks::Ask(asks::Identity{input(cx), input(cx), 2, false}); }},
+      {"stash", [&](TreeContext& cx) { return asks::Ask(asks::Stash{input(cx), 2, false}); }},
+      {"remote", [&](TreeContext& cx) { return asks::Ask(asks::Remote{std::nullopt, input(cx), input(cx), 2}); }},
+      {"worktree", [&](TreeContext& cx) { return asks::Ask(asks::Worktree{"/tmp/w", input(cx), 2, true}); }},
+      {"force push", [](TreeContext&) { return asks::Ask(asks::ForcePush{network::PushPreview{}, 2}); }},
+      {"chooser", [](TreeContext&) { return asks::Ask(asks::Choose{asks::ChoosePurpose::PushTarget, "main", {"origin"}, "Where?", 2}); }},
+      {"clean", [](TreeContext&) { return asks::Ask(asks::Clean{asks::CleanReading{}, 2, false}); }},
+      {"move branch", [](TreeContext&) { return asks::Ask(asks::MoveBranch{recover::MovePreview{}, 2}); }},
+      {"lock", [&](TreeContext&) { return asks::Ask(asks::Locked{job, "index.lock exists", 2, {}}); }},
+  };
+  for (const auto& [kind, make] : kinds) {
+    SCOPED_TRACE(kind);
+    ws.act([&](Ruvo& state, TreeContext& cx) { open_ask(state, make(cx), cx); });
+    ASSERT_TRUE(ws.tree().ask);
+    ws.w->input.keystrokes("secondary-w");
+    ws.settle();
+    EXPECT_FALSE(ws.tree().ask);
+    EXPECT_EQ(ws.tabs().size(), 2u);
+  }
+  EXPECT_TRUE(ws.toasts().empty());
+  // With no dialog the key closes the repository, and a dialog of a repository closed otherwise
+  // goes with it.
+  ws.w->input.keystrokes("secondary-w");
+  ws.settle();
+  EXPECT_EQ(ws.tabs().size(), 1u);
+  ws.act([&](Ruvo& state, TreeContext& cx) {
+    open_ask(state, asks::Ask(asks::Stash{input(cx), 1, false}), cx);
+    close_repo(state, 1, cx);
+  });
+  EXPECT_FALSE(ws.tree().ask);
+}
+
 TEST_F(Slot, ACheckBoxOfADialogThatWasReplacedChangesNothing) {
   act([&](Ruvo& state, TreeContext& cx) { open_stash_form(state, ws.w->window(), cx); });
   ASSERT_TRUE(ws.drawn("tree-stash-untracked"));
@@ -231,7 +284,9 @@ TEST(OperationEnds, EachOperationIsNamedAndEndedByItsGitWord) {
   }
 }
 
-TEST(OperationEnds, ConfirmingAfterTheRepositoryClosedQueuesNothing) {
+// A confirmation never outlives its repository: closing the repository takes it along, and
+// nothing is queued.
+TEST(OperationEnds, ClosingTheRepositoryTakesItsConfirmationAlongAndQueuesNothing) {
   DialogWindow ws;
   TestRepo repo, other;
   repo.commit_file("a.txt", "a\n", "base");
@@ -242,10 +297,8 @@ TEST(OperationEnds, ConfirmingAfterTheRepositoryClosedQueuesNothing) {
     confirm_abort(ops::OperationKind::Merge, state, cx);
     close_repo(state, 1, cx);
   });
-  ASSERT_TRUE(ws.standing<asks::Confirm>());
-  ws.forget_runs();
-  ws.press("tree-confirm", "confirm");
   EXPECT_FALSE(ws.tree().ask);
+  EXPECT_FALSE(ws.drawn(ulvo_gui::ElementId("tree-confirm")));
   EXPECT_TRUE(ws.runs("merge").empty());
   EXPECT_TRUE(ws.toasts().empty());
 }

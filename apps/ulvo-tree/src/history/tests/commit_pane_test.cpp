@@ -11,6 +11,7 @@
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/history/hist_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-gui/accessibility.h"
@@ -66,6 +67,31 @@ class CommitPane : public ::testing::Test {
 
   Workspace ws;
 };
+
+// What the pane shows is read again when it changes: a branch made at the shown commit joins
+// its refs, and an amend of the shown commit shows the commit that replaced it.
+TEST_F(CommitPane, ABranchMadeAtTheShownCommitAndAnAmendOfItAreShown) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  const std::string head = repo.commit_file("b.txt", "b\n", "second");
+  open(repo);
+  ws.act([&](Ruvo& state, TreeContext& cx) { show_in_history(state, head, cx); });
+  ASSERT_EQ(details().oid, head);
+  EXPECT_EQ(details().decorations.find("feature"), std::string::npos);
+  ws.act([&](Ruvo& state, TreeContext& cx) { run_ref_command(state, {"branch", "feature", head}, cx); });
+  EXPECT_NE(details().decorations.find("feature"), std::string::npos) << details().decorations;
+
+  repo.write("c.txt", "c\n");
+  repo.git({"add", "c.txt"});
+  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  const std::string amended = repo.head();
+  ASSERT_NE(amended, head);
+  EXPECT_EQ(details().oid, amended);
+  std::vector<std::string> files;
+  for (const auto& file : details().files) files.push_back(file.path);
+  EXPECT_THAT(files, ElementsAre("b.txt", "c.txt"));
+}
 
 TEST_F(CommitPane, APickMadeBeforeTheLastOnesDetailsArriveIsTheOneShown) {
   ulvo_test::TestRepo repo;

@@ -12,6 +12,7 @@
 #include "apps/ulvo-tree/src/places/places_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/theme.h"
 #include "tests/support/git_repo.h"
@@ -209,6 +210,35 @@ TEST(PlacesViewTest, APickedStashOrReflogEntryShowsItsCommitOnceItsDetailsAreRea
     ws.act([&](Ruvo& t, TreeContext& cx) { select_place(t, place, cx); });
     EXPECT_TRUE(ws.w->harness.bounds("tree-commit-top"));
     EXPECT_FALSE(ws.w->harness.bounds("tree-place-none"));
+  }
+}
+
+// A stash popped or dropped is gone: its details leave the pane with it.
+TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
+  for (const StashVerb verb : {StashVerb::Pop, StashVerb::Drop}) {
+    SCOPED_TRACE(static_cast<int>(verb));
+    Workspace ws;
+    TestRepo repo;
+    repo.commit_file("a.txt", "a\n", "first");
+    repo.write("a.txt", "half done\n");
+    repo.git({"stash", "push", "-q", "-m", "half done"});
+    ws.open({repo.dir().string()});
+    read_places_of(ws, 1);
+    const std::string oid = std::get<std::vector<recover::StashEntry>>(ws.current().places->stashes).at(0).oid;
+    ws.act([&](Ruvo& t, TreeContext& cx) { select_place(t, StashPlace{oid}, cx); });
+    ASSERT_TRUE(ws.w->harness.bounds("tree-commit-top"));
+    ws.act([&](Ruvo& t, TreeContext& cx) { stash_action(t, 0, verb, cx); });
+    if (verb == StashVerb::Drop) {
+      ASSERT_TRUE(ws.tree().ask);
+      const asks::Confirm confirm = std::get<asks::Confirm>(*ws.tree().ask);
+      ws.act([&](Ruvo& t, TreeContext& cx) {
+        dismiss_ask(t, cx);
+        enqueue_job(t, confirm.repo, confirm.job, cx);
+      });
+    }
+    EXPECT_EQ(repo.git_line({"stash", "list"}), "");
+    EXPECT_FALSE(ws.w->harness.bounds("tree-commit-top"));
+    EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
   }
 }
 

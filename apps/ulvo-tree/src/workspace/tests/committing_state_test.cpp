@@ -196,14 +196,20 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
 
 // HEAD moved after amend read the last message (a commit made in a shell, a switch made in a
 // shell): the amend asked before any refresh saw it is refused and rewrites nothing, and the
-// refresh after it turns amend off and gives the inputs back what they held before amend.
+// refresh after it turns amend off and says so. A message edited over the one read stays in the
+// inputs; one left as read gives way to what they held before amend.
 TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
   struct Case {
     const char* move;
     std::vector<std::string> args;
+    std::string typed_over;  // appended to the summary read
   };
-  for (const Case& c : {Case{"a commit made in a shell", {"commit", "-q", "--allow-empty", "-m", "Someone else's"}},
-                        Case{"a switch made in a shell", {"switch", "-q", "other"}}}) {
+  const std::vector<std::string> commit_in_shell{"commit", "-q", "--allow-empty", "-m", "Someone else's"};
+  const std::vector<std::string> switch_in_shell{"switch", "-q", "other"};
+  for (const Case& c : {Case{"a commit made in a shell", commit_in_shell, ""},
+                        Case{"a switch made in a shell", switch_in_shell, ""},
+                        Case{"a commit made in a shell over an edit", commit_in_shell, " EDITED"},
+                        Case{"a switch made in a shell over an edit", switch_in_shell, " EDITED"}}) {
     SCOPED_TRACE(c.move);
     Committing ws;
     Staged staged;
@@ -215,6 +221,7 @@ TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
     ASSERT_EQ(ws.subject(), "On main");
     const std::string read_oid = staged.repo.git_line({"rev-parse", "HEAD"});
     EXPECT_EQ(ws.tree().amend_oid, read_oid);
+    if (!c.typed_over.empty()) ws.draft("On main" + c.typed_over, "");
 
     ws.act([&](Ruvo& state, TreeContext& cx) {
       staged.repo.git(c.args);
@@ -229,8 +236,14 @@ TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
     EXPECT_THAT(failed->message, HasSubstr("HEAD moved since the message was read; nothing was amended"));
     EXPECT_EQ(staged.repo.git_line({"rev-parse", "HEAD"}), moved_to) << "nothing was rewritten";
     EXPECT_FALSE(ws.tree().amend);
-    EXPECT_EQ(ws.subject(), "typed");
-    EXPECT_EQ(ws.body(), "before amend");
+    EXPECT_THAT(ws.toasts(), Contains("HEAD moved; amend was turned off."));
+    if (c.typed_over.empty()) {
+      EXPECT_EQ(ws.subject(), "typed");
+      EXPECT_EQ(ws.body(), "before amend");
+    } else {
+      EXPECT_EQ(ws.subject(), "On main" + c.typed_over);
+      EXPECT_EQ(ws.body(), "");
+    }
   }
 }
 
@@ -264,6 +277,17 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
   EXPECT_FALSE(ws.tree().amend);
   EXPECT_EQ(ws.subject(), "typed in the second");
+
+  // A message edited over the one amend read stays in that draft.
+  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  ASSERT_EQ(ws.subject(), "Made in a shell");
+  ws.draft("Made in a shell, EDITED", "");
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
+  second.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell again"});
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 2, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
+  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_EQ(ws.subject(), "Made in a shell, EDITED");
 }
 
 // A commit that ends while amend reads the last message (held up here) drops that read: the box

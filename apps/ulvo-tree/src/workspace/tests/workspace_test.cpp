@@ -182,7 +182,7 @@ TEST(WorkspaceTest, EachRepositoryKeepsItsOwnCommitDraft) {
   EXPECT_EQ(subject(), "Fix the parser");
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
   EXPECT_EQ(subject(), "Docs");
-  // A closed repository's draft goes with it.
+  // A closed repository's draft leaves the box with it (it is kept for when it opens again).
   ws.act([](Ruvo& state, TreeContext& cx) {
     close_repo(state, 1, cx);
     close_repo(state, 2, cx);
