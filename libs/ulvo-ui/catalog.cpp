@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 66> kTreeEnglish{{
+constexpr std::array<Message, 67> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -238,7 +238,7 @@ constexpr std::array<Message, 66> kTreeEnglish{{
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 66> kTreeChinese{{
+constexpr std::array<Message, 67> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
