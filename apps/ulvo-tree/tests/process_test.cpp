@@ -546,7 +546,9 @@ TEST(ProgramQuit, ASignalOrAQuitDuringAHungHookLeavesNoGitOrHookAndNoCommit) {
     const auto ended = wait_for_end(*child);
     ASSERT_TRUE(ended) << "the program did not end: " << machine.log();
     EXPECT_TRUE(ended->success()) << ended->describe();
-    if (one.signal != 0) EXPECT_THAT(machine.log(), HasSubstr("run: " + one.signal_name + " received, quitting"));
+    if (one.signal != 0) {
+      EXPECT_THAT(machine.log(), HasSubstr("run: " + one.signal_name + " received, quitting"));
+    }
     EXPECT_THAT(ulvo_test::processes_in(fs::canonical(hung.repo.dir())), ::testing::IsEmpty())
         << "git or its hook outlived the program";
     EXPECT_EQ(hung.commits(), 1u);
