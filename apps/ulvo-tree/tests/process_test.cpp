@@ -608,7 +608,9 @@ TEST(ProgramQuit, WhatWasTypedComesBackAfterAQuitByItsKey) {
     ASSERT_TRUE(ended) << ended.error().chain();
     const Json kept = drafts_of(machine);
     ASSERT_TRUE(kept.contains(work_tree)) << kept.dump() << machine.log();
-    EXPECT_EQ(kept[work_tree]["subject"], "Kept across a quit");
+    // The summary typed during the merge edits the merge's message, and is kept as that.
+    ASSERT_TRUE(kept[work_tree].contains("operation")) << kept.dump();
+    EXPECT_THAT(kept[work_tree]["operation"]["subject"].get<std::string>(), HasSubstr("Kept across a quit"));
     ASSERT_TRUE(kept[work_tree]["merges"].contains("f.txt")) << kept.dump();
     const Json& merge = kept[work_tree]["merges"]["f.txt"];
     EXPECT_THAT(merge["result"].get<std::string>(), HasSubstr("my own line"));

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "apps/ulvo-tree/src/changes/kept_merges.h"
+#include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
@@ -54,6 +55,12 @@ RepoDraft draft_from(const Json& value) {
   const auto merges = value.find("merges");
   if (merges == value.end() || !merges->is_object()) throw std::invalid_argument("\"merges\" is not an object");
   for (const auto& [path, merge] : merges->items()) draft.merges.emplace(path, merge_of(merge));
+  // Written only while an operation's message was edited.
+  if (const auto operation = value.find("operation"); operation != value.end()) {
+    if (!operation->is_object()) throw std::invalid_argument("\"operation\" is not an object");
+    draft.operation = StoredOperationMessage{text_at(*operation, "prepared"), text_at(*operation, "subject"),
+                                             text_at(*operation, "body")};
+  }
   return draft;
 }
 
@@ -90,7 +97,12 @@ std::string drafts_json(const DraftStore& store) {
       if (!writable(path) || !writable(merge.file) || !writable(merge.result)) continue;  // results are text
       merges[path] = Json{{"file", merge.file}, {"result", merge.result}, {"choices", merge.choices}};
     }
-    object[work_tree] = Json{{"subject", draft.subject}, {"body", draft.body}, {"merges", std::move(merges)}};
+    Json kept{{"subject", draft.subject}, {"body", draft.body}, {"merges", std::move(merges)}};
+    if (const auto& operation = draft.operation;
+        operation && writable(operation->prepared) && writable(operation->subject) && writable(operation->body)) {
+      kept["operation"] = Json{{"prepared", operation->prepared}, {"subject", operation->subject}, {"body", operation->body}};
+    }
+    object[work_tree] = std::move(kept);
   }
   return object.dump();
 }
@@ -140,6 +152,11 @@ RepoDraft draft_of(const tree::Ruvo& tree, const tree::OpenRepo& repo, ulvo_gui:
     } else if (aside.amend_kept) {
       std::tie(draft.subject, draft.body) = *aside.amend_kept;
     }
+    const bool shown = tree.current == repo.id;
+    StoredOperationMessage edit{repo.operation_message->prepared,
+                                shown ? tree.commit_subject.read(app).text : repo.saved_subject,
+                                shown ? tree.commit_body.read(app).text : repo.saved_body};
+    if (std::pair(edit.subject, edit.body) != committing::split_message(edit.prepared)) draft.operation = std::move(edit);
   } else if (tree.current == repo.id) {
     // With amend on the inputs hold the last commit's message; the user's own text waits aside.
     if (tree.amend) {
@@ -164,6 +181,15 @@ void take_draft(tree::Ruvo& tree, tree::OpenRepo& repo) {
   repo.saved_subject = std::move(found->second.subject);
   repo.saved_body = std::move(found->second.body);
   repo.stored_merges = std::move(found->second.merges);
+  // The edit stands in the box as the operation's message, the draft aside, as when it was kept:
+  // the first operation read leaves it while git still holds that message, and gives the draft
+  // back once the operation has ended.
+  if (auto& operation = found->second.operation) {
+    repo.operation_message = tree::OperationMessage{
+        std::move(operation->prepared),
+        tree::CommitDraft{std::exchange(repo.saved_subject, std::move(operation->subject)),
+                          std::exchange(repo.saved_body, std::move(operation->body))}};
+  }
   tree.drafts.erase(found);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the user typed and has not committed or saved outlives a closed tab and a quit, in
-// drafts.json of the app folder: per repository (by its work tree) the commit draft and the
-// unsaved merge results of its conflicted files, each with the working file as it was read. The
+// drafts.json of the app folder: per repository (by its work tree) the commit draft, the box's
+// edit of an interrupted operation's message, and the unsaved merge results of its conflicted
+// files, each with the working file as it was read. The
 // file is written whole through an atomic save, in the background when a tab closes and at once
 // when the program quits or its window closes. Opening the repository again puts its draft back
 // into the commit box; a merge result comes back when its file is shown and still holds what it
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,19 @@ struct StoredMerge {
   bool operator==(const StoredMerge&) const = default;
 };
 
+// The commit box's edit of the message git prepared for an interrupted operation: it comes back
+// while the operation still waits with that message, and the draft above once it has ended.
+struct StoredOperationMessage {
+  std::string prepared;
+  std::string subject, body;
+  bool operator==(const StoredOperationMessage&) const = default;
+};
+
 struct RepoDraft {
   std::string subject, body;
   std::map<std::string, StoredMerge> merges;  // by path in the work tree
-  bool empty() const { return subject.empty() && body.empty() && merges.empty(); }
+  std::optional<StoredOperationMessage> operation;
+  bool empty() const { return subject.empty() && body.empty() && merges.empty() && !operation; }
   bool operator==(const RepoDraft&) const = default;
 };
 

@@ -130,6 +130,7 @@ TEST_F(CleanDialog, AHundredThousandPathsDrawOnlyTheRowsInViewAndScrollToTheLast
   recover::CleanPreview many;
   for (int i = 0; i < 100000; ++i) many.files.push_back("node_modules/" + std::to_string(100000 + i) + ".js");
   many.folders.push_back("node_modules/");
+  many.removals = recover::clean_count(many);
   ws.act([&](Ruvo& state, TreeContext& cx) {
     std::get<asks::Clean>(*state.ask).state = std::move(many);
     cx.notify();

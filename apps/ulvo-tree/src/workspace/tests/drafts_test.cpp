@@ -95,9 +95,16 @@ TEST_F(KeptDrafts, ADraftAndAnUnsavedResultComeBackWhenTheClosedRepositoryOpensA
     ASSERT_TRUE(tree().repos.empty());
     EXPECT_EQ(subject(), "");
 
+    // While the merge waits, what the box holds is the merge's message as edited, kept with the
+    // message git prepared; the draft it stands in for was empty.
     const drafts::DraftStore kept = stored();
     ASSERT_TRUE(kept.contains(key(repo)));
-    EXPECT_EQ(kept.at(key(repo)).subject, "Merge topic");
+    ASSERT_TRUE(kept.at(key(repo)).operation);
+    const std::string merge_message = repo.read(".git/MERGE_MSG");
+    EXPECT_EQ(kept.at(key(repo)).operation->prepared.substr(0, merge_message.find('\n')),
+              merge_message.substr(0, merge_message.find('\n')));
+    EXPECT_EQ(kept.at(key(repo)).operation->subject, "Merge topic");
+    EXPECT_EQ(kept.at(key(repo)).subject, "");
     ASSERT_TRUE(kept.at(key(repo)).merges.contains("f.txt"));
     EXPECT_EQ(kept.at(key(repo)).merges.at("f.txt").result, edited);
 
