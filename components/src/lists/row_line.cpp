@@ -23,8 +23,8 @@ constexpr std::string_view kEllipsis = "…";
 
 bool wider(float width, float available) { return std::strong_order(width, available) > 0; }
 
-// The chip padding of a part on either side together.
-float padding_of(const Part& part) { return part.chip ? 2 * part.chip->padding : 0; }
+// The chip padding of a part on either side together, in pixels.
+float padding_of(const Part& part, float rem) { return part.chip ? 2 * part.chip->padding * rem : 0; }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ std::string path_cut(std::string_view path, float available, const std::function
   return middle_cut(path.substr(slash + 1), available, measure);
 }
 
-std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float gap, const Measure& measure) {
+std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float gap, float rem, const Measure& measure) {
   const std::size_t n = parts.size();
   std::vector<float> box(n), natural(n);
   std::vector<bool> shown(n, true);
@@ -100,22 +100,24 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
   std::optional<std::size_t> first_chip;
   for (std::size_t i = 0; i < n; ++i) {
     natural[i] = measure(i, parts[i].text);
-    box[i] = std::max(parts[i].column, natural[i] + padding_of(parts[i]));
+    box[i] = std::max(parts[i].column * rem, natural[i] + padding_of(parts[i], rem));
     if (parts[i].chip && !first_chip) first_chip = i;
   }
   std::size_t hidden_chips = 0;
+  bool count_shown = true;
+  auto counting = [&] { return hidden_chips > 0 && count_shown; };
   auto count_width = [&] {
-    return hidden_chips == 0 ? 0.0f : measure(n, count_text(hidden_chips)) + padding_of(parts[*first_chip]);
+    return counting() ? measure(n, count_text(hidden_chips)) + padding_of(parts[*first_chip], rem) : 0.0f;
   };
   // The width the line needs with the names at what they keep.
   auto need = [&] {
     float total = 0;
-    std::size_t items = hidden_chips > 0 ? 1 : 0;
+    std::size_t items = counting() ? 1 : 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (!shown[i]) continue;
       ++items;
       const Part& part = parts[i];
-      if (part.name) total += part.keeps > 0 ? std::min(box[i], part.keeps) : box[i];
+      if (part.name) total += part.keeps > 0 ? std::min(box[i], part.keeps * rem) : box[i];
       else total += cut_to[i].value_or(box[i]);
     }
     return total + count_width() + gap * static_cast<float>(items > 0 ? items - 1 : 0);
@@ -127,7 +129,7 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
   for (std::size_t i : giving) {
     const float over = need() - width;
     if (!wider(over, 0)) break;
-    if (parts[i].least > 0 && box[i] - over >= parts[i].least) {
+    if (parts[i].least > 0 && box[i] - over >= parts[i].least * rem) {
       cut_to[i] = box[i] - over;
       break;
     }
@@ -135,15 +137,24 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
     if (parts[i].chip) ++hidden_chips;
   }
 
-  // The names share what the others leave, each up to its whole width.
-  float others = count_width();
-  float names_whole = 0;
-  std::size_t items = hidden_chips > 0 ? 1 : 0;
+  // The names share what the others leave, each up to its whole width; the count goes too
+  // where they would get less than their least.
+  float others = 0, names_whole = 0, names_least = 0;
+  std::size_t items = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!shown[i]) continue;
     ++items;
-    if (parts[i].name) names_whole += box[i];
-    else others += cut_to[i].value_or(box[i]);
+    if (parts[i].name) {
+      names_whole += box[i];
+      names_least += std::min(box[i], parts[i].least * rem);
+    } else {
+      others += cut_to[i].value_or(box[i]);
+    }
+  }
+  if (counting() && width - others - gap * static_cast<float>(items) - count_width() < names_least) count_shown = false;
+  if (counting()) {
+    others += count_width();
+    ++items;
   }
   const float gaps = gap * static_cast<float>(items > 0 ? items - 1 : 0);
   const float for_names = std::max(0.0f, width - others - gaps);
@@ -162,13 +173,13 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
   float x = 0;
   auto place_count = [&] {
     const float text_width = measure(n, count_text(hidden_chips));
-    out.push_back({n, count_text(hidden_chips), x, text_width + padding_of(parts[*first_chip]), text_width});
+    out.push_back({n, count_text(hidden_chips), x, text_width + padding_of(parts[*first_chip], rem), text_width});
     x += out.back().width + gap;
   };
   std::optional<std::size_t> last_chip;
   for (std::size_t i = 0; i < n; ++i)
     if (shown[i] && parts[i].chip) last_chip = i;
-  bool counted = hidden_chips == 0;
+  bool counted = !counting();
   for (std::size_t i = 0; i < n; ++i) {
     // Every chip gave way: the count stands where the first was.
     if (!counted && !last_chip && i == *first_chip) {
@@ -179,7 +190,7 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
     const Part& part = parts[i];
     std::string text = part.text;
     float text_width = natural[i];
-    const float room = given[i] - padding_of(part);
+    const float room = given[i] - padding_of(part, rem);
     if (wider(text_width, room + 0.01f)) {
       auto measure_part = [&](std::string_view piece) { return measure(i, piece); };
       switch (part.cut) {
@@ -234,12 +245,12 @@ ulvo_gui::layout::NodeId RowLine::request_layout(ulvo_gui::Window& window, ulvo_
     if (part.tabular) style.tabular_figures = true;
     resolved->styles.push_back(std::move(style));
     if (part.chip) {
-      resolved->height = std::max(resolved->height, part.chip->height);
+      resolved->height = std::max(resolved->height, std::round(part.chip->height * resolved->rem));
       if (!first_chip) first_chip = &part;
     }
     stamp = id::mix(stamp, std::hash<std::string_view>{}(part.text));
     stamp = id::mix(stamp, id::fnv(resolved->styles.back().font.family) + static_cast<std::uint64_t>(resolved->styles.back().font.weight));
-    stamp = id::mix(stamp, static_cast<std::uint64_t>((part.column + padding_of(part)) * 64) * 2 + part.tabular);
+    stamp = id::mix(stamp, static_cast<std::uint64_t>((part.column + 2 * (part.chip ? part.chip->padding : 0)) * 64) * 2 + part.tabular);
   }
   resolved->styles.push_back(first_chip ? resolved->styles[static_cast<std::size_t>(first_chip - parts_.data())] : base);
   resolved_ = resolved;
@@ -247,7 +258,8 @@ ulvo_gui::layout::NodeId RowLine::request_layout(ulvo_gui::Window& window, ulvo_
   auto measure = [system, resolved, parts = parts_](const ulvo_gui::layout::MeasureRequest&) {
     float width = 0;
     for (std::size_t i = 0; i < parts.size(); ++i)
-      width += std::max(parts[i].column, resolved->width_of(*system, i, parts[i].text) + padding_of(parts[i]));
+      width += std::max(parts[i].column * resolved->rem,
+                        resolved->width_of(*system, i, parts[i].text) + padding_of(parts[i], resolved->rem));
     if (!parts.empty()) width += resolved->gap * static_cast<float>(parts.size() - 1);
     return ulvo_gui::layout::Size{std::ceil(width), resolved->height};
   };
@@ -258,7 +270,7 @@ void RowLine::prepaint(ulvo_gui::Bounds bounds, ulvo_gui::Window& window, ulvo_g
   if (!resolved_) return;
   ulvo_gui::TextSystem& system = ulvo_gui::text_system(app);
   const Resolved& resolved = *resolved_;
-  placed_ = fit_parts(parts_, bounds.size.width, resolved.gap,
+  placed_ = fit_parts(parts_, bounds.size.width, resolved.gap, resolved.rem,
                       [&](std::size_t part, std::string_view text) { return resolved.width_of(system, part, text); });
   for (const Placed& placed : placed_) {
     if (placed.part >= parts_.size() || !parts_[placed.part].id) continue;
@@ -284,9 +296,10 @@ void RowLine::paint(ulvo_gui::Bounds bounds, ulvo_gui::Window& window, ulvo_gui:
       ulvo_gui::Hsla color = part && part->color ? *part->color : inherited;
       if (chip_of->chip) {
         const Chip& chip = *chip_of->chip;
-        window.paint_quad(ulvo_gui::Quad{{{bounds.left() + placed.x, std::round(middle - chip.height / 2)}, {placed.width, chip.height}},
-                                         ulvo_gui::Corners<float>::all(chip.radius), chip.fill, {}, {}});
-        text_x += chip.padding;
+        const float height = std::round(chip.height * resolved.rem);
+        window.paint_quad(ulvo_gui::Quad{{{bounds.left() + placed.x, std::round(middle - height / 2)}, {placed.width, height}},
+                                         ulvo_gui::Corners<float>::all(chip.radius * resolved.rem), chip.fill, {}, {}});
+        text_x += chip.padding * resolved.rem;
         color = chip.text;
       } else if (part && part->column > 0) {
         text_x += placed.width - placed.text_width;

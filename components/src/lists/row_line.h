@@ -28,7 +28,8 @@ namespace ulvo_components::lists::row_line {
 // Where a text that does not fit is cut: at its end, in its middle, or (a path) in its folder.
 enum class Cut : std::uint8_t { End = 0, Middle = 1, Path = 2 };
 
-// A chip behind a part's text: its fill, its padding on either side and its corner radius, in px.
+// A chip behind a part's text: its fill and text colours, its padding on either side, its corner
+// radius and its height, in rem.
 struct Chip {
   ulvo_gui::Hsla fill;
   ulvo_gui::Hsla text;
@@ -41,8 +42,10 @@ struct Part {
   std::string text;
   bool name = false;        // what the row stands for
   std::uint8_t rank = 1;    // another part's: the highest gives way first (later parts before earlier)
+  // Widths in rem.
   float keeps = 0;          // a name's width before any other part gives way; 0: its whole width
-  float least = 0;          // another part's least width when cut; 0: shown whole or not at all
+  float least = 0;          // another part's least width when cut (0: shown whole or not at all);
+                            // a name's, below which a count of chips gives way too
   bool fills = false;       // takes the width the line has left
   float column = 0;         // the least width of its box; its text stands at the box's right edge
   Cut cut = Cut::End;
@@ -75,8 +78,9 @@ using Measure = std::function<float(std::size_t part, std::string_view text)>;
 // The count chip's text for `hidden` chips.
 std::string count_text(std::size_t hidden);
 
-// The parts of `parts` that a line `width` wide shows, left to right, `gap` apart.
-std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float gap, const Measure& measure);
+// The parts of `parts` that a line `width` wide shows, left to right, `gap` apart (pixels; `rem`
+// pixels to the rem).
+std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float gap, float rem, const Measure& measure);
 
 // `text` cut in its middle to fit `available`: its head and its tail with "…" between, the head
 // the longer by one character at most; "…" alone when not even that fits.

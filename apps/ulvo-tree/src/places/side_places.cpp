@@ -128,9 +128,9 @@ AnyElement action_button(const ulvo_gui::WeakEntity<Ruvo>& weak, const char* id,
   return AnyElement(side_action_button(weak, id, tr(app, key), std::move(action)));
 }
 
-// A row of buttons, in the middle of its row.
+// A row of buttons that wraps where the sidebar is too narrow for it: every label shows whole.
 AnyElement button_row(std::vector<AnyElement> buttons) {
-  auto row = div().size_full().flex().flex_row().items_center().gap(rems(0.25f));
+  auto row = div().flex().flex_row().flex_wrap().items_center().gap(rems(0.25f));
   for (auto& button : buttons) row = std::move(row).child(std::move(button));
   return AnyElement(std::move(row));
 }
@@ -241,21 +241,19 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   const auto weak = tree.downgrade();
   // Every heading, button row, failure line and row is one row of a uniform list: a reflog of
   // thousands of entries builds only the rows in view.
+  // The buttons stand above the list: a row of them that wraps is taller than the list's rows.
+  std::vector<AnyElement> network;
+  network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, app));
+  std::vector<AnyElement> folder;
+  folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, app));
+  folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, app));
+  auto buttons = div().flex().flex_col().flex_none().gap(rems(0.25f)).pb(rems(0.25f))
+                     .child(button_row(std::move(network)))
+                     .child(button_row(std::move(folder)));
   ulvo_gui::RowRuns runs;
-  add_one(runs, [weak](App& owner) {
-    std::vector<AnyElement> network;
-    network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, owner));
-    network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, owner));
-    network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, owner));
-    network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, owner));
-    return button_row(std::move(network));
-  });
-  add_one(runs, [weak](App& owner) {
-    std::vector<AnyElement> folder;
-    folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, owner));
-    folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, owner));
-    return button_row(std::move(folder));
-  });
 
   // Stashes.
   add_heading(runs, [weak](App& owner) {
@@ -345,7 +343,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
     return *found;
   };
   add_section(runs, plain_heading("tree.places.reflog"), rows, &PlaceRows::reflog, "tree-reflog", stored, reflog, weak);
-  return AnyElement(div().flex().flex_col().size_full().p(rems(0.5f)).child(
+  return AnyElement(div().flex().flex_col().size_full().p(rems(0.5f)).child(std::move(buttons)).child(
       std::move(runs).list("tree-places-scroll").flex_1().min_h(ulvo_gui::px(0))));
 }
 

@@ -17,7 +17,7 @@ namespace {
 using ulvo_gui::AnyElement;
 using ulvo_gui::px;
 
-// Every character (a Unicode scalar value) is 10 px wide, in every part.
+// Every character (a Unicode scalar value) is 10 px wide, in every part; the rem is 1 px.
 float ten_each(std::string_view text) {
   float width = 0;
   for (char c : text)
@@ -55,6 +55,11 @@ Part message(std::string text, float keeps) {
   return part;
 }
 
+Part least(Part part, float width) {
+  part.least = width;
+  return part;
+}
+
 TEST(FitParts, OthersGiveWayBeforeTheNameIsCut) {
   struct Case {
     std::string name;
@@ -80,16 +85,18 @@ TEST(FitParts, OthersGiveWayBeforeTheNameIsCut) {
        {"main", "+2", "Lay out the r…"}},
       {"every chip gives way, the count stays", {chip("upstream/next"), chip("v1"), message("Lay out the rows", 150)},
        200, {"+2", "Lay out the rows"}},
+      {"the count goes where the message would get less than its least",
+       {chip("upstream/next"), chip("v1"), least(message("Lay out the rows", 150), 100)}, 120, {"Lay out the…"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(texts(fit_parts(c.parts, c.width, 5, kTen)), c.shown) << c.name;
+    EXPECT_EQ(texts(fit_parts(c.parts, c.width, 5, 1, kTen)), c.shown) << c.name;
   }
 }
 
 TEST(FitParts, WhatFollowsTheFillingPartStandsAtTheRightEnd) {
   for (const char* text : {"Fix", "Say how to build"}) {
     const std::vector<Part> parts{subject(text), date("12-17")};
-    const auto placed = fit_parts(parts, 300, 5, kTen);
+    const auto placed = fit_parts(parts, 300, 5, 1, kTen);
     ASSERT_EQ(placed.size(), 2u) << text;
     EXPECT_EQ(placed[1].x, 240) << text;  // the column's 60 px at the right end
     EXPECT_EQ(placed[1].x + placed[1].width, 300) << text;
