@@ -236,6 +236,7 @@ ulvo_gui::layout::NodeId RowLine::request_layout(ulvo_gui::Window& window, ulvo_
   resolved->height = std::round(resolved->line_height);
   resolved->gap = gap_rems_ * resolved->rem;
   std::uint64_t stamp = id::mix(id::fnv(base.font.family), static_cast<std::uint64_t>(base.pixel_size(resolved->rem) * 64));
+  stamp = id::mix(stamp, static_cast<std::uint64_t>(resolved->gap * 64));
   stamp = id::mix(stamp, static_cast<std::uint64_t>(resolved->line_height * 64));
   const Part* first_chip = nullptr;
   for (const Part& part : parts_) {
@@ -251,19 +252,23 @@ ulvo_gui::layout::NodeId RowLine::request_layout(ulvo_gui::Window& window, ulvo_
     stamp = id::mix(stamp, std::hash<std::string_view>{}(part.text));
     stamp = id::mix(stamp, id::fnv(resolved->styles.back().font.family) + static_cast<std::uint64_t>(resolved->styles.back().font.weight));
     stamp = id::mix(stamp, static_cast<std::uint64_t>((part.column + 2 * (part.chip ? part.chip->padding : 0)) * 64) * 2 + part.tabular);
+    if (part.chip) stamp = id::mix(stamp, static_cast<std::uint64_t>(part.chip->height * 64));
   }
   resolved->styles.push_back(first_chip ? resolved->styles[static_cast<std::size_t>(first_chip - parts_.data())] : base);
   resolved_ = resolved;
   ulvo_gui::TextSystem* system = &ulvo_gui::text_system(app);
-  auto measure = [system, resolved, parts = parts_](const ulvo_gui::layout::MeasureRequest&) {
-    float width = 0;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-      width += std::max(parts[i].column * resolved->rem,
-                        resolved->width_of(*system, i, parts[i].text) + padding_of(parts[i], resolved->rem));
-    if (!parts.empty()) width += resolved->gap * static_cast<float>(parts.size() - 1);
-    return ulvo_gui::layout::Size{std::ceil(width), resolved->height};
+  // The parts are copied into the measure only when the layout has none kept for them.
+  auto make = [&]() -> ulvo_gui::layout::MeasureFn {
+    return [system, resolved, parts = parts_](const ulvo_gui::layout::MeasureRequest&) {
+      float width = 0;
+      for (std::size_t i = 0; i < parts.size(); ++i)
+        width += std::max(parts[i].column * resolved->rem,
+                          resolved->width_of(*system, i, parts[i].text) + padding_of(parts[i], resolved->rem));
+      if (!parts.empty()) width += resolved->gap * static_cast<float>(parts.size() - 1);
+      return ulvo_gui::layout::Size{std::ceil(width), resolved->height};
+    };
   };
-  return window.request_measured_layout(style_, std::move(measure), stamp);
+  return window.request_measured_layout(style_, stamp, make);
 }
 
 void RowLine::prepaint(ulvo_gui::Bounds bounds, ulvo_gui::Window& window, ulvo_gui::App& app) {
