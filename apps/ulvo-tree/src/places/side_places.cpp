@@ -28,6 +28,7 @@ namespace ulvo_tree::tree {
 namespace fs = std::filesystem;
 namespace gittags = ulvo_components::git::tags;
 namespace item = ulvo_components::lists::item;
+using ulvo_components::lists::row_line::Cut;
 using ulvo_components::git::diff::SharedText;
 using ulvo_gui::AnyElement;
 using ulvo_gui::App;
@@ -81,7 +82,8 @@ std::optional<PlaceSelection> place_in(const ulvo_gui::WeakEntity<Ruvo>& weak, c
 
 AnyElement place_row(const char* id_name, std::size_t i, const PlaceRow& row, const std::optional<PlaceSelection>& stored,
                      std::optional<PlaceSelection> place, const ulvo_gui::WeakEntity<Ruvo>& weak) {
-  auto item = item::list_item_detail(item::list_item_new(id_name, static_cast<std::int64_t>(i), row.label), row.detail);
+  auto item = item::list_item_detail(item::list_item_new(id_name, static_cast<std::int64_t>(i), row.label).label_cut(row.cut),
+                                     row.detail);
   if (!place) return AnyElement(std::move(item));
   if (stored && same_place(*stored, *place)) item = std::move(item).selected();
   return AnyElement(item::list_item_on_click(std::move(item), [weak, place = std::move(*place)](const ulvo_gui::ClickEvent&, Window&, App& app) {
@@ -184,16 +186,16 @@ PlaceRow submodule_row(const places::Submodule& submodule, App& app) {
   } else if (const auto* held = std::get_if<places::CheckedOut>(&submodule.state)) {
     key = held->head == submodule.recorded_oid ? "tree.submodule.matches" : "tree.submodule.differs";
   }
-  return {submodule.path, tr(app, key)};
+  return {submodule.path, tr(app, key), Cut::Path};
 }
 
 PlaceRow lfs_row(const places::LfsFile& file, App& app) {
   const char* state = file.checkout ? "tree.lfs.here" : file.downloaded ? "tree.lfs.stored" : "tree.lfs.pointer";
-  return {file.name, tr(app, state) + " \u00b7 " + lfs_size_text(file.size)};
+  return {file.name, tr(app, state) + " \u00b7 " + lfs_size_text(file.size), Cut::Path};
 }
 
 PlaceRow reflog_row(const recover::ReflogEntry& entry) {
-  return {entry.subject, entry.selector + " \u00b7 " + format_commit_date(entry.time).str()};
+  return {entry.subject, entry.selector + " \u00b7 " + format_commit_date(entry.time).str(), Cut::End};
 }
 
 PlaceRows make_place_rows(const places::Places& read, App& app) {

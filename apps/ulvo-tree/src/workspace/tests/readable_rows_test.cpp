@@ -81,6 +81,14 @@ bool whole_or_middle_cut(std::string_view name, std::string_view shown) {
          head.size() + tail.size() < name.size();
 }
 
+// `shown` is `text` whole, or its head of at least two characters and "…": a message cut at its end.
+bool whole_or_end_cut(std::string_view text, std::string_view shown) {
+  if (shown == text) return true;
+  if (!shown.ends_with(kEllipsis)) return false;
+  const std::string_view head = shown.substr(0, shown.size() - kEllipsis.size());
+  return chars(head) >= 2 && text.starts_with(head) && head.find(kEllipsis) == std::string_view::npos;
+}
+
 // `shown` is the path whole, or cut in its folder: the file name stays whole.
 bool path_keeps_its_file_name(std::string_view path, std::string_view shown) {
   const std::string_view file = path.substr(path.rfind('/') + 1);
@@ -253,9 +261,11 @@ TEST(ReadableRowsTest, RepositoryButtonsShowWholeLabelsAndRowsTheirNames) {
       EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const ulvo_gui::DrawnText* t) { return t->text == label; }))
           << where << ": the button " << label << " is not drawn whole";
     }
-    // A stash row stands for its stash@{n}; the others for their labels.
+    // A stash row stands for its stash@{n}; a reflog row for its message, which is no name and
+    // so is cut at its end; the others for their labels.
     auto name = [](std::string_view label) {
       if (label.starts_with("stash@{")) return RowName{std::string(label.substr(0, label.find(' '))), whole_or_middle_cut};
+      if (label.starts_with("commit") || label.starts_with("reset:")) return RowName{std::string(label), whole_or_end_cut};
       return RowName{std::string(label), whole_or_middle_cut};
     };
     expect_rows_show_their_names(ws, side, name, 2, where);
