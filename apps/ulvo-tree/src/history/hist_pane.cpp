@@ -172,7 +172,7 @@ AnyElement reflog_header(const OpenRepo* repo, const look::CommitDetails& detail
 
 AnyElement picked_file(const Ruvo& tree, const CommitView& view, const look::CommitDetails& details, TreeContext& cx) {
   if (std::holds_alternative<NoFile>(view.file_diff) || view.file_index >= details.files.size()) {
-    return AnyElement(states::EmptyState("tree-file-none", IconName::FileText, tr(cx.app(), "tree.commit.pick_file")));
+    return AnyElement(states::EmptyState("tree-file-none", IconName::FileText, tr(cx.app(), "tree.commit.pick_file")).compact());
   }
   const std::string& path = details.files[view.file_index].path;
   std::optional<ChangeView> shown;
@@ -297,7 +297,7 @@ AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind ki
   const auto& details = std::get<look::CommitDetails>(*view.details);
   const OpenRepo* repo = tree.current ? find_repo(static_cast<const Ruvo&>(tree), *tree.current) : nullptr;
   AnyElement header;
-  // A commit's actions stand below its header's scroll, so that a long header never hides them.
+  // A commit's actions stand under its header.
   AnyElement actions = div();
   switch (kind) {
     case DetailsKind::Commit:
@@ -310,25 +310,22 @@ AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind ki
   const std::optional<std::size_t> picked =
       std::holds_alternative<NoFile>(view.file_diff) ? std::nullopt : std::optional(view.file_index);
   const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
-  return AnyElement(div()
-                        .flex()
-                        .flex_col()
-                        .size_full()
-                        // The header whole, its buttons included, unless it would take most of
-                        // the pane: it scrolls then.
-                        .child(div()
-                                   .id("tree-commit-top")
-                                   .flex()
-                                   .flex_col()
-                                   .flex_none()
-                                   .max_h(ulvo_gui::percent(60))
-                                   .overflow_y_scroll()
-                                   .p(rems(0.75f))
-                                   .child(div().flex_none().child(std::move(header))))
-                        .child(std::move(actions))
-                        .child(touched_files(details.files.size(), picked, kind, window, cx))
-                        .child(div().flex_1().flex_grow(picked ? 3.0f : 1.0f).min_h(px(0)).mt(rems(0.5f)).border_t(px(1))
-                                   .border_color(palette.border).child(picked_file(tree, view, details, cx))));
+  // The header whole and its buttons under it, the files as a list of their own down to three
+  // rows, then the picked file's diff or a one-line hint: a pane too short for all of them
+  // scrolls as a whole rather than one part hiding or cutting what another shows.
+  auto lower = div().flex().flex_col().mt(rems(0.5f)).border_t(px(1)).border_color(palette.border);
+  lower = picked ? std::move(lower).flex_1().flex_grow(3.0f).min_h(rems(10)) : std::move(lower).flex_none();
+  return AnyElement(div().id("tree-commit-pane").flex().flex_col().size_full().overflow_y_scroll().child(
+      div()
+          .flex()
+          .flex_col()
+          .flex_none()
+          .w_full()
+          .min_h(ulvo_gui::percent(100))
+          .child(div().id("tree-commit-top").flex_none().p(rems(0.75f)).child(std::move(header)))
+          .child(std::move(actions))
+          .child(touched_files(details.files.size(), picked, kind, window, cx))
+          .child(std::move(lower).child(picked_file(tree, view, details, cx)))));
 }
 
 ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {

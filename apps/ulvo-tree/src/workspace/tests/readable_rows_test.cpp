@@ -120,6 +120,17 @@ void expect_no_stub_and_no_overrun(Workspace& ws, const ulvo_gui::Bounds& box, c
   }
 }
 
+// No text in `box` is cut at the top or bottom of the box it is drawn in, but the rows of the
+// commit pane's file list, which scroll in it.
+void expect_nothing_cut_across(Workspace& ws, const ulvo_gui::Bounds& box, const std::string& where) {
+  const auto files = ws.w->harness.bounds("tree-touched");
+  for (const ulvo_gui::DrawnText* text : texts_in(ws, box)) {
+    if (files && files->contains({text->bounds.left() + 1, text->bounds.top() + text->bounds.size.height / 2})) continue;
+    EXPECT_GE(text->bounds.top(), text->clip.top() - 1) << where << ": \"" << text->text << "\" is cut at its top";
+    EXPECT_LE(text->bounds.bottom(), text->clip.bottom() + 1) << where << ": \"" << text->text << "\" is cut at its bottom";
+  }
+}
+
 // The list rows of the last frame that show whole in the window, with their accessible names.
 std::vector<const ulvo_gui::AccessibleNode*> rows_shown(Workspace& ws, const ulvo_gui::Bounds& within) {
   std::vector<const ulvo_gui::AccessibleNode*> out;
@@ -222,17 +233,42 @@ TEST(ReadableRowsTest, HistoryRowsShowTheirMessageAndThePaneItsFilesAndButtonsWh
                          }};
         };
         expect_rows_show_their_names(ws, side, subject, 3, where);
-        // The pane: the touched files' paths keep their file names, and no button is cut.
+        // The pane: no button is cut, and nothing is cut at the top or bottom of its box but the
+        // file list's rows, which scroll in the list; the header's texts, its refs' many tags
+        // wrapped over lines among them, all stand above the buttons.
         const ulvo_gui::Size window = ws.w->window().viewport_size();
         const ulvo_gui::Bounds pane{{side.right(), 0}, {window.width - side.right(), window.height}};
-        auto path = [](std::string_view label) { return RowName{std::string(label), path_keeps_its_file_name}; };
-        expect_rows_show_their_names(ws, pane, path, 3, where);
+        const auto texts = texts_in(ws, pane);
         for (const char* label : {"Cherry-Pick", "Revert", "New Branch Here…", "New Tag Here…"}) {
-          const auto texts = texts_in(ws, pane);
           EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const ulvo_gui::DrawnText* t) {
             return t->text == label && t->bounds.right() <= t->clip.right() + 1 && t->bounds.bottom() <= t->clip.bottom() + 1;
           })) << where << ": the button " << label << " is not drawn whole";
         }
+        expect_nothing_cut_across(ws, pane, where);
+        const auto pick = std::find_if(texts.begin(), texts.end(), [](const ulvo_gui::DrawnText* t) { return t->text == "Cherry-Pick"; });
+        const auto top = ws.w->harness.bounds("tree-commit-top");
+        ASSERT_TRUE(pick != texts.end() && top) << where;
+        for (const ulvo_gui::DrawnText* text : texts_in(ws, *top))
+          EXPECT_LE(text->bounds.bottom(), (*pick)->bounds.top()) << where << ": \"" << text->text << "\" runs under the buttons";
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const ulvo_gui::DrawnText* t) { return t->text.ends_with("of-2026"); }))
+            << where << ": the refs' last tag is not shown";
+        auto shows_hint = [](const std::vector<const ulvo_gui::DrawnText*>& drawn) {
+          return std::any_of(drawn.begin(), drawn.end(), [](const ulvo_gui::DrawnText* t) { return t->text == "Pick a file"; });
+        };
+        // At the default size everything fits: the hint to pick a file shows with no scroll.
+        if (window.height >= 720) EXPECT_TRUE(shows_hint(texts)) << where << ": the hint to pick a file is not shown";
+
+        // Where the pane is too short for all its parts it scrolls as a whole: at its end the
+        // files show three rows at least, their paths keeping their file names, and the hint to
+        // pick one shows whole.
+        ws.w->input.wheel(top->center(), {0, 1e9f});
+        ws.settle();
+        ws.w->redraw();
+        ws.w->save("readable-" + where.substr(0, where.find(' ')) + "-" + where.substr(where.rfind(' ') + 1) + "-scrolled");
+        expect_nothing_cut_across(ws, pane, where + ", scrolled");
+        auto path = [](std::string_view label) { return RowName{std::string(label), path_keeps_its_file_name}; };
+        expect_rows_show_their_names(ws, pane, path, 3, where + ", scrolled");
+        EXPECT_TRUE(shows_hint(texts_in(ws, pane))) << where << ", scrolled: the hint to pick a file is not shown";
       });
 }
 
