@@ -111,9 +111,23 @@ struct Primitive {
   Bounds clip;
 };
 
+// A line of text as a frame drew it: the text it shows (a cut one's with its "…"), the box of
+// the line and the clip it was drawn in. Kept only by a window asked to keep them (a test that
+// reads what a frame shows).
+struct DrawnText {
+  std::string text;
+  Bounds bounds;
+  Bounds clip;
+};
+
 struct Scene {
   std::vector<Primitive> primitives;
-  void clear() { primitives.clear(); }
+  bool keeps_texts = false;
+  std::vector<DrawnText> texts;
+  void clear() {
+    primitives.clear();
+    texts.clear();
+  }
 };
 
 }  // namespace ulvo_gui

@@ -141,8 +141,15 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
   }
   if (truncate_) {
     auto line = system.truncate_line(*text_, runs_, rem, bounds.size.width + snapped_away);
+    // A cut line's bytes are those of the text's head, then those of the "…".
+    std::string shown;
+    if (window.scene().keeps_texts) {
+      constexpr std::string_view kEllipsis = "…";
+      shown = line->cut ? text_->substr(0, line->end - kEllipsis.size()) : *text_;
+      if (line->cut) shown += kEllipsis;
+    }
     window.with_content_mask(bounds, [&] {
-      paint_line(window, bounds.origin, runs_.front().style.line_height_px(rem), std::move(line), runs);
+      paint_line(window, bounds.origin, runs_.front().style.line_height_px(rem), std::move(line), runs, shown);
     });
     return;
   }
@@ -163,12 +170,14 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
     if (y + line_height < mask.top()) continue;
     float slack = std::max(bounds.size.width - wrapped->rows[row].width, 0.0f);
     float x = bounds.origin.x + (align == TextAlign::Center ? slack / 2 : align == TextAlign::Right ? slack : 0);
-    paint_line(window, {x, y}, line_height, wrapped->line(row), runs);
+    const WrappedRow& shown = wrapped->rows[row];
+    paint_line(window, {x, y}, line_height, wrapped->line(row), runs,
+               std::string_view(*text_).substr(shown.start, shown.end - shown.start));
   }
 }
 
 void paint_line(Window& window, Point origin, float line_height, std::shared_ptr<const ShapedLine> line,
-                std::span<const TextRun> runs) {
+                std::span<const TextRun> runs, std::string_view shown) {
   GlyphsPrimitive glyphs;
   glyphs.origin = origin;
   glyphs.line_height = line_height;
@@ -181,7 +190,7 @@ void paint_line(Window& window, Point origin, float line_height, std::shared_ptr
     glyphs.run_starts.push_back(start);
     start += run.length;
   }
-  window.paint_glyphs(std::move(glyphs));
+  window.paint_glyphs(std::move(glyphs), shown);
 }
 
 }  // namespace ulvo_gui

@@ -78,8 +78,9 @@ inline Text text(std::string text) { return Text(std::move(text)); }
 inline Text text(std::shared_ptr<const std::string> text) { return Text(std::move(text)); }
 inline Text styled_text(std::string text, std::vector<StyledRun> runs) { return Text(std::move(text), std::move(runs)); }
 
-// Paints `line` with its top-left corner at `origin`, in the styles of `runs`.
+// Paints `line` with its top-left corner at `origin`, in the styles of `runs`; `shown` is the text
+// the line shows.
 void paint_line(Window& window, Point origin, float line_height, std::shared_ptr<const ShapedLine> line,
-                std::span<const TextRun> runs);
+                std::span<const TextRun> runs, std::string_view shown = {});
 
 }  // namespace ulvo_gui

@@ -506,6 +506,7 @@ struct TextSystem::Impl {
     auto out = std::make_shared<ShapedLine>();
     out->start = line.start;
     out->end = cut + (ellipsis.end - ellipsis.start);
+    out->cut = true;
     out->ascent = std::max(line.ascent, ellipsis.ascent);
     out->descent = std::max(line.descent, ellipsis.descent);
     auto glyphs = std::make_shared<text_detail::Glyphs>();
@@ -1186,7 +1187,9 @@ std::shared_ptr<const ShapedLine> TextSystem::truncate_line(std::string_view tex
   if (!out) {
     std::string shown(text.substr(0, cut));
     shown += ellipsis;
-    out = impl_->one_line(shown, runs, rem_size);
+    auto shaped = std::make_shared<ShapedLine>(*impl_->one_line(shown, runs, rem_size));
+    shaped->cut = true;
+    out = std::move(shaped);
   }
   impl_->lines.store(digest, impl_->keep(text), runs, rem_size, width, true, out);
   return out;

@@ -35,6 +35,8 @@ struct ShapedLine {
   std::uint32_t start = 0, end = 0;
   float width = 0;
   float ascent = 0, descent = 0;
+  // A truncated line: it ends in "…" in place of the rest of its text.
+  bool cut = false;
   // Ascending by byte; the first is at `start`, the last at `end`.
   std::vector<CaretStop> stops;
   std::shared_ptr<const text_detail::Glyphs> glyphs;

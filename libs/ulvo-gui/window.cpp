@@ -641,10 +641,13 @@ void Window::paint_shadows(Bounds bounds, Corners<float> radii, const std::vecto
   }
 }
 
-void Window::paint_glyphs(GlyphsPrimitive glyphs) {
+void Window::paint_glyphs(GlyphsPrimitive glyphs, std::string_view shown) {
   for (TextPaint& run : glyphs.runs) {
     run.color = faded(run.color);
     if (run.background) run.background = faded(*run.background);
+  }
+  if (scene_.keeps_texts && glyphs.line && !content_mask().empty()) {
+    scene_.texts.push_back({std::string(shown), {glyphs.origin, {glyphs.line->width, glyphs.line_height}}, content_mask()});
   }
   push_primitive({std::move(glyphs), {}});
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -191,12 +192,15 @@ class Window {
   // ---- Painting (paint phase)
   void paint_quad(Quad quad);
   void paint_shadows(Bounds bounds, Corners<float> radii, const std::vector<BoxShadow>& shadows);
-  void paint_glyphs(GlyphsPrimitive glyphs);
+  // `shown` is the text the line shows, kept with it while the window keeps drawn texts.
+  void paint_glyphs(GlyphsPrimitive glyphs, std::string_view shown = {});
   void paint_path(Path path, Hsla color);
   void paint_disc(Point center, float radius, Hsla color);
   void paint_svg(SvgPrimitive svg);
   void paint_image(ImagePrimitive image);
   const Scene& scene() const { return scene_; }
+  // Keeps the texts of the lines every frame from now on draws, in its scene's `texts`.
+  void keep_drawn_texts(bool keep) { scene_.keeps_texts = keep; }
   // Resolves lengths of a style in pixels at this window's rem size.
   float to_px(Length length, float reference = 0) const;
   Corners<float> corner_radii(const Style& style, Size size) const;

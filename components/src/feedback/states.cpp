@@ -100,6 +100,23 @@ ulvo_gui::AnyElement state_content(ulvo_gui::ElementId id, ulvo_gui::AnyElement 
 }
 
 ulvo_gui::AnyElement EmptyState::render(ulvo_gui::Window&, ulvo_gui::App& app) {
+  if (compact_) {
+    // Its description, detail and actions need the whole block: a compact state shows its title.
+    const theme::Theme& theme = app.global<theme::Theme>();
+    return ulvo_gui::AnyElement(ulvo_gui::div()
+                                    .id(id_)
+                                    .flex()
+                                    .flex_row()
+                                    .items_center()
+                                    .justify_center()
+                                    .gap(rems(0.5f))
+                                    .padding_y(rems(0.75f))
+                                    .padding_x(rems(1))
+                                    .text_size(rems(13.0f / 16.0f * theme.text_scale))
+                                    .text_color(theme.palette.fg_muted)
+                                    .child(Icon(icon_).color(theme.palette.fg_subtle))
+                                    .child(ulvo_gui::text(texts_.title)));
+  }
   return state_content(id_, state_icon_tile(icon_, app), std::move(texts_), app);
 }
 

@@ -2,7 +2,8 @@
 // Whole-pane states: `EmptyState`, a centred block with an icon in a round tile, a title, an
 // optional description, an optional monospace detail and optional actions, which fades in while
 // rising; and `ErrorView`, the same block whose picture is an icon or a large text such as an
-// error number. The entrance runs once per id while the state stays on screen.
+// error number. The entrance runs once per id while the state stays on screen. A compact
+// `EmptyState` is one line, its icon beside its title, for a short part of a pane.
 //
 //   EmptyState("tree-no-changes", IconName::CircleCheck, "No changes").description(text)
 //       .action(Button("tree-refresh", "Refresh"))
@@ -63,12 +64,17 @@ class EmptyState : public StateRecord<EmptyState> {
  public:
   EmptyState(ulvo_gui::ElementId id, IconName icon, std::string title)
       : StateRecord(id, std::move(title)), icon_(icon) {}
+  EmptyState compact(bool compact = true) && {
+    compact_ = compact;
+    return std::move(*this);
+  }
 
  protected:
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
   IconName icon_;
+  bool compact_ = false;
 };
 
 class ErrorView : public StateRecord<ErrorView> {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "components/src/actions.h"
 #include "components/src/buttons/button.h"
 #include "components/src/buttons/icon_button.h"
 #include "components/src/forms/check.h"
 #include "components/src/forms/input.h"
 #include "components/src/i18n.h"
+#include "components/src/lists/row_line.h"
 #include "components/src/primitives/focus.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/text.h"
@@ -178,7 +181,7 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
   const bool selected = selected_ && selected_->section == line.section && selected_->path == path;
   const auto [file, folder] = split_path(path);
   // The file name keeps its width while the folder beside it gives way; only a name wider than
-  // the whole name part is cut, with an ellipsis at its end. Each stands the part's full height,
+  // the whole name part is cut, in its middle. Each stands the part's full height,
   // so that a folder with less room than a letter and its ellipsis wraps below, out of sight,
   // rather than showing a sliver of either.
   auto title = ulvo_gui::div()
@@ -189,9 +192,14 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
                    .max_w(ulvo_gui::percent(100))
                    .h_full()
                    .text_color(palette.fg)
-                   .child(ulvo_gui::text(ulvo_base::controls_escaped(file)).truncate());
+                   .child(lists::row_line::row_line({lists::row_line::name_part(ulvo_base::controls_escaped(file))})
+                              .flex_shrink()
+                              .min_w(px(0)));
   if (entry.status == badges::GitStatus::Deleted) title = std::move(title).strikethrough(ulvo_gui::Strikethrough{});
-  auto names = ulvo_gui::div().flex().flex_row().flex_wrap().items_center().gap_x(rems(0.5f)).flex_1().min_w(px(0)).h_full()
+  // At its natural width when there is room, so that the line counts after the buttons give way
+  // before it does.
+  auto names = ulvo_gui::div().flex().flex_row().flex_wrap().items_center().gap_x(rems(0.5f)).flex_grow().flex_shrink()
+                   .min_w(px(0)).h_full()
                    .overflow_hidden().child(std::move(title));
   if (!folder.empty())
     names = std::move(names).child(ulvo_gui::div()
@@ -243,9 +251,13 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
     buttons = std::move(buttons).child(std::move(button));
   }
   row = std::move(row).child(std::move(buttons));
-  if (entry.stat)
-    row = std::move(row).child(ulvo_gui::div().flex_none().text_color(palette.fg_subtle).child(
-        ulvo_gui::text("+" + std::to_string(entry.stat->first) + " \u2212" + std::to_string(entry.stat->second)).no_wrap()));
+  // The line counts give way first, and whole: where the row has no room for them they go.
+  if (entry.stat) {
+    row = std::move(row).child(ulvo_gui::div().flex().flex_shrink(1000).min_w(px(0)).text_color(palette.fg_subtle).child(
+        lists::row_line::row_line({lists::row_line::detail_part(fmt::format("+{} \u2212{}", entry.stat->first, entry.stat->second))})
+            .flex_1()
+            .min_w(px(0))));
+  }
   return AnyElement(ulvo_gui::accessible(std::move(row), ulvo_gui::AccessibleRole::ListItem).name(path).selected(selected));
 }
 

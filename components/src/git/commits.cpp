@@ -7,6 +7,7 @@
 
 #include "components/src/data_display/avatar.h"
 #include "components/src/git/refs.h"
+#include "components/src/lists/row_line.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/app.h"
@@ -60,15 +61,19 @@ constexpr float kRowPaddingRems = 0.5f;
 constexpr float kRowGapRems = 0.5f;
 constexpr std::uint8_t kAvatarSize = 0;
 constexpr float kSubjectLeastRems = 6;
-// The least width the author's name is shown in, cut to an ellipsis: a few letters of it.
+// The width the subject keeps before the refs collapse and the author, hash and date give way:
+// room for several words of it.
+constexpr float kSubjectKeepsRems = 10;
+// The least widths a ref's chip and the author's name are shown in, cut: a few letters of each.
+constexpr float kRefLeastRems = 3.5f;
 constexpr float kAuthorLeastRems = 3;
 
-// What a row holds at its least: its padding and border, the avatar, the subject at its least, and
-// the gaps between them and a ref part and the trailing part, both shrunk to nothing. Rows without
-// refs count that gap too, so that every row of a list gives its graph column the same width.
+// What a row holds at its least: its padding and border, the avatar, the gap after it and the
+// subject at its least (its refs' count gives way there). Every row of a list gives its graph
+// column the same width.
 float commit_row_least_width(float rem_px) {
-  const float rems_wide = 2 * kRowPaddingRems + data_display::avatar::avatar_metrics(kAvatarSize).side +
-                          3 * kRowGapRems + kSubjectLeastRems;
+  const float rems_wide =
+      2 * kRowPaddingRems + data_display::avatar::avatar_metrics(kAvatarSize).side + kRowGapRems + kSubjectLeastRems;
   return rems_wide * rem_px + 2;  // the 1-pixel border on either side
 }
 
@@ -244,41 +249,42 @@ AnyElement CommitItem::render(Window& window, App& app) {
   }
 
   row = std::move(row).child(data_display::avatar::Avatar(ElementId(id_, "author"), entry_.author.str()).size(kAvatarSize));
-  // The refs and the author, hash and date are laid in rows of their own as tall as the row and
-  // wrap: what the width has no room for wraps below the row and is hidden whole, never cut. The
-  // first of each still shortens to an ellipsis; the author, hash and date give way first.
-  auto dropping = [](ulvo_gui::Div box) {
-    return std::move(box).flex().flex_row().flex_wrap().h_full().min_w(px(0)).overflow_hidden().gap(rems(0.5f));
-  };
-  auto cell = [](ulvo_gui::Div box) { return std::move(box).flex().items_center().h_full().min_w(px(0)).max_w(ulvo_gui::percent(100)); };
-  if (!entry_.refs.empty()) {
-    auto refs = dropping(ulvo_gui::div()).flex_shrink();
-    for (std::size_t n = 0, shown = std::min(entry_.refs.size(), kMostRefTags); n < shown; ++n) {
-      const std::string_view name = entry_.refs[n].view();
-      const ElementId ref_id(id_, ulvo_gui::element_id("ref-{}", n));
-      refs = std::move(refs).child(
-          cell(ulvo_gui::div()).child(data_display::badge::Tag(ref_id, std::string(name)).tone(ref_tone(name)).id(ref_id)));
-    }
-    row = std::move(row).child(std::move(refs));
+  // One line fitted by the rows' rule: the subject keeps its room first; the author gives way,
+  // then the refs (each cut to a few letters, then collapsed into a count), then the hash and the
+  // date, which stands at the line's right end.
+  namespace line = lists::row_line;
+  std::vector<line::Part> parts;
+  for (std::size_t n = 0, shown = std::min(entry_.refs.size(), kMostRefTags); n < shown; ++n) {
+    const std::string_view name = entry_.refs[n].view();
+    const data_display::badge::ToneColors tone = data_display::badge::tone_colors(ref_tone(name), palette);
+    line::Part chip = line::detail_part(std::string(name), 3);
+    chip.least = kRefLeastRems;
+    chip.cut = line::Cut::Middle;
+    chip.chip = line::Chip{tone.background, tone.foreground, 0.5f, 0.25f * theme.radius_scale,
+                           commit_row_height(theme.density) - 0.5f};
+    chip.id = ElementId(id_, ulvo_gui::element_id("ref-{}", n));
+    parts.push_back(std::move(chip));
   }
-  row = std::move(row).child(
-      ulvo_gui::div().id(ElementId(id_, "subject")).flex_1().min_w(rems(kSubjectLeastRems)).text_color(palette.fg).child(ulvo_gui::text(entry_.subject.str()).truncate()));
-  auto meta = [&](ulvo_gui::Div box, std::string text) {
-    return cell(std::move(box)).child(ulvo_gui::text(std::move(text)).truncate());
-  };
-  // The author shows at least a few letters or wraps away whole with the hash and the date: an
-  // empty first item as tall as the row holds the first line, so the author is not the one item
-  // that line must keep, and the gaps are margins, so that the author fits beside it whenever it
-  // has its least width.
-  row = std::move(row).child(
-      dropping(ulvo_gui::div())
-          .gap(px(0))
-          .flex_shrink(1000)
-          .child(ulvo_gui::div().h_full())
-          .child(meta(ulvo_gui::div().text_color(palette.fg_muted), entry_.author.str()).min_w(rems(kAuthorLeastRems)))
-          .child(meta(ulvo_gui::div().ml(rems(kRowGapRems)).font_family(theme.mono_font).text_color(palette.fg_subtle),
-                      std::string(short_hash(entry_.hash.view()))))
-          .child(meta(ulvo_gui::div().ml(rems(kRowGapRems)).text_color(palette.fg_subtle), entry_.date.str())));
+  line::Part subject = line::name_part(entry_.subject.str(), line::Cut::End);
+  subject.keeps = kSubjectKeepsRems;
+  subject.least = kSubjectLeastRems;
+  subject.fills = true;
+  subject.color = palette.fg;
+  subject.id = ElementId(id_, "subject");
+  parts.push_back(std::move(subject));
+  line::Part author = line::detail_part(entry_.author.str(), 4);
+  author.least = kAuthorLeastRems;
+  author.color = palette.fg_muted;
+  parts.push_back(std::move(author));
+  line::Part hash = line::detail_part(std::string(short_hash(entry_.hash.view())), 2);
+  hash.family = theme.mono_font;
+  hash.color = palette.fg_subtle;
+  parts.push_back(std::move(hash));
+  line::Part date = line::detail_part(entry_.date.str(), 1);
+  date.tabular = true;
+  date.color = palette.fg_subtle;
+  parts.push_back(std::move(date));
+  row = std::move(row).child(line::row_line(std::move(parts)).flex_1().min_w(px(0)));
   return AnyElement(ulvo_gui::accessible(std::move(row), ulvo_gui::AccessibleRole::ListItem)
                         .name(commit_label(entry_))
                         .selected(selected_));

@@ -56,11 +56,27 @@ ulvo_gui::Div git_row_frame(ElementId id, const App& app) {
       .border_color(kTransparent), app);
 }
 
+AnyElement ref_title(std::string name, const App& app, bool strong) {
+  namespace line = lists::row_line;
+  line::Part part = line::name_part(std::move(name));
+  part.color = app.global<theme::Theme>().palette.fg;
+  if (strong) part.weight = 600;
+  return AnyElement(line::row_line({std::move(part)}).flex_1().min_w(px(0)));
+}
+
+lists::row_line::Part ref_detail(std::string text, std::uint8_t rank, bool date) {
+  lists::row_line::Part part = lists::row_line::detail_part(std::move(text), rank);
+  part.tabular = date;
+  return part;
+}
+
 AnyElement ref_row(ElementId id, AnyElement title, std::vector<AnyElement> actions, SharedText subtitle,
-                   std::vector<std::string> details, IconName icon, std::optional<RowClick> click, App& app) {
+                   std::vector<lists::row_line::Part> details, IconName icon, std::optional<RowClick> click, App& app) {
+  namespace line = lists::row_line;
   const theme::Theme& theme = app.global<theme::Theme>();
   const auto& palette = theme.palette;
   auto row = git_row_frame(id, app)
+                 .w_full()
                  .padding_y(rems(0.25f))
                  .hover([hover = palette.hover](ulvo_gui::StyleRefinement s) { return std::move(s).bg(hover); });
   if (click) {
@@ -72,24 +88,20 @@ AnyElement ref_row(ElementId id, AnyElement title, std::vector<AnyElement> actio
         });
   }
 
-  // The meta texts stand beside the title, which is short, so that the subtitle (a tag's
-  // message, a commit's subject) has the whole second line rather than what they leave of it.
-  auto first_line = ulvo_gui::div()
-                        .flex()
-                        .flex_row()
-                        .items_center()
-                        .gap(rems(0.25f))
-                        .child(ulvo_gui::div().flex_1().min_w(px(0)).overflow_hidden().child(std::move(title)));
-  if (!details.empty()) {
-    auto meta = ulvo_gui::div().flex().flex_row().flex_none().items_center().gap(rems(0.5f)).text_color(palette.fg_subtle);
-    for (std::string& detail : details) meta = std::move(meta).child(ulvo_gui::text(std::move(detail)).no_wrap());
-    first_line = std::move(first_line).child(std::move(meta));
-  }
+  // The name has the first line to itself but for the buttons; the subtitle and the details
+  // share the second, where the subtitle gives way first and the details stand at its right end.
+  auto first_line = ulvo_gui::div().flex().flex_row().items_center().gap(rems(0.25f)).child(std::move(title));
   for (AnyElement& action : actions) first_line = std::move(first_line).child(ulvo_gui::div().flex_none().child(std::move(action)));
   auto column = ulvo_gui::div().flex().flex_col().flex_1().min_w(px(0)).child(std::move(first_line));
-  if (!subtitle.view().empty()) {
+  if (!subtitle.view().empty() || !details.empty()) {
+    std::vector<line::Part> parts;
+    line::Part lead = line::detail_part(subtitle.str(), 3);
+    lead.least = 3;
+    lead.fills = true;
+    parts.push_back(std::move(lead));
+    for (line::Part& detail : details) parts.push_back(std::move(detail));
     column = std::move(column).child(
-        ulvo_gui::div().min_w(px(0)).text_color(palette.fg_subtle).child(ulvo_gui::text(subtitle.str()).truncate()));
+        ulvo_gui::div().flex().min_w(px(0)).text_color(palette.fg_subtle).child(line::row_line(std::move(parts)).flex_1().min_w(px(0))));
   }
   row = std::move(row)
             .child(ulvo_gui::div().flex_none().child(primitives::icon::Icon(icon).color(palette.fg_muted)))
@@ -108,11 +120,10 @@ std::string track_text(std::uint64_t ahead, std::uint64_t behind) {
 }
 
 ulvo_gui::Div ref_list_column(const App& app) {
-  return ulvo_gui::div().flex().flex_col().text_size(rems(12.0f / 16.0f * app.global<theme::Theme>().text_scale));
+  return ulvo_gui::div().flex().flex_col().w_full().text_size(rems(12.0f / 16.0f * app.global<theme::Theme>().text_scale));
 }
 
 AnyElement branch_row(ElementId list_id, const BranchEntry& branch, bool selected, const BranchCalls& calls, App& app) {
-  const theme::Theme& theme = app.global<theme::Theme>();
   const std::string name = branch.name.str();
   const ElementId row_id(list_id, ulvo_gui::element_id("branch-{}", name));
   std::vector<AnyElement> buttons;
@@ -126,13 +137,12 @@ AnyElement branch_row(ElementId list_id, const BranchEntry& branch, bool selecte
       if (button) buttons.push_back(std::move(*button));
     }
   }
-  auto title = ulvo_gui::div().text_color(theme.palette.fg).child(ulvo_gui::text(name).truncate());
-  if (branch.current) title = std::move(title).font_weight(600);
-  std::vector<std::string> details{branch.date.str()};
-  if (std::string track = track_text(branch.ahead, branch.behind); !track.empty()) details.push_back(std::move(track));
+  // The date gives way before the track counts, which are short.
+  std::vector<lists::row_line::Part> details{ref_detail(branch.date.str(), 2, true)};
+  if (std::string track = track_text(branch.ahead, branch.behind); !track.empty()) details.push_back(ref_detail(std::move(track), 1));
   std::optional<RowClick> click;
   if (calls.on_select) click = RowClick{name, bind_name(calls.on_select, name), selected};
-  return ref_row(row_id, AnyElement(std::move(title)), std::move(buttons), branch.subject, std::move(details),
+  return ref_row(row_id, ref_title(name, app, branch.current), std::move(buttons), branch.subject, std::move(details),
                  branch.current ? IconName::Check : IconName::GitBranch, std::move(click), app);
 }
 

@@ -16,6 +16,7 @@
 
 #include "components/src/component.h"
 #include "components/src/git/diff.h"
+#include "components/src/lists/row_line.h"
 #include "components/src/primitives/icon.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
@@ -62,10 +63,18 @@ struct RowClick {
   bool selected = false;
 };
 
-// The row: `details` are short texts after the subtitle; the line of both is left out when the
-// subtitle is empty and there are no details.
+// The title of a ref row: its name in `fg`, cut in its middle when the line has no room for it.
+ulvo_gui::AnyElement ref_title(std::string name, const ulvo_gui::App& app, bool strong = false);
+
+// A detail of a ref row that gives way at `rank` (the highest first); a date's figures are all
+// one width, so that the dates of a list stand at one x.
+lists::row_line::Part ref_detail(std::string text, std::uint8_t rank, bool date = false);
+
+// The row: the title with the buttons on its first line; the subtitle, then the `details` (short
+// texts) on the second, at its right end. The subtitle gives way before them; that line is left
+// out when the subtitle is empty and there are no details.
 ulvo_gui::AnyElement ref_row(ulvo_gui::ElementId id, ulvo_gui::AnyElement title, std::vector<ulvo_gui::AnyElement> actions,
-                             SharedText subtitle, std::vector<std::string> details, IconName icon,
+                             SharedText subtitle, std::vector<lists::row_line::Part> details, IconName icon,
                              std::optional<RowClick> click, ulvo_gui::App& app);
 
 // "↑{ahead}" and "↓{behind}" for the counts that are not 0, joined by a space; empty when both are.

@@ -27,10 +27,6 @@ IconName stash_action_icon(StashAction action) {
   return IconName::Download;
 }
 
-AnyElement title_text(std::string title, const theme::Theme& theme) {
-  return AnyElement(ulvo_gui::div().text_color(theme.palette.fg).child(ulvo_gui::text(std::move(title)).truncate()));
-}
-
 }  // namespace
 
 std::string_view stash_action_id(StashAction action) {
@@ -61,8 +57,11 @@ AnyElement tag_row(ElementId list_id, const TagItem& item, bool selected, const 
   const std::string name = item.name.str();
   std::optional<refs::RowClick> click;
   if (on_select) click = refs::RowClick{name, refs::bind_name(on_select, name), selected};
-  return refs::ref_row(ElementId(list_id, ulvo_gui::element_id("tag-{}", name)), title_text(name, app.global<theme::Theme>()),
-                       {}, item.message.value_or(SharedText()), tag_details(item), IconName::Tag, std::move(click), app);
+  // The short hash gives way before the date.
+  std::vector<std::string> texts = tag_details(item);
+  std::vector<lists::row_line::Part> details{refs::ref_detail(std::move(texts[0]), 2), refs::ref_detail(std::move(texts[1]), 1, true)};
+  return refs::ref_row(ElementId(list_id, ulvo_gui::element_id("tag-{}", name)), refs::ref_title(name, app),
+                       {}, item.message.value_or(SharedText()), std::move(details), IconName::Tag, std::move(click), app);
 }
 
 AnyElement stash_row(ElementId list_id, std::size_t n, const StashItem& item, bool selected, const IndexFn& on_select,
@@ -87,8 +86,8 @@ AnyElement stash_row(ElementId list_id, std::size_t n, const StashItem& item, bo
         [on_select, n](Window& window, App& app) { (*on_select)(n, window, app); });
     click = refs::RowClick{title + " " + subtitle.str(), std::move(select), selected};
   }
-  return refs::ref_row(ElementId(list_id, ulvo_gui::element_id("stash-{}", n)), title_text(title, app.global<theme::Theme>()),
-                       std::move(buttons), subtitle, {item.text.str()}, IconName::Archive, std::move(click), app);
+  return refs::ref_row(ElementId(list_id, ulvo_gui::element_id("stash-{}", n)), refs::ref_title(title, app), std::move(buttons),
+                       subtitle, {refs::ref_detail(item.text.str(), 1, true)}, IconName::Archive, std::move(click), app);
 }
 
 AnyElement TagList::render(Window&, App& app) {

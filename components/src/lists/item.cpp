@@ -31,14 +31,22 @@ theme::palette::Color tone_color(LabelTone tone, const theme::palette::Palette& 
   return palette.fg;
 }
 
-// One line of the text column.
-ulvo_gui::Div text_line(std::string text, float size_px, theme::palette::Color color, const theme::Theme& theme) {
+// One line of the text column, fitted by the rows' rule: the label is the row's name, cut in its
+// middle; a detail or note is cut at its end.
+ulvo_gui::Div text_line(row_line::Part part, float size_px, theme::palette::Color color, const theme::Theme& theme) {
   return ulvo_gui::div()
+      .flex()
       .min_w(px(0))
       .line_height(percent(140))
       .text_size(rems(size_px / 16.0f * theme.text_scale))
       .text_color(color)
-      .child(ulvo_gui::text(std::move(text)));
+      .child(row_line::row_line({std::move(part)}).flex_1().min_w(px(0)));
+}
+
+row_line::Part secondary(std::string text) {
+  row_line::Part part = row_line::detail_part(std::move(text));
+  part.least = 1;  // the line's only text: cut to what fits, down to a rem
+  return part;
 }
 
 }  // namespace
@@ -77,12 +85,12 @@ ulvo_gui::AnyElement ListItem::render(ulvo_gui::Window&, ulvo_gui::App& app) {
   }
 
   if (f.leading) root = std::move(root).child(ulvo_gui::div().flex_none().child(std::move(f.leading)));
-  auto label = text_line(f.label, 13, tone_color(f.tone, palette), theme);
+  auto label = text_line(row_line::name_part(f.label, f.label_cut), 13, tone_color(f.tone, palette), theme);
   if (f.strong) label = std::move(label).font_weight(600);
   if (f.struck) label = std::move(label).strikethrough(ulvo_gui::Strikethrough{});
   auto column = ulvo_gui::div().flex().flex_col().flex_1().min_w(px(0)).child(std::move(label));
-  if (f.detail) column = std::move(column).child(text_line(*f.detail, 12, palette.fg_muted, theme));
-  if (f.note) column = std::move(column).child(text_line(*f.note, 12, palette.fg_subtle, theme));
+  if (f.detail) column = std::move(column).child(text_line(secondary(*f.detail), 12, palette.fg_muted, theme));
+  if (f.note) column = std::move(column).child(text_line(secondary(*f.note), 12, palette.fg_subtle, theme));
   root = std::move(root).child(std::move(column));
   if (f.trailing) {
     root = std::move(root).child(ulvo_gui::div()

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "components/src/component.h"
+#include "components/src/lists/row_line.h"
 #include "libs/ulvo-gui/element_id.h"
 #include "libs/ulvo-gui/pointer.h"
 
@@ -57,6 +58,8 @@ class ListItem : public component::Component<ListItem> {
   ListItem strong(bool strong = true) && { return set(f_->strong, strong); }
   ListItem tone(LabelTone tone) && { return set(f_->tone, tone); }
   ListItem struck(bool struck = true) && { return set(f_->struck, struck); }
+  // How the label is cut in a narrow row: in its middle, or (a path) in its folder.
+  ListItem label_cut(row_line::Cut cut) && { return set(f_->label_cut, cut); }
   // The row's 1-based place in its list and the list's length, for assistive technology.
   ListItem set_position(std::uint32_t position, std::uint32_t count) && {
     return set(f_->set_position, std::optional(std::pair(position, count)));
@@ -89,6 +92,7 @@ class ListItem : public component::Component<ListItem> {
     bool strong = false;
     LabelTone tone = LabelTone::Normal;
     bool struck = false;
+    row_line::Cut label_cut = row_line::Cut::Middle;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> set_position;
   };
   std::unique_ptr<Fields> f_;

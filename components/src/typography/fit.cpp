@@ -157,7 +157,7 @@ void paint_cut(ulvo_gui::Bounds box, const CutLine& cut, ulvo_gui::Window& windo
     return;
   }
   float line_height = std::round(window.text_style().line_height_px(window.rem_size()));
-  ulvo_gui::paint_line(window, *origin, line_height, cut.line, cut.runs);
+  ulvo_gui::paint_line(window, *origin, line_height, cut.line, cut.runs, cut.text);
 }
 
 }  // namespace

@@ -205,5 +205,31 @@ TEST_F(TextTruncationTest, AnUnwrappedTextKeepsOneRowInANarrowBox) {
   EXPECT_LT(code->size.height, wrapped->size.height);  // one row where the other wraps
 }
 
+// A window that keeps drawn texts says what each line shows: a cut label with its "…", each row
+// of a wrapped text, and the clip each was drawn in.
+TEST_F(TextTruncationTest, AWindowKeepsTheTextsItsLinesShow) {
+  Entity<testing::FnView> root;
+  std::string family_name = family;
+  Window& window = testing::open_fn(harness, [&](Window&, App&) {
+    return AnyElement(div().size_full().font_family(family_name).text_size(px(14)).flex_col()
+                          .child(div().w(px(60)).flex_row().child(text("feature/refactor-the-graph").truncate()))
+                          .child(div().w(px(300)).flex_row().child(text("main").truncate()))
+                          .child(div().w(px(90)).child(text("one two three four"))));
+  }, {320, 120}, &root);
+  EXPECT_TRUE(window.scene().texts.empty());  // kept only when asked for
+  window.keep_drawn_texts(true);
+  root.update(harness.app(), [](testing::FnView&, Context<testing::FnView>& cx) { cx.notify(); });
+  harness.run_until_idle();
+  std::vector<std::string> shown;
+  for (const DrawnText& drawn : window.scene().texts) shown.push_back(drawn.text);
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_TRUE(shown[0].starts_with("feat") && shown[0].ends_with("…")) << shown[0];
+  EXPECT_EQ(shown[1], "main");
+  std::string rows;
+  for (std::size_t i = 2; i < shown.size(); ++i) rows += shown[i];
+  EXPECT_EQ(rows, "one two three four");
+  EXPECT_LE(window.scene().texts[0].clip.right(), 60);  // the cut label's own box
+}
+
 }  // namespace
 }  // namespace ulvo_gui

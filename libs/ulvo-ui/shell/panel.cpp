@@ -5,6 +5,7 @@
 #include "components/src/motion/timing.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/deferred.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-ui/settings/panels.h"
@@ -140,28 +141,32 @@ ulvo_gui::AnyElement SidePanel::edge_handle(ulvo_gui::Window& window, ulvo_gui::
   ulvo_gui::Hsla focus = palette.focus;
   auto line = div().w(px(1)).h_full().bg(ulvo_gui::Hsla{0, 0, 0, 0}).group_hover(
       "resize", [focus](ulvo_gui::StyleRefinement s) { return std::move(s).bg(focus); });
+  auto inside = div().w(rems(kEdgeHandleRems)).h_full().flex().items_center().justify_center().child(std::move(line));
+  auto over_page = div().w(rems(kEdgeOverhangRems)).h_full();
+  const bool left = side_ == PanelSide::Left;
   auto handle = div()
                     .id(id)
                     .group("resize")
                     .absolute()
                     .top(px(0))
                     .bottom(px(0))
-                    .w(rems(kEdgeHandleRems))
                     .h_full()
                     .flex()
-                    .items_center()
-                    .justify_center()
-                    .cursor(ulvo_gui::CursorStyle::ResizeLeftRight)
-                    .child(std::move(line));
-  handle = side_ == PanelSide::Left ? std::move(handle).right(px(0)) : std::move(handle).left(px(0));
-  return std::move(handle)
+                    .flex_row()
+                    .cursor(ulvo_gui::CursorStyle::ResizeLeftRight);
+  handle = left ? std::move(handle).right(rems(-kEdgeOverhangRems)).child(std::move(inside)).child(std::move(over_page))
+                : std::move(handle).left(rems(-kEdgeOverhangRems)).child(std::move(over_page)).child(std::move(inside));
+  // Drawn after everything and taking the press for itself, so that neither the panel's clip
+  // nor what the panel and the page lay under its band (a list's scroll bar, diff lines) gets it.
+  return ulvo_gui::deferred(std::move(handle)
       .on_mouse_down(ulvo_gui::MouseButton::Left,
                      [start_x](const ulvo_gui::MouseDownEvent& down, ulvo_gui::PointerDispatch& dispatch,
                                ulvo_gui::Window&, ulvo_gui::App&) {
                        *start_x = down.position.x;
                        dispatch.prevent_default();
+                       dispatch.stop_propagation();
                      })
-      .on_drag<PanelDrag>(PanelDrag{start_x, width_, side_}, nullptr);
+      .on_drag<PanelDrag>(PanelDrag{start_x, width_, side_}, nullptr));
 }
 
 }  // namespace ulvo_ui::shell::panel

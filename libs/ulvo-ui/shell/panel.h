@@ -30,8 +30,10 @@ inline constexpr float kRightMinWidth = 280.0f;
 inline constexpr float kMaxWidthFraction = 0.45f;
 // The page keeps at least this much of the window's width when panels are fitted beside it.
 inline constexpr float kPageReserve = 360.0f;
-// The width of the band at a panel's inner edge that the pointer drags.
+// The width of the band at a panel's inner edge that the pointer drags, and how far it reaches
+// on over the page: together as wide as a splitter's usual grip.
 inline constexpr float kEdgeHandleRems = 0.375f;
+inline constexpr float kEdgeOverhangRems = 0.25f;
 
 // `width` within the side's minimum and 45% of the viewport (never below the minimum).
 float clamp_panel_width(PanelSide side, float width, float viewport_width);

@@ -26,6 +26,7 @@ namespace ulvo_tree::tree {
 
 namespace button = ulvo_components::buttons::button;
 namespace item = ulvo_components::lists::item;
+namespace row_line = ulvo_components::lists::row_line;
 namespace records = ulvo_components::data_display::records;
 namespace states = ulvo_components::feedback::states;
 using ulvo_components::primitives::icon::IconName;
@@ -67,6 +68,7 @@ AnyElement parent_links(const std::vector<std::string>& parents, TreeContext& cx
   return AnyElement(std::move(row));
 }
 
+// The header of a commit: its subject, its rows and its body.
 AnyElement commit_header(const look::CommitDetails& details, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto rows = records::description_list_row_text(
@@ -96,6 +98,11 @@ AnyElement commit_header(const look::CommitDetails& details, TreeContext& cx) {
   if (std::string body = message_body(details.message); !body.empty()) {
     column = std::move(column).child(div().id("tree-commit-body").text_color(palette.fg).child(std::move(body)));
   }
+  return AnyElement(std::move(column));
+}
+
+// The actions of a commit, under its header.
+AnyElement commit_actions(const look::CommitDetails& details, TreeContext& cx) {
   const std::string oid = details.oid;
   const std::size_t parent_count = details.parents.size();
   std::vector<std::pair<std::string, RuvoClick>> actions;
@@ -111,7 +118,7 @@ AnyElement commit_header(const look::CommitDetails& details, TreeContext& cx) {
   actions.emplace_back("tree.ref.tag_here", [oid](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) {
     open_tag_form(tree, oid, window, tcx);
   });
-  return AnyElement(std::move(column).child(changes::pane_buttons(std::move(actions), cx)));
+  return changes::pane_buttons(std::move(actions), cx);
 }
 
 // The index of the stash with this id in the repository's stash list, when it was read.
@@ -165,7 +172,7 @@ AnyElement reflog_header(const OpenRepo* repo, const look::CommitDetails& detail
 
 AnyElement picked_file(const Ruvo& tree, const CommitView& view, const look::CommitDetails& details, TreeContext& cx) {
   if (std::holds_alternative<NoFile>(view.file_diff) || view.file_index >= details.files.size()) {
-    return AnyElement(states::EmptyState("tree-file-none", IconName::FileText, tr(cx.app(), "tree.commit.pick_file")));
+    return AnyElement(states::EmptyState("tree-file-none", IconName::FileText, tr(cx.app(), "tree.commit.pick_file")).compact());
   }
   const std::string& path = details.files[view.file_index].path;
   std::optional<ChangeView> shown;
@@ -224,8 +231,9 @@ std::vector<item::ListItem> touched_file_rows(const std::vector<look::ChangedFil
     std::string label = file.old_path ? fmt::format("{} → {}", *file.old_path, file.path) : file.path;
     std::string change = file.counts ? fmt::format("{} · +{} −{}", file.status, file.counts->first, file.counts->second)
                                      : std::string(1, file.status);
-    auto row = item::list_item_detail(item::list_item_new("tree-touched", static_cast<std::int64_t>(i), std::move(label)),
-                                      std::move(change));
+    auto row = item::list_item_detail(
+        item::list_item_new("tree-touched", static_cast<std::int64_t>(i), std::move(label)).label_cut(row_line::Cut::Path),
+        std::move(change));
     row = item::list_item_on_click(std::move(row).selected(picked == i),
                                    [tree, kind, i](const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App& app) {
                                      with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) {
@@ -248,9 +256,9 @@ const std::vector<look::ChangedFile>* shown_files(const Ruvo& tree, DetailsKind 
   return details ? &details->files : nullptr;
 }
 
-// The touched files as a list that builds only the rows in view: a commit of many thousand
-// files costs a frame what a screenful does. As high as its rows, down to three of them when
-// the header leaves less room.
+// The touched files as a list of their own that builds only the rows in view: a commit of many
+// thousand files costs a frame what a screenful does. As high as its rows, down to three of them
+// where the pane is short; beside a picked file's diff it takes the smaller share of the room.
 AnyElement touched_files(std::size_t count, std::optional<std::size_t> picked, DetailsKind kind, ulvo_gui::Window& window,
                          TreeContext& cx) {
   const auto handle = window.use_keyed_state<ulvo_gui::UniformListScrollHandle>(
@@ -268,9 +276,11 @@ AnyElement touched_files(std::size_t count, std::optional<std::size_t> picked, D
   return AnyElement(ulvo_gui::uniform_list("tree-touched", count, std::move(build))
                         .track_scroll(handle)
                         .w_full()
-                        .flex_shrink(1)
-                        .h(px(row * static_cast<float>(count)))
-                        .min_h(px(row * static_cast<float>(std::min<std::size_t>(count, 3)))));
+                        .flex_1()
+                        .flex_grow(picked ? 2.0f : 3.0f)
+                        .max_h(px(row * static_cast<float>(count)))
+                        .min_h(px(row * static_cast<float>(std::min<std::size_t>(count, 3))))
+                        .padding_x(rems(0.75f)));
 }
 
 }  // namespace
@@ -287,30 +297,35 @@ AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind ki
   const auto& details = std::get<look::CommitDetails>(*view.details);
   const OpenRepo* repo = tree.current ? find_repo(static_cast<const Ruvo&>(tree), *tree.current) : nullptr;
   AnyElement header;
+  // A commit's actions stand under its header.
+  AnyElement actions = div();
   switch (kind) {
-    case DetailsKind::Commit: header = commit_header(details, cx); break;
+    case DetailsKind::Commit:
+      header = commit_header(details, cx);
+      actions = div().flex_none().padding_x(rems(0.75f)).pb(rems(0.75f)).child(commit_actions(details, cx));
+      break;
     case DetailsKind::Stash: header = stash_header(repo, details, cx); break;
     case DetailsKind::Reflog: header = reflog_header(repo, details, cx); break;
   }
   const std::optional<std::size_t> picked =
       std::holds_alternative<NoFile>(view.file_diff) ? std::nullopt : std::optional(view.file_index);
   const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
-  return AnyElement(div()
-                        .flex()
-                        .flex_col()
-                        .size_full()
-                        .child(div()
-                                   .id("tree-commit-top")
-                                   .flex()
-                                   .flex_col()
-                                   .max_h(ulvo_gui::percent(50))
-                                   .overflow_y_scroll()
-                                   .p(rems(0.75f))
-                                   .gap(rems(0.75f))
-                                   .child(div().flex_none().child(std::move(header)))
-                                   .child(touched_files(details.files.size(), picked, kind, window, cx)))
-                        .child(div().flex_1().min_h(px(0)).border_t(px(1)).border_color(palette.border).child(
-                            picked_file(tree, view, details, cx))));
+  // The header whole and its buttons under it, the files as a list of their own down to three
+  // rows, then the picked file's diff or a one-line hint: a pane too short for all of them
+  // scrolls as a whole rather than one part hiding or cutting what another shows.
+  auto lower = div().flex().flex_col().mt(rems(0.5f)).border_t(px(1)).border_color(palette.border);
+  lower = picked ? std::move(lower).flex_1().flex_grow(3.0f).min_h(rems(10)) : std::move(lower).flex_none();
+  return AnyElement(div().id("tree-commit-pane").flex().flex_col().size_full().overflow_y_scroll().child(
+      div()
+          .flex()
+          .flex_col()
+          .flex_none()
+          .w_full()
+          .min_h(ulvo_gui::percent(100))
+          .child(div().id("tree-commit-top").flex_none().p(rems(0.75f)).child(std::move(header)))
+          .child(std::move(actions))
+          .child(touched_files(details.files.size(), picked, kind, window, cx))
+          .child(std::move(lower).child(picked_file(tree, view, details, cx)))));
 }
 
 ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {

@@ -28,6 +28,7 @@ namespace ulvo_tree::tree {
 namespace fs = std::filesystem;
 namespace gittags = ulvo_components::git::tags;
 namespace item = ulvo_components::lists::item;
+using ulvo_components::lists::row_line::Cut;
 using ulvo_components::git::diff::SharedText;
 using ulvo_gui::AnyElement;
 using ulvo_gui::App;
@@ -81,7 +82,8 @@ std::optional<PlaceSelection> place_in(const ulvo_gui::WeakEntity<Ruvo>& weak, c
 
 AnyElement place_row(const char* id_name, std::size_t i, const PlaceRow& row, const std::optional<PlaceSelection>& stored,
                      std::optional<PlaceSelection> place, const ulvo_gui::WeakEntity<Ruvo>& weak) {
-  auto item = item::list_item_detail(item::list_item_new(id_name, static_cast<std::int64_t>(i), row.label), row.detail);
+  auto item = item::list_item_detail(item::list_item_new(id_name, static_cast<std::int64_t>(i), row.label).label_cut(row.cut),
+                                     row.detail);
   if (!place) return AnyElement(std::move(item));
   if (stored && same_place(*stored, *place)) item = std::move(item).selected();
   return AnyElement(item::list_item_on_click(std::move(item), [weak, place = std::move(*place)](const ulvo_gui::ClickEvent&, Window&, App& app) {
@@ -128,9 +130,9 @@ AnyElement action_button(const ulvo_gui::WeakEntity<Ruvo>& weak, const char* id,
   return AnyElement(side_action_button(weak, id, tr(app, key), std::move(action)));
 }
 
-// A row of buttons, in the middle of its row.
+// A row of buttons that wraps where the sidebar is too narrow for it: every label shows whole.
 AnyElement button_row(std::vector<AnyElement> buttons) {
-  auto row = div().size_full().flex().flex_row().items_center().gap(rems(0.25f));
+  auto row = div().flex().flex_row().flex_wrap().items_center().gap(rems(0.25f));
   for (auto& button : buttons) row = std::move(row).child(std::move(button));
   return AnyElement(std::move(row));
 }
@@ -184,16 +186,16 @@ PlaceRow submodule_row(const places::Submodule& submodule, App& app) {
   } else if (const auto* held = std::get_if<places::CheckedOut>(&submodule.state)) {
     key = held->head == submodule.recorded_oid ? "tree.submodule.matches" : "tree.submodule.differs";
   }
-  return {submodule.path, tr(app, key)};
+  return {submodule.path, tr(app, key), Cut::Path};
 }
 
 PlaceRow lfs_row(const places::LfsFile& file, App& app) {
   const char* state = file.checkout ? "tree.lfs.here" : file.downloaded ? "tree.lfs.stored" : "tree.lfs.pointer";
-  return {file.name, tr(app, state) + " \u00b7 " + lfs_size_text(file.size)};
+  return {file.name, tr(app, state) + " \u00b7 " + lfs_size_text(file.size), Cut::Path};
 }
 
 PlaceRow reflog_row(const recover::ReflogEntry& entry) {
-  return {entry.subject, entry.selector + " \u00b7 " + format_commit_date(entry.time).str()};
+  return {entry.subject, entry.selector + " \u00b7 " + format_commit_date(entry.time).str(), Cut::End};
 }
 
 PlaceRows make_place_rows(const places::Places& read, App& app) {
@@ -241,21 +243,19 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   const auto weak = tree.downgrade();
   // Every heading, button row, failure line and row is one row of a uniform list: a reflog of
   // thousands of entries builds only the rows in view.
+  // The buttons stand above the list: a row of them that wraps is taller than the list's rows.
+  std::vector<AnyElement> network;
+  network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, app));
+  std::vector<AnyElement> folder;
+  folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, app));
+  folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, app));
+  auto buttons = div().flex().flex_col().flex_none().gap(rems(0.25f)).pb(rems(0.25f))
+                     .child(button_row(std::move(network)))
+                     .child(button_row(std::move(folder)));
   ulvo_gui::RowRuns runs;
-  add_one(runs, [weak](App& owner) {
-    std::vector<AnyElement> network;
-    network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, owner));
-    network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, owner));
-    network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, owner));
-    network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, owner));
-    return button_row(std::move(network));
-  });
-  add_one(runs, [weak](App& owner) {
-    std::vector<AnyElement> folder;
-    folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, owner));
-    folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, owner));
-    return button_row(std::move(folder));
-  });
 
   // Stashes.
   add_heading(runs, [weak](App& owner) {
@@ -345,7 +345,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
     return *found;
   };
   add_section(runs, plain_heading("tree.places.reflog"), rows, &PlaceRows::reflog, "tree-reflog", stored, reflog, weak);
-  return AnyElement(div().flex().flex_col().size_full().p(rems(0.5f)).child(
+  return AnyElement(div().flex().flex_col().size_full().p(rems(0.5f)).child(std::move(buttons)).child(
       std::move(runs).list("tree-places-scroll").flex_1().min_h(ulvo_gui::px(0))));
 }
 

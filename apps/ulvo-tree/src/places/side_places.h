@@ -16,14 +16,17 @@
 #include "apps/ulvo-tree/src/git/places.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/tags.h"
+#include "components/src/lists/row_line.h"
 #include "libs/ulvo-gui/element.h"
 
 namespace ulvo_tree::tree {
 
-// The texts of one row: its label and the line under it.
+// The texts of one row: its label and the line under it, and where a narrow row cuts the label:
+// a name in its middle, a path in its folder, a message at its end.
 struct PlaceRow {
   std::string label;
   std::string detail;
+  ulvo_components::lists::row_line::Cut cut = ulvo_components::lists::row_line::Cut::Middle;
 };
 
 template <class T>

@@ -88,7 +88,7 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
           });
           return ulvo_gui::AnyElement(std::move(root));
         },
-        ulvo_gui::Size{1100, 720},
+        size,
         [this, launch](ulvo_gui::App& app) {
           install_globals(app);
           auto [sender, receiver] = ulvo_base::unbounded_channel<std::string>();
@@ -101,6 +101,8 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
         patience);
     settle();
   }
+  // Set before `open`: the window's size.
+  ulvo_gui::Size size{1100, 720};
   // Set before `open`: how long the window's first frame and every settle wait for background
   // work before they return with it still in flight; none waits for its end.
   std::optional<std::chrono::milliseconds> patience;

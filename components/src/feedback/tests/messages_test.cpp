@@ -176,6 +176,23 @@ TEST(States, EmptyAndErrorStatesRiseIntoView) {
   (void)early;
 }
 
+// A compact state is one line: its title beside its icon, in a box far lower than the block's.
+TEST(States, ACompactEmptyStateIsOneLine) {
+  WidgetWindow w([](Window&, App&) {
+    return AnyElement(div().w(rems(16)).flex().flex_col().child(EmptyState("pick", IconName::FileText, "Pick a file").compact()));
+  }, {320, 200});
+  w.window().keep_drawn_texts(true);
+  w.redraw();
+  const auto& drawn = w.window().scene().texts;
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].text, "Pick a file");
+  const ulvo_gui::Bounds state = w.bounds("pick");
+  EXPECT_LE(state.size.height, 3 * 16);
+  EXPECT_GE(drawn[0].bounds.top(), state.top());
+  EXPECT_LE(drawn[0].bounds.bottom(), state.bottom());
+  EXPECT_GT(drawn[0].bounds.left(), state.left() + 16);  // the icon stands before it
+}
+
 TEST(States, UnderReducedMotionAStateIsWholeByTheNextFrame) {
   auto shown = std::make_shared<bool>(false);
   WidgetWindow w([shown](Window&, App&) {

@@ -132,6 +132,27 @@ TEST(ShellPanelsTest, UnderReducedMotionASlideEndsWithinAMillisecond) {
   EXPECT_FALSE(s.w.harness.bounds("right-panel"));
 }
 
+// The edge's band reaches to either side of the panel's border and lies above what the panel
+// holds there (here a pane that takes presses, as a list's scroll bar does).
+TEST(ShellPanelsTest, TheEdgeIsGrabbedOnEitherSideOfTheBorder) {
+  ShellWindow s({1000, 500});
+  auto presses = std::make_shared<int>(0);
+  s.left_view = AnyView(s.w.app().new_entity<ulvo_gui::testing::FnView>(ulvo_gui::testing::FnView{[presses](Window&, App&) {
+    return AnyElement(div().id("left-content").size_full().on_mouse_down(
+        ulvo_gui::MouseButton::Left,
+        [presses](const ulvo_gui::MouseDownEvent&, ulvo_gui::PointerDispatch&, Window&, App&) { ++*presses; }));
+  }}));
+  s.w.redraw();
+  float width = 220;
+  for (const float off : {-3.0f, 3.0f}) {
+    const Point at{s.w.bounds("left-panel").right() + off, 250};
+    s.w.input.drag(at, {at.x + 30, at.y});
+    width += 30;
+    EXPECT_EQ(s.panels().left, width) << "pressed " << off << " px off the border";
+  }
+  EXPECT_EQ(*presses, 0);
+}
+
 TEST(ShellPanelsTest, DraggingAnEdgeStoresTheWidthWithinItsBounds) {
   ShellWindow s({1000, 500});
   // The press counts: the travel before the drag threshold is part of the new width.
