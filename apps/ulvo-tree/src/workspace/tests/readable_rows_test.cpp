@@ -256,7 +256,9 @@ TEST(ReadableRowsTest, HistoryRowsShowTheirMessageAndThePaneItsFilesAndButtonsWh
           return std::any_of(drawn.begin(), drawn.end(), [](const ulvo_gui::DrawnText* t) { return t->text == "Pick a file"; });
         };
         // At the default size everything fits: the hint to pick a file shows with no scroll.
-        if (window.height >= 720) EXPECT_TRUE(shows_hint(texts)) << where << ": the hint to pick a file is not shown";
+        if (window.height >= 720) {
+          EXPECT_TRUE(shows_hint(texts)) << where << ": the hint to pick a file is not shown";
+        }
 
         // Where the pane is too short for all its parts it scrolls as a whole: at its end the
         // files show three rows at least, their paths keeping their file names, and the hint to
