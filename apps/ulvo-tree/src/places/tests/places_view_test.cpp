@@ -192,12 +192,17 @@ TEST(PlacesViewTest, APickNoLongerListedAsksForAPickUntilALaterReadListsItAgain)
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
 }
 
-TEST(PlacesViewTest, APickedStashOrReflogEntryShowsItsCommitOnceItsDetailsAreRead) {
-  Workspace ws;
-  TestRepo repo;
+// One commit and one stash of a change to it.
+void stash_half_done(const TestRepo& repo) {
   repo.commit_file("a.txt", "a\n", "first");
   repo.write("a.txt", "half done\n");
   repo.git({"stash", "push", "-q", "-m", "half done"});
+}
+
+TEST(PlacesViewTest, APickedStashOrReflogEntryShowsItsCommitOnceItsDetailsAreRead) {
+  Workspace ws;
+  TestRepo repo;
+  stash_half_done(repo);
   ws.open({repo.dir().string()});
   read_places_of(ws, 1);
   const places::Places& read = *ws.current().places;
@@ -219,9 +224,7 @@ TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
     SCOPED_TRACE(static_cast<int>(verb));
     Workspace ws;
     TestRepo repo;
-    repo.commit_file("a.txt", "a\n", "first");
-    repo.write("a.txt", "half done\n");
-    repo.git({"stash", "push", "-q", "-m", "half done"});
+    stash_half_done(repo);
     ws.open({repo.dir().string()});
     read_places_of(ws, 1);
     const std::string oid = std::get<std::vector<recover::StashEntry>>(ws.current().places->stashes).at(0).oid;
