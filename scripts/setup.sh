@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6opengl6-dev qt6-wayland libgl-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libfmt-dev libicu-dev
   zenity libglib2.0-bin git-lfs
+  # dbus-launch, with which libdbus starts a session bus on an X display that has none: the start
+  # is tested against it
+  dbus-x11
   # the X server's answers (compositing), and a virtual display to show the program on
   libxcb1-dev xvfb xdotool scrot
   # the font that the UI framework's tests register from bytes

@@ -8,15 +8,13 @@
 #include <QDBusVariant>
 #include <QObject>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <memory>
 
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/app.h"
+#include "libs/ulvo-gui/session_bus.h"
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_gui {
@@ -41,16 +39,6 @@ std::optional<std::uint32_t> unwrap_color_scheme(QVariant value) {
   return scheme;
 }
 
-// A session bus is there to be asked: its address is set, or the standard per-user socket
-// exists. Without one the portal is not tried at all, so that nothing tries to start a bus.
-bool session_bus_available() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  struct stat info {};
-  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
 // Follows the portal's colour scheme: one Read at the start, then the SettingChanged signal.
 class PortalFollower final : public QObject {
   Q_OBJECT
@@ -59,9 +47,10 @@ class PortalFollower final : public QObject {
   PortalFollower(std::function<void(WindowAppearance)> changed, std::function<void()> failed)
       : changed_(std::move(changed)), failed_(std::move(failed)) {}
 
-  // False when there is no bus to ask; a portal that does not answer calls `failed` later.
+  // False when there is no bus to ask; a portal that does not answer calls `failed` later. The
+  // bus is connected to already (see `connect_portal`).
   bool start() {
-    if (!QCoreApplication::instance() || !session_bus_available()) return false;
+    if (!QCoreApplication::instance()) return false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     bus.connect(portal_service, portal_path, portal_interface, QStringLiteral("SettingChanged"), this,
@@ -123,6 +112,7 @@ struct AppearanceState {
   // Shared so that the global stays copyable; destroyed with the app, which ends the followers.
   struct Followers {
     std::unique_ptr<PortalFollower> portal;
+    std::optional<Task<>> connecting;
     std::optional<Task<>> polling;
   };
   std::shared_ptr<Followers> followers;
@@ -163,6 +153,18 @@ void start_polling(App& app, const std::shared_ptr<AppearanceState::Followers>& 
   followers->polling.emplace(app.spawn([program](AsyncApp cx) { return poll_gsettings(cx, program); }));
 }
 
+// Connecting to the session bus is a round trip to it (longer on a busy bus): it is made off the
+// UI thread, and the portal is asked once it stands; without it the desktop's setting is polled.
+Task<> connect_portal(AsyncApp cx, std::weak_ptr<AppearanceState::Followers> weak, std::string gsettings) {
+  auto connect = [] { return QDBusConnection::sessionBus().isConnected(); };
+  const bool connected = co_await cx.background().spawn(connect);
+  auto followers = weak.lock();
+  if (!followers) co_return;
+  if (connected && followers->portal->start()) co_return;
+  followers->portal.reset();
+  start_polling(cx.app(), followers, gsettings);
+}
+
 }  // namespace
 
 std::optional<WindowAppearance> parse_gsettings_color_scheme(std::string_view output) {
@@ -186,14 +188,15 @@ void follow_system_appearance(App& app, AppearanceSources sources) {
   std::weak_ptr<AppearanceState::Followers> weak = followers;
   App* owner = &app;
   std::string gsettings = sources.gsettings;
-  if (sources.portal) {
+  // Without a bus the portal is not tried at all, so that nothing tries to start a bus.
+  if (sources.portal && QCoreApplication::instance() && session_bus_available()) {
     followers->portal = std::make_unique<PortalFollower>(
         [owner](WindowAppearance appearance) { set_appearance(*owner, appearance); },
         [owner, weak, gsettings] {
           if (auto alive = weak.lock()) start_polling(*owner, alive, gsettings);
         });
-    if (followers->portal->start()) return;
-    followers->portal.reset();
+    followers->connecting.emplace(app.spawn([weak, gsettings](AsyncApp cx) { return connect_portal(cx, weak, gsettings); }));
+    return;
   }
   start_polling(app, followers, gsettings);
 }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "libs/ulvo-gui/background_pool.h"
+#include "libs/ulvo-gui/session_bus.h"
 
 namespace ulvo_gui {
 
@@ -175,7 +176,9 @@ std::string_view termination_name(int signal) {
 }  // namespace
 
 struct Application::Qt {
-  Qt(int& argc, char** argv) : application(argc, argv) {}
+  Qt(int& argc, char** argv) : application(argc, argv) { no_bus_launch.settle(); }
+  // Made before the application, whose making and first loop may ask for the session bus.
+  NoBusLaunch no_bus_launch;
   // A QApplication rather than a QGuiApplication: the file prompts need it.
   QApplication application;
 };

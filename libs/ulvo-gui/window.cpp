@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -506,6 +507,7 @@ void Window::draw() {
   dirty_ = false;
   ++frame_;
   drawn_at_ = app_.now();
+  const auto began = std::chrono::steady_clock::now();
   struct Done {
     bool& drawing;
     ~Done() { drawing = false; }
@@ -552,8 +554,10 @@ void Window::draw() {
     std::swap(rendered_, rendering_);
   });
   surface_->present(scene_);
-  // What a start-up or frame-rate measurement reads from outside: when each frame reached the screen.
-  ulvo_base::log::debug(kLogTarget, "window: frame {} shown", frame_);
+  // What a start-up or frame-rate measurement reads from outside: when each frame reached the
+  // screen, and how long it took from its start.
+  ulvo_base::log::debug(kLogTarget, "window: frame {} shown, drawn in {:.2f} ms", frame_,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
 }
 
 void Window::prepaint_deferred() {

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -764,6 +765,65 @@ TEST(ProgramDisplay, NoWindowSystemIsAStartupFailure) {
     EXPECT_THAT(out.err, HasSubstr("UlvoTree could not start.\n\nno window system could be reached: "));
     EXPECT_THAT(machine.log(), HasSubstr("UlvoTree cannot start: no window system could be reached: "));
   }
+}
+
+// The processes below this one that run `name` (the basename of their executable), orphans
+// included once this process is their subreaper.
+std::vector<pid_t> descendants_running(const std::vector<std::string>& names) {
+  const auto parent_of = [](pid_t pid) -> pid_t {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+  };
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    std::error_code unreadable;
+    const std::string program = fs::read_symlink(entry.path() / "exe", unreadable).filename().string();
+    if (unreadable || std::find(names.begin(), names.end(), program) == names.end()) continue;
+    for (pid_t up = parent_of(pid); up > 1; up = parent_of(up)) {
+      if (up != ::getpid()) continue;
+      found.push_back(pid);
+      break;
+    }
+  }
+  return found;
+}
+
+// An X desktop without a session bus (no address, no per-user socket) where dbus-launch is
+// installed: Qt's accessibility bridge would have libdbus start a bus with it, wait for it and
+// leave its daemon running after the program ends. The program starts without one, and nothing
+// it started outlives it.
+TEST(ProgramDesktopBus, WithoutABusTheStartLaunchesNoneAndLeavesNothingBehind) {
+  ASSERT_TRUE(fs::exists("/usr/bin/dbus-launch")) << "dbus-launch is missing: scripts/setup.sh installs dbus-x11";
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  // A home to keep its address in, without which dbus-launch ends the bus it started.
+  const fs::path home = machine.dir / "home";
+  fs::create_directories(home);
+  // What the start leaves behind becomes this process's child when its parent ends.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::vector<std::string> bus_programs{"dbus-launch", "dbus-daemon"};
+  ASSERT_THAT(descendants_running(bus_programs), ::testing::IsEmpty());
+
+  auto out = run_program(ULVO_TREE_PROGRAM, {}, {{"ULVO_SMOKE", "1"}});
+  ASSERT_TRUE(out.status.success()) << out.status.describe() << ": " << out.err;
+  EXPECT_EQ(out.out, "ready UlvoTree\n");
+  EXPECT_FALSE(fs::exists(home / ".dbus")) << "a session bus was launched for the display";
+  const std::vector<pid_t> left = descendants_running(bus_programs);
+  EXPECT_THAT(left, ::testing::IsEmpty()) << "the start left a session bus running";
+  for (pid_t pid : left) ::kill(pid, SIGKILL);
+  for (pid_t pid : left) (void)::waitpid(pid, nullptr, 0);
 }
 
 TEST(ProgramArguments, WordsThatQtWouldTakeAsItsOptionsAreOnlyPathsToOpen) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -119,6 +121,62 @@ Result<HistoryEntry> parse_log_record(const std::vector<std::string_view>& field
   return entry;
 }
 
+// The output git has written and the pages have not taken yet, and all of its standard error,
+// filled by the run's reading thread. The thread holds it too, so that a run dropped while git
+// still writes leaves the thread nothing to reach but this.
+struct HistoryRun::Stream {
+  std::mutex lock;
+  std::condition_variable changed;  // output came, room was made, or the run was stopped
+  std::string buffer, errors;
+  bool ended = false;  // standard output ended, or reading it failed: the thread is done
+  bool stopped = false;
+  std::optional<Error> failed;
+  running::PipeEnd out, err;
+};
+
+namespace {
+
+// The reading thread: git's two pipes into the stream, standard output only while the buffer has
+// room, until standard output ends. Standard error is left to the reap from then on.
+void read_ahead(const std::shared_ptr<HistoryRun::Stream>& stream) {
+  const auto finish = [&](std::optional<Error> failed) {
+    std::lock_guard lock(stream->lock);
+    stream->out = running::PipeEnd();
+    stream->failed = std::move(failed);
+    stream->ended = true;
+    stream->changed.notify_all();
+  };
+  char chunk[kRunChunk];
+  for (;;) {
+    {
+      std::unique_lock lock(stream->lock);
+      stream->changed.wait(lock, [&] { return stream->buffer.size() < HistoryRun::kReadAhead || stream->stopped; });
+    }
+    pollfd fds[2] = {{stream->out.get(), POLLIN, 0}, {stream->err.get(), POLLIN, 0}};
+    if (::poll(fds, stream->err.get() >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return finish(Error::from_errno(errno));
+    }
+    for (int at = 0; at < 2; ++at) {
+      const bool output = at == 0;
+      if (fds[at].fd < 0 || fds[at].revents == 0) continue;
+      const ssize_t got = ::read(fds[at].fd, chunk, sizeof chunk);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got < 0) return finish(Error::from_errno(errno));
+      if (got == 0) {
+        if (output) return finish(std::nullopt);
+        stream->err = running::PipeEnd();
+        continue;
+      }
+      std::lock_guard lock(stream->lock);
+      (output ? stream->buffer : stream->errors).append(chunk, static_cast<std::size_t>(got));
+      if (output) stream->changed.notify_all();
+    }
+  }
+}
+
+}  // namespace
+
 ulvo_base::Status HistoryRun::start(const git::GitProgram& program, const std::filesystem::path& folder) {
   const auto refused = [this]() -> ulvo_base::Status {
     std::lock_guard lock(lock_);
@@ -154,12 +212,15 @@ ulvo_base::Status HistoryRun::start(const git::GitProgram& program, const std::f
   auto child = ulvo_base::spawn(running::piped_git_command(program, folder, args_));
   if (!child) return std::move(child).error();
   std::lock_guard lock(lock_);
-  out_ = running::PipeEnd(child->take_stdout());
-  err_ = running::PipeEnd(child->take_stderr());
+  stream_ = std::make_shared<Stream>();
+  stream_->out = running::PipeEnd(child->take_stdout());
+  stream_->err = running::PipeEnd(child->take_stderr());
+  stream_->stopped = stopped_;
   group_ = child->pid();
   child_ = std::move(*child);
   reaped_ = false;
   started_ = true;
+  std::thread([stream = stream_] { read_ahead(stream); }).detach();
   // A stop that came while git was being started ends it now; the first page reads the stop.
   if (stopped_) (void)child_.signal_group(SIGKILL);
   return {};
@@ -170,98 +231,87 @@ HistoryRun::~HistoryRun() {
   if (reaped_) return;
   (void)child_.signal_group(SIGKILL);
   child_.detach();
+  std::lock_guard stream_lock(stream_->lock);
+  stream_->stopped = true;
+  stream_->changed.notify_all();
 }
 
 void HistoryRun::stop() {
   std::lock_guard lock(lock_);
   stopped_ = true;
-  if (!reaped_) (void)child_.signal_group(SIGKILL);
+  if (reaped_) return;
+  (void)child_.signal_group(SIGKILL);
+  std::lock_guard stream_lock(stream_->lock);
+  stream_->stopped = true;
+  stream_->changed.notify_all();
 }
 
 Result<std::vector<HistoryEntry>> HistoryRun::next_page(std::size_t count) {
-  auto length = whole_records(count);
-  if (!length) return std::move(length).error();
-  auto entries = parse_history(std::string_view(buffer_).substr(0, *length));
-  buffer_.erase(0, *length);
-  return entries;
+  auto records = take_records(count);
+  if (!records) return std::move(records).error();
+  return parse_history(*records);
 }
 
 ulvo_base::Status HistoryRun::pass(std::size_t count) {
   while (count > 0) {
-    // A page at a time, so that the buffer holds no more than a page's bytes.
+    // A page at a time, so that no more than a page's bytes are taken at once.
     const std::size_t step = std::min(count, kHistoryPageSize);
-    auto length = whole_records(step);
-    if (!length) return std::move(length).error();
-    buffer_.erase(0, *length);
+    auto records = take_records(step);
+    if (!records) return std::move(records).error();
     if (ended_) return {};
     count -= step;
   }
   return {};
 }
 
-Result<std::size_t> HistoryRun::whole_records(std::size_t count) {
+Result<std::string> HistoryRun::take_records(std::size_t count) {
+  if (ended_ || !stream_) return std::string();
   std::size_t length = 0, records = 0, scanned = 0, nuls = 0;
-  for (;;) {
-    for (; scanned < buffer_.size() && records < count; ++scanned) {
-      if (buffer_[scanned] != '\0' || ++nuls % kHistoryPieces != 0) continue;
-      ++records;
-      length = scanned + 1;
-    }
-    if (records == count || ended_) break;
-    auto more = read_some();
-    if (!more) return std::move(more).error();
-    if (*more) continue;
-    ended_ = true;
-    if (auto reaped = reap(); !reaped) return reaped.error();
-  }
-  // At the end every byte must belong to a whole record: output cut short leaves a piece.
-  if (ended_ && records < count && length < buffer_.size()) {
-    return fields::invalid_data_quoted(kUnreadLogRecord, tail_of(std::string_view(buffer_).substr(length)));
-  }
-  return length;
-}
-
-Result<bool> HistoryRun::read_some() {
-  if (out_.get() < 0) return false;
-  for (;;) {
-    pollfd fds[2] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}};
-    if (::poll(fds, err_.get() >= 0 ? 2 : 1, -1) < 0) {
-      if (errno == EINTR) continue;
-      return Error::from_errno(errno);
-    }
-    bool took_output = false;
-    for (auto [fd, into] : {std::pair{&fds[0], &buffer_}, std::pair{&fds[1], &errors_}}) {
-      if (fd->fd < 0 || fd->revents == 0) continue;
-      char chunk[kRunChunk];
-      const ssize_t got = ::read(fd->fd, chunk, sizeof chunk);
-      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (got < 0) return Error::from_errno(errno);
-      if (got == 0) {
-        if (into == &buffer_) return false;
-        err_ = running::PipeEnd();
-        continue;
+  std::string taken, rest;
+  bool output_ended = false;
+  {
+    std::unique_lock lock(stream_->lock);
+    for (;;) {
+      const std::string& buffer = stream_->buffer;
+      for (; scanned < buffer.size() && records < count; ++scanned) {
+        if (buffer[scanned] != '\0' || ++nuls % kHistoryPieces != 0) continue;
+        ++records;
+        length = scanned + 1;
       }
-      into->append(chunk, static_cast<std::size_t>(got));
-      took_output = took_output || into == &buffer_;
+      if (records == count || stream_->ended) break;
+      stream_->changed.wait(lock);
     }
-    if (took_output) return true;
+    if (stream_->failed) return *stream_->failed;
+    taken = stream_->buffer.substr(0, length);
+    stream_->buffer.erase(0, length);
+    output_ended = stream_->ended && records < count;
+    if (output_ended) rest = std::move(stream_->buffer);
+    stream_->changed.notify_all();
   }
+  if (!output_ended) return taken;
+  ended_ = true;
+  if (auto reaped = reap(); !reaped) return reaped.error();
+  // At the end every byte must belong to a whole record: output cut short leaves a piece.
+  if (!rest.empty()) return fields::invalid_data_quoted(kUnreadLogRecord, tail_of(rest));
+  return taken;
 }
 
 ulvo_base::Status HistoryRun::reap() {
-  out_ = running::PipeEnd();
   if (auto ended = child_.wait_ended(); !ended) return ended;
-  // What git said before it ended; a program it left behind may hold the pipe open longer.
-  while (err_.get() >= 0) {
-    pollfd fd{err_.get(), POLLIN, 0};
+  // The reading thread is done: what git said before it ended, and what a program it left behind
+  // still writes for a moment, is read here.
+  running::PipeEnd err = std::move(stream_->err);
+  std::string errors = std::move(stream_->errors);
+  while (err.get() >= 0) {
+    pollfd fd{err.get(), POLLIN, 0};
     const int timeout = static_cast<int>(ulvo_base::kOutputGrace.count());
     if (::poll(&fd, 1, timeout) <= 0) break;
     char chunk[kRunChunk];
-    const ssize_t got = ::read(err_.get(), chunk, sizeof chunk);
+    const ssize_t got = ::read(err.get(), chunk, sizeof chunk);
     if (got <= 0) break;
-    errors_.append(chunk, static_cast<std::size_t>(got));
+    errors.append(chunk, static_cast<std::size_t>(got));
   }
-  err_ = running::PipeEnd();
+  err = running::PipeEnd();
   ulvo_base::Output output;
   {
     std::lock_guard lock(lock_);
@@ -271,7 +321,7 @@ ulvo_base::Status HistoryRun::reap() {
     output.status = *status;
     if (stopped_) return Error(ErrorKind::Interrupted, "the history read was stopped");
   }
-  output.err = std::move(errors_);
+  output.err = std::move(errors);
   auto checked = git::check_git_output(args_, std::move(output));
   if (!checked) return checked.error();
   return {};

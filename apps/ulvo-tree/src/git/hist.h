@@ -85,9 +85,11 @@ std::vector<std::string> collect_decorations(std::string_view decorations);
 
 // One read of the history of every ref but the stash (with a search, of the commits that match
 // it), kept open while the list may ask for more: git runs once, and its records are taken a
-// page at a time. Between pages git waits on its full output pipe, so a page goes on where the
-// last one stopped; nothing is walked or filtered twice, and no record repeats or goes missing.
-// One thread reads at a time; `stop` may come from any thread, also while a page is being read.
+// page at a time. A thread of the run's own reads git's output ahead into a buffer of at most
+// `kReadAhead` bytes, so that git goes on while a page is parsed and laid out and only waits once
+// the buffer is full; a page goes on where the last one stopped, nothing is walked or filtered
+// twice, and no record repeats or goes missing. One thread takes pages at a time; `stop` may come
+// from any thread, also while a page is being read.
 class HistoryRun {
  public:
   // A run of `search` (none: the plain History) that has not started yet, so that whoever asks
@@ -114,12 +116,15 @@ class HistoryRun {
   // The process group git leads (-1 for a run that started none).
   pid_t group() const { return group_; }
 
+  // How much of git's output is read ahead of the pages taken: a few pages' worth.
+  static constexpr std::size_t kReadAhead = 2 * 1024 * 1024;
+  struct Stream;  // what the run's reading thread shares with it
+
  private:
-  // The length of the first `count` whole records at the front of the buffer, fewer when the
-  // output ends first (then git was reaped and its status checked).
-  ulvo_base::Result<std::size_t> whole_records(std::size_t count);
-  // Waits for output on either pipe and takes what came; false once standard output ended.
-  ulvo_base::Result<bool> read_some();
+
+  // The first `count` whole records of the output, fewer when the output ends first (then git was
+  // reaped and its status checked).
+  ulvo_base::Result<std::string> take_records(std::size_t count);
   ulvo_base::Status reap();
 
   std::optional<HistoryQuery> search_;
@@ -131,8 +136,7 @@ class HistoryRun {
   bool started_ = false;
   bool stopped_ = false;
   bool ended_ = false;
-  running::PipeEnd out_, err_;
-  std::string buffer_, errors_;  // output not taken yet, and all of standard error
+  std::shared_ptr<Stream> stream_;
 };
 
 // Holds the run a repository's list reads from, and stops it once it is replaced or dropped,

@@ -256,13 +256,15 @@ void split_counts(WorkStatus& status, std::map<std::string, LineCounts> counts) 
 // The scopes the last read of each folder needed. The watcher repeats the read of a repository
 // whose changes mostly stay the same, so the next read starts its diffs with those scopes beside
 // the status, and runs a side again only when the status then lists paths its diff left out.
-// A folder not read before gets whole-tree diffs.
+// A folder not read before runs no diff beside the status: its diffs come after it, over what it
+// lists (none on a clean tree), so that the status, which the first rows wait for, has the
+// machine to itself; on a big tree each whole-tree diff costs about as much as the status.
 class ScopeMemory {
  public:
   Scopes recall(const std::filesystem::path& folder) {
     std::lock_guard lock(mutex_);
     auto found = scopes_.find(folder.native());
-    return found == scopes_.end() ? Scopes{} : found->second;
+    return found == scopes_.end() ? Scopes{DiffScope(std::in_place), DiffScope(std::in_place)} : found->second;
   }
   void keep(const std::filesystem::path& folder, Scopes scopes) {
     std::lock_guard lock(mutex_);
@@ -405,9 +407,10 @@ Result<std::map<std::string, LineCounts>> parse_numstat(std::string_view bytes) 
 Result<WorkStatus> read_status(const git::GitProgram& program, const std::filesystem::path& folder) {
   // The status and the diffs read the index and none writes it, so they run at once and the read
   // costs about its slowest run. Each diff is limited to the paths the last read of this folder
-  // needed (none at all on a clean tree), so that on a big tree it does not look at every tracked
-  // file a second time beside the status; git pairs renames among the changed files alone, so
-  // counts over the listed paths are those of the whole-tree diffs.
+  // needed (none at all on a clean tree, and none before the first status of a folder), so that
+  // on a big tree it does not look at every tracked file a second time beside the status; git
+  // pairs renames among the changed files alone, so counts over the listed paths are those of the
+  // whole-tree diffs.
   const Scopes guessed = scope_memory().recall(folder);
   Result<std::string> listed = std::string();
   Result<std::map<std::string, LineCounts>> staged = std::map<std::string, LineCounts>();

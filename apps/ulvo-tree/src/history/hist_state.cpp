@@ -25,13 +25,6 @@ constexpr std::int64_t kLatestDate = 253402207200;
 
 const std::vector<std::string> kShowRefs = {"show-ref", "--head"};
 
-std::vector<SharedText> shared_texts(const std::vector<std::string>& texts) {
-  std::vector<SharedText> out;
-  out.reserve(texts.size());
-  for (const auto& text : texts) out.emplace_back(text);
-  return out;
-}
-
 }  // namespace
 
 SharedText format_commit_date(std::int64_t seconds) {
@@ -48,13 +41,47 @@ SharedText format_commit_date(std::int64_t seconds) {
   return SharedText(std::string_view(text, length));
 }
 
-CommitEntry commit_item(const hist::HistoryEntry& entry) {
-  return CommitEntry{.parents = shared_texts(entry.parents),
-                     .refs = shared_texts(entry.decorations),
-                     .hash = SharedText(entry.oid),
-                     .subject = SharedText(entry.subject),
-                     .author = SharedText(entry.author),
-                     .date = format_commit_date(entry.time)};
+std::vector<CommitEntry> commit_items(const std::vector<hist::HistoryEntry>& entries) {
+  // Every text in row order into the buffer, then each taken back as a slice in the same order.
+  std::string bytes;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  const auto keep = [&](std::string_view text) {
+    spans.emplace_back(bytes.size(), text.size());
+    bytes += text;
+  };
+  for (const auto& entry : entries) {
+    keep(entry.oid);
+    for (const auto& parent : entry.parents) keep(parent);
+    for (const auto& name : entry.decorations) keep(name);
+    keep(entry.subject);
+    keep(entry.author);
+    keep(format_commit_date(entry.time).view());
+  }
+  const auto buffer = std::make_shared<const std::string>(std::move(bytes));
+  auto next = spans.begin();
+  const auto slice = [&] {
+    const auto [at, size] = *next++;
+    return SharedText(buffer, std::string_view(*buffer).substr(at, size));
+  };
+  const auto slices = [&](std::size_t count) {
+    std::vector<SharedText> texts;
+    texts.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) texts.push_back(slice());
+    return texts;
+  };
+  std::vector<CommitEntry> items;
+  items.reserve(entries.size());
+  for (const auto& entry : entries) {
+    CommitEntry item;
+    item.hash = slice();
+    item.parents = slices(entry.parents.size());
+    item.refs = slices(entry.decorations.size());
+    item.subject = slice();
+    item.author = slice();
+    item.date = slice();
+    items.push_back(std::move(item));
+  }
+  return items;
 }
 
 PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree, std::shared_ptr<hist::HistoryRun> run,
@@ -71,8 +98,7 @@ PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree
   if (!entries) return entries.error().chain();
   HistoryPage page{.listing = std::move(*listing), .items = {}, .layout = std::move(layout), .run = {}};
   if (!run->ended()) page.run = std::move(run);
-  page.items.reserve(entries->size());
-  for (const auto& entry : *entries) page.items.push_back(commit_item(entry));
+  page.items = commit_items(*entries);
   if (page.layout) {
     std::vector<GraphCommit> commits;
     commits.reserve(entries->size());

@@ -32,8 +32,9 @@ inline constexpr std::string_view kHistLogTarget = "ulvo_tree::hist";
 // calendar holds is logged and shown as its seconds.
 ulvo_components::git::diff::SharedText format_commit_date(std::int64_t seconds);
 
-// The row of one history entry.
-ulvo_components::git::commits::CommitEntry commit_item(const hist::HistoryEntry& entry);
+// The rows of a page of history entries. Their texts are slices of one buffer of the page's own,
+// so that a loaded row costs its bytes and no allocation of its own per text.
+std::vector<ulvo_components::git::commits::CommitEntry> commit_items(const std::vector<hist::HistoryEntry>& entries);
 
 // A page as the background hands it over: the ref listing read with it, its rows and, for the
 // plain History, the layout continued over it; and the run the next page comes from, none once

@@ -497,6 +497,29 @@ TEST(HistPages, AStoppedRunEndsThePageBeingReadAndAFailedRunReadsAsGitsError) {
       << outside.error().text();
 }
 
+// Between pages git is not held up: its output is read ahead while no page is asked for, past
+// what a pipe holds, so git gets to the end of what it has to write.
+TEST(HistPages, GitGoesOnWritingWhileNoPageIsAsked) {
+  ulvo_test::TempDir dir;
+  const auto written = dir / "written";
+  git::GitProgram writer{dir / "git"};
+  // 2,000 records of about 100 bytes: three times what a pipe holds.
+  ulvo_test::write_fake_git(writer.path, "i=0; while [ $i -lt 2000 ]; do printf '%040d\\0\\0Ada\\0001\\0a subject of some "
+                                         "length to fill the pipe\\0\\0\\0' $i; i=$((i+1)); done; : > '" +
+                                             written.string() + "'; sleep 60");
+  auto run = started(writer, dir.path(), std::nullopt);
+  ASSERT_TRUE(run.ok()) << run.error().text();
+  ASSERT_EQ((*run)->next_page(1)->size(), 1u);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(written) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(std::filesystem::exists(written)) << "git waited on a full pipe";
+  auto rest = (*run)->next_page(kHistoryPageSize - 1);
+  ASSERT_TRUE(rest.ok()) << rest.error().text();
+  EXPECT_EQ(rest->size(), kHistoryPageSize - 1);
+  (*run)->stop();
+}
+
 TEST(HistSha256, ReadsSixtyFourDigitIds) {
   ulvo_test::IsolatedGitEnv env;
   TestRepo repo({.object_format = "sha256"});

@@ -251,6 +251,37 @@ TEST_F(StatusRead, RepeatedReadsKeepTheWholeTreesCounts) {
   }
 }
 
+// The first read of a folder, which the first rows wait for, has the status to itself: its
+// diffs come after it, over what it lists, and a clean tree asks for none.
+TEST_F(StatusRead, AFirstReadRunsItsDiffsOnlyAfterTheStatus) {
+  ulvo_test::TempDir stand_in;
+  const auto runs = stand_in / "runs";
+  // Each run's command (after a leading -c setting) as it starts and as it ends.
+  ulvo_test::write_fake_git(stand_in / "git", "command=$1; [ \"$1\" = -c ] && command=$3\n"
+                                              "echo \"start $command\" >> '" + runs.string() + "'\n'" +
+                                                  program_.path.string() + "' \"$@\"; code=$?\n"
+                                              "echo \"end $command\" >> '" + runs.string() + "'\nexit $code\n");
+  const git::GitProgram logged{stand_in / "git"};
+  struct Case {
+    const char* what;
+    std::function<void(const ulvo_test::TestRepo&)> change;
+    const char* runs;
+  } cases[] = {
+      {"clean", [](const ulvo_test::TestRepo&) {}, "start status\nend status\n"},
+      {"one file edited", [](const ulvo_test::TestRepo& repo) { repo.write("a.txt", "b\n"); },
+       "start status\nend status\nstart diff\nend diff\n"},
+  };
+  for (const auto& c : cases) {
+    ulvo_test::TestRepo repo;
+    repo.commit_file("a.txt", "a\n", "first");
+    c.change(repo);
+    std::filesystem::remove(runs);
+    auto status = read_status(logged, repo.dir());
+    ASSERT_TRUE(status.ok()) << status.error().text();
+    EXPECT_EQ(ulvo_test::read_file(runs), c.runs) << c.what;
+  }
+}
+
 TEST_F(StatusRead, UnbornDetachedAndUpstream) {
   ulvo_test::TestRepo repo;
   repo.write("only-untracked.txt", "x\n");

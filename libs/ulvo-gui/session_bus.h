@@ -1,0 +1,29 @@
+#pragma once
+// The desktop's session bus, as this process may use it. Without an address and without the
+// per-user socket, libdbus would start a bus of its own on X11 (`dbus-launch --autolaunch`): the
+// start would wait for it, and the bus it starts would outlive the program. Such a desktop is
+// taken to have no bus.
+
+namespace ulvo_gui {
+
+// A session bus is there to be asked: its address is set, or the standard per-user socket exists.
+bool session_bus_available();
+
+// Held around the making of the QCoreApplication: without a bus, the one session-bus connection
+// that every part of Qt shares (its accessibility bridge, menus, the desktop portal) is made at
+// once as a failed one, so that nothing later starts a bus, and the environment is left as it was.
+class NoBusLaunch {
+ public:
+  NoBusLaunch();
+  NoBusLaunch(const NoBusLaunch&) = delete;
+  NoBusLaunch& operator=(const NoBusLaunch&) = delete;
+  ~NoBusLaunch() { settle(); }
+
+  // Called once the QCoreApplication stands (later calls do nothing).
+  void settle();
+
+ private:
+  bool holding_ = false;
+};
+
+}  // namespace ulvo_gui
