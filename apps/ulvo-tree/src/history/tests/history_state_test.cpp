@@ -293,10 +293,11 @@ TEST_F(HistoryState, ShortPagesReadToTheEndFromOneRunRepeatNoCommitAndMissNone) 
 }
 
 // A run waits between pages for as long as the list may ask for more; a new query and closing
-// the repository end it.
+// the repository end it. The history is written in more bytes than the run reads ahead, so that
+// git is still there to wait.
 TEST_F(HistoryState, TheRunBetweenPagesEndsWithANewQueryAndWithTheRepository) {
   ulvo_test::TestRepo repo;
-  ulvo_test::generate_history(repo, {.commits = 6000, .merge_every = 10, .files = 50, .branches = 0, .tags = 0});
+  ulvo_test::generate_history(repo, {.commits = 30000, .merge_every = 10, .files = 50, .branches = 0, .tags = 0});
   open(repo);
   show_history();
   for (bool close : {false, true}) {
