@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/git/git.h"
 #include "apps/ulvo-tree/src/git/look.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
@@ -74,6 +75,7 @@ void load_blame(Ruvo& tree, std::string path, TreeContext& cx) {
   tree.look = FileView{FileBlame{}, source->repo, path, request};
   tree::read_in_background(
       [git = source->git, work_tree = source->work_tree, path] {
+        git::UnhurriedReads unhurried;
         return tree::value_or_text(blame::read_blame(git, work_tree, path));
       },
       [request](Ruvo& state, ReadResult<blame::Blame> result, TreeContext& tcx) {
@@ -215,6 +217,7 @@ void load_file_log(Ruvo& tree, std::string path, TreeContext& cx) {
   tree.look = FileView{FileLog{}, source->repo, path, request};
   read_in_background(
       [git = source->git, work_tree = source->work_tree, path] {
+        git::UnhurriedReads unhurried;
         return value_or_text(hist::read_file_log(git, work_tree, path));
       },
       [request](Ruvo& state, look::ReadResult<std::vector<hist::FileLogEntry>> result, TreeContext& tcx) {

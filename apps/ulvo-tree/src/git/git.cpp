@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -35,6 +36,7 @@ bool extra_success(ExtraSuccess policy, const ulvo_base::ExitStatus& status) {
 
 std::atomic<std::chrono::milliseconds::rep> read_answer_limit{
     std::chrono::milliseconds(kReadAnswerLimit).count()};
+thread_local bool unhurried_reads = false;
 
 // "10 s" for a limit of whole seconds, "250 ms" for a shorter one.
 std::string limit_text(std::chrono::milliseconds limit) {
@@ -62,6 +64,10 @@ ReadAnswerLimit::ReadAnswerLimit(std::chrono::milliseconds limit)
 
 ReadAnswerLimit::~ReadAnswerLimit() { read_answer_limit.store(previous_.count()); }
 
+UnhurriedReads::UnhurriedReads() : previous_(std::exchange(unhurried_reads, true)) {}
+
+UnhurriedReads::~UnhurriedReads() { unhurried_reads = previous_; }
+
 void stop_reads_in(const std::filesystem::path& folder) { ulvo_base::stop_runs_at(folder.native()); }
 
 Result<ulvo_base::Output> capture_git(const GitProgram& program, const std::filesystem::path& folder,
@@ -70,6 +76,7 @@ Result<ulvo_base::Output> capture_git(const GitProgram& program, const std::file
   // A job's or an open's runs answer to its own stop and its own limit.
   if (ulvo_base::current_run_stop()) return ulvo_base::run(std::move(command), std::move(input));
   ulvo_base::StopScope scope(std::make_shared<ulvo_base::RunStop>(folder.native()));
+  if (unhurried_reads) return ulvo_base::run(std::move(command), std::move(input));
   const std::chrono::milliseconds limit(read_answer_limit.load());
   auto output = ulvo_base::run(std::move(command), std::move(input), limit);
   if (!output && output.error().kind() == ErrorKind::TimedOut) {

@@ -54,6 +54,21 @@ class ReadAnswerLimit {
   std::chrono::milliseconds previous_;
 };
 
+// Holds the reads of this thread to no time limit for as long as it stands: a blame or a file's
+// history deep in a large repository may take longer than any fixed limit and still answer, while
+// the user sees it being read. Such a read is still stopped by the close of its repository and by
+// a quit.
+class UnhurriedReads {
+ public:
+  UnhurriedReads();
+  ~UnhurriedReads();
+  UnhurriedReads(const UnhurriedReads&) = delete;
+  UnhurriedReads& operator=(const UnhurriedReads&) = delete;
+
+ private:
+  bool previous_;
+};
+
 // Stops the reads that run in `folder` now (its repository closes).
 void stop_reads_in(const std::filesystem::path& folder);
 

@@ -117,6 +117,22 @@ TEST(GitRunners, AStartFailureIsTheSystemError) {
   EXPECT_EQ(missing_git.error().kind(), ErrorKind::NotFound);
 }
 
+// A read that takes past its limit fails naming its run; the same read held unhurried (a blame
+// deep in a large history) waits for its answer.
+TEST(GitRunners, AReadPastItsLimitFailsUnlessItIsHeldUnhurried) {
+  TempDir dir;
+  write_fake_git(dir / "git", "sleep 0.5; echo answered");
+  ReadAnswerLimit limit(std::chrono::milliseconds(100));
+  auto hurried = run_git(GitProgram{dir / "git"}, dir.path(), {"blame", "a.txt"});
+  ASSERT_FALSE(hurried.ok());
+  EXPECT_EQ(hurried.error().kind(), ErrorKind::TimedOut);
+  EXPECT_EQ(hurried.error().text(), "git blame did not answer in 100 ms");
+  UnhurriedReads unhurried;
+  auto waited = run_git(GitProgram{dir / "git"}, dir.path(), {"blame", "a.txt"});
+  ASSERT_TRUE(waited.ok()) << waited.error().chain();
+  EXPECT_EQ(*waited, "answered\n");
+}
+
 TEST(GitRunners, MegabytesOnAllThreeStreamsAtOnceComplete) {
   TempDir dir;
   write_fake_git(dir / "git", "tee /dev/stderr");
