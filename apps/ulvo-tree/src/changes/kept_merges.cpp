@@ -128,6 +128,7 @@ void forget_settled_merges(Ruvo& tree, RepoId id) {
     return false;
   };
   std::erase_if(repo->saved_merges, [&](const std::string& path) { return !unmerged(path); });
+  std::erase_if(repo->stored_merges, [&](const auto& stored) { return !unmerged(stored.first); });
 }
 
 }  // namespace ulvo_tree::tree

@@ -351,14 +351,17 @@ Result<std::string> link_digest(const fs::path& path) {
   return hex_of(hash.finish());
 }
 
+// A file rewritten while the question stood is not the file the user agreed to lose.
+Status check_file_unchanged(const fs::path& folder, const std::string& path, const job::FileState& seen) {
+  auto now = read_file_state(folder, path);
+  if (!now) return now.error();
+  if (*now != seen) return refusal(fmt::format("{} changed since the question; nothing was discarded", path));
+  return {};
+}
+
 Status check_discard(const fs::path& folder, const job::ChangePayload& change) {
   if (!change.seen) return {};
-  auto now = read_file_state(folder, change.path);
-  if (!now) return now.error();
-  if (*now != *change.seen) {
-    return refusal(fmt::format("{} changed since the question; nothing was discarded", change.path));
-  }
-  return {};
+  return check_file_unchanged(folder, change.path, *change.seen);
 }
 
 Status check_unmoved(const git::GitProgram& program, const fs::path& folder, const job::RefAt& ref) {
@@ -414,16 +417,11 @@ Status clean_files(const git::GitProgram& program, const fs::path& folder, const
   return {};
 }
 
-// A file rewritten while the question stood is not the file the user agreed to lose.
 Status check_clean_unchanged(const fs::path& folder, const job::CleanPayload& clean) {
   if (clean.seen.empty()) return {};
   if (clean.seen.size() != clean.files.size()) ulvo_base::fatal("a clean job's recorded files are not its files");
   for (std::size_t i = 0; i < clean.files.size(); ++i) {
-    auto now = read_file_state(folder, clean.files[i]);
-    if (!now) return now.error();
-    if (*now != clean.seen[i]) {
-      return refusal(fmt::format("{} changed since the question; nothing was discarded", clean.files[i]));
-    }
+    if (auto unchanged = check_file_unchanged(folder, clean.files[i], clean.seen[i]); !unchanged) return unchanged;
   }
   return {};
 }

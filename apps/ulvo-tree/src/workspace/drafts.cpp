@@ -225,14 +225,4 @@ void keep_all_drafts(tree::Ruvo& tree, ulvo_gui::App& app) {
   for (const auto& repo : tree.repos) tree.drafts.erase(repo.paths.work_tree.string());
 }
 
-void forget_unmerged_results(tree::OpenRepo& repo) {
-  const auto* listed = std::get_if<status::WorkStatus>(&repo.status);
-  if (!listed || repo.stored_merges.empty()) return;
-  std::erase_if(repo.stored_merges, [&](const auto& stored) {
-    for (const auto& entry : listed->entries)
-      if (entry.path == stored.first && std::holds_alternative<status::Conflicted>(entry.kind)) return false;
-    return true;
-  });
-}
-
 }  // namespace ulvo_tree::drafts

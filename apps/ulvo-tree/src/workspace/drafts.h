@@ -99,7 +99,5 @@ void take_draft(tree::Ruvo& tree, tree::OpenRepo& repo);
 void keep_closing_draft(tree::Ruvo& tree, const tree::OpenRepo& repo, ulvo_gui::Context<tree::Ruvo>& cx);
 // The program quits or its window closes: every open tab's draft is kept, the file written at once.
 void keep_all_drafts(tree::Ruvo& tree, ulvo_gui::App& app);
-// After a status read: a kept result whose file is no longer unmerged is dropped unseen.
-void forget_unmerged_results(tree::OpenRepo& repo);
 
 }  // namespace ulvo_tree::drafts

@@ -91,7 +91,6 @@ void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx)
   repo->read_again = false;
   if (again) refresh_repo(tree, id, cx);
   forget_settled_merges(tree, id);
-  if (OpenRepo* listed = find_repo(tree, id)) drafts::forget_unmerged_results(*listed);
   if (tree.selected_change && tree.selected_change->repo == id) load_change_view(tree, cx);
   check_refs_changed(tree, id, cx);
   load_identity(tree, id, cx);

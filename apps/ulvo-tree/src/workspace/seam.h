@@ -40,8 +40,9 @@ void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind,
 // choice over its result: the result counts as unsaved no more, so the read that follows shows
 // that side as the loaded text, or closes the pane without keeping the result.
 void whole_file_chosen(Ruvo& tree, RepoId id, const job::Job& job, ulvo_gui::App& app);
-// After a status read of repository `id`: saved merge results of files that are no longer
-// unmerged are forgotten; set-aside ones stay until the file conflicts again and is shown.
+// After a status read of repository `id`: saved merge results, and results kept from an earlier
+// tab, of files that are no longer unmerged are forgotten (the kept ones unseen); set-aside ones
+// stay until the file conflicts again and is shown.
 void forget_settled_merges(Ruvo& tree, RepoId id);
 // Branches and tags, into the repository's `refs`.
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
