@@ -35,6 +35,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-gui/testing/test_app.h"
 #include "libs/ulvo-ui/tests/release_server.h"
@@ -576,13 +577,8 @@ TEST(ProgramQuit, WhatWasTypedComesBackAfterAQuitByItsKey) {
   ulvo_test::VirtualDisplay display;
   Machine machine;
   ulvo_test::TestRepo repo;
-  repo.commit_file("f.txt", "base\n", "base");
-  repo.branch("topic");
-  repo.commit_file("f.txt", "ours\n", "ours");
-  repo.checkout("topic");
-  repo.commit_file("f.txt", "theirs\n", "theirs");
-  repo.checkout("main");
-  ASSERT_FALSE(repo.merge("topic"));
+  ulvo_tree::tree::stop_a_merge(repo);
+  ASSERT_FALSE(HasFailure());
   const std::string work_tree = fs::canonical(repo.dir()).string();
   // Two runs; what each quit keeps is what the box and the editor held.
   std::optional<Json> first;

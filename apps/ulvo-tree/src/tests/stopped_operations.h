@@ -25,6 +25,33 @@ inline std::string stop_a_patch_application(const ulvo_test::TestRepo& repo) {
   return head;
 }
 
+// What a merge that stops on a conflict is made of: `file` holds `base`, then main changes it to
+// `ours` and `branch` to `theirs`.
+struct ConflictingChanges {
+  std::string file = "f.txt";
+  std::string base = "base\n";
+  std::string ours = "ours\n";
+  std::string theirs = "theirs\n";
+  std::string branch = "topic";
+};
+
+// Commits the changes on main and on the branch and goes back to main, for a test that runs the
+// merge itself.
+inline void commit_conflicting_changes(const ulvo_test::TestRepo& repo, const ConflictingChanges& changes = {}) {
+  repo.commit_file(changes.file, changes.base, "base");
+  repo.branch(changes.branch);
+  repo.commit_file(changes.file, changes.ours, "ours");
+  repo.checkout(changes.branch);
+  repo.commit_file(changes.file, changes.theirs, "theirs");
+  repo.checkout("main");
+}
+
+// The branch is merged into main and stops on the conflict.
+inline void stop_a_merge(const ulvo_test::TestRepo& repo, const ConflictingChanges& changes = {}) {
+  commit_conflicting_changes(repo, changes);
+  EXPECT_FALSE(repo.merge(changes.branch));
+}
+
 // topic and main change a.txt each their way; rebasing topic onto main stops on the conflict.
 inline void stop_a_rebase(const ulvo_test::TestRepo& repo) {
   repo.commit_file("a.txt", "a\n", "base");

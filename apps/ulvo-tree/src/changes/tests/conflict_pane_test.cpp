@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "components/src/git/merging.h"
@@ -33,13 +34,7 @@ class ConflictView : public ChangePane {
  protected:
   // main and topic change the same three lines; topic is merged into main.
   void merge_three_conflicts() {
-    repo.commit_file("f.txt", kBase, "base");
-    repo.branch("topic");
-    repo.commit_file("f.txt", sides("ours"), "ours");
-    repo.checkout("topic");
-    repo.commit_file("f.txt", sides("theirs"), "theirs");
-    repo.checkout("main");
-    EXPECT_FALSE(repo.merge("topic"));
+    stop_a_merge(repo, {.base = kBase, .ours = sides("ours"), .theirs = sides("theirs")});
     open(repo.dir());
     show("f.txt", ChangeKind::Conflicted);
   }
@@ -388,13 +383,10 @@ TEST_F(ConflictView, SavingOverAChangeOnDiskTheResultWasKeptOverAsksFirst) {
 // Two changes a line apart, which git's default style writes as one block without a base
 // section: the Base column holds all three base lines of the block.
 TEST_F(ConflictView, TheBaseColumnShowsEveryBaseLineOfABlockWrittenWithoutOne) {
-  repo.commit_file("plain.txt", "alpha\nbeta\ngamma\n", "base");
-  repo.branch("topic");
-  repo.commit_file("plain.txt", "ALPHA6\nbeta\nGAMMA6\n", "ours");
-  repo.checkout("topic");
-  repo.commit_file("plain.txt", "ALPHA7\nbeta\nGAMMA7\n", "theirs");
-  repo.checkout("main");
-  EXPECT_FALSE(repo.merge("topic"));
+  stop_a_merge(repo, {.file = "plain.txt",
+                      .base = "alpha\nbeta\ngamma\n",
+                      .ours = "ALPHA6\nbeta\nGAMMA6\n",
+                      .theirs = "ALPHA7\nbeta\nGAMMA7\n"});
   open(repo.dir());
   show("plain.txt", ChangeKind::Conflicted);
   // A row reads out as "{ours}: … · Base: … · {theirs}: …".

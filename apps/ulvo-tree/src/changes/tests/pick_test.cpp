@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "components/src/editor/state.h"
 #include "tests/support/log_capture.h"
 
@@ -180,13 +181,7 @@ TEST_F(Staging, OnlyTheLatestReadIsAppliedWhateverOrderReadsEnd) {
 class Conflicts : public ChangePane {
  protected:
   void conflict() {
-    repo.commit_file("c.txt", "base\n", "base");
-    repo.branch("side");
-    repo.commit_file("c.txt", "main\n", "main");
-    repo.checkout("side");
-    repo.commit_file("c.txt", "side\n", "side");
-    repo.checkout("main");
-    EXPECT_FALSE(repo.merge("side"));
+    stop_a_merge(repo, {.file = "c.txt"});
     open(repo.dir());
     show("c.txt", ChangeKind::Conflicted);
   }

@@ -7,6 +7,7 @@
 
 #include "apps/ulvo-tree/src/git/fields.h"
 #include "apps/ulvo-tree/src/git/look.h"
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "libs/ulvo-base/text.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
@@ -387,13 +388,7 @@ TEST_F(DiffRead, AVeryLongLineIsShownByItsFirstBytesInHunksAndGaps) {
 }
 
 TEST_F(DiffRead, AConflictedChangeReadsItsStages) {
-  repo_.commit_file("c.txt", "base\n", "base");
-  repo_.branch("side");
-  repo_.commit_file("c.txt", "main\n", "main");
-  repo_.checkout("side");
-  repo_.commit_file("c.txt", "side\n", "side");
-  repo_.checkout("main");
-  EXPECT_FALSE(repo_.merge("side"));
+  tree::stop_a_merge(repo_, {.file = "c.txt"});
   FileDiff diff = load(StatusEntry{"c.txt", std::nullopt, status::Conflicted{"UU"}}, ChangeKind::Conflicted);
   ASSERT_TRUE(std::holds_alternative<ConflictDiff>(diff));
   EXPECT_TRUE(std::holds_alternative<conflict::Mergeable>(std::get<ConflictDiff>(diff).file));

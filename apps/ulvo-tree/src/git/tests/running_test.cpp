@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -254,12 +255,7 @@ TEST_F(LongRun, MissingPipesAreReported) {
 
 TEST(RemoteRun, AFailedMergeReportsItsConflictsAndClosesTheProgressChannel) {
   ulvo_test::TestRepo repo;
-  repo.commit_file("a.txt", "base\n", "base");
-  repo.branch("side");
-  repo.commit_file("a.txt", "main\n", "on main");
-  repo.checkout("side");
-  repo.commit_file("a.txt", "side\n", "on side");
-  repo.checkout("main");
+  tree::commit_conflicting_changes(repo, {.file = "a.txt", .branch = "side"});
   for (const auto& [name, value] : ulvo_test::git_options(repo.dir()).env) setenv(name.c_str(), value.c_str(), 1);
 
   git::GitProgram program{ulvo_test::test_git()};

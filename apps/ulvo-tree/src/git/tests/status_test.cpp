@@ -6,6 +6,7 @@
 
 #include "apps/ulvo-tree/src/git/diff.h"
 #include "apps/ulvo-tree/src/git/work.h"
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
@@ -114,14 +115,8 @@ TEST_F(StatusRead, RenamesBinariesUntrackedIgnoredAndConflicts) {
   repo.write(".gitignore", "*.log\n");
   repo.write("old name.txt", "1\n2\n3\n4\n5\n6\n7\n8\n");
   repo.write("blob.bin", "\0\1\2"s);
-  repo.write("c.txt", "base\n");
   repo.commit_all("first");
-  repo.branch("side");
-  repo.commit_file("c.txt", "main\n", "main");
-  repo.checkout("side");
-  repo.commit_file("c.txt", "side\n", "side");
-  repo.checkout("main");
-  EXPECT_FALSE(repo.merge("side"));
+  tree::stop_a_merge(repo, {.file = "c.txt"});
 
   repo.git({"mv", "old name.txt", "new name.txt"});
   repo.write("new name.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
@@ -152,17 +147,12 @@ TEST_F(StatusRead, RenamesBinariesUntrackedIgnoredAndConflicts) {
 // what git's numstats of the whole tree say, for every kind of change at once.
 TEST_F(StatusRead, CountsAreThoseOfTheWholeTreesNumstats) {
   ulvo_test::TestRepo repo;
-  for (const char* name : {"kept.txt", "gone.txt", "moved.txt", "both.txt", "c.txt", "-dash.txt", "sp ace.txt"}) {
+  for (const char* name : {"kept.txt", "gone.txt", "moved.txt", "both.txt", "-dash.txt", "sp ace.txt"}) {
     repo.write(name, std::string(name) + "\n1\n2\n3\n4\n5\n6\n7\n8\n");
   }
   repo.write("blob.bin", "\0\1\2"s);
   repo.commit_all("first");
-  repo.branch("side");
-  repo.commit_file("c.txt", "main\n", "main");
-  repo.checkout("side");
-  repo.commit_file("c.txt", "side\n", "side");
-  repo.checkout("main");
-  EXPECT_FALSE(repo.merge("side"));
+  tree::stop_a_merge(repo, {.file = "c.txt"});
   repo.write("sub/keep", "");
   repo.git({"mv", "moved.txt", "sub/renamed.txt"});
   repo.write("both.txt", "staged\n1\n2\n");

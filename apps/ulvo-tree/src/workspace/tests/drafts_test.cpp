@@ -8,6 +8,7 @@
 
 #include "apps/ulvo-tree/src/changes/conflict_pane.h"
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "libs/ulvo-gui/decorations.h"
 #include "tests/support/log_capture.h"
@@ -40,13 +41,7 @@ class KeptDrafts : public ChangePane {
 
   // f.txt conflicts in its one line: topic is merged into main.
   void conflict(const ulvo_test::TestRepo& repo) {
-    repo.commit_file("f.txt", "base\n", "base");
-    repo.branch("topic");
-    repo.commit_file("f.txt", "ours\n", "ours");
-    repo.checkout("topic");
-    repo.commit_file("f.txt", "theirs\n", "theirs");
-    repo.checkout("main");
-    EXPECT_FALSE(repo.merge("topic"));
+    stop_a_merge(repo);
   }
   void type(const asks::Input& input, const std::string& value) {
     act([&](Ruvo&, TreeContext& cx) {

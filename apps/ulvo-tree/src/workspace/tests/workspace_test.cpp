@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/git.h"
+#include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
@@ -614,12 +615,7 @@ TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
     Workspace ws;
     ws.env.set("LANG", lang);
     ulvo_test::TestRepo repo;
-    repo.commit_file("f.txt", "base\n", "base");
-    repo.branch("side");
-    repo.commit_file("f.txt", "ours\n", "ours");
-    repo.checkout("side");
-    repo.commit_file("f.txt", "theirs\n", "theirs");
-    repo.checkout("main");
+    commit_conflicting_changes(repo, {.branch = "side"});
     ws.open({repo.dir().string()});
     ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, git_job({"merge", "side"}), cx); });
     EXPECT_THAT(ws.toasts(), ElementsAre("Stopped on conflicts. Resolve them, then continue.")) << lang;
