@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/places/side_places.h"
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/forms/text.h"
 #include "libs/ulvo-base/log.h"
@@ -17,15 +18,6 @@ namespace button = ulvo_components::buttons::button;
 using ulvo_ui::i18n::tr;
 
 namespace {
-
-ulvo_gui::Task<void> places_read_task(git::GitProgram git, fs::path work_tree, RepoId id, std::uint64_t generation,
-                                      ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
-  auto job = [git, work_tree] { return places::read_places(git, work_tree); };
-  places::Places read = co_await cx.background().spawn(job);
-  if (auto tree = weak.upgrade()) {
-    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { store_places(state, id, generation, std::move(read), tcx); });
-  }
-}
 
 ulvo_gui::Task<void> worktree_panel_task(fs::path start, RepoId id, ulvo_gui::WindowId window_id,
                                          ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
@@ -46,11 +38,11 @@ void load_places(Ruvo& tree, RepoId id, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
   const std::uint64_t generation = ++repo->places_generation;
-  cx.spawn([git = *git, work_tree = repo->paths.work_tree, id, generation](ulvo_gui::WeakEntity<Ruvo> weak,
-                                                                          ulvo_gui::AsyncApp async) {
-      return places_read_task(git, work_tree, id, generation, weak, async);
-    })
-      .detach();
+  read_in_background([git = *git, work_tree = repo->paths.work_tree] { return places::read_places(git, work_tree); },
+                     [id, generation](Ruvo& state, places::Places read, TreeContext& tcx) {
+                       store_places(state, id, generation, std::move(read), tcx);
+                     },
+                     cx);
 }
 
 void store_places(Ruvo& tree, RepoId id, std::uint64_t generation, places::Places read, TreeContext& cx) {

@@ -1,9 +1,9 @@
 #include "apps/ulvo-tree/src/workspace/recovering.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -11,36 +11,11 @@
 
 namespace ulvo_tree::tree {
 
-namespace fs = std::filesystem;
 using ulvo_ui::i18n::tr;
 
 namespace {
 
 asks::Clean* standing_clean(Ruvo& tree) { return tree.ask ? std::get_if<asks::Clean>(&*tree.ask) : nullptr; }
-
-ulvo_gui::Task<void> clean_preview_task(git::GitProgram git, fs::path work_tree, RepoId repo, bool include_ignored,
-                                        std::uint64_t request, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
-  auto read = [git, work_tree, include_ignored]() -> asks::CleanState {
-    auto preview = recover::clean_preview(git, work_tree, include_ignored);
-    if (!preview) return asks::CleanFailed{preview.error().chain()};
-    return std::move(*preview);
-  };
-  asks::CleanState state = co_await cx.background().spawn(read);
-  if (auto tree = weak.upgrade()) {
-    tree.update(cx.app(), [&](Ruvo& ruvo, TreeContext& tcx) {
-      finish_clean_preview(ruvo, repo, include_ignored, request, std::move(state), tcx);
-    });
-  }
-}
-
-ulvo_gui::Task<void> move_preview_task(git::GitProgram git, fs::path work_tree, std::string target, RepoId repo,
-                                       std::uint64_t request, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
-  auto read = [git, work_tree, target] { return recover::commits_leaving(git, work_tree, target); };
-  ulvo_base::Result<recover::MovePreview> preview = co_await cx.background().spawn(read);
-  if (auto tree = weak.upgrade()) {
-    tree.update(cx.app(), [&](Ruvo& ruvo, TreeContext& tcx) { finish_move_preview(ruvo, repo, request, std::move(preview), tcx); });
-  }
-}
 
 }  // namespace
 
@@ -62,11 +37,18 @@ void preview_clean(Ruvo& tree, TreeContext& cx) {
   if (!git || !clean) return;
   const OpenRepo* repo = find_repo(tree, clean->repo);
   if (!repo) return;
-  cx.spawn([git = *git, work_tree = repo->paths.work_tree, id = repo->id, include_ignored = clean->include_ignored,
-            request = ++tree.clean_request](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return clean_preview_task(git, work_tree, id, include_ignored, request, weak, async);
-    })
-      .detach();
+  const bool include_ignored = clean->include_ignored;
+  read_in_background(
+      [git = *git, work_tree = repo->paths.work_tree, include_ignored]() -> asks::CleanState {
+        auto preview = recover::clean_preview(git, work_tree, include_ignored);
+        if (!preview) return asks::CleanFailed{preview.error().chain()};
+        return std::move(*preview);
+      },
+      [id = repo->id, include_ignored, request = ++tree.clean_request](Ruvo& ruvo, asks::CleanState state,
+                                                                        TreeContext& tcx) {
+        finish_clean_preview(ruvo, id, include_ignored, request, std::move(state), tcx);
+      },
+      cx);
   cx.notify();
 }
 
@@ -107,11 +89,15 @@ void preview_move_branch(Ruvo& tree, std::string target, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   const OpenRepo* repo = current_repo(tree);
   if (!git || !repo) return;
-  cx.spawn([git = *git, work_tree = repo->paths.work_tree, target = std::move(target), id = repo->id,
-            request = ++tree.move_request](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return move_preview_task(git, work_tree, target, id, request, weak, async);
-    })
-      .detach();
+  read_in_background(
+      [git = *git, work_tree = repo->paths.work_tree, target = std::move(target)] {
+        return recover::commits_leaving(git, work_tree, target);
+      },
+      [id = repo->id, request = ++tree.move_request](Ruvo& ruvo, ulvo_base::Result<recover::MovePreview> preview,
+                                                     TreeContext& tcx) {
+        finish_move_preview(ruvo, id, request, std::move(preview), tcx);
+      },
+      cx);
 }
 
 void finish_move_preview(Ruvo& tree, RepoId repo, std::uint64_t request, ulvo_base::Result<recover::MovePreview> read,

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/operation_message.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -14,23 +15,6 @@ namespace ulvo_tree::tree {
 namespace fs = std::filesystem;
 
 namespace {
-
-ulvo_gui::Task<void> await_status(git::GitProgram git, fs::path work_tree, RepoId id, ulvo_gui::WeakEntity<Ruvo> weak,
-                                  ulvo_gui::AsyncApp cx) {
-  auto job = [git, work_tree]() -> std::pair<StatusResult, bool> {
-    auto read = status::read_status(git, work_tree);
-    if (read) return {std::move(*read), false};
-    std::error_code unknown;
-    return {read.error().chain(), !fs::is_directory(work_tree, unknown)};
-  };
-  auto [result, gone] = co_await cx.background().spawn(job);
-  if (auto tree = weak.upgrade()) {
-    tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
-      if (OpenRepo* repo = find_repo(state, id)) repo->folder_gone = gone;
-      finish_refresh(state, id, std::move(result), tcx);
-    });
-  }
-}
 
 using OperationRead = ulvo_base::Result<std::optional<ops::OperationState>>;
 
@@ -68,10 +52,19 @@ void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   repo->reading = true;
   // Changes seen until now are this read's: a settle made only of them asks for no second read.
   if (repo->watcher) repo->watcher->note_read_start();
-  cx.spawn([git = *git, work_tree = repo->paths.work_tree, id](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return await_status(git, work_tree, id, weak, async);
-    })
-      .detach();
+  read_in_background(
+      [git = *git, work_tree = repo->paths.work_tree]() -> std::pair<StatusResult, bool> {
+        auto read = status::read_status(git, work_tree);
+        if (read) return {std::move(*read), false};
+        std::error_code unknown;
+        return {read.error().chain(), !fs::is_directory(work_tree, unknown)};
+      },
+      [id](Ruvo& state, std::pair<StatusResult, bool> read, TreeContext& tcx) {
+        auto& [result, gone] = read;
+        if (OpenRepo* repo = find_repo(state, id)) repo->folder_gone = gone;
+        finish_refresh(state, id, std::move(result), tcx);
+      },
+      cx);
 }
 
 void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx) {
