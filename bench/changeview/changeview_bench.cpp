@@ -68,7 +68,7 @@ int main() {
     parsed = std::move(*read);
   });
   const double display = ulvo_test::best_ms(kRounds, [&] { (void)diff::diff_display(*parsed); });
-  std::optional<ulvo_tree::pick::ChangeRead> read;
+  std::optional<ulvo_tree::ReadResult<ulvo_tree::pick::LoadedChange>> read;
   const double whole = ulvo_test::best_ms(kRounds, [&] {
     read = ulvo_tree::pick::change_read_body(git, repo.dir(), entry, diff::ChangeKind::Unstaged, diff::WhitespaceMode::Exact,
                                              true);

@@ -62,8 +62,8 @@ int main() {
   const auto* git = tree::git_program(state);
   const auto* open = tree::find_repo(state, repo_id);
   auto began = Clock::now();
-  tree::PageRead page = tree::read_history_page(*git, open->paths.work_tree, open->history_run.get(), 0,
-                                                ulvo_tree::hist::kHistoryPageSize, open->graph_layout);
+  ulvo_tree::ReadResult<tree::HistoryPage> page = tree::read_history_page(
+      *git, open->paths.work_tree, open->history_run.get(), 0, ulvo_tree::hist::kHistoryPageSize, open->graph_layout);
   const double background_ms = ms_since(began);
   double apply_ms = 0;
   act([&](tree::Ruvo& s, tree::TreeContext& cx) {

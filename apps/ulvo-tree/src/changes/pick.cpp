@@ -41,7 +41,7 @@ ulvo_gui::Task<void> change_view_task(git::GitProgram git, fs::path work_tree, S
   auto body = [git, work_tree, shown, kind, mode] {
     return change_read_body(git, work_tree, shown.entry, kind, mode, shown.has_head);
   };
-  ChangeRead result = co_await cx.background().spawn(body);
+  ReadResult<LoadedChange> result = co_await cx.background().spawn(body);
   if (auto alive = weak.upgrade()) {
     alive.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { finish_change_view(state, read, std::move(result), tcx); });
   }
@@ -146,8 +146,9 @@ ChangeView change_view_of(diff::DiffDisplay display) {
   return diff::FolderDiff{};
 }
 
-ChangeRead change_read_body(const git::GitProgram& git, const fs::path& work_tree, const status::StatusEntry& entry,
-                            ChangeKind kind, diff::WhitespaceMode mode, bool has_head) {
+ReadResult<LoadedChange> change_read_body(const git::GitProgram& git, const fs::path& work_tree,
+                                          const status::StatusEntry& entry, ChangeKind kind, diff::WhitespaceMode mode,
+                                          bool has_head) {
   auto read = diff::load_change_diff(git, work_tree, entry, kind, mode, has_head);
   if (!read) return read.error().chain();
   std::optional<conflict::MergeState> merge;
@@ -157,7 +158,7 @@ ChangeRead change_read_body(const git::GitProgram& git, const fs::path& work_tre
   return LoadedChange{change_view_of(std::move(*display)), std::move(merge)};
 }
 
-void finish_change_view(Ruvo& tree, std::uint64_t read, ChangeRead result, TreeContext& cx) {
+void finish_change_view(Ruvo& tree, std::uint64_t read, ReadResult<LoadedChange> result, TreeContext& cx) {
   if (!tree.selected_change || tree.selected_change->read_number != read) return;
   ShownChange& shown = *tree.selected_change;
   LoadedChange loaded{tree::Unreadable{}, std::nullopt};

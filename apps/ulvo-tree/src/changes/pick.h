@@ -19,6 +19,7 @@
 
 #include "apps/ulvo-tree/src/git/diff.h"
 #include "apps/ulvo-tree/src/git/git.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/git/status.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
@@ -42,20 +43,19 @@ struct LoadedChange {
   tree::ChangeView view;
   std::optional<conflict::MergeState> merge;
 };
-using ChangeRead = std::variant<LoadedChange, std::string>;
 
 // The background half of a read: git, parsing, the display blocks with their word emphasis, and
 // the merge state of a conflict.
-ChangeRead change_read_body(const git::GitProgram& git, const std::filesystem::path& work_tree,
-                            const status::StatusEntry& entry, diff::ChangeKind kind, diff::WhitespaceMode mode,
-                            bool has_head);
+ReadResult<LoadedChange> change_read_body(const git::GitProgram& git, const std::filesystem::path& work_tree,
+                                          const status::StatusEntry& entry, diff::ChangeKind kind,
+                                          diff::WhitespaceMode mode, bool has_head);
 // What the pane draws of a display record.
 tree::ChangeView change_view_of(diff::DiffDisplay display);
 
 // Puts `text` into the result editor, the conflict view's merge result.
 void set_result_text(tree::Ruvo& tree, std::string text, tree::TreeContext& cx);
 // Applies read `read` of the shown change; any older read is dropped without a word.
-void finish_change_view(tree::Ruvo& tree, std::uint64_t read, ChangeRead result, tree::TreeContext& cx);
+void finish_change_view(tree::Ruvo& tree, std::uint64_t read, ReadResult<LoadedChange> result, tree::TreeContext& cx);
 
 // A click on a changed line of the diff; `extend` (Shift) picks the range from the last toggled
 // line of the same hunk.

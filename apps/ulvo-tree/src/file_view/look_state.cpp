@@ -220,7 +220,7 @@ void load_file_log(Ruvo& tree, std::string path, TreeContext& cx) {
         git::UnhurriedReads unhurried;
         return value_or_text(hist::read_file_log(git, work_tree, path));
       },
-      [request](Ruvo& state, look::ReadResult<std::vector<hist::FileLogEntry>> result, TreeContext& tcx) {
+      [request](Ruvo& state, ReadResult<std::vector<hist::FileLogEntry>> result, TreeContext& tcx) {
         look::finish_file_log(state, request, std::move(result), tcx);
       },
       cx);

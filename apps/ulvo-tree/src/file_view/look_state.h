@@ -18,6 +18,7 @@
 
 #include "apps/ulvo-tree/src/git/blame.h"
 #include "apps/ulvo-tree/src/git/hist.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/blame.h"
 #include "components/src/git/history.h"
@@ -25,9 +26,6 @@
 namespace ulvo_tree::look {
 
 inline constexpr std::string_view kLogTarget = "ulvo_tree::look";
-
-template <class T>
-using ReadResult = std::variant<T, std::string>;  // the value, or the failure's text
 
 // The file view's history of `path` (declared with the workspace's reads as tree::load_file_log).
 // Opens the blame of `path` in the current repository and reads it.

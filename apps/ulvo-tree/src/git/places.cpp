@@ -22,7 +22,7 @@ constexpr std::string_view kUnreadListing = "an unread listing {}";
 const std::string_view kNul("\0", 1);
 
 template <class T>
-Section<T> section(Result<std::vector<T>> result) {
+ReadResult<std::vector<T>> section(Result<std::vector<T>> result) {
   if (!result) return result.error().text();
   return std::move(result).value();
 }

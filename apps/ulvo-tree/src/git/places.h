@@ -13,6 +13,7 @@
 
 #include "apps/ulvo-tree/src/git/git.h"
 #include "apps/ulvo-tree/src/git/network.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/git/recover.h"
 #include "libs/ulvo-base/error.h"
 
@@ -60,17 +61,13 @@ struct LfsFile {
   bool operator==(const LfsFile&) const = default;
 };
 
-// A section's list, or the text of the failure that stopped it.
-template <class T>
-using Section = std::variant<std::vector<T>, std::string>;
-
 struct Places {
-  Section<recover::StashEntry> stashes;
-  Section<network::Remote> remotes;
-  Section<Worktree> worktrees;
-  Section<Submodule> submodules;
-  Section<LfsFile> lfs_files;
-  Section<recover::ReflogEntry> reflog;
+  ReadResult<std::vector<recover::StashEntry>> stashes;
+  ReadResult<std::vector<network::Remote>> remotes;
+  ReadResult<std::vector<Worktree>> worktrees;
+  ReadResult<std::vector<Submodule>> submodules;
+  ReadResult<std::vector<LfsFile>> lfs_files;
+  ReadResult<std::vector<recover::ReflogEntry>> reflog;
 };
 
 // The newest reflog entries the section lists.

@@ -26,7 +26,8 @@ ChangeView commit_file_body(const git::GitProgram& git, const fs::path& work_tre
 // Reads the details of `revision` in repository `repo` off the UI thread.
 template <class Finish>
 void read_details(Ruvo& tree, const OpenRepo& repo, DetailsKind kind, std::string revision, Finish finish, TreeContext& cx) {
-  auto job = [git = *git_program(tree), work_tree = repo.paths.work_tree, revision = std::move(revision), kind]() -> DetailsRead {
+  auto job = [git = *git_program(tree), work_tree = repo.paths.work_tree, revision = std::move(revision),
+              kind]() -> ReadResult<look::CommitDetails> {
     auto read = kind == DetailsKind::Stash ? look::show_stash(git, work_tree, revision) : look::show_commit(git, work_tree, revision);
     if (!read) return read.error().chain();
     return std::move(*read);
@@ -52,7 +53,7 @@ void load_commit_details(Ruvo& tree, DetailsKind kind, std::string oid, TreeCont
   CommitView& view = commit_view_of(*repo, kind);
   view = CommitView{.oid = oid, .details = std::nullopt, .file_index = 0, .file_diff = NoFile{}};
   read_details(tree, *repo, kind, oid,
-               [id = repo->id, kind, oid](Ruvo& state, DetailsRead read, TreeContext& tcx) {
+               [id = repo->id, kind, oid](Ruvo& state, ReadResult<look::CommitDetails> read, TreeContext& tcx) {
                  finish_commit_details(state, id, kind, oid, std::move(read), tcx);
                },
                cx);
@@ -64,7 +65,7 @@ void read_details_again(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (!git_program(tree) || !repo || !repo->commit_view.oid || !repo->commit_view.details) return;
   const std::string oid = *repo->commit_view.oid;
   read_details(tree, *repo, DetailsKind::Commit, oid,
-               [id, oid](Ruvo& state, DetailsRead read, TreeContext& tcx) {
+               [id, oid](Ruvo& state, ReadResult<look::CommitDetails> read, TreeContext& tcx) {
                  // A failed read again leaves what was read before.
                  if (std::holds_alternative<look::CommitDetails>(read))
                    finish_commit_details(state, id, DetailsKind::Commit, oid, std::move(read), tcx);
@@ -76,7 +77,7 @@ void follow_amended_commit(Ruvo& tree, RepoId id, const std::string& replaced, T
   const OpenRepo* repo = find_repo(tree, id);
   if (!git_program(tree) || !repo || repo->commit_view.oid != replaced) return;
   read_details(tree, *repo, DetailsKind::Commit, "HEAD",
-               [id, replaced](Ruvo& state, DetailsRead read, TreeContext& tcx) {
+               [id, replaced](Ruvo& state, ReadResult<look::CommitDetails> read, TreeContext& tcx) {
                  OpenRepo* shown = find_repo(state, id);
                  auto* details = std::get_if<look::CommitDetails>(&read);
                  // Another pick meanwhile stands; a failed read leaves the replaced commit shown.
@@ -87,8 +88,8 @@ void follow_amended_commit(Ruvo& tree, RepoId id, const std::string& replaced, T
                cx);
 }
 
-void finish_commit_details(Ruvo& tree, RepoId id, DetailsKind kind, const std::string& oid, DetailsRead read,
-                           TreeContext& cx) {
+void finish_commit_details(Ruvo& tree, RepoId id, DetailsKind kind, const std::string& oid,
+                           ReadResult<look::CommitDetails> read, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
   CommitView& view = commit_view_of(*repo, kind);

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "apps/ulvo-tree/src/git/look.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::tree {
@@ -38,10 +39,9 @@ bool same_place(const PlaceSelection& stored, const PlaceSelection& row);
 // details.
 void show_in_history(Ruvo& tree, std::string oid, TreeContext& cx);
 
-using DetailsRead = std::variant<look::CommitDetails, std::string>;
 // Applies the details of `oid` while the view of `kind` in repository `id` still shows it.
-void finish_commit_details(Ruvo& tree, RepoId id, DetailsKind kind, const std::string& oid, DetailsRead read,
-                           TreeContext& cx);
+void finish_commit_details(Ruvo& tree, RepoId id, DetailsKind kind, const std::string& oid,
+                           ReadResult<look::CommitDetails> read, TreeContext& cx);
 // Applies the diff of file `index` of `oid` while that file of that commit is still picked.
 void finish_commit_file(Ruvo& tree, RepoId id, DetailsKind kind, const std::string& oid, std::size_t index,
                         ChangeView view, TreeContext& cx);

@@ -84,8 +84,9 @@ std::vector<CommitEntry> commit_items(const std::vector<hist::HistoryEntry>& ent
   return items;
 }
 
-PageRead read_history_page(const git::GitProgram& git, const fs::path& work_tree, std::shared_ptr<hist::HistoryRun> run,
-                           std::size_t shown, std::size_t count, std::optional<GraphLayout> layout) {
+ReadResult<HistoryPage> read_history_page(const git::GitProgram& git, const fs::path& work_tree,
+                                          std::shared_ptr<hist::HistoryRun> run, std::size_t shown, std::size_t count,
+                                          std::optional<GraphLayout> layout) {
   // show-ref exits 1 when there are no refs at all. It runs before the log starts, so that refs
   // moved in between read as moved at the next check.
   auto listing = git::run_git_or_1(git, work_tree, kShowRefs);
@@ -178,13 +179,14 @@ void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
     return read_history_page(git, work_tree, run, shown, count, layout);
   };
   read_in_background(std::move(job),
-                     [id, request, from_top](Ruvo& state, PageRead read, TreeContext& tcx) {
+                     [id, request, from_top](Ruvo& state, ReadResult<HistoryPage> read, TreeContext& tcx) {
                        finish_history_page(state, id, request, from_top, std::move(read), tcx);
                      },
                      cx);
 }
 
-void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool reset, PageRead read, TreeContext& cx) {
+void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool reset, ReadResult<HistoryPage> read,
+                         TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo || repo->history_request != request) return;
   repo->history_loading = false;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/hist.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/commits.h"
 #include "components/src/git/graph.h"
@@ -45,19 +46,19 @@ struct HistoryPage {
   std::optional<ulvo_components::git::graph::GraphLayout> layout;
   std::shared_ptr<hist::HistoryRun> run;
 };
-using PageRead = std::variant<HistoryPage, std::string>;
 
 // The background half of a page read: the ref listing, then the next `count` log entries of
 // `run` (started first when it has not, and led past the `shown` rows a run before it gave),
 // their rows and, without a search, `layout` continued over them.
-PageRead read_history_page(const git::GitProgram& git, const std::filesystem::path& work_tree,
-                           std::shared_ptr<hist::HistoryRun> run, std::size_t shown, std::size_t count,
-                           std::optional<ulvo_components::git::graph::GraphLayout> layout);
+ReadResult<HistoryPage> read_history_page(const git::GitProgram& git, const std::filesystem::path& work_tree,
+                                          std::shared_ptr<hist::HistoryRun> run, std::size_t shown, std::size_t count,
+                                          std::optional<ulvo_components::git::graph::GraphLayout> layout);
 
 // Applies page read `request` of repository `id` (from the top when `reset`); a read that is no
 // longer the newest is dropped without a word. A later page read while the refs moved is dropped
 // too, and the History read again from the top: it would join two different histories.
-void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool reset, PageRead read, TreeContext& cx);
+void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool reset, ReadResult<HistoryPage> read,
+                         TreeContext& cx);
 
 // The end of a ref check: the History is read from the top when the listing is not `before`, or
 // when the last read had failed.

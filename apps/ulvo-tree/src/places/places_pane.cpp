@@ -26,7 +26,7 @@ using ulvo_ui::i18n::tr;
 namespace {
 
 template <class T>
-const std::vector<T>* listed(const places::Section<T>& section) {
+const std::vector<T>* listed(const ReadResult<std::vector<T>>& section) {
   return std::get_if<std::vector<T>>(&section);
 }
 

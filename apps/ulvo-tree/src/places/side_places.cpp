@@ -40,7 +40,7 @@ using ulvo_ui::i18n::tr;
 namespace {
 
 template <class T, class Row, class Make>
-RowSection<Row> rows_of(const places::Section<T>& section, Make make) {
+ReadResult<std::vector<Row>> rows_of(const ReadResult<std::vector<T>>& section, Make make) {
   if (const auto* error = std::get_if<std::string>(&section)) return *error;
   std::vector<Row> rows;
   for (const auto& record : std::get<std::vector<T>>(section)) rows.push_back(make(record));
@@ -49,7 +49,7 @@ RowSection<Row> rows_of(const places::Section<T>& section, Make make) {
 
 // A place of the stored read, or nothing (not read, failed, or past the end).
 template <class T>
-const T* place_at(const Ruvo& tree, places::Section<T> places::Places::*section, std::size_t index) {
+const T* place_at(const Ruvo& tree, ReadResult<std::vector<T>> places::Places::*section, std::size_t index) {
   const OpenRepo* repo = tree.current ? find_repo(tree, *tree.current) : nullptr;
   if (!repo || !repo->places) return nullptr;
   const auto* list = std::get_if<std::vector<T>>(&((*repo->places).*section));
@@ -57,7 +57,7 @@ const T* place_at(const Ruvo& tree, places::Section<T> places::Places::*section,
 }
 
 template <class T>
-std::size_t count_of(const places::Section<T>& section) {
+std::size_t count_of(const ReadResult<std::vector<T>>& section) {
   const auto* list = std::get_if<std::vector<T>>(&section);
   return list ? list->size() : 0;
 }
@@ -106,10 +106,11 @@ void add_heading(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> headin
 
 // A section's runs: its heading, then its failure line or its rows, each row a list item.
 void add_section(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> heading,
-                 const std::shared_ptr<const PlaceRows>& rows, RowSection<PlaceRow> PlaceRows::*section, const char* id_name,
-                 const std::optional<PlaceSelection>& stored, PlaceOf place_of, const ulvo_gui::WeakEntity<Ruvo>& weak) {
+                 const std::shared_ptr<const PlaceRows>& rows, ReadResult<std::vector<PlaceRow>> PlaceRows::*section,
+                 const char* id_name, const std::optional<PlaceSelection>& stored, PlaceOf place_of,
+                 const ulvo_gui::WeakEntity<Ruvo>& weak) {
   add_heading(runs, std::move(heading));
-  const RowSection<PlaceRow>& shown = (*rows).*section;
+  const ReadResult<std::vector<PlaceRow>>& shown = (*rows).*section;
   if (const auto* error = std::get_if<std::string>(&shown)) {
     add_one(runs, [error = *error](App& app) { return places_error_line(error, app); });
     return;
@@ -121,7 +122,7 @@ void add_section(ulvo_gui::RowRuns& runs, std::function<AnyElement(App&)> headin
            });
 }
 
-bool empty_list(const RowSection<PlaceRow>& rows) {
+bool empty_list(const ReadResult<std::vector<PlaceRow>>& rows) {
   const auto* list = std::get_if<std::vector<PlaceRow>>(&rows);
   return list && list->empty();
 }

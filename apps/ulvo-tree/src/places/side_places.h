@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/places.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/tags.h"
 #include "components/src/lists/row_line.h"
@@ -29,12 +30,10 @@ struct PlaceRow {
   ulvo_components::lists::row_line::Cut cut = ulvo_components::lists::row_line::Cut::Middle;
 };
 
-template <class T>
-using RowSection = std::variant<std::vector<T>, std::string>;  // the rows, or the read's failure
-
 struct PlaceRows {
-  RowSection<ulvo_components::git::tags::StashItem> stashes;
-  RowSection<PlaceRow> remotes, worktrees, submodules, lfs_files, reflog;
+  // The rows, or the text of the read's failure.
+  ReadResult<std::vector<ulvo_components::git::tags::StashItem>> stashes;
+  ReadResult<std::vector<PlaceRow>> remotes, worktrees, submodules, lfs_files, reflog;
   bool prunable = false;  // a worktree's folder is gone: Prune is offered
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/error.h"
 
@@ -14,7 +15,7 @@ namespace ulvo_tree::tree {
 
 // A read's result as the UI thread keeps it: the value, or the failure's text.
 template <class T>
-std::variant<T, std::string> value_or_text(ulvo_base::Result<T> read) {
+ReadResult<T> value_or_text(ulvo_base::Result<T> read) {
   if (!read) return read.error().chain();
   return std::move(read).value();
 }

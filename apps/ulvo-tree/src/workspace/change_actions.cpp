@@ -43,7 +43,7 @@ diff::ChangeKind shown_side(ChangeSection section) {
 }
 
 // The question of a discard, once what it asks about was read.
-void finish_discard_read(Ruvo& tree, RepoId id, asks::JobFiles files, std::variant<asks::DiscardSeen, std::string> read,
+void finish_discard_read(Ruvo& tree, RepoId id, asks::JobFiles files, ReadResult<asks::DiscardSeen> read,
                          TreeContext& cx) {
   if (tree.current != id || !find_repo(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {

@@ -148,7 +148,7 @@ void load_identity(Ruvo& tree, RepoId id, TreeContext& cx) {
   const std::uint64_t generation = ++repo->identity_generation;
   auto read = [git = *git, folder = repo->paths.work_tree] { return value_or_text(committing::read_identity(git, folder)); };
   read_in_background(read,
-                     [id, generation](Ruvo& state, IdentityRead identity, TreeContext& tcx) {
+                     [id, generation](Ruvo& state, ReadResult<committing::Identity> identity, TreeContext& tcx) {
                        store_identity(state, id, generation, std::move(identity), tcx);
                        finish_identity_read(state, id, tcx);
                      },
@@ -162,7 +162,8 @@ void ask_identity(Ruvo& tree, RepoId id, TreeContext& cx) {
   load_identity(tree, id, cx);
 }
 
-void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, IdentityRead read, TreeContext& cx) {
+void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, ReadResult<committing::Identity> read,
+                    TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo || repo->identity_generation != generation) return;
   if (auto* failure = std::get_if<std::string>(&read)) {

@@ -12,14 +12,13 @@
 #include <variant>
 
 #include "apps/ulvo-tree/src/git/committing.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/error.h"
 
 namespace ulvo_tree::tree {
 
 inline constexpr std::string_view kCommittingLogTarget = "ulvo_tree::committing";
-
-using IdentityRead = std::variant<committing::Identity, std::string>;  // or the failure's text
 
 // The commit box's commit: queues the inputs' message on the current repository, amending when
 // amend is on. Nothing without a current repository or while the last message is being read.
@@ -36,7 +35,8 @@ void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_bas
 void follow_head_for_amend(Ruvo& tree, OpenRepo& repo, const std::optional<std::string>& head, TreeContext& cx);
 
 // Stores an identity read unless a later read of that repository was started.
-void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, IdentityRead read, TreeContext& cx);
+void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, ReadResult<committing::Identity> read,
+                    TreeContext& cx);
 // The identity dialog of the current repository, filled with its identity as last read.
 void open_identity_dialog(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 // A single-line input with the text of `placeholder_key` and `initial` as its text.

@@ -37,13 +37,15 @@ void start_push(Ruvo& tree, TreeContext& cx) {
   }
   auto read = [git = *git, folder = repo->paths.work_tree] { return value_or_text(network::read_remotes(git, folder)); };
   read_in_background(read,
-                     [id = repo->id, branch = *status->head](Ruvo& state, RemotesRead remotes, TreeContext& tcx) {
+                     [id = repo->id, branch = *status->head](
+                         Ruvo& state, ReadResult<std::vector<network::Remote>> remotes, TreeContext& tcx) {
                        choose_push_target(state, id, branch, std::move(remotes), tcx);
                      },
                      cx);
 }
 
-void choose_push_target(Ruvo& tree, RepoId id, std::string branch, RemotesRead read, TreeContext& cx) {
+void choose_push_target(Ruvo& tree, RepoId id, std::string branch, ReadResult<std::vector<network::Remote>> read,
+                        TreeContext& cx) {
   if (!still_current(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {
     show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);
@@ -76,13 +78,13 @@ void check_force_push(Ruvo& tree, TreeContext& cx) {
   // The branch and its upstream are the preview's to check.
   auto read = [git = *git, folder = repo->paths.work_tree] { return value_or_text(network::force_push_preview(git, folder)); };
   read_in_background(read,
-                     [id = repo->id](Ruvo& state, PushPreviewRead preview, TreeContext& tcx) {
+                     [id = repo->id](Ruvo& state, ReadResult<network::PushPreview> preview, TreeContext& tcx) {
                        finish_force_push_check(state, id, std::move(preview), tcx);
                      },
                      cx);
 }
 
-void finish_force_push_check(Ruvo& tree, RepoId id, PushPreviewRead read, TreeContext& cx) {
+void finish_force_push_check(Ruvo& tree, RepoId id, ReadResult<network::PushPreview> read, TreeContext& cx) {
   if (!still_current(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {
     show_ask(tree, asks::Failed{tr(cx.app(), "tree.force.unready"), *failure}, cx);

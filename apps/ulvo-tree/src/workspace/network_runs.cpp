@@ -30,13 +30,13 @@ void start_fetch_all(Ruvo& tree, TreeContext& cx) {
   // fetched after "--".
   auto read = [git = *git, folder = repo->paths.work_tree] { return value_or_text(network::read_remotes(git, folder)); };
   read_in_background(read,
-                     [id = repo->id](Ruvo& state, RemotesRead remotes, TreeContext& tcx) {
+                     [id = repo->id](Ruvo& state, ReadResult<std::vector<network::Remote>> remotes, TreeContext& tcx) {
                        fetch_each_remote(state, id, std::move(remotes), tcx);
                      },
                      cx);
 }
 
-void fetch_each_remote(Ruvo& tree, RepoId id, RemotesRead read, TreeContext& cx) {
+void fetch_each_remote(Ruvo& tree, RepoId id, ReadResult<std::vector<network::Remote>> read, TreeContext& cx) {
   if (!find_repo(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {
     show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/job.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/git/running.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
@@ -23,7 +24,7 @@ inline constexpr std::string_view kNetworkLogTarget = "ulvo_tree::network";
 void start_fetch_all(Ruvo& tree, TreeContext& cx);
 // The remotes of repository `id` read for a fetch of all: one fetch job each, in their order; a
 // failed read is the dialog "tree.remotes.unread".
-void fetch_each_remote(Ruvo& tree, RepoId id, RemotesRead read, TreeContext& cx);
+void fetch_each_remote(Ruvo& tree, RepoId id, ReadResult<std::vector<network::Remote>> read, TreeContext& cx);
 // `tree::Pull`.
 void start_pull(Ruvo& tree, TreeContext& cx);
 // One remote; the name is taken after "--", so a name that looks like an option is a name.

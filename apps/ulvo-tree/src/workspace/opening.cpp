@@ -462,7 +462,7 @@ void check_git(Ruvo& tree, git::LocatedProgram located, TreeContext& cx) {
   tree.git_checking = true;
   auto check = [located = std::move(located)] { return value_or_text(git::check_git_program(located)); };
   read_in_background(check,
-                     [](Ruvo& state, GitLocation checked, TreeContext& tcx) {
+                     [](Ruvo& state, ReadResult<git::GitProgram> checked, TreeContext& tcx) {
                        state.git_checking = false;
                        if (const auto* failure = std::get_if<std::string>(&checked)) {
                          ulvo_base::log::error(kLogTarget, "tree: {}", *failure);

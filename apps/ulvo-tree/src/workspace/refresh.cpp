@@ -53,13 +53,13 @@ void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   // Changes seen until now are this read's: a settle made only of them asks for no second read.
   if (repo->watcher) repo->watcher->note_read_start();
   read_in_background(
-      [git = *git, work_tree = repo->paths.work_tree]() -> std::pair<StatusResult, bool> {
+      [git = *git, work_tree = repo->paths.work_tree]() -> std::pair<ReadResult<status::WorkStatus>, bool> {
         auto read = status::read_status(git, work_tree);
         if (read) return {std::move(*read), false};
         std::error_code unknown;
         return {read.error().chain(), !fs::is_directory(work_tree, unknown)};
       },
-      [id](Ruvo& state, std::pair<StatusResult, bool> read, TreeContext& tcx) {
+      [id](Ruvo& state, std::pair<ReadResult<status::WorkStatus>, bool> read, TreeContext& tcx) {
         auto& [result, gone] = read;
         if (OpenRepo* repo = find_repo(state, id)) repo->folder_gone = gone;
         finish_refresh(state, id, std::move(result), tcx);
@@ -67,7 +67,7 @@ void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
       cx);
 }
 
-void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx) {
+void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
   if (const auto* failure = std::get_if<std::string>(&result)) {

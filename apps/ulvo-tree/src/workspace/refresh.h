@@ -7,13 +7,11 @@
 #include <string>
 #include <variant>
 
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/git/status.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::tree {
-
-// The status read's result as it reaches the UI thread: the status, or the failure's text.
-using StatusResult = std::variant<status::WorkStatus, std::string>;
 
 // Starts a status read, or marks the one running to be repeated. Nothing without git or without
 // that repository.
@@ -21,7 +19,7 @@ void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx);
 
 // Stores a status read's result and starts the reads that follow it; a result for a repository
 // that was closed meanwhile is dropped.
-void finish_refresh(Ruvo& tree, RepoId id, StatusResult result, TreeContext& cx);
+void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result, TreeContext& cx);
 
 // Reads the interrupted operation in the background into the repository's `operation`, kept only
 // while no later read was started.

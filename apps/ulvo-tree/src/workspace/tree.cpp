@@ -25,7 +25,7 @@ using ulvo_ui::i18n::tr;
 namespace {
 
 // The git to use, found without running it; its version is read beside the window's first frame.
-GitLocation locate_git(std::optional<git::LocatedProgram>& to_check) {
+ReadResult<git::GitProgram> locate_git(std::optional<git::LocatedProgram>& to_check) {
   auto located = git::locate_git_program();
   if (located) {
     to_check = *located;

@@ -32,6 +32,7 @@
 #include "apps/ulvo-tree/src/git/look.h"
 #include "apps/ulvo-tree/src/git/ops.h"
 #include "apps/ulvo-tree/src/git/places.h"
+#include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/git/recover.h"
 #include "apps/ulvo-tree/src/git/repo.h"
 #include "apps/ulvo-tree/src/git/repo_id.h"
@@ -180,7 +181,7 @@ struct NoFile {};
 // touched file's diff (a failed read is an `Unreadable` view).
 struct CommitView {
   std::optional<std::string> oid;
-  std::optional<std::variant<look::CommitDetails, std::string>> details;  // none while reading
+  std::optional<ReadResult<look::CommitDetails>> details;  // none while reading
   std::size_t file_index = 0;
   std::variant<NoFile, FileLoading, ChangeView> file_diff;
 };
@@ -303,8 +304,6 @@ struct OpenRepo {
   std::map<std::string, drafts::StoredMerge> stored_merges;
 };
 
-using GitLocation = std::variant<git::GitProgram, std::string>;  // the program, or why there is none
-
 struct Ruvo;
 
 // Opens asked together (the launch paths, one answer of the folder panel) keep the order they
@@ -332,7 +331,7 @@ struct OpenOrder {
 };
 
 struct Ruvo {
-  GitLocation git;
+  ReadResult<git::GitProgram> git;  // the program, or why there is none
   // The located git's version is being read: opens probe beside it but end only after it.
   bool git_checking = false;
   std::optional<RepoId> current;

@@ -276,7 +276,8 @@ TEST_F(PaneStates, BinariesFoldersFailuresAndEmptyDiffsShowTheirStates) {
   EXPECT_TRUE(runs("diff").empty());
 
   act([](Ruvo& state, TreeContext& cx) {
-    pick::finish_change_view(state, state.selected_change->read_number, pick::ChangeRead(std::string("git broke")), cx);
+    pick::finish_change_view(state, state.selected_change->read_number,
+                             ReadResult<pick::LoadedChange>(std::string("git broke")), cx);
   });
   const auto* failed = named(*this, "This diff could not be read");
   ASSERT_TRUE(failed);

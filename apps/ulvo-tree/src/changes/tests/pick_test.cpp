@@ -170,7 +170,7 @@ TEST_F(Staging, OnlyTheLatestReadIsAppliedWhateverOrderReadsEnd) {
                                             ChangeKind::Unstaged, diff::WhitespaceMode::Exact, true);
   act([&](Ruvo& state, TreeContext& cx) {
     state.selected_change->read_number = 7;
-    pick::finish_change_view(state, 7, pick::ChangeRead(std::string("the later read")), cx);
+    pick::finish_change_view(state, 7, ReadResult<pick::LoadedChange>(std::string("the later read")), cx);
     pick::finish_change_view(state, 6, first, cx);
   });
   ASSERT_TRUE(shown().view);

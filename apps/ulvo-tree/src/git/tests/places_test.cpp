@@ -13,7 +13,7 @@ namespace {
 using ulvo_test::TestRepo;
 
 template <class T>
-const std::vector<T>& list_of(const Section<T>& section) {
+const std::vector<T>& list_of(const ReadResult<std::vector<T>>& section) {
   if (const auto* error = std::get_if<std::string>(&section)) ADD_FAILURE() << "section failed: " << *error;
   static const std::vector<T> empty;
   const auto* list = std::get_if<std::vector<T>>(&section);

@@ -23,7 +23,7 @@ namespace {
 using ::testing::ElementsAre;
 
 template <class T>
-bool is_list(const places::Section<T>& section) {
+bool is_list(const ReadResult<std::vector<T>>& section) {
   return std::holds_alternative<std::vector<T>>(section);
 }
 

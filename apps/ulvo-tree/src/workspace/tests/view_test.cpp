@@ -61,7 +61,7 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
   repo.write("a.txt", "changed\n");
   ws.open({repo.dir().string()});
   ASSERT_EQ(ws.tree().current, std::optional<RepoId>(1));
-  const GitLocation found = ws.tree().git;
+  const ReadResult<git::GitProgram> found = ws.tree().git;
   const auto read = ws.current().status;
   const ShownChange change{.path = "a.txt", .repo = 1};
   const std::vector<ElementId> bodies{"tree-no-git", "tree-cloning", "tree-start", "tree-look", "tree-place-none",
