@@ -1,8 +1,9 @@
 #pragma once
 // The Git client's main window on the test harness, as the benchmarks that drive it need it: the
 // component library started, the shell's globals, no launch paths, the main window built at the
-// first frame, and `act` to change its workspace.
+// first frame, and `act` to change its workspace; in the shell every such benchmark stands in.
 //
+//   ulvo_bench::BenchShell shell;
 //   ulvo_bench::TreeWindow bench;
 //   if (!bench.open({1200, 900}, ulvo_bench::TreeWindow::whole)) return 1;
 //   bench.act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, dir, cx); });
@@ -19,8 +20,16 @@
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/tests/shell_fixture.h"
+#include "tests/support/git_repo.h"
 
 namespace ulvo_bench {
+
+// The suite shell's fresh home and stand-in desktop, with the test git as the program's git: where
+// every benchmark of the main window runs, made before the repository it reads.
+class BenchShell : public ulvo_ui::testing::ShellFixture {
+ public:
+  BenchShell() { env.set("ULVO_GIT", ulvo_test::test_git()); }
+};
 
 class TreeWindow {
  public:

@@ -19,7 +19,6 @@
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
-#include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 
 namespace {
@@ -42,8 +41,7 @@ std::string lines(const std::string& word, int every) {
 }  // namespace
 
 int main() {
-  ulvo_ui::testing::ShellFixture shell;
-  shell.env.set("ULVO_GIT", ulvo_test::test_git());
+  ulvo_bench::BenchShell shell;
   ulvo_test::TestRepo repo;
   // whole.txt differs on every line between the sides (one conflict of the whole file);
   // spread.txt on every tenth (nine lines apart, git keeps them as 10,000 conflicts).

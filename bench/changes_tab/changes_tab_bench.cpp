@@ -22,7 +22,6 @@
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
-#include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/timing.h"
 
@@ -58,8 +57,7 @@ bool listed(const tree::Ruvo& ruvo, ChangeSection section, const std::string& pa
 }  // namespace
 
 int main() {
-  ulvo_ui::testing::ShellFixture shell;
-  shell.env.set("ULVO_GIT", ulvo_test::test_git());
+  ulvo_bench::BenchShell shell;
   ulvo_test::TestRepo repo;
   for (int i = 0; i < kChanged; ++i) repo.write(file_name(i), fmt::format("line {}\n", i));
   repo.commit_all("20,000 files");

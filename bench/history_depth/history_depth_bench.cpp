@@ -27,7 +27,6 @@
 #include "bench/tree_window.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-platform/git.h"
-#include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/temp_dir.h"
 
@@ -139,8 +138,7 @@ bool measure_in_process(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ulvo_ui::testing::ShellFixture shell;
-  shell.env.set("ULVO_GIT", ulvo_test::test_git());
+  ulvo_bench::BenchShell shell;
   if (argc == 3 && std::string_view(argv[1]) == "--measure") return measure(argv[2]) ? 0 : 1;
   std::optional<ulvo_test::TempDir> temporary;
   if (argc <= 1) temporary.emplace();

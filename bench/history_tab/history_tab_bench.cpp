@@ -20,7 +20,6 @@
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
 #include "libs/ulvo-gui/view.h"
-#include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/timing.h"
 
@@ -35,8 +34,7 @@ using ulvo_test::ms_since;
 }  // namespace
 
 int main() {
-  ulvo_ui::testing::ShellFixture shell;
-  shell.env.set("ULVO_GIT", ulvo_test::test_git());
+  ulvo_bench::BenchShell shell;
   ulvo_test::TestRepo repo;
   ulvo_test::generate_history(repo, {.commits = 100000, .merge_every = 10, .files = 200, .branches = 8, .tags = 50});
 

@@ -26,7 +26,6 @@
 #include "bench/tree_window.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-platform/git.h"
-#include "libs/ulvo-ui/tests/shell_fixture.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/timing.h"
@@ -159,8 +158,7 @@ bool measure(const fs::path& folder, int files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ulvo_ui::testing::ShellFixture shell;
-  shell.env.set("ULVO_GIT", ulvo_test::test_git());
+  ulvo_bench::BenchShell shell;
   if (argc == 3 && std::string_view(argv[1]) == "--open") {
     auto open = one_open(argv[2]);
     if (!open) return 1;

@@ -43,7 +43,6 @@ class DialogWindow : public Workspace {
       }
     }
   }
-  bool drawn(ulvo_gui::ElementId id) { return w->harness.bounds(id).has_value(); }
   void click(ulvo_gui::ElementId id) {
     if (!drawn(id)) {
       ADD_FAILURE() << "nothing drawn as " << id.text();

@@ -42,21 +42,11 @@ class SideWindow : public MainWindowFixture {
         size);
   }
 
-  const OpenRepo& current() {
-    static const OpenRepo none;
-    const OpenRepo* repo = find_repo(tree(), tree().current.value_or(0));
-    if (!repo) ADD_FAILURE() << "no repository is current";
-    return repo ? *repo : none;
-  }
   void click(ulvo_gui::ElementId id) {
     w->input.click(id);
     settle();
   }
   const ulvo_gui::AccessibleNode* named(std::string_view name) { return w->accessible_named(name); }
-  std::vector<std::string> runs(std::string_view prefix) {
-    return run_log_.runs_where([&](std::string_view run) { return run.starts_with(prefix); });
-  }
-  void forget_runs() { run_log_.forget(); }
 };
 
 }  // namespace ulvo_tree::tree::testing

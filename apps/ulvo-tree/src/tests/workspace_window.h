@@ -96,7 +96,7 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
           ulvo_ui::opening::set_asked(app, std::move(receiver));
           later = std::make_shared<ulvo_ui::opening::PathSender>(std::move(sender));
           desktop = ulvo_gui::testing::install_fake_desktop(app);
-          ulvo_ui::commands::bind_office_keys(app);
+          if (office_keys) ulvo_ui::commands::bind_office_keys(app);
         },
         patience);
     settle();
@@ -106,11 +106,15 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
   // Set before `open`: how long the window's first frame and every settle wait for background
   // work before they return with it still in flight; none waits for its end.
   std::optional<std::chrono::milliseconds> patience;
+  // Set before `open`: the suite's key bindings (the file commands, the palette, quitting, …).
+  bool office_keys = true;
+  // Each settle draws the window anew, for a test that reads what the content drew.
+  bool redraw_each_settle = false;
 
   // Runs what is pending; with the dialogs drawn, draws the window as it now stands.
   void settle() {
     w->harness.run_until_idle();
-    if (draw_dialogs) w->redraw();
+    if (draw_dialogs || redraw_each_settle) w->redraw();
   }
   // Gives the watcher's thread real time to hand the kernel's events to its loop.
   void let_events_arrive() {
@@ -185,7 +189,7 @@ class Workspace : public ulvo_ui::testing::ShellFixture {
   std::shared_ptr<ulvo_ui::opening::PathSender> later;
   std::shared_ptr<ulvo_gui::testing::FakeDesktop> desktop;
 
- private:
+ protected:
   GitRunLog run_log_{git_log};
 };
 
