@@ -8,6 +8,7 @@
 //   };
 
 #include <optional>
+#include <utility>
 
 #include "libs/ulvo-gui/element.h"
 
@@ -41,6 +42,14 @@ class Component : public ulvo_gui::Element {
  protected:
   // The component's element tree for this frame.
   virtual ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) = 0;
+
+  // The body of a chained setter: stores `value` in one of the component's fields and hands the
+  // component on, as in `Badge label(std::string text) && { return set(label_, std::move(text)); }`.
+  template <class T, class V>
+  Self set(T& field, V value) {
+    field = std::move(value);
+    return static_cast<Self&&>(*this);
+  }
 
  private:
   std::optional<ulvo_gui::ElementId> id_;

@@ -64,12 +64,6 @@ class Button : public component::Component<Button> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T, class V>
-  Button set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId id_;
   std::string label_;
   IconName icon_ = IconName::None;

@@ -31,12 +31,6 @@ class IconButton : public component::Component<IconButton> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T, class V>
-  IconButton set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId id_;
   IconName icon_;
   std::optional<std::string> label_;

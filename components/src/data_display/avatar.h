@@ -60,12 +60,6 @@ class Avatar : public component::Component<Avatar> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T>
-  Avatar set(T& field, T value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId id_;
   std::string name_;
   std::optional<ulvo_gui::ImageSource> source_;

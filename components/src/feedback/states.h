@@ -38,8 +38,8 @@ ulvo_gui::AnyElement state_content(ulvo_gui::ElementId id, ulvo_gui::AnyElement 
 template <class Self>
 class StateRecord : public component::Component<Self> {
  public:
-  Self description(std::string text) && { return set(texts_.description, std::optional(std::move(text))); }
-  Self detail(std::string text) && { return set(texts_.detail, std::optional(std::move(text))); }
+  Self description(std::string text) && { return this->set(texts_.description, std::optional(std::move(text))); }
+  Self detail(std::string text) && { return this->set(texts_.detail, std::optional(std::move(text))); }
   template <class E>
   Self action(E&& element) && {
     texts_.actions.push_back(ulvo_gui::into_any(std::forward<E>(element)));
@@ -51,13 +51,6 @@ class StateRecord : public component::Component<Self> {
 
   ulvo_gui::ElementId id_;
   StateTexts texts_;
-
- private:
-  template <class T>
-  Self set(T& field, T value) {
-    field = std::move(value);
-    return static_cast<Self&&>(*this);
-  }
 };
 
 class EmptyState : public StateRecord<EmptyState> {

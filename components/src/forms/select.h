@@ -69,12 +69,6 @@ class Select : public component::Component<Select> {
  private:
   template <class F>
   friend Select select_on_change(Select select, F fn);
-  template <class T, class V>
-  Select set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   std::vector<SelectOption> options_;
   ulvo_gui::ElementId id_;
   std::optional<std::string> value_;

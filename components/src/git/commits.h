@@ -119,12 +119,6 @@ class CommitList : public component::Component<CommitList> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T>
-  CommitList set(T& field, T value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId list_id_;
   PagedList<CommitEntry> commits_;
   std::optional<GraphRows> graph_;

@@ -50,12 +50,6 @@ class FileHistory : public component::Component<FileHistory> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T>
-  FileHistory set(T& field, T value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId list_id_;
   SharedEntries entries_;
   std::optional<std::string> selected_;

@@ -108,12 +108,6 @@ class BranchList : public component::Component<BranchList> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T>
-  BranchList set(T& field, T value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId list_id_;
   std::vector<BranchEntry> branches_;
   std::optional<std::string> selected_;

@@ -70,12 +70,6 @@ class TagList : public component::Component<TagList> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T>
-  TagList set(T& field, T value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId list_id_;
   std::vector<TagItem> tags_;
   std::optional<std::string> selected_;
@@ -95,12 +89,6 @@ class StashList : public component::Component<StashList> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T>
-  StashList set(T& field, T value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId list_id_;
   std::vector<StashItem> stashes_;
   std::optional<std::size_t> selected_;

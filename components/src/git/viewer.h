@@ -67,12 +67,6 @@ class DiffViewer : public component::Component<DiffViewer> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T, class V>
-  DiffViewer set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   ulvo_gui::ElementId viewer_id_;
   std::string path_;
   const editor::syntax::SyntaxRules* syntax_ = nullptr;

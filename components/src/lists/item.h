@@ -69,12 +69,6 @@ class ListItem : public component::Component<ListItem> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T>
-  ListItem set(T& field, T value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   // Behind one pointer: every setter hands the row on by value, and a list passes each row
   // through several of them and through its own vector.
   struct Fields : ulvo_gui::ElementStorage {

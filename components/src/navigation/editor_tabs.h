@@ -62,11 +62,6 @@ class EditorTabs : public component::Component<EditorTabs> {
  private:
   using KeyCallback = std::shared_ptr<const KeyFn>;
   static KeyCallback share(KeyFn fn) { return std::make_shared<const KeyFn>(std::move(fn)); }
-  template <class T, class V>
-  EditorTabs set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
   ulvo_gui::AnyElement render_tab(std::size_t index, bool selected, ulvo_gui::EntityId strip, ulvo_gui::Window& window,
                                   ulvo_gui::App& app) const;
 

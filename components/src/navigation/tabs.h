@@ -52,11 +52,6 @@ class Tabs : public component::Component<Tabs> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  template <class T, class V>
-  Tabs set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
   bool compact(float strip_width, ulvo_gui::Window& window, ulvo_gui::App& app) const;
 
   std::vector<SelectOption> items_;
