@@ -146,6 +146,17 @@ void write_fake_git(const std::filesystem::path& path, const std::string& body) 
   chmod(path.c_str(), 0755);
 }
 
+void sign_with_fake_gpg(const TestRepo& repo) {
+  const auto gpg = repo.dir().parent_path() / "gpg";
+  write_fake_git(gpg,
+                 "case \"$*\" in *--verify*) echo 'gpg: Good signature from \"x\"' >&2;\n"
+                 "  echo '[GNUPG:] GOODSIG 1 x'; exit 0;; esac\n"
+                 "cat >/dev/null; echo '[GNUPG:] SIG_CREATED ' >&2\n"
+                 "printf -- '-----BEGIN PGP SIGNATURE-----\\n\\nx\\n-----END PGP SIGNATURE-----\\n'");
+  repo.git({"config", "gpg.program", gpg.string()});
+  repo.git({"config", "commit.gpgsign", "true"});
+}
+
 void generate_history(const TestRepo& repo, const HistoryOptions& options) {
   // One stream for fast-import: blobs inline, each commit changing one file. Side branches
   // start at a main-line commit and are merged back a few commits later.

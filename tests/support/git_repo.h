@@ -68,6 +68,10 @@ class TestRepo {
 // the "#!/bin/sh" line.
 void write_fake_git(const std::filesystem::path& path, const std::string& body);
 
+// Makes `repo` sign every commit with a stand-in gpg, written beside the repository's folder, that
+// signs whatever it is given and, when git asks it to verify, reports a good signature from "x".
+void sign_with_fake_gpg(const TestRepo& repo);
+
 struct HistoryOptions {
   int commits = 50000;
   int merge_every = 10;     // every n-th commit merges a side branch

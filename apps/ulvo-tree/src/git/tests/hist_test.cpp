@@ -8,6 +8,7 @@
 #include "apps/ulvo-tree/src/git/fields.h"
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
+#include "tests/support/suite_repo.h"
 
 namespace ulvo_tree::hist {
 namespace {
@@ -98,12 +99,9 @@ TEST(ParseTrack, AheadBehindTexts) {
 
 // One repository for every read below: a root, a rename, a merge, tags of three kinds, a
 // stash, a remote whose branch was deleted and a subject with ", " and a tab.
-class HistRepo : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    env_ = new ulvo_test::IsolatedGitEnv();
-    repo_ = new TestRepo();
-    TestRepo& r = *repo_;
+class HistRepo : public ulvo_test::SuiteRepo<HistRepo> {
+ public:
+  static void fill(TestRepo& r) {
     r.commit_file("a.txt", "one\ntwo\nthree\nfour\n", "first");
     r.git({"mv", "a.txt", "b.txt"});
     r.commit_all("rename a to b");
@@ -130,13 +128,8 @@ class HistRepo : public ::testing::Test {
     r.git({"branch", "--track", "lost", "origin/gone"});
     r.git({"update-ref", "-d", "refs/remotes/origin/gone"});
   }
-  static void TearDownTestSuite() {
-    delete repo_;
-    delete env_;
-  }
 
-  static inline ulvo_test::IsolatedGitEnv* env_ = nullptr;
-  static inline TestRepo* repo_ = nullptr;
+ protected:
   git::GitProgram program_{ulvo_test::test_git()};
 };
 
@@ -417,14 +410,7 @@ TEST(HistSettings, UserConfigurationReadsAsAnEmptyOne) {
 // commits and, when git asks it to verify, prints a signature report.
 TEST_F(HistRepo, ShowSignatureSettingIsKeptOut) {
   TestRepo signed_repo;
-  const auto gpg = signed_repo.dir().parent_path() / "gpg";
-  ulvo_test::write_fake_git(gpg,
-                            "case \"$*\" in *--verify*) echo 'gpg: Good signature from \"x\"' >&2;\n"
-                            "  echo '[GNUPG:] GOODSIG 1 x'; exit 0;; esac\n"
-                            "cat >/dev/null; echo '[GNUPG:] SIG_CREATED ' >&2\n"
-                            "printf -- '-----BEGIN PGP SIGNATURE-----\\n\\nx\\n-----END PGP SIGNATURE-----\\n'");
-  signed_repo.git({"config", "gpg.program", gpg.string()});
-  signed_repo.git({"config", "commit.gpgsign", "true"});
+  ulvo_test::sign_with_fake_gpg(signed_repo);
   signed_repo.commit_file("x", "1\n", "one");
   signed_repo.commit_file("x", "2\n", "two");
   signed_repo.git({"config", "log.showSignature", "true"});

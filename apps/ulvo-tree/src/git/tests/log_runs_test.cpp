@@ -70,14 +70,7 @@ std::string everything_read(const git::GitProgram& program, const TestRepo& repo
 TEST(LogFamilyRuns, UserConfigurationReadsAsAnEmptyOne) {
   ulvo_test::IsolatedGitEnv env;
   TestRepo repo;
-  const auto gpg = repo.dir().parent_path() / "gpg";
-  ulvo_test::write_fake_git(gpg,
-                            "case \"$*\" in *--verify*) echo 'gpg: Good signature from \"x\"' >&2;\n"
-                            "  echo '[GNUPG:] GOODSIG 1 x'; exit 0;; esac\n"
-                            "cat >/dev/null; echo '[GNUPG:] SIG_CREATED ' >&2\n"
-                            "printf -- '-----BEGIN PGP SIGNATURE-----\\n\\nx\\n-----END PGP SIGNATURE-----\\n'");
-  repo.git({"config", "gpg.program", gpg.string()});
-  repo.git({"config", "commit.gpgsign", "true"});
+  ulvo_test::sign_with_fake_gpg(repo);
   repo.git({"config", "user.name", "Zo\xc3\xab"});
   repo.commit_file("a.txt", "one\n", "caf\xc3\xa9 first");
   repo.git({"tag", "t1"});

@@ -4,6 +4,7 @@
 
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
+#include "tests/support/suite_repo.h"
 
 namespace ulvo_tree::look {
 namespace {
@@ -24,12 +25,9 @@ TEST(ParseNameStatus, EntriesAndErrors) {
   EXPECT_EQ(parse_name_status(std::string_view("M\0cut", 5)).error().kind(), ulvo_base::ErrorKind::InvalidData);
 }
 
-class LookRepo : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    env_ = new ulvo_test::IsolatedGitEnv();
-    repo_ = new TestRepo();
-    TestRepo& r = *repo_;
+class LookRepo : public ulvo_test::SuiteRepo<LookRepo> {
+ public:
+  static void fill(TestRepo& r) {
     r.commit_file("a.txt", "one\ntwo\nthree\nfour\nfive\n", "first");
     r.write("bin.dat", std::string("\0\1", 2));
     r.commit_all("second\n\n  body stays indented\n\n\n");
@@ -41,12 +39,8 @@ class LookRepo : public ::testing::Test {
     r.write("new.txt", "untracked\n");
     r.git({"stash", "push", "-q", "--include-untracked"});
   }
-  static void TearDownTestSuite() {
-    delete repo_;
-    delete env_;
-  }
-  static inline ulvo_test::IsolatedGitEnv* env_ = nullptr;
-  static inline TestRepo* repo_ = nullptr;
+
+ protected:
   git::GitProgram program_{ulvo_test::test_git()};
 };
 

@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/suite_repo.h"
 
 namespace ulvo_tree::places {
 namespace {
@@ -39,13 +42,10 @@ TEST(ParseWorktrees, AttributesAndErrors) {
 }
 
 // One repository with something in every section.
-class PlacesRepo : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    env_ = new ulvo_test::IsolatedGitEnv();
-    repo_ = new TestRepo();
-    sub_ = new TestRepo();
-    TestRepo& r = *repo_;
+class PlacesRepo : public ulvo_test::SuiteRepo<PlacesRepo> {
+ public:
+  static void fill(TestRepo& r) {
+    sub_ = std::make_unique<TestRepo>();
     sub_->commit_file("s.txt", "s\n", "sub first");
     r.commit_file("a.txt", "1\n", "first");
     r.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub_->dir().string(), "sub"});
@@ -69,14 +69,12 @@ class PlacesRepo : public ::testing::Test {
     std::filesystem::remove_all(r.dir().parent_path() / "doomed");
   }
   static void TearDownTestSuite() {
-    delete repo_;
-    delete sub_;
-    delete env_;
+    sub_.reset();
+    SuiteRepo::TearDownTestSuite();
   }
 
-  static inline ulvo_test::IsolatedGitEnv* env_ = nullptr;
-  static inline TestRepo* repo_ = nullptr;
-  static inline TestRepo* sub_ = nullptr;
+ protected:
+  static inline std::unique_ptr<TestRepo> sub_;
   git::GitProgram program_{ulvo_test::test_git()};
 };
 
