@@ -1,8 +1,7 @@
 #pragma once
-// The workspace's records for work queued on a repository: the number an open repository goes by
-// and one job with what it needs to carry out and to re-check what the user saw. Jobs of one
-// repository run one at a time; background work carries copies and a repository number, never a
-// reference into the workspace.
+// The workspace's records for work queued on a repository: one job with what it needs to carry
+// out and to re-check what the user saw. Jobs of one repository run one at a time; background
+// work carries copies and a repository number, never a reference into the workspace.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +12,6 @@
 #include <vector>
 
 namespace ulvo_tree::job {
-
-// Names an open repository inside the workspace for as long as it stays open.
-struct RepoId {
-  std::uint64_t value = 0;
-  bool operator==(const RepoId&) const = default;
-};
 
 // A file of the work tree as it was at one moment: enough to tell any change since, its bytes
 // included.
