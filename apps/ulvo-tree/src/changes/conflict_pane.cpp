@@ -23,7 +23,6 @@ namespace {
 
 namespace merging = ulvo_components::git::merging;
 using job::Job;
-using job::JobKind;
 using tree::Ruvo;
 using tree::ShownChange;
 using tree::TreeContext;
@@ -44,7 +43,7 @@ std::size_t marker_size(const Ruvo& tree) {
 
 std::string result_text(const Ruvo& tree, TreeContext& cx) { return tree.result_editor.read(cx.app()).text.text(); }
 
-Job git_job(std::vector<std::string> args) { return Job{JobKind::Git, false, job::ArgsPayload{std::move(args)}}; }
+Job git_job(std::vector<std::string> args) { return job::GitJob{std::move(args)}; }
 
 // The confirmation of a conflict action: it replaces whatever dialog stands, since the user asked.
 // Its message is the prefix's "message" text unless `message` names another.
@@ -155,7 +154,7 @@ void save_result(Ruvo& tree, TreeContext& cx) {
   // The change on disk is not the user's: it is written over only once they say so.
   if (kept_merges::changed_on_disk(tree)) {
     const std::string path = tree.selected_change->path;
-    ask_first(tree, Job{JobKind::SaveFile, false, job::SaveFilePayload{path, result_text(tree, cx)}},
+    ask_first(tree, job::SaveFileJob{path, result_text(tree, cx)},
               "tree.conflict.overwrite", path, cx);
     return;
   }
@@ -251,9 +250,9 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
 
 namespace ulvo_tree::tree {
 
-void whole_file_chosen(Ruvo& tree, RepoId id, const job::Job& job, ulvo_gui::App& app) {
-  if (!tree.selected_change || tree.selected_change->repo != id || !tree.merge || job.kind != job::JobKind::Git) return;
-  const auto& args = std::get<job::ArgsPayload>(job.payload).args;
+void whole_file_chosen(Ruvo& tree, RepoId id, const job::GitJob& job, ulvo_gui::App& app) {
+  if (!tree.selected_change || tree.selected_change->repo != id || !tree.merge) return;
+  const auto& args = job.args;
   const std::string& path = tree.selected_change->path;
   if (args != conflict_pane::checkout_side_args(true, path) && args != conflict_pane::checkout_side_args(false, path) &&
       args != conflict_pane::delete_args(path)) {

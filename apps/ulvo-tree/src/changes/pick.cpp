@@ -225,9 +225,8 @@ void stage_picked_lines(Ruvo& tree, const tree::LinePick& picks, TreeContext& cx
     ulvo_base::log::info(kLogTarget, "tree: no changed line was picked");
     return;
   }
-  job::Job job{job::JobKind::ApplyPatch, reverse,
-               job::ApplyPatchPayload{text->raw, diff::change_diff_args(found->entry, shown.kind, shown.view_mode),
-                                      std::move(*patch)}};
+  job::ApplyPatchJob job{text->raw, diff::change_diff_args(found->entry, shown.kind, shown.view_mode),
+                         std::move(*patch), reverse};
   tree::enqueue_job(tree, shown.repo, std::move(job), cx);
 }
 

@@ -82,11 +82,8 @@ ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
                      .danger(true);
   // A folder goes as a clean of exactly what was listed, with that job's re-check of every path
   // and of every file's content; a file only while it is as the question found it.
-  job::Job discard = folder ? job::Job{job::JobKind::Clean, false,
-                                       job::CleanPayload{folder->files, folder->folders, folder->seen}}
-                            : job::Job{job::JobKind::Discard, false,
-                                       job::ChangePayload{path, std::nullopt, ask.files.untracked,
-                                                          std::get<job::FileState>(ask.seen)}};
+  job::Job discard = folder ? job::Job(job::CleanJob{folder->files, folder->folders, folder->seen})
+                            : job::Job(job::DiscardJob{path, ask.files.untracked, std::get<job::FileState>(ask.seen)});
   return ulvo_gui::AnyElement(
       dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, ask.repo, std::move(discard))));
 }

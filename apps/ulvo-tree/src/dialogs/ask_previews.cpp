@@ -88,15 +88,14 @@ ulvo_gui::AnyElement choice_row(const std::string& item, std::size_t index, asks
 
 ulvo_gui::AnyElement force_push_dialog(const asks::ForcePush& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
-  job::Job push{job::JobKind::Remote, false, job::ArgsPayload{network::force_push_args(ask.preview)}};
+  job::RemoteJob push{network::force_push_args(ask.preview)};
   return confirm_dialog("tree-force", tr(app, "tree.force.title"), force_push_message(ask.preview, app),
                         tr(app, "tree.force.go"), true, ask.repo, std::move(push), cx);
 }
 
 ulvo_gui::AnyElement move_branch_dialog(const asks::MoveBranch& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
-  job::Job reset{job::JobKind::ResetKeep, false,
-                 job::ResetKeepPayload{ask.preview.branch, ask.preview.head_oid, ask.preview.target}};
+  job::ResetKeepJob reset{ask.preview.branch, ask.preview.head_oid, ask.preview.target};
   return confirm_dialog("tree-move", tr(app, "tree.move.title"), move_branch_message(ask.preview, app),
                         tr(app, "tree.move.go"), true, ask.repo, std::move(reset), cx);
 }

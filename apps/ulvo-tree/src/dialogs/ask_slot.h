@@ -29,9 +29,7 @@ inline constexpr std::string_view kAsksLogTarget = "ulvo_tree::asks";
 inline constexpr std::string_view kEndOfOptions = "--end-of-options";
 
 // Plain git work: the argument list as it is.
-inline job::Job git_job(std::vector<std::string> argv) {
-  return job::Job{job::JobKind::Git, false, job::ArgsPayload{std::move(argv)}};
-}
+inline job::GitJob git_job(std::vector<std::string> argv) { return job::GitJob{std::move(argv)}; }
 
 // Opens `ask` when no dialog stands. Otherwise a failure becomes an error toast "{title}:
 // {message}" and any other dialog is dropped with a log line.

@@ -41,9 +41,9 @@ std::vector<std::string> pick_args(std::string_view word, std::string oid, std::
 }
 
 // A git job of the current repository, logged by its command word.
-void run_ref_job(Ruvo& tree, job::Job job, TreeContext& cx) {
+void run_ref_job(Ruvo& tree, job::GitJob job, TreeContext& cx) {
   if (!tree.current) return;
-  const auto& argv = std::get<job::ArgsPayload>(job.payload).args;
+  const auto& argv = job.args;
   ulvo_base::log::info(kMovesLogTarget, "tree: git {}", argv.empty() ? std::string() : argv.front());
   enqueue_job(tree, *tree.current, std::move(job), cx);
 }
@@ -63,8 +63,8 @@ void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
 }
 
 void merge_ref(Ruvo& tree, std::string name, TreeContext& cx) {
-  job::Job job = git_job({"merge", std::string(kEndOfOptions), std::move(name)});
-  std::get<job::ArgsPayload>(job.payload).merge_as_typed = true;
+  job::GitJob job = git_job({"merge", std::string(kEndOfOptions), std::move(name)});
+  job.merge_as_typed = true;
   run_ref_job(tree, std::move(job), cx);
 }
 
@@ -102,9 +102,8 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
   const std::string message =
       fmt::format("{}\n\n{}", tr(app, "tree.force_delete.message", {{"name", drop.branch}}), lost);
   // The job deletes the branch only while it still names the commit whose losses were shown.
-  job::Job job{job::JobKind::Git, false,
-               job::ArgsPayload{{"branch", "-D", std::string(kEndOfOptions), drop.branch},
-                                job::RefAt{"refs/heads/" + drop.branch, drop.oid}}};
+  job::GitJob job{{"branch", "-D", std::string(kEndOfOptions), drop.branch},
+                  job::RefAt{"refs/heads/" + drop.branch, drop.oid}};
   show_ask(tree,
            asks::Confirm{std::move(job), tr(app, "tree.force_delete.title", {{"name", drop.branch}}), message,
                          tr(app, "tree.force_delete.go"), id},
@@ -132,8 +131,8 @@ void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeCo
 }
 
 void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx) {
-  job::Job job = git_job({std::string(operation_word(kind)), "--continue"});
-  std::get<job::ArgsPayload>(job.payload).message = continued_message(tree, kind, cx.app());
+  job::GitJob job = git_job({std::string(operation_word(kind)), "--continue"});
+  job.message = continued_message(tree, kind, cx.app());
   run_ref_job(tree, std::move(job), cx);
 }
 
@@ -144,7 +143,7 @@ void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx
   if (!repo || !repo->places) return;
   const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&repo->places->stashes);
   if (!stashes || index >= stashes->size()) return;
-  job::Job job{job::JobKind::Stash, false, job::StashPayload{index, std::string(stash_word(verb)), (*stashes)[index].oid}};
+  job::StashJob job{index, std::string(stash_word(verb)), (*stashes)[index].oid};
   if (verb != StashVerb::Drop) {
     enqueue_job(tree, repo->id, std::move(job), cx);
     return;

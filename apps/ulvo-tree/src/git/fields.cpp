@@ -71,11 +71,6 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
   return pieces;
 }
 
-void split_into(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces) {
-  pieces.clear();
-  append_pieces(text, separator, std::numeric_limits<std::size_t>::max(), pieces);
-}
-
 std::vector<std::string> split_ids(std::string_view text) {
   std::vector<std::string> ids;
   while (true) {

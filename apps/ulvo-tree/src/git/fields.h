@@ -22,9 +22,6 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 // At most `limit` pieces; the last keeps any further separators.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator, std::size_t limit);
 
-// As split, into `pieces` (cleared first), so that a caller splitting many records reuses one list.
-void split_into(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces);
-
 // The space-separated ids of a %P field, empty pieces left out.
 std::vector<std::string> split_ids(std::string_view text);
 

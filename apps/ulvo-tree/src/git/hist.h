@@ -121,7 +121,6 @@ class HistoryRun {
   struct Stream;  // what the run's reading thread shares with it
 
  private:
-
   // The first `count` whole records of the output, fewer when the output ends first (then git was
   // reaped and its status checked).
   ulvo_base::Result<std::string> take_records(std::size_t count);

@@ -1,8 +1,7 @@
 #pragma once
-// The workspace's records for work queued on a repository: the number an open repository goes by
-// and one job with what it needs to carry out and to re-check what the user saw. Jobs of one
-// repository run one at a time; background work carries copies and a repository number, never a
-// reference into the workspace.
+// The workspace's records for work queued on a repository: one job with what it needs to carry
+// out and to re-check what the user saw. Jobs of one repository run one at a time; background
+// work carries copies and a repository number, never a reference into the workspace.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,29 +12,6 @@
 #include <vector>
 
 namespace ulvo_tree::job {
-
-// Names an open repository inside the workspace for as long as it stays open.
-struct RepoId {
-  std::uint64_t value = 0;
-  bool operator==(const RepoId&) const = default;
-};
-
-enum class JobKind : std::uint8_t {
-  Stage = 0,
-  Unstage = 1,
-  Discard = 2,
-  StageAll = 3,
-  UnstageAll = 4,
-  Commit = 5,
-  SaveFile = 6,
-  Git = 7,
-  Remote = 8,
-  ResetKeep = 9,
-  Clean = 10,
-  Stash = 11,
-  Identity = 12,
-  ApplyPatch = 13,
-};
 
 // A file of the work tree as it was at one moment: enough to tell any change since, its bytes
 // included.
@@ -49,23 +25,39 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 
-// One change of the status list (Stage, Unstage, Discard).
-struct ChangePayload {
+// Stage: one change of the status list into the index.
+struct StageJob {
+  std::string path;
+  std::optional<std::string> old_path;  // the other side of a rename; staging takes the listed side only
+};
+
+// Unstage: one change of the status list out of the index, both sides of a rename.
+struct UnstageJob {
   std::string path;
   std::optional<std::string> old_path;  // the other side of a rename
-  bool untracked = false;               // read by Discard only
-  // Discard: the file as the question showed it; the job refuses when it is not so any more.
+};
+
+// Discard: one change of the status list dropped from the work tree.
+struct DiscardJob {
+  std::string path;
+  bool untracked = false;
+  // The file as the question showed it; the job refuses when it is not so any more.
   std::optional<FileState> seen;
 };
 
-struct CommitPayload {
+struct StageAllJob {};
+
+struct UnstageAllJob {};
+
+struct CommitJob {
   std::string message;
   // Amend: the commit whose message was read into the inputs; the job refuses when HEAD is
   // another commit by then.
   std::string amended_oid;
+  bool amend = false;
 };
 
-struct SaveFilePayload {
+struct SaveFileJob {
   std::string path;  // relative to the work tree
   std::string contents;
 };
@@ -82,21 +74,26 @@ struct PreparedMessage {
   std::string text;
 };
 
-// Git and Remote: the job's own argument list.
-struct ArgsPayload {
+// A plain git run of its own argument list.
+struct GitJob {
   std::vector<std::string> args;
-  // Git: the job refuses, running nothing, when this ref moved since it was shown.
+  // The job refuses, running nothing, when this ref moved since it was shown.
   std::optional<RefAt> unmoved;
-  // Git: written over its file before the run, while that file stands: the operation waits for
-  // its commit no longer once git removed it.
+  // Written over its file before the run, while that file stands: the operation waits for its
+  // commit no longer once git removed it.
   std::optional<PreparedMessage> message;
-  // Git: a merge whose last argument is a full branch or remote-tracking ref, merged by the name
-  // a user would type for it while git reads that name as the same ref.
+  // A merge whose last argument is a full branch or remote-tracking ref, merged by the name a
+  // user would type for it while git reads that name as the same ref.
   bool merge_as_typed = false;
 };
 
+// A network run of its own argument list, with progress lines and a stop.
+struct RemoteJob {
+  std::vector<std::string> args;
+};
+
 // Where HEAD stood when the move was previewed, and where it goes.
-struct ResetKeepPayload {
+struct ResetKeepJob {
   std::optional<std::string> branch;  // the full ref; none when HEAD was detached
   std::string head_oid;
   std::string target;
@@ -104,41 +101,36 @@ struct ResetKeepPayload {
 
 // The clean preview's lists, relative to the work tree; every folder ends with "/" and comes
 // after its subfolders.
-struct CleanPayload {
+struct CleanJob {
   std::vector<std::string> files;
   std::vector<std::string> folders;
   // Each file as the question showed it, in the order of `files`; the job refuses when one is not
   // so any more. Empty: nothing recorded, nothing compared.
   std::vector<FileState> seen;
+  bool include_ignored = false;
 };
 
-struct StashPayload {
+struct StashJob {
   std::size_t index = 0;
   std::string verb;  // "pop", "apply" or "drop"
   std::string oid;   // the entry's commit id as shown
 };
 
-struct IdentityPayload {
+struct IdentityJob {
   std::string key;
   std::string value;
+  bool all_repositories = false;  // the user's global configuration instead of the repository's
 };
 
-struct ApplyPatchPayload {
+struct ApplyPatchJob {
   std::shared_ptr<const std::string> shown_diff;  // shared with the diff view
   std::vector<std::string> diff_args;             // the run that produced the shown diff
   std::string patch;
+  bool reverse = false;
 };
 
-using JobPayload = std::variant<std::monostate, ChangePayload, CommitPayload, SaveFilePayload, ArgsPayload,
-                                ResetKeepPayload, CleanPayload, StashPayload, IdentityPayload, ApplyPatchPayload>;
-
-// One queued unit of git work. The flag's meaning depends on the kind: amend (Commit), include
-// ignored files (Clean), all repositories (Identity), reverse (ApplyPatch). The payload's type
-// must fit the kind: StageAll and UnstageAll carry none.
-struct Job {
-  JobKind kind = JobKind::StageAll;
-  bool flag = false;
-  JobPayload payload;
-};
+// One queued unit of git work: each kind carries exactly what it needs.
+using Job = std::variant<StageJob, UnstageJob, DiscardJob, StageAllJob, UnstageAllJob, CommitJob, SaveFileJob, GitJob,
+                         RemoteJob, ResetKeepJob, CleanJob, StashJob, IdentityJob, ApplyPatchJob>;
 
 }  // namespace ulvo_tree::job

@@ -29,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using job::Job;
-using job::JobKind;
 using ulvo_base::Error;
 using ulvo_base::ErrorKind;
 using ulvo_base::Result;
@@ -40,15 +39,6 @@ constexpr std::string_view kTarget = "ulvo_tree::work";
 // Bytes of paths per clean run: far below the system's limit on one command line (which also
 // holds the environment), and large enough that a big clean starts few runs.
 constexpr std::size_t kCleanBatchBytes = 64 * 1024;
-
-template <class Payload>
-const Payload& payload_of(const Job& job) {
-  const Payload* payload = std::get_if<Payload>(&job.payload);
-  if (payload == nullptr) {
-    ulvo_base::fatal(fmt::format("job of kind {} carries the wrong payload", static_cast<int>(job.kind)));
-  }
-  return *payload;
-}
 
 std::string text_of(const fs::path& path) { return ulvo_base::utf8_lossy(path.native()); }
 
@@ -359,7 +349,7 @@ Status check_file_unchanged(const fs::path& folder, const std::string& path, con
   return {};
 }
 
-Status check_discard(const fs::path& folder, const job::ChangePayload& change) {
+Status check_discard(const fs::path& folder, const job::DiscardJob& change) {
   if (!change.seen) return {};
   return check_file_unchanged(folder, change.path, *change.seen);
 }
@@ -376,7 +366,7 @@ Status check_unmoved(const git::GitProgram& program, const fs::path& folder, con
 }
 
 // A plain git job: its re-check, the message it gives an operation, the name it merges by.
-Status apply_git(const git::GitProgram& program, const fs::path& folder, const job::ArgsPayload& args,
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::GitJob& args,
                  std::vector<std::string> argv) {
   if (args.unmoved) {
     if (auto checked = check_unmoved(program, folder, *args.unmoved); !checked) return checked;
@@ -417,7 +407,7 @@ Status clean_files(const git::GitProgram& program, const fs::path& folder, const
   return {};
 }
 
-Status check_clean_unchanged(const fs::path& folder, const job::CleanPayload& clean) {
+Status check_clean_unchanged(const fs::path& folder, const job::CleanJob& clean) {
   if (clean.seen.empty()) return {};
   if (clean.seen.size() != clean.files.size()) ulvo_base::fatal("a clean job's recorded files are not its files");
   for (std::size_t i = 0; i < clean.files.size(); ++i) {
@@ -440,7 +430,7 @@ Status remove_clean_folders(const fs::path& folder, const std::vector<std::strin
   return {};
 }
 
-Status apply_clean(const git::GitProgram& program, const fs::path& folder, const job::CleanPayload& clean,
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::CleanJob& clean,
                    const std::vector<std::string>& argv) {
   for (const auto& file : clean.files) {
     if (auto checked = verify_clean_path(folder, file, false); !checked) return checked;
@@ -457,7 +447,7 @@ Status apply_clean(const git::GitProgram& program, const fs::path& folder, const
 
 // ---- the jobs that re-check a preview ----
 
-Status apply_reset_keep(const git::GitProgram& program, const fs::path& folder, const job::ResetKeepPayload& reset,
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::ResetKeepJob& reset,
                         const std::vector<std::string>& argv) {
   auto head = recover::head_snapshot(program, folder);
   if (!head) return head.error();
@@ -486,7 +476,7 @@ Result<std::size_t> stash_count(const git::GitProgram& program, const fs::path& 
   return static_cast<std::size_t>(std::count(list->begin(), list->end(), '\n'));
 }
 
-Status apply_stash(const git::GitProgram& program, const fs::path& folder, const job::StashPayload& stash,
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::StashJob& stash,
                    const std::vector<std::string>& argv) {
   const auto changed = [] { return refusal("the stash list changed since it was shown; nothing was done"); };
   auto entry = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", fmt::format("stash@{{{}}}", stash.index)});
@@ -503,7 +493,7 @@ Status apply_stash(const git::GitProgram& program, const fs::path& folder, const
   return {};
 }
 
-Status apply_patch(const git::GitProgram& program, const fs::path& folder, const job::ApplyPatchPayload& patch,
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::ApplyPatchJob& patch,
                    const std::vector<std::string>& argv) {
   const auto has = [&](std::string_view arg) {
     return std::find(patch.diff_args.begin(), patch.diff_args.end(), arg) != patch.diff_args.end();
@@ -525,7 +515,8 @@ Status apply_patch(const git::GitProgram& program, const fs::path& folder, const
   return {};
 }
 
-Status apply_remote(const git::GitProgram& program, const fs::path& folder, const std::vector<std::string>& argv) {
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::RemoteJob&,
+                 const std::vector<std::string>& argv) {
   auto running = running::spawn_git(program, folder, argv);
   if (!running) return running.error();
   auto collected = running::collect_git_run_quietly(std::move(*running));
@@ -533,120 +524,118 @@ Status apply_remote(const git::GitProgram& program, const fs::path& folder, cons
   return {};
 }
 
-void append_change(std::vector<std::string>& argv, const job::ChangePayload& change, bool with_old_path) {
+std::vector<std::string> argv_of(const job::StageJob& stage, bool) { return {"add", "--all", "--", stage.path}; }
+
+std::vector<std::string> argv_of(const job::UnstageJob& unstage, bool born) {
+  // Both sides of a rename leave the index.
+  std::vector<std::string> argv = born ? std::vector<std::string>{"restore", "--staged"}
+                                       : std::vector<std::string>{"rm", "--cached", "-f", "-r", "-q"};
   argv.push_back("--");
-  argv.push_back(change.path);
-  if (with_old_path && change.old_path) argv.push_back(*change.old_path);
+  argv.push_back(unstage.path);
+  if (unstage.old_path) argv.push_back(*unstage.old_path);
+  return argv;
+}
+
+std::vector<std::string> argv_of(const job::DiscardJob& discard, bool) {
+  std::vector<std::string> argv = discard.untracked ? std::vector<std::string>{"clean", "-f", "-d", "-q"}
+                                                    : std::vector<std::string>{"restore", "--worktree"};
+  argv.push_back("--");
+  argv.push_back(discard.path);
+  return argv;
+}
+
+std::vector<std::string> argv_of(const job::StageAllJob&, bool) { return {"add", "--update"}; }
+
+std::vector<std::string> argv_of(const job::UnstageAllJob&, bool born) {
+  return born ? std::vector<std::string>{"reset", "-q"}
+              : std::vector<std::string>{"rm", "--cached", "-f", "-r", "-q", "--", "."};
+}
+
+std::vector<std::string> argv_of(const job::CommitJob& commit, bool) {
+  // The message file's "-F" follows once the job has written it.
+  std::vector<std::string> argv = {"commit", "--cleanup=whitespace"};
+  if (commit.amend) argv.push_back("--amend");
+  return argv;
+}
+
+std::vector<std::string> argv_of(const job::SaveFileJob&, bool) { return {}; }
+
+std::vector<std::string> argv_of(const job::GitJob& git, bool) { return git.args; }
+
+std::vector<std::string> argv_of(const job::RemoteJob& remote, bool) { return remote.args; }
+
+std::vector<std::string> argv_of(const job::ResetKeepJob& reset, bool) {
+  // The target may be any text: after --end-of-options it is a commit, never an option.
+  return {"reset", "--keep", "--end-of-options", reset.target};
+}
+
+std::vector<std::string> argv_of(const job::CleanJob& clean, bool) {
+  std::vector<std::string> argv = {"clean", "-f"};
+  if (clean.include_ignored) argv.push_back("-x");
+  argv.push_back("--");
+  argv.insert(argv.end(), clean.files.begin(), clean.files.end());
+  return argv;
+}
+
+std::vector<std::string> argv_of(const job::StashJob& stash, bool) {
+  return {"stash", stash.verb, fmt::format("stash@{{{}}}", stash.index)};
+}
+
+std::vector<std::string> argv_of(const job::IdentityJob& identity, bool) {
+  std::vector<std::string> argv = {"config"};
+  if (identity.all_repositories) argv.push_back("--global");
+  argv.push_back(identity.key);
+  argv.push_back(identity.value);
+  return argv;
+}
+
+std::vector<std::string> argv_of(const job::ApplyPatchJob& patch, bool) {
+  std::vector<std::string> argv = {"apply", "--cached", "--whitespace=nowarn"};
+  if (patch.reverse) argv.push_back("--reverse");
+  return argv;
+}
+
+Status run_argv(const git::GitProgram& program, const fs::path& folder, const std::vector<std::string>& argv) {
+  auto run = git::run_git(program, folder, argv);
+  if (!run) return run.error();
+  return {};
+}
+
+// The jobs with nothing to re-check run their list as it is.
+template <class PlainJob>
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const PlainJob&,
+                 const std::vector<std::string>& argv) {
+  return run_argv(program, folder, argv);
+}
+
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::CommitJob& commit,
+                 const std::vector<std::string>& argv) {
+  if (commit.amend) {
+    if (auto checked = check_head_is(program, folder, commit.amended_oid); !checked) return checked;
+  }
+  return commit_with_message_file(program, folder, commit.message, argv);
+}
+
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::SaveFileJob& save,
+                 const std::vector<std::string>&) {
+  return save_file(program, folder, save.path, save.contents);
+}
+
+Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::DiscardJob& discard,
+                 const std::vector<std::string>& argv) {
+  if (auto checked = check_discard(folder, discard); !checked) return checked;
+  return run_argv(program, folder, argv);
 }
 
 }  // namespace
 
 std::vector<std::string> job_argv(const Job& job, bool born) {
-  std::vector<std::string> argv;
-  switch (job.kind) {
-    case JobKind::Stage:
-      argv = {"add", "--all"};
-      append_change(argv, payload_of<job::ChangePayload>(job), false);
-      break;
-    case JobKind::Unstage:
-      // Both sides of a rename leave the index.
-      argv = born ? std::vector<std::string>{"restore", "--staged"}
-                  : std::vector<std::string>{"rm", "--cached", "-f", "-r", "-q"};
-      append_change(argv, payload_of<job::ChangePayload>(job), true);
-      break;
-    case JobKind::Discard: {
-      const auto& change = payload_of<job::ChangePayload>(job);
-      argv = change.untracked ? std::vector<std::string>{"clean", "-f", "-d", "-q"}
-                              : std::vector<std::string>{"restore", "--worktree"};
-      append_change(argv, change, false);
-      break;
-    }
-    case JobKind::StageAll:
-      argv = {"add", "--update"};
-      break;
-    case JobKind::UnstageAll:
-      argv = born ? std::vector<std::string>{"reset", "-q"}
-                  : std::vector<std::string>{"rm", "--cached", "-f", "-r", "-q", "--", "."};
-      break;
-    case JobKind::Commit:
-      // The message file's "-F" follows once the job has written it.
-      argv = {"commit", "--cleanup=whitespace"};
-      if (job.flag) argv.push_back("--amend");
-      break;
-    case JobKind::SaveFile:
-      break;
-    case JobKind::Git:
-    case JobKind::Remote:
-      argv = payload_of<job::ArgsPayload>(job).args;
-      break;
-    case JobKind::ResetKeep:
-      // The target may be any text: after --end-of-options it is a commit, never an option.
-      argv = {"reset", "--keep", "--end-of-options", payload_of<job::ResetKeepPayload>(job).target};
-      break;
-    case JobKind::Clean: {
-      const auto& clean = payload_of<job::CleanPayload>(job);
-      argv = {"clean", "-f"};
-      if (job.flag) argv.push_back("-x");
-      argv.push_back("--");
-      argv.insert(argv.end(), clean.files.begin(), clean.files.end());
-      break;
-    }
-    case JobKind::Stash: {
-      const auto& stash = payload_of<job::StashPayload>(job);
-      argv = {"stash", stash.verb, fmt::format("stash@{{{}}}", stash.index)};
-      break;
-    }
-    case JobKind::Identity: {
-      const auto& identity = payload_of<job::IdentityPayload>(job);
-      argv = {"config"};
-      if (job.flag) argv.push_back("--global");
-      argv.push_back(identity.key);
-      argv.push_back(identity.value);
-      break;
-    }
-    case JobKind::ApplyPatch:
-      argv = {"apply", "--cached", "--whitespace=nowarn"};
-      if (job.flag) argv.push_back("--reverse");
-      break;
-  }
-  return argv;
+  return std::visit([born](const auto& kind) { return argv_of(kind, born); }, job);
 }
 
 Status apply_job(const git::GitProgram& program, const fs::path& folder, const Job& job,
                  const std::vector<std::string>& argv) {
-  switch (job.kind) {
-    case JobKind::Commit: {
-      const auto& commit = payload_of<job::CommitPayload>(job);
-      if (job.flag) {
-        if (auto checked = check_head_is(program, folder, commit.amended_oid); !checked) return checked;
-      }
-      return commit_with_message_file(program, folder, commit.message, argv);
-    }
-    case JobKind::SaveFile: {
-      const auto& save = payload_of<job::SaveFilePayload>(job);
-      return save_file(program, folder, save.path, save.contents);
-    }
-    case JobKind::Remote:
-      return apply_remote(program, folder, argv);
-    case JobKind::ResetKeep:
-      return apply_reset_keep(program, folder, payload_of<job::ResetKeepPayload>(job), argv);
-    case JobKind::Clean:
-      return apply_clean(program, folder, payload_of<job::CleanPayload>(job), argv);
-    case JobKind::Stash:
-      return apply_stash(program, folder, payload_of<job::StashPayload>(job), argv);
-    case JobKind::ApplyPatch:
-      return apply_patch(program, folder, payload_of<job::ApplyPatchPayload>(job), argv);
-    case JobKind::Discard:
-      if (auto checked = check_discard(folder, payload_of<job::ChangePayload>(job)); !checked) return checked;
-      break;
-    case JobKind::Git:
-      return apply_git(program, folder, payload_of<job::ArgsPayload>(job), argv);
-    default:
-      break;
-  }
-  auto run = git::run_git(program, folder, argv);
-  if (!run) return run.error();
-  return {};
+  return std::visit([&](const auto& kind) { return apply_one(program, folder, kind, argv); }, job);
 }
 
 void remove_stale_saves(const fs::path& git_dir) {
@@ -725,7 +714,8 @@ JobOutcome run_queued_job(const git::GitProgram& program, const fs::path& folder
   ulvo_base::log::info(kTarget, "tree: {} in {}", command, folder.string());
   auto applied = apply_job(program, folder, job, argv);
   if (applied) return {};
-  bool conflicts = job.kind == JobKind::Git && ops::failed_with_conflicts(program, folder, argv, applied.error().text());
+  bool conflicts = std::holds_alternative<job::GitJob>(job) &&
+                   ops::failed_with_conflicts(program, folder, argv, applied.error().text());
   return {applied.error(), conflicts};
 }
 

@@ -20,8 +20,6 @@
 namespace ulvo_tree::tree {
 
 namespace fs = std::filesystem;
-using job::Job;
-using job::JobKind;
 using ulvo_ui::i18n::tr;
 
 namespace {
@@ -94,24 +92,23 @@ void change_action(Ruvo& tree, std::string_view path, ChangeSection section, Cha
     return;
   }
   const RepoId id = repo->id;
-  job::ChangePayload change{entry->path, entry->old_path, std::holds_alternative<status::Untracked>(entry->kind)};
   switch (action) {
     case ChangeAction::Stage:
-      enqueue_job(tree, id, Job{JobKind::Stage, false, std::move(change)}, cx);
+      enqueue_job(tree, id, job::StageJob{entry->path, entry->old_path}, cx);
       return;
     case ChangeAction::Unstage:
-      enqueue_job(tree, id, Job{JobKind::Unstage, false, std::move(change)}, cx);
+      enqueue_job(tree, id, job::UnstageJob{entry->path, entry->old_path}, cx);
       return;
     case ChangeAction::Discard:
       // Nothing is lost before the dialog's own button.
-      ask_discard(tree, id, asks::JobFiles{change.path, change.untracked}, cx);
+      ask_discard(tree, id, asks::JobFiles{entry->path, std::holds_alternative<status::Untracked>(entry->kind)}, cx);
       return;
     case ChangeAction::Open:
       if (section == ChangeSection::Ignored) {
-        open_with_system(tree, change.path, cx);
+        open_with_system(tree, entry->path, cx);
       } else {
         tree.look.reset();
-        show_change(tree, id, std::move(change.path), shown_side(section), cx);
+        show_change(tree, id, entry->path, shown_side(section), cx);
       }
       return;
   }

@@ -12,8 +12,6 @@
 namespace ulvo_tree::tree {
 
 namespace text = ulvo_components::forms::text;
-using job::Job;
-using job::JobKind;
 using ulvo_ui::i18n::tr;
 
 namespace {
@@ -44,7 +42,7 @@ void commit_inputs(Ruvo& tree, TreeContext& cx) {
   ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.amend);
   // Git itself refuses an empty message, nothing staged or a missing identity.
   enqueue_job(tree, *tree.current,
-              Job{JobKind::Commit, tree.amend, job::CommitPayload{std::move(message), tree.amend ? tree.amend_oid : ""}},
+              job::CommitJob{std::move(message), tree.amend ? tree.amend_oid : "", tree.amend},
               cx);
 }
 
@@ -210,7 +208,7 @@ void save_identity(Ruvo& tree, TreeContext& cx) {
   tree.ask.reset();
   // No "--" before the value: git would store it as the value.
   for (const auto& [key, value] : {std::pair<std::string, std::string>("user.name", name), {"user.email", email}}) {
-    enqueue_job(tree, id, Job{JobKind::Identity, global, job::IdentityPayload{key, value}}, cx);
+    enqueue_job(tree, id, job::IdentityJob{key, value, global}, cx);
   }
   cx.notify();
 }

@@ -68,7 +68,7 @@ void push_set_upstream(Ruvo& tree, RepoId id, const std::string& branch, const s
   // The remote branch takes the local branch's whole name, slashes and all.
   const std::string ref = "refs/heads/" + branch;
   std::vector<std::string> argv{"push", "--progress", "--set-upstream", "--", remote, fmt::format("{}:{}", ref, ref)};
-  enqueue_job(tree, id, job::Job{job::JobKind::Remote, false, job::ArgsPayload{std::move(argv)}}, cx);
+  enqueue_job(tree, id, job::RemoteJob{std::move(argv)}, cx);
 }
 
 void check_force_push(Ruvo& tree, TreeContext& cx) {

@@ -12,12 +12,11 @@
 namespace ulvo_tree::tree {
 
 using job::Job;
-using job::JobKind;
 using ulvo_ui::i18n::tr;
 
 namespace {
 
-Job remote_job(std::vector<std::string> argv) { return Job{JobKind::Remote, false, job::ArgsPayload{std::move(argv)}}; }
+Job remote_job(std::vector<std::string> argv) { return job::RemoteJob{std::move(argv)}; }
 
 }  // namespace
 
@@ -66,11 +65,11 @@ void queue_remote(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx) {
   if (OpenRepo* repo = current_repo(tree)) enqueue_job(tree, repo->id, remote_job(std::move(argv)), cx);
 }
 
-void start_remote_run(Ruvo& tree, RepoId id, Job job, TreeContext& cx) {
+void start_remote_run(Ruvo& tree, RepoId id, job::RemoteJob job, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   OpenRepo* repo = find_repo(tree, id);
   if (!git || !repo) return;
-  std::vector<std::string> argv = std::get<job::ArgsPayload>(job.payload).args;
+  std::vector<std::string> argv = job.args;
   auto started = running::spawn_git(*git, repo->paths.work_tree, argv);
   if (!started) {
     finish_job(tree, id, remote_job(argv), std::move(started).error(), false, cx);

@@ -37,7 +37,7 @@ void queue_remote(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx);
 // The queue's start of a network job taken off the front of that repository's queue: git
 // starts in its own session, a thread of its own collects it, and a foreground task brings its
 // lines and its end back. A start that fails ends the job at once.
-void start_remote_run(Ruvo& tree, RepoId id, job::Job job, TreeContext& cx);
+void start_remote_run(Ruvo& tree, RepoId id, job::RemoteJob job, TreeContext& cx);
 // Keeps the newest progress line of the repository's run.
 void show_remote_progress(Ruvo& tree, RepoId id, std::string line, TreeContext& cx);
 // The end of the repository's run.

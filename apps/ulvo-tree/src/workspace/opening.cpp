@@ -566,20 +566,4 @@ void select_ref(Ruvo& tree, std::uint8_t kind, std::string name, TreeContext& cx
   cx.notify();
 }
 
-void set_stash_untracked(Ruvo& tree, bool include, TreeContext& cx) {
-  if (!tree.ask) return;
-  if (auto* stash = std::get_if<asks::Stash>(&*tree.ask)) {
-    stash->include_untracked = include;
-    cx.notify();
-  }
-}
-
-void set_worktree_new_branch(Ruvo& tree, bool new_branch, TreeContext& cx) {
-  if (!tree.ask) return;
-  if (auto* worktree = std::get_if<asks::Worktree>(&*tree.ask)) {
-    worktree->new_branch = new_branch;
-    cx.notify();
-  }
-}
-
 }  // namespace ulvo_tree::tree

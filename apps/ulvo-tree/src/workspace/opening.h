@@ -77,8 +77,4 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx);
 // Shows that ref of the current repository in the refs pane.
 void select_ref(Ruvo& tree, std::uint8_t kind, std::string name, TreeContext& cx);
 
-// The dialogs' checks: each writes its flag only while its own dialog stands.
-void set_stash_untracked(Ruvo& tree, bool include, TreeContext& cx);
-void set_worktree_new_branch(Ruvo& tree, bool new_branch, TreeContext& cx);
-
 }  // namespace ulvo_tree::tree

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -25,10 +27,12 @@ namespace ulvo_tree::tree {
 namespace fs = std::filesystem;
 namespace text = ulvo_components::forms::text;
 using job::Job;
-using job::JobKind;
 using ulvo_ui::i18n::tr;
 
 namespace {
+
+template <class Kind, class... Kinds>
+constexpr bool is_one_of = (std::is_same_v<Kind, Kinds> || ...);
 
 // What the background run hands back: the job with its outcome.
 struct Finished {
@@ -108,9 +112,9 @@ std::string first_line(std::string_view text) {
 // The jobs a Retry runs: the failed one, and the identity's other key that was dropped behind it.
 std::vector<Job> retried_jobs(const Job& failed, const std::deque<Job>& dropped) {
   std::vector<Job> jobs{failed};
-  if (failed.kind != JobKind::Identity) return jobs;
+  if (!std::holds_alternative<job::IdentityJob>(failed)) return jobs;
   for (const Job& next : dropped) {
-    if (next.kind != JobKind::Identity) break;
+    if (!std::holds_alternative<job::IdentityJob>(next)) break;
     jobs.push_back(next);
   }
   return jobs;
@@ -151,38 +155,30 @@ void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& te
     cx.notify();
     return;
   }
-  switch (job.kind) {
-    case JobKind::Git:
-    case JobKind::Remote:
-    case JobKind::ResetKeep:
-    case JobKind::Clean:
-    case JobKind::Stash:
-      if (conflicts) {
-        report_error(tree, tr(cx.app(), "tree.op.stopped"), kRefusal, cx);
-      } else {
-        show_failed(tree, tr(cx.app(), "tree.op.failed"), text, cx);
-      }
-      return;
-    case JobKind::Commit:
-      show_failed(tree, tr(cx.app(), "tree.commit.failed"), text, cx, committing::refused_for_identity(text));
-      return;
-    case JobKind::SaveFile:
-      report_error(tree, tr(cx.app(), "tree.error.save", {{"error", text}}), kFailure, cx);
-      return;
-    case JobKind::Stage:
-    case JobKind::Unstage:
-    case JobKind::Discard:
-    case JobKind::StageAll:
-    case JobKind::UnstageAll:
-    case JobKind::ApplyPatch:
-      report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx);
-      return;
-    case JobKind::Identity:
-      // The identity's keys go together: Retry writes the one that failed and the one dropped.
-      report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx,
-                   retry_action(id, retried_jobs(job, dropped), cx));
-      return;
-  }
+  std::visit(
+      [&]<class Kind>(const Kind&) {
+        if constexpr (is_one_of<Kind, job::GitJob, job::RemoteJob, job::ResetKeepJob, job::CleanJob, job::StashJob>) {
+          if (conflicts) {
+            report_error(tree, tr(cx.app(), "tree.op.stopped"), kRefusal, cx);
+          } else {
+            show_failed(tree, tr(cx.app(), "tree.op.failed"), text, cx);
+          }
+        } else if constexpr (std::is_same_v<Kind, job::CommitJob>) {
+          show_failed(tree, tr(cx.app(), "tree.commit.failed"), text, cx, committing::refused_for_identity(text));
+        } else if constexpr (std::is_same_v<Kind, job::SaveFileJob>) {
+          report_error(tree, tr(cx.app(), "tree.error.save", {{"error", text}}), kFailure, cx);
+        } else if constexpr (std::is_same_v<Kind, job::IdentityJob>) {
+          // The identity's keys go together: Retry writes the one that failed and the one dropped.
+          report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx,
+                       retry_action(id, retried_jobs(job, dropped), cx));
+        } else {
+          // Every other kind is named here, so that a new one must choose how its failure shows.
+          static_assert(is_one_of<Kind, job::StageJob, job::UnstageJob, job::DiscardJob, job::StageAllJob,
+                                  job::UnstageAllJob, job::ApplyPatchJob>);
+          report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx);
+        }
+      },
+      job);
 }
 
 void clear_input(const ulvo_gui::Entity<text::TextInput>& input, ulvo_gui::App& app) {
@@ -214,7 +210,7 @@ void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& messag
   cx.notify();
 }
 
-void show_saved_text(Ruvo& tree, RepoId id, const job::SaveFilePayload& saved, TreeContext& cx) {
+void show_saved_text(Ruvo& tree, RepoId id, const job::SaveFileJob& saved, TreeContext& cx) {
   if (tree.selected_change && tree.selected_change->repo == id && tree.selected_change->path == saved.path &&
       tree.merge) {
     tree.merge->loaded_text = saved.contents;
@@ -246,8 +242,8 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
   repo->jobs.pop_front();
   repo->job_running = true;
   // A network job runs with progress lines and a stop, on a thread of its own.
-  if (next.kind == JobKind::Remote) {
-    start_remote_run(tree, id, std::move(next), cx);
+  if (auto* remote = std::get_if<job::RemoteJob>(&next)) {
+    start_remote_run(tree, id, std::move(*remote), cx);
     return;
   }
   auto stop = std::make_shared<ulvo_base::RunStop>();
@@ -281,16 +277,14 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
   if (error) {
     const std::deque<Job> dropped = std::exchange(repo->jobs, {});
     report_failure(tree, id, job, error->chain(), stopped_on_conflicts, dropped, cx);
-  } else if (job.kind == JobKind::Commit) {
-    if (const auto* commit = std::get_if<job::CommitPayload>(&job.payload)) {
-      clear_committed_draft(tree, *repo, commit->message, cx);
-      if (!commit->amended_oid.empty()) follow_amended_commit(tree, id, commit->amended_oid, cx);
-    }
-  } else if (job.kind == JobKind::SaveFile) {
-    if (const auto* saved = std::get_if<job::SaveFilePayload>(&job.payload)) show_saved_text(tree, id, *saved, cx);
-  } else if (job.kind == JobKind::Git) {
-    whole_file_chosen(tree, id, job, cx.app());
-  } else if (job.kind == JobKind::Identity) {
+  } else if (const auto* commit = std::get_if<job::CommitJob>(&job)) {
+    clear_committed_draft(tree, *repo, commit->message, cx);
+    if (!commit->amended_oid.empty()) follow_amended_commit(tree, id, commit->amended_oid, cx);
+  } else if (const auto* saved = std::get_if<job::SaveFileJob>(&job)) {
+    show_saved_text(tree, id, *saved, cx);
+  } else if (const auto* git = std::get_if<job::GitJob>(&job)) {
+    whole_file_chosen(tree, id, *git, cx.app());
+  } else if (std::holds_alternative<job::IdentityJob>(job)) {
     load_identity(tree, id, cx);
   }
   refresh_repo(tree, id, cx);
@@ -302,8 +296,7 @@ void save_merge_result(Ruvo& tree, TreeContext& cx) {
   const RepoId id = tree.selected_change->repo;
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  Job save{JobKind::SaveFile, false,
-           job::SaveFilePayload{tree.selected_change->path, tree.result_editor.read(cx.app()).text.text()}};
+  Job save = job::SaveFileJob{tree.selected_change->path, tree.result_editor.read(cx.app()).text.text()};
   repo->jobs.push_back(std::move(save));
   run_next_job(tree, id, cx);
 }

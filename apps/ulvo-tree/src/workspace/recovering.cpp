@@ -75,10 +75,10 @@ void delete_cleaned(Ruvo& tree, TreeContext& cx) {
   if (!clean) return;
   auto* preview = std::get_if<recover::CleanPreview>(&clean->state);
   if (!preview) return;
-  job::Job job{job::JobKind::Clean, clean->include_ignored,
-               job::CleanPayload{std::move(preview->files), std::move(preview->folders), std::move(preview->seen)}};
+  job::CleanJob job{std::move(preview->files), std::move(preview->folders), std::move(preview->seen),
+                    clean->include_ignored};
   const RepoId repo = clean->repo;
-  const std::size_t files = std::get<job::CleanPayload>(job.payload).files.size();
+  const std::size_t files = job.files.size();
   tree.ask.reset();
   cx.notify();
   ulvo_base::log::info(kRecoveringLogTarget, "tree: cleaning {} files", files);

@@ -35,11 +35,11 @@ void load_change_view(Ruvo& tree, TreeContext& cx);
 // holds it). The change shown already is only read again; before another one, the shown
 // conflict's unsaved merge result is set aside, and a conflict shown again takes its own back.
 void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind, TreeContext& cx);
-// A job of repository `id` ended well (the conflict view's module holds it). A whole side
+// A plain git job of repository `id` ended well (the conflict view's module holds it). A whole side
 // checked out over the shown conflict's file, or the file resolved as deleted, was the user's
 // choice over its result: the result counts as unsaved no more, so the read that follows shows
 // that side as the loaded text, or closes the pane without keeping the result.
-void whole_file_chosen(Ruvo& tree, RepoId id, const job::Job& job, ulvo_gui::App& app);
+void whole_file_chosen(Ruvo& tree, RepoId id, const job::GitJob& job, ulvo_gui::App& app);
 // After a status read of repository `id`: saved merge results, and results kept from an earlier
 // tab, of files that are no longer unmerged are forgotten (the kept ones unseen); set-aside ones
 // stay until the file conflicts again and is shown.

@@ -186,12 +186,11 @@ ulvo_gui::AnyView build_tree(ulvo_platform::apps::App app, ulvo_gui::Window& win
   return ulvo_gui::AnyView(build_main_window(app, window, cx).root);
 }
 
-void report_error(Ruvo& tree, std::string text, std::uint8_t kind, TreeContext& cx,
+void report_error(Ruvo& tree, std::string text, ToastKind kind, TreeContext& cx,
                   std::optional<ulvo_components::feedback::toast::ToastAction> action) {
   ulvo_base::log::warn(kLogTarget, "tree: {}", text);
   if (!tree.root.upgrade()) return;
-  ulvo_ui::shell::root::push_root_toast(tree.root, std::move(text), static_cast<ulvo_ui::shell::root::ToastKind>(kind),
-                                        cx.app(), std::move(action));
+  ulvo_ui::shell::root::push_root_toast(tree.root, std::move(text), kind, cx.app(), std::move(action));
 }
 
 const git::GitProgram* git_program(const Ruvo& tree) { return std::get_if<git::GitProgram>(&tree.git); }

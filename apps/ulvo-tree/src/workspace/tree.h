@@ -65,10 +65,11 @@ namespace ulvo_tree::tree {
 
 inline constexpr std::string_view kLogTarget = "ulvo_tree::tree";
 
-// Toast kinds the workspace passes to `report_error`.
-inline constexpr std::uint8_t kNotice = 0;
-inline constexpr std::uint8_t kRefusal = 2;
-inline constexpr std::uint8_t kFailure = 3;
+// The toast kinds the workspace passes to `report_error`.
+using ulvo_components::feedback::toast::ToastKind;
+inline constexpr ToastKind kNotice = ToastKind::Info;
+inline constexpr ToastKind kRefusal = ToastKind::Warning;
+inline constexpr ToastKind kFailure = ToastKind::Danger;
 
 // A background read's state, owned by the code that reads it.
 struct NotRead {};
@@ -399,9 +400,9 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
 ulvo_gui::AnyView build_tree(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
 
 // The workspace's one way to tell the user of a failure or refusal: a warning "tree: {text}" and
-// a five-second toast of `kind` (0 notice, 2 refusal, 3 failure) in the window's root, with a
+// a five-second toast of `kind` (kNotice, kRefusal or kFailure) in the window's root, with a
 // button when `action` is given (Retry).
-void report_error(Ruvo& tree, std::string text, std::uint8_t kind, TreeContext& cx,
+void report_error(Ruvo& tree, std::string text, ToastKind kind, TreeContext& cx,
                   std::optional<ulvo_components::feedback::toast::ToastAction> action = std::nullopt);
 
 // The git program, or nothing when none was found.

@@ -349,12 +349,6 @@ std::vector<bars::StatusBarItem> status_items(const OpenRepo* repo, ulvo_gui::Ap
   return items;
 }
 
-std::optional<std::string> summary_title(const OpenRepo& repo, ulvo_gui::App& app) {
-  const auto* status = read_status(repo);
-  if (!status) return std::nullopt;
-  return ulvo_tree::changes::changed_files_label(changed_entries(*status), app).text;
-}
-
 std::string path_display_name(const std::filesystem::path& path) {
   std::filesystem::path named = path;
   // "/a/b/" names "b", as "/a/b" does.

@@ -31,9 +31,6 @@ ulvo_gui::AnyElement render_tree(Ruvo& tree, ulvo_gui::Window& window, TreeConte
 // "tree-upstream" once the status was read, then "tree-path".
 std::vector<ulvo_components::shell::bars::StatusBarItem> status_items(const OpenRepo* repo, ulvo_gui::App& app);
 
-// The summary's title for a repository whose status was read; none otherwise.
-std::optional<std::string> summary_title(const OpenRepo& repo, ulvo_gui::App& app);
-
 // One row of the start screen's recent list ("tree-recent" numbered with `index`): the folder's
 // name over the whole path; a click opens it.
 ulvo_components::lists::item::ListItem recent_row(std::size_t index, std::filesystem::path path,

@@ -114,7 +114,7 @@ TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
   EXPECT_EQ(confirm->title, "Mark f.txt resolved?");
   EXPECT_EQ(confirm->message, "f.txt still has conflict markers.");
   EXPECT_EQ(confirm->go, "Mark Resolved");
-  EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args, (std::vector<std::string>{"add", "--", "f.txt"}));
+  EXPECT_EQ(std::get<job::GitJob>(confirm->job).args, (std::vector<std::string>{"add", "--", "f.txt"}));
   act([](Ruvo& state, TreeContext& cx) { dismiss_ask(state, cx); });
 
   // A marker line deleted by hand: the blocks no longer match the choices.
@@ -168,7 +168,7 @@ TEST_F(ConflictView, WholeFileConflictsOfferTheirSidesAndUseIncomingChecksItOut)
   EXPECT_EQ(confirm->title, "Resolve f.txt as deleted?");
   EXPECT_EQ(confirm->message, "f.txt is removed from the work tree and the index.");
   EXPECT_EQ(confirm->go, "Delete");
-  EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args, (std::vector<std::string>{"rm", "--", "f.txt"}));
+  EXPECT_EQ(std::get<job::GitJob>(confirm->job).args, (std::vector<std::string>{"rm", "--", "f.txt"}));
 
   (void)runs("");
   click("tree-merge-theirs");
@@ -296,7 +296,7 @@ TEST_F(ConflictView, TakingAWholeSideOverASavedResultAsksFirst) {
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->title, ours ? "Use the current file for f.txt?" : "Use the incoming file for f.txt?");
     EXPECT_EQ(confirm->go, ours ? "Use Current File" : "Use Incoming File");
-    EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args,
+    EXPECT_EQ(std::get<job::GitJob>(confirm->job).args,
               (std::vector<std::string>{"checkout", ours ? "--ours" : "--theirs", "--", "f.txt"}));
   }
 }

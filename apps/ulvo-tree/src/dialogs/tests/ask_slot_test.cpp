@@ -146,7 +146,7 @@ TEST(CloseKey, UnderEveryDialogItClosesOnlyTheDialogAndADialogGoesWithItsReposit
   b.commit_file("b.txt", "b\n", "base");
   ws.open({a.dir().string(), b.dir().string()});
   ASSERT_EQ(ws.tree().current, std::optional<RepoId>(2));
-  const job::Job job{job::JobKind::Git, false, job::ArgsPayload{{"tag", "-d", "v1"}}};
+  const job::Job job = job::GitJob{{"tag", "-d", "v1"}};
   using Make = std::function<asks::Ask(TreeContext&)>;
   ulvo_gui::Window& window = ws.w->window();
   auto input = [&window](TreeContext& cx) { return new_form_input("", "tree.commit.subject", window, cx); };
@@ -273,7 +273,7 @@ TEST(OperationEnds, EachOperationIsNamedAndEndedByItsGitWord) {
   ws.open({repo.dir().string()});
   auto held = [&]() {
     const asks::Confirm& confirm = std::get<asks::Confirm>(*ws.tree().ask);
-    const auto& args = std::get<job::ArgsPayload>(confirm.job.payload).args;
+    const auto& args = std::get<job::GitJob>(confirm.job).args;
     return std::pair(confirm.title, args.at(0) + " " + args.at(1));
   };
   for (const auto& c : cases) {
@@ -334,7 +334,7 @@ TEST(RemoveWorktree, AFolderWhoseNameIsNotUtf8IsRemovedByItsOwnBytes) {
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title, "Remove the worktree " + ulvo_base::utf8_lossy(folder.native()) + "?");
   EXPECT_NE(confirm->title.find("\xEF\xBF\xBD"), std::string::npos) << "the title shows the replacement character";
-  EXPECT_EQ(std::get<job::ArgsPayload>(confirm->job.payload).args,
+  EXPECT_EQ(std::get<job::GitJob>(confirm->job).args,
             (std::vector<std::string>{"worktree", "remove", "--", folder.native()}));
   ws.press("tree-confirm", "confirm");
   EXPECT_FALSE(ws.tree().ask) << "no failure dialog";

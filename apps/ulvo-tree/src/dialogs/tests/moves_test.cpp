@@ -30,7 +30,7 @@ using ulvo_test::TestRepo;
 
 // The argument list of a queued plain git job.
 std::vector<std::string> args_of(const job::Job& job) {
-  const auto* args = std::get_if<job::ArgsPayload>(&job.payload);
+  const auto* args = std::get_if<job::GitJob>(&job);
   return args ? args->args : std::vector<std::string>{"(no argument list)"};
 }
 
@@ -171,7 +171,7 @@ TEST_F(RefCommands, DestructiveCommandsAskFirstAndGoQueuesTheHeldCommand) {
     EXPECT_EQ(confirm->message, c.message);
     EXPECT_EQ(confirm->go, c.go);
     EXPECT_EQ(confirm->repo, 1u);
-    EXPECT_EQ(confirm->job.kind, job::JobKind::Git);
+    EXPECT_TRUE(std::holds_alternative<job::GitJob>(confirm->job));
     EXPECT_EQ(args_of(confirm->job), c.argv);
     EXPECT_TRUE(ws.runs(c.argv.front()).empty()) << "nothing runs before Go";
     press_go(ws);
@@ -407,8 +407,8 @@ TEST_F(StashCommands, DropAsksFirstAndNamesTheStash) {
   EXPECT_EQ(confirm->message, "stash@{2} and its changes are gone for good.");
   EXPECT_EQ(confirm->go, "Drop");
   EXPECT_EQ(confirm->repo, 1u);
-  ASSERT_EQ(confirm->job.kind, job::JobKind::Stash);
-  const auto& payload = std::get<job::StashPayload>(confirm->job.payload);
+  ASSERT_TRUE(std::holds_alternative<job::StashJob>(confirm->job));
+  const auto& payload = std::get<job::StashJob>(confirm->job);
   EXPECT_EQ(payload.index, 2u);
   EXPECT_EQ(payload.verb, "drop");
   EXPECT_EQ(payload.oid, oldest);

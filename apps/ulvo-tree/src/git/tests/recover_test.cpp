@@ -159,7 +159,7 @@ TEST_F(CleanRepo, AnEmptyFolderBesideANestedRepositoryCleans) {
   EXPECT_EQ(sorted(preview->files), sorted({"caf\xe9.txt", "u/file"}));
   EXPECT_EQ(preview->folders, std::vector<std::string>{"u/empty/"});
 
-  const job::Job clean{job::JobKind::Clean, false, job::CleanPayload{preview->files, preview->folders}};
+  const job::Job clean = job::CleanJob{preview->files, preview->folders};
   auto cleaned = work::apply_job(program_, repo_.dir(), clean, work::job_argv(clean, true));
   ASSERT_TRUE(cleaned.ok()) << cleaned.error().text();
   EXPECT_FALSE(std::filesystem::exists(repo_.dir() / "u/empty"));

@@ -95,8 +95,8 @@ TEST_F(StatusRead, ANameThatIsNotUtf8KeepsItsBytesThroughEveryRun) {
   EXPECT_EQ(*text->raw, repo.git(diff::change_diff_args(*find(status, latin), diff::ChangeKind::Unstaged,
                                                        diff::WhitespaceMode::Exact)));
 
-  auto staged = work::apply_job(program_, repo.dir(), job::Job{job::JobKind::Stage, false, job::ChangePayload{latin}},
-                                work::job_argv(job::Job{job::JobKind::Stage, false, job::ChangePayload{latin}}, true));
+  auto staged = work::apply_job(program_, repo.dir(), job::StageJob{latin},
+                                work::job_argv(job::StageJob{latin}, true));
   ASSERT_TRUE(staged.ok()) << staged.error().text();
   EXPECT_EQ(repo.git({"diff", "--cached", "--name-only", "-z"}), latin + "\0"s);
   status = read(repo);
@@ -104,7 +104,7 @@ TEST_F(StatusRead, ANameThatIsNotUtf8KeepsItsBytesThroughEveryRun) {
   EXPECT_EQ(status.staged_counts.at(latin), LineCounts(std::pair(1, 0)));
 
   repo.write(latin, "changed again\n");
-  const job::Job discard{job::JobKind::Discard, false, job::ChangePayload{latin}};
+  const job::Job discard = job::DiscardJob{latin};
   auto discarded = work::apply_job(program_, repo.dir(), discard, work::job_argv(discard, true));
   ASSERT_TRUE(discarded.ok()) << discarded.error().text();
   EXPECT_EQ(repo.read(latin), "one\ntwo\n");

@@ -27,17 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using job::Job;
-using job::JobKind;
 using ulvo_base::ErrorKind;
 using Args = std::vector<std::string>;
 
-job::ChangePayload change(std::string path, std::optional<std::string> old_path = std::nullopt,
-                          bool untracked = false) {
-  return {std::move(path), std::move(old_path), untracked};
-}
-
 TEST(JobArgv, EveryKindAndFlag) {
-  auto patch = job::ApplyPatchPayload{std::make_shared<const std::string>("diff"), {"diff"}, "patch"};
+  const auto patch = [](bool reverse) {
+    return job::ApplyPatchJob{std::make_shared<const std::string>("diff"), {"diff"}, "patch", reverse};
+  };
   struct Case {
     std::string name;
     Job job;
@@ -45,41 +41,41 @@ TEST(JobArgv, EveryKindAndFlag) {
     Args argv;
   };
   const Case cases[] = {
-      {"stage", {JobKind::Stage, false, change("a.txt")}, true, {"add", "--all", "--", "a.txt"}},
-      {"stage a rename", {JobKind::Stage, false, change("new.txt", "old.txt")}, true,
+      {"stage", job::StageJob{"a.txt"}, true, {"add", "--all", "--", "a.txt"}},
+      {"stage a rename", job::StageJob{"new.txt", "old.txt"}, true,
        {"add", "--all", "--", "new.txt"}},
-      {"unstage", {JobKind::Unstage, false, change("a.txt")}, true, {"restore", "--staged", "--", "a.txt"}},
-      {"unstage a rename", {JobKind::Unstage, false, change("new.txt", "old.txt")}, true,
+      {"unstage", job::UnstageJob{"a.txt"}, true, {"restore", "--staged", "--", "a.txt"}},
+      {"unstage a rename", job::UnstageJob{"new.txt", "old.txt"}, true,
        {"restore", "--staged", "--", "new.txt", "old.txt"}},
-      {"unstage a rename, unborn", {JobKind::Unstage, false, change("new.txt", "old.txt")}, false,
+      {"unstage a rename, unborn", job::UnstageJob{"new.txt", "old.txt"}, false,
        {"rm", "--cached", "-f", "-r", "-q", "--", "new.txt", "old.txt"}},
-      {"discard untracked", {JobKind::Discard, false, change("n.txt", std::nullopt, true)}, true,
+      {"discard untracked", job::DiscardJob{"n.txt", true}, true,
        {"clean", "-f", "-d", "-q", "--", "n.txt"}},
-      {"discard", {JobKind::Discard, false, change("new.txt", "old.txt")}, true,
+      {"discard", job::DiscardJob{"new.txt"}, true,
        {"restore", "--worktree", "--", "new.txt"}},
-      {"stage all", {JobKind::StageAll, false, {}}, true, {"add", "--update"}},
-      {"unstage all", {JobKind::UnstageAll, false, {}}, true, {"reset", "-q"}},
-      {"unstage all, unborn", {JobKind::UnstageAll, false, {}}, false, {"rm", "--cached", "-f", "-r", "-q", "--", "."}},
-      {"commit", {JobKind::Commit, false, job::CommitPayload{"m"}}, true, {"commit", "--cleanup=whitespace"}},
-      {"amend", {JobKind::Commit, true, job::CommitPayload{"m"}}, false, {"commit", "--cleanup=whitespace", "--amend"}},
-      {"save", {JobKind::SaveFile, false, job::SaveFilePayload{"a.txt", "x"}}, true, {}},
-      {"git", {JobKind::Git, false, job::ArgsPayload{{"merge", "--no-edit", "side"}}}, true,
+      {"stage all", job::StageAllJob{}, true, {"add", "--update"}},
+      {"unstage all", job::UnstageAllJob{}, true, {"reset", "-q"}},
+      {"unstage all, unborn", job::UnstageAllJob{}, false, {"rm", "--cached", "-f", "-r", "-q", "--", "."}},
+      {"commit", job::CommitJob{"m"}, true, {"commit", "--cleanup=whitespace"}},
+      {"amend", job::CommitJob{"m", "", true}, false, {"commit", "--cleanup=whitespace", "--amend"}},
+      {"save", job::SaveFileJob{"a.txt", "x"}, true, {}},
+      {"git", job::GitJob{{"merge", "--no-edit", "side"}}, true,
        {"merge", "--no-edit", "side"}},
-      {"remote", {JobKind::Remote, false, job::ArgsPayload{{"fetch", "--progress", "origin"}}}, true,
+      {"remote", job::RemoteJob{{"fetch", "--progress", "origin"}}, true,
        {"fetch", "--progress", "origin"}},
-      {"reset keep", {JobKind::ResetKeep, false, job::ResetKeepPayload{"refs/heads/main", "abc", "def"}}, true,
+      {"reset keep", job::ResetKeepJob{"refs/heads/main", "abc", "def"}, true,
        {"reset", "--keep", "--end-of-options", "def"}},
-      {"clean", {JobKind::Clean, false, job::CleanPayload{{"a.o", "b/c.o"}, {"b/"}}}, true,
+      {"clean", job::CleanJob{{"a.o", "b/c.o"}, {"b/"}}, true,
        {"clean", "-f", "--", "a.o", "b/c.o"}},
-      {"clean ignored", {JobKind::Clean, true, job::CleanPayload{{"a.o"}, {}}}, true, {"clean", "-f", "-x", "--", "a.o"}},
-      {"clean folders only", {JobKind::Clean, false, job::CleanPayload{{}, {"b/"}}}, true, {"clean", "-f", "--"}},
-      {"stash", {JobKind::Stash, false, job::StashPayload{2, "drop", "abc"}}, true, {"stash", "drop", "stash@{2}"}},
-      {"identity", {JobKind::Identity, false, job::IdentityPayload{"user.name", "Ada Tester"}}, true,
+      {"clean ignored", job::CleanJob{{"a.o"}, {}, {}, true}, true, {"clean", "-f", "-x", "--", "a.o"}},
+      {"clean folders only", job::CleanJob{{}, {"b/"}}, true, {"clean", "-f", "--"}},
+      {"stash", job::StashJob{2, "drop", "abc"}, true, {"stash", "drop", "stash@{2}"}},
+      {"identity", job::IdentityJob{"user.name", "Ada Tester"}, true,
        {"config", "user.name", "Ada Tester"}},
-      {"identity everywhere", {JobKind::Identity, true, job::IdentityPayload{"user.email", "a@b"}}, true,
+      {"identity everywhere", job::IdentityJob{"user.email", "a@b", true}, true,
        {"config", "--global", "user.email", "a@b"}},
-      {"apply", {JobKind::ApplyPatch, false, patch}, true, {"apply", "--cached", "--whitespace=nowarn"}},
-      {"apply reversed", {JobKind::ApplyPatch, true, patch}, true,
+      {"apply", patch(false), true, {"apply", "--cached", "--whitespace=nowarn"}},
+      {"apply reversed", patch(true), true,
        {"apply", "--cached", "--whitespace=nowarn", "--reverse"}},
   };
   for (const auto& c : cases) EXPECT_EQ(job_argv(c.job, c.born), c.argv) << c.name;
@@ -110,7 +106,7 @@ class Jobs : public ::testing::Test {
 
 TEST_F(Jobs, UnstagingARenameTakesBothSidesOutOfTheIndex) {
   repo_.git({"mv", "a.txt", "b.txt"});
-  ASSERT_TRUE(apply({JobKind::Unstage, false, change("b.txt", "a.txt")}).ok());
+  ASSERT_TRUE(apply(job::UnstageJob{"b.txt", "a.txt"}).ok());
   EXPECT_EQ(staged(), "");
   EXPECT_EQ(repo_.read("b.txt"), "one\n");
 }
@@ -121,7 +117,7 @@ TEST(JobsBeforeTheFirstCommit, UnstageAllEmptiesTheIndexAndKeepsTheFiles) {
   repo.write("a.txt", "one\n");
   repo.write("sub/[b].txt", "two\n");
   repo.git({"add", "."});
-  auto outcome = run_queued_job(git::GitProgram{ulvo_test::test_git()}, repo.dir(), {JobKind::UnstageAll, false, {}});
+  auto outcome = run_queued_job(git::GitProgram{ulvo_test::test_git()}, repo.dir(), job::UnstageAllJob{});
   ASSERT_FALSE(outcome.error) << outcome.error->text();
   EXPECT_EQ(repo.git({"ls-files"}), "");
   EXPECT_EQ(repo.read("sub/[b].txt"), "two\n");
@@ -130,15 +126,15 @@ TEST(JobsBeforeTheFirstCommit, UnstageAllEmptiesTheIndexAndKeepsTheFiles) {
 TEST_F(Jobs, CommitCleansItsMessageAndAmendsOnlyTheShownCommit) {
   repo_.write("a.txt", "two\n");
   repo_.git({"add", "a.txt"});
-  ASSERT_TRUE(apply({JobKind::Commit, false, job::CommitPayload{"-second  \n\n\n"}}).ok());
+  ASSERT_TRUE(apply(job::CommitJob{"-second  \n\n\n"}).ok());
   EXPECT_EQ(repo_.git_line({"log", "-1", "--format=%B"}), "-second");
   const std::string shown = repo_.git_line({"rev-parse", "HEAD"});
-  ASSERT_TRUE(apply({JobKind::Commit, true, job::CommitPayload{"second, reworded", shown}}).ok());
+  ASSERT_TRUE(apply(job::CommitJob{"second, reworded", shown, true}).ok());
   EXPECT_EQ(repo_.git_line({"log", "--format=%s"}), "second, reworded\nfirst");
   // The amend of a commit that is no longer HEAD (the one shown above was replaced) rewrites
   // nothing.
   const std::string head = repo_.git_line({"rev-parse", "HEAD"});
-  auto refused = apply({JobKind::Commit, true, job::CommitPayload{"third, reworded", shown}});
+  auto refused = apply(job::CommitJob{"third, reworded", shown, true});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().text(), "HEAD moved since the message was read; nothing was amended");
   EXPECT_EQ(repo_.git_line({"rev-parse", "HEAD"}), head);
@@ -153,7 +149,7 @@ TEST_F(Jobs, CommitTakesItsWholeMessageFromAFileInTheGitFolder) {
   const std::string message = "long one\n\n" + std::string(200 * 1024, 'x') + "\nend\n";
   repo_.write("a.txt", "two\n");
   repo_.git({"add", "a.txt"});
-  ASSERT_TRUE(apply({JobKind::Commit, false, job::CommitPayload{message}}).ok());
+  ASSERT_TRUE(apply(job::CommitJob{message}).ok());
   EXPECT_EQ(repo_.read(".git/seen-message"), message);
   EXPECT_EQ(repo_.git({"log", "-1", "--format=%B"}), message + "\n");
   EXPECT_FALSE(fs::exists(repo_ / ".git" / std::string(kCommitMessageFile)));
@@ -189,12 +185,12 @@ TEST_F(Jobs, DiscardRefusesWhenTheFileChangedSinceTheQuestion) {
     auto seen = read_file_state(repo_.dir(), c.path);
     ASSERT_TRUE(seen.ok()) << seen.error().text();
     c.meanwhile();
-    job::ChangePayload asked{c.path, std::nullopt, c.untracked, *seen};
-    expect_refused(apply({JobKind::Discard, false, asked}), c.path + " changed since the question; nothing was discarded");
+    job::DiscardJob asked{c.path, c.untracked, *seen};
+    expect_refused(apply(asked), c.path + " changed since the question; nothing was discarded");
     EXPECT_TRUE(c.kept());
 
     asked.seen = *read_file_state(repo_.dir(), c.path);
-    ASSERT_TRUE(apply({JobKind::Discard, false, asked}).ok());
+    ASSERT_TRUE(apply(asked).ok());
     if (c.untracked) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(repo_ / c.path)));
     } else {
@@ -209,8 +205,7 @@ TEST_F(Jobs, AGitJobRefusesWhenTheRefItShowedMoved) {
   const std::string second = repo_.commit_file("b.txt", "b\n", "second");
   repo_.git({"branch", "-f", "topic", second});
   auto delete_topic = [&](const std::string& shown) {
-    return Job{JobKind::Git, false,
-               job::ArgsPayload{{"branch", "-D", "--end-of-options", "topic"}, job::RefAt{"refs/heads/topic", shown}}};
+    return job::GitJob{{"branch", "-D", "--end-of-options", "topic"}, job::RefAt{"refs/heads/topic", shown}};
   };
   expect_refused(apply(delete_topic(first_)), "topic moved since it was shown; nothing was done");
   EXPECT_EQ(repo_.git_line({"rev-parse", "refs/heads/topic"}), second);
@@ -226,7 +221,7 @@ TEST_F(Jobs, ACommitEndsWhenGitEndsThoughAHookLeftAProgramBehind) {
   ::chmod(hook.c_str(), 0755);
   repo_.write("a.txt", "two\n");
   repo_.git({"add", "a.txt"});
-  ASSERT_TRUE(apply({JobKind::Commit, false, job::CommitPayload{"second"}}).ok());
+  ASSERT_TRUE(apply(job::CommitJob{"second"}).ok());
   const pid_t background = std::stoi(repo_.read(".git/background.pid"));
   EXPECT_EQ(::kill(background, 0), 0) << "the job waited for the hook's background program";
   ::kill(background, SIGKILL);
@@ -236,14 +231,14 @@ TEST_F(Jobs, ACommitEndsWhenGitEndsThoughAHookLeftAProgramBehind) {
 TEST_F(Jobs, StageDiscardAndIdentityRunTheirCommands) {
   repo_.write("a.txt", "changed\n");
   repo_.write("new.txt", "new\n");
-  ASSERT_TRUE(apply({JobKind::Stage, false, change("new.txt")}).ok());
+  ASSERT_TRUE(apply(job::StageJob{"new.txt"}).ok());
   EXPECT_EQ(staged(), "new.txt\n");
-  ASSERT_TRUE(apply({JobKind::Discard, false, change("a.txt")}).ok());
+  ASSERT_TRUE(apply(job::DiscardJob{"a.txt"}).ok());
   EXPECT_EQ(repo_.read("a.txt"), "one\n");
   repo_.write("stray.txt", "x");
-  ASSERT_TRUE(apply({JobKind::Discard, false, change("stray.txt", std::nullopt, true)}).ok());
+  ASSERT_TRUE(apply(job::DiscardJob{"stray.txt", true}).ok());
   EXPECT_FALSE(fs::exists(repo_ / "stray.txt"));
-  ASSERT_TRUE(apply({JobKind::Identity, false, job::IdentityPayload{"user.name", "Grace"}}).ok());
+  ASSERT_TRUE(apply(job::IdentityJob{"user.name", "Grace"}).ok());
   EXPECT_EQ(repo_.git_line({"config", "user.name"}), "Grace");
 }
 
@@ -257,18 +252,18 @@ TEST_F(Jobs, StashJobsRefuseWhenTheEntryNoLongerHasTheShownCommit) {
   const std::string changed = "the stash list changed since it was shown; nothing was done";
 
   // The newest entry's id shown for entry 1, and an entry that is gone: exit 1, empty output.
-  expect_refused(apply({JobKind::Stash, false, job::StashPayload{1, "drop", newer}}), changed);
-  expect_refused(apply({JobKind::Stash, false, job::StashPayload{2, "drop", older}}), changed);
+  expect_refused(apply(job::StashJob{1, "drop", newer}), changed);
+  expect_refused(apply(job::StashJob{2, "drop", older}), changed);
   ulvo_test::TestRepo no_stash;
   no_stash.commit_file("a.txt", "one\n", "first");
-  expect_refused(apply_job(program_, no_stash.dir(), {JobKind::Stash, false, job::StashPayload{0, "pop", newer}},
+  expect_refused(apply_job(program_, no_stash.dir(), job::StashJob{0, "pop", newer},
                            {"stash", "pop", "stash@{0}"}),
                  changed);
   EXPECT_EQ(repo_.git_line({"stash", "list", "--format=%H"}), newer + "\n" + older);
 
-  ASSERT_TRUE(apply({JobKind::Stash, false, job::StashPayload{1, "drop", older}}).ok());
+  ASSERT_TRUE(apply(job::StashJob{1, "drop", older}).ok());
   EXPECT_EQ(repo_.git_line({"stash", "list", "--format=%H"}), newer);
-  ASSERT_TRUE(apply({JobKind::Stash, false, job::StashPayload{0, "pop", newer}}).ok());
+  ASSERT_TRUE(apply(job::StashJob{0, "pop", newer}).ok());
   EXPECT_EQ(repo_.read("a.txt"), "second stash\n");
 }
 
@@ -293,7 +288,7 @@ TEST_F(Jobs, RevisionsThatLookLikeOptionsFailAndWriteNothing) {
   const look::ChangedFile from_stash{'A', "a.txt", std::nullopt, std::nullopt, revision};
   record("parents_of", look::commit_file_diff(program_, repo_.dir(), head, {}, from_stash));
   record("reset --keep",
-         apply({JobKind::ResetKeep, false, job::ResetKeepPayload{"refs/heads/main", head, revision}}));
+         apply(job::ResetKeepJob{"refs/heads/main", head, revision}));
   for (const auto& [name, status] : runs) {
     EXPECT_FALSE(status.ok()) << name;
     EXPECT_FALSE(fs::exists(written)) << name;
@@ -305,7 +300,7 @@ TEST_F(Jobs, ResetKeepRefusesWhenHeadMovedOrChangesAreStaged) {
   std::string second = repo_.commit_file("b.txt", "b\n", "second");
   const std::string moved = "HEAD moved since the preview; nothing was done";
   auto reset = [&](std::optional<std::string> branch, std::string head) {
-    return Job{JobKind::ResetKeep, false, job::ResetKeepPayload{std::move(branch), std::move(head), first_}};
+    return job::ResetKeepJob{std::move(branch), std::move(head), first_};
   };
 
   expect_refused(apply(reset("refs/heads/main", first_)), moved);
@@ -335,7 +330,7 @@ TEST_F(Jobs, ApplyPatchRefusesWhenTheFileChangedSinceTheDiffWasShown) {
   repo_.write("a.txt", "one\ntwo\n");
   Args diff_args = {"diff", "--no-ext-diff", "--", "a.txt"};
   auto shown = std::make_shared<const std::string>(repo_.git(diff_args));
-  Job job{JobKind::ApplyPatch, false, job::ApplyPatchPayload{shown, diff_args, *shown}};
+  Job job = job::ApplyPatchJob{shown, diff_args, *shown};
 
   repo_.write("a.txt", "one\ntwo\nthree\n");
   expect_refused(apply(job), "the file changed since it was shown; nothing was staged");
@@ -347,7 +342,7 @@ TEST_F(Jobs, ApplyPatchRefusesWhenTheFileChangedSinceTheDiffWasShown) {
 
   Args cached_args = {"diff", "--no-ext-diff", "--cached", "--", "a.txt"};
   auto staged_diff = std::make_shared<const std::string>(repo_.git(cached_args));
-  ASSERT_TRUE(apply({JobKind::ApplyPatch, true, job::ApplyPatchPayload{staged_diff, cached_args, *staged_diff}}).ok());
+  ASSERT_TRUE(apply(job::ApplyPatchJob{staged_diff, cached_args, *staged_diff, true}).ok());
   EXPECT_EQ(staged(), "");
   EXPECT_EQ(repo_.read("a.txt"), "one\ntwo\n");
 }
@@ -371,8 +366,7 @@ TEST_F(Jobs, StagingOnePickedLineOfTheShownDiff) {
   }
   auto patch = diff::build_patch(*shown, picked, false);
   ASSERT_TRUE(patch);
-  Job job{JobKind::ApplyPatch, false,
-          job::ApplyPatchPayload{text.raw, diff_args, *patch}};
+  Job job = job::ApplyPatchJob{text.raw, diff_args, *patch};
 
   repo_.write("a.txt", "one\nTWO\nthree\nfour\nfive\n");
   expect_refused(apply(job), "the file changed since it was shown; nothing was staged");
@@ -403,8 +397,7 @@ class PickedJobs : public Jobs {
     const bool reverse = kind == diff::ChangeKind::Staged;
     auto patch = diff::build_patch(*shown, picked, reverse);
     EXPECT_TRUE(patch.has_value());
-    return apply({JobKind::ApplyPatch, reverse,
-                  job::ApplyPatchPayload{text.raw, diff_args, patch.value_or("")}});
+    return apply(job::ApplyPatchJob{text.raw, diff_args, patch.value_or(""), reverse});
   }
 };
 
@@ -439,10 +432,10 @@ TEST_F(Jobs, RemoteJobsRunToTheirEndAndReportFailures) {
   ulvo_test::TestRepo upstream;
   upstream.commit_file("u.txt", "u\n", "upstream");
   repo_.git({"remote", "add", "origin", upstream.dir().string()});
-  ASSERT_TRUE(apply({JobKind::Remote, false, job::ArgsPayload{{"fetch", "--progress", "origin"}}}).ok());
+  ASSERT_TRUE(apply(job::RemoteJob{{"fetch", "--progress", "origin"}}).ok());
   EXPECT_EQ(repo_.git_line({"rev-parse", "origin/main"}), upstream.head());
 
-  auto failed = apply({JobKind::Remote, false, job::ArgsPayload{{"fetch", "--progress", "nowhere"}}});
+  auto failed = apply(job::RemoteJob{{"fetch", "--progress", "nowhere"}});
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().text().rfind("git fetch (", 0), 0u) << failed.error().text();
 }
@@ -453,7 +446,7 @@ TEST_F(Jobs, TheQueueReportsConflictsOfAFailedGitJob) {
   repo_.checkout("side");
   repo_.commit_file("a.txt", "side\n", "on side");
   repo_.checkout("main");
-  auto outcome = run_queued_job(program_, repo_.dir(), {JobKind::Git, false, job::ArgsPayload{{"merge", "side"}}});
+  auto outcome = run_queued_job(program_, repo_.dir(), job::GitJob{{"merge", "side"}});
   ASSERT_TRUE(outcome.error);
   EXPECT_TRUE(outcome.conflicts);
 }
@@ -462,7 +455,7 @@ TEST(JobQueue, AFailedHeadReadFailsTheJobBeforeAnythingRuns) {
   ulvo_test::IsolatedGitEnv env;
   ulvo_test::TempDir folder;
   auto outcome = run_queued_job(git::GitProgram{ulvo_test::test_git()}, folder.path(),
-                                {JobKind::Git, false, job::ArgsPayload{{"init", "-q"}}});
+                                job::GitJob{{"init", "-q"}});
   ASSERT_TRUE(outcome.error);
   EXPECT_FALSE(outcome.conflicts);
   EXPECT_FALSE(fs::exists(folder / ".git"));
@@ -471,7 +464,7 @@ TEST(JobQueue, AFailedHeadReadFailsTheJobBeforeAnythingRuns) {
 // ---- saving files ----
 
 Job save(std::string path, std::string contents) {
-  return {JobKind::SaveFile, false, job::SaveFilePayload{std::move(path), std::move(contents)}};
+  return job::SaveFileJob{std::move(path), std::move(contents)};
 }
 
 mode_t mode_of(const fs::path& path) {
@@ -599,7 +592,7 @@ void Jobs::save_killed_midway() {
 // ---- cleaning ----
 
 Job clean(std::vector<std::string> files, std::vector<std::string> folders, bool ignored = false) {
-  return {JobKind::Clean, ignored, job::CleanPayload{std::move(files), std::move(folders)}};
+  return job::CleanJob{std::move(files), std::move(folders), {}, ignored};
 }
 
 TEST_F(Jobs, VerifyCleanPathAcceptsOnlyWhatThePreviewShowed) {

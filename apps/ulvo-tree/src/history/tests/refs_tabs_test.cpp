@@ -217,7 +217,7 @@ TEST_F(BranchesTab, RowsAreMadeOncePerListingAndPickingATagLeavesTheBranchListsU
 // The git arguments of the confirmation that stands, or nothing.
 std::optional<std::vector<std::string>> confirmed_args(const Ruvo& tree) {
   const auto* confirm = tree.ask ? std::get_if<asks::Confirm>(&*tree.ask) : nullptr;
-  const auto* args = confirm ? std::get_if<job::ArgsPayload>(&confirm->job.payload) : nullptr;
+  const auto* args = confirm ? std::get_if<job::GitJob>(&confirm->job) : nullptr;
   if (!args) return std::nullopt;
   return args->args;
 }

@@ -91,7 +91,7 @@ TEST(Commits, ARejectingHookGivesTheFailureDialogDropsTheJobBehindAndKeepsTheInp
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
     commit_inputs(state, cx);
-    enqueue_job(state, 1, job::Job{job::JobKind::Git, false, job::ArgsPayload{{"tag", "behind"}}}, cx);
+    enqueue_job(state, 1, job::GitJob{{"tag", "behind"}}, cx);
   });
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
@@ -405,9 +405,7 @@ TEST(ChangeActions, AnUntrackedFileIsDeletedOnlyOnceTheDiscardIsConfirmed) {
   ws.act([&](Ruvo& state, TreeContext& cx) {
     state.ask.reset();
     enqueue_job(state, confirmed.repo,
-                job::Job{job::JobKind::Discard, false,
-                         job::ChangePayload{confirmed.files.path, std::nullopt, confirmed.files.untracked,
-                                            std::get<job::FileState>(confirmed.seen)}},
+                job::DiscardJob{confirmed.files.path, confirmed.files.untracked, std::get<job::FileState>(confirmed.seen)},
                 cx);
   });
   EXPECT_FALSE(fs::exists(repo.dir() / "new.txt"));

@@ -37,7 +37,7 @@ constexpr std::string_view kRunningLogTarget = "ulvo_tree::running";
 bool idle(Workspace& ws) { return !ws.current().job_running && !ws.current().remote_run; }
 
 job::Job remote_job(std::vector<std::string> argv) {
-  return job::Job{job::JobKind::Remote, false, job::ArgsPayload{std::move(argv)}};
+  return job::RemoteJob{std::move(argv)};
 }
 
 // `fn(tree, window, cx)` on the workspace, with the main window (the forms make their inputs in it).
@@ -130,7 +130,7 @@ TEST(NetworkRuns, AStopAskedOfARunThatSucceedsAnywayChangesNothing) {
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
     start_fetch_all(state, cx);
-    enqueue_job(state, 1, job::Job{job::JobKind::Git, false, job::ArgsPayload{{"tag", "after"}}}, cx);
+    enqueue_job(state, 1, job::GitJob{{"tag", "after"}}, cx);
   });
   ASSERT_TRUE(ws.wait_until([&] { return ws.current().remote_run && !ws.current().remote_run->progress.empty(); }));
   // As when the stop's signal found git already ended: the flag stands, the run succeeded.

@@ -228,8 +228,7 @@ TEST_F(MoveBranch, ListsTheCommitsThatLeaveThenMovesAndKeepsTheWorkTree) {
   EXPECT_THAT(move->preview.commits, ElementsAre(third.substr(0, 7) + " third", ::testing::EndsWith(" second")));
 
   // The dialog's Move button queues this job.
-  job::Job reset{job::JobKind::ResetKeep, false,
-                 job::ResetKeepPayload{move->preview.branch, move->preview.head_oid, move->preview.target}};
+  job::Job reset = job::ResetKeepJob{move->preview.branch, move->preview.head_oid, move->preview.target};
   ws.act([&](Ruvo& state, TreeContext& cx) {
     state.ask.reset();
     enqueue_job(state, 1, reset, cx);

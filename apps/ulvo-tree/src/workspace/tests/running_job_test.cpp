@@ -39,8 +39,8 @@ struct HangingCommit {
     // The hook holds its job's background work until the window stops it.
     ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
     ws.act([alone](Ruvo& state, TreeContext& cx) {
-      enqueue_job(state, 1, job::Job{job::JobKind::Commit, false, job::CommitPayload{"second\n", ""}}, cx);
-      if (!alone) enqueue_job(state, 1, job::Job{job::JobKind::Git, false, job::ArgsPayload{{"tag", "after"}}}, cx);
+      enqueue_job(state, 1, job::CommitJob{"second\n", ""}, cx);
+      if (!alone) enqueue_job(state, 1, job::GitJob{{"tag", "after"}}, cx);
     });
   }
 

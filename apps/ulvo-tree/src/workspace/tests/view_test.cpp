@@ -26,6 +26,22 @@ using ulvo_test::TestRepo;
 
 ElementId numbered(const char* name, RepoId id) { return ElementId(name, static_cast<std::int64_t>(id)); }
 
+// The texts the last frame drew inside the summary of repository `id`, in drawing order and
+// joined by " | "; "none" without a summary.
+std::string drawn_summary(Workspace& ws, RepoId id) {
+  const auto box = ws.w->harness.bounds(numbered("tree-summary", id));
+  if (!box) return "none";
+  std::string joined;
+  for (const ulvo_gui::DrawnText& text : ws.w->window().scene().texts) {
+    const ulvo_gui::Point middle{text.bounds.left() + text.bounds.size.width / 2,
+                                 text.bounds.top() + text.bounds.size.height / 2};
+    if (!box->contains(middle) || text.text.empty()) continue;
+    if (!joined.empty()) joined += " | ";
+    joined += text.text;
+  }
+  return joined;
+}
+
 
 // The status bar's items of the current repository as "id: label".
 std::vector<std::string> bar(Workspace& ws) {
@@ -210,11 +226,12 @@ TEST(ViewTest, TheSummaryCountsEveryChangeButIgnoredFiles) {
   one.commit_file("a.txt", "a\n", "first");
   one.write("a.txt", "b\n");
   ws.open({only_ignored.dir().string(), changed.dir().string(), one.dir().string()});
+  ws.w->window().keep_drawn_texts(true);
   std::vector<std::string> titles;
   for (RepoId id : {1u, 2u, 3u}) {
     ws.act([&](Ruvo& t, TreeContext& cx) { switch_repo(t, id, cx); });
     EXPECT_TRUE(ws.drawn(numbered("tree-summary", id))) << id;
-    titles.push_back(summary_title(ws.current(), ws.app()).value_or("none"));
+    titles.push_back(drawn_summary(ws, id));
   }
   EXPECT_THAT(titles, ElementsAre("Nothing to commit", "2 files changed", "1 file changed"));
   ASSERT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status));

@@ -46,7 +46,7 @@ using ::testing::StartsWith;
 using ulvo_gui::ElementId;
 
 // A job of the queue that runs git with these arguments.
-job::Job git_job(std::vector<std::string> args) { return job::Job{job::JobKind::Git, false, job::ArgsPayload{std::move(args)}}; }
+job::Job git_job(std::vector<std::string> args) { return job::GitJob{std::move(args)}; }
 
 
 TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheViewShowsItsSummary) {
@@ -480,7 +480,7 @@ TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   ws.open({a.dir().string(), b.dir().string()});
   // A network job of the current repository runs, slowly.
   ws.slow("fetch", 30);
-  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 2, job::Job{job::JobKind::Remote, false, job::ArgsPayload{{"fetch"}}}, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 2, job::RemoteJob{{"fetch"}}, cx); });
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
   EXPECT_EQ(ws.tabs().size(), 2u);
@@ -566,7 +566,7 @@ TEST(WorkspaceTest, ALockFileGivesTheLockDialogAndRetryRunsTheSameJob) {
   repo.write("a.txt", "changed\n");
   ws.open({repo.dir().string()});
   ulvo_test::write_file(repo.dir() / ".git" / "index.lock", "");
-  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::StageAllJob{}, cx); });
   ASSERT_TRUE(ws.tree().ask);
   const auto* locked = std::get_if<asks::Locked>(&*ws.tree().ask);
   ASSERT_TRUE(locked);
@@ -589,8 +589,8 @@ TEST(WorkspaceTest, ALockMetWhileADialogStandsIsAToastWhoseRetryRunsTheIdentitys
   ws.open({repo.dir().string()});
   ulvo_test::write_file(repo.dir() / ".git" / "config.lock", "");
   ws.act([](Ruvo& state, TreeContext& cx) {
-    enqueue_job(state, 1, job::Job{job::JobKind::Identity, false, job::IdentityPayload{"user.name", "Ann"}}, cx);
-    enqueue_job(state, 1, job::Job{job::JobKind::Identity, false, job::IdentityPayload{"user.email", "ann@example.org"}}, cx);
+    enqueue_job(state, 1, job::IdentityJob{"user.name", "Ann"}, cx);
+    enqueue_job(state, 1, job::IdentityJob{"user.email", "ann@example.org"}, cx);
     state.ask = asks::Ask(asks::Failed{"standing", "a dialog the user reads"});
   });
   ASSERT_TRUE(ws.tree().ask);
@@ -622,7 +622,7 @@ TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
     EXPECT_FALSE(ws.tree().ask) << lang;
     // A commit that fails is a dialog of its own, never the conflict toast.
     ws.act([](Ruvo& state, TreeContext& cx) {
-      enqueue_job(state, 1, job::Job{job::JobKind::Commit, false, job::CommitPayload{""}}, cx);
+      enqueue_job(state, 1, job::CommitJob{""}, cx);
     });
     ASSERT_TRUE(ws.tree().ask) << lang;
     ASSERT_TRUE(std::holds_alternative<asks::Failed>(*ws.tree().ask)) << lang;
@@ -631,7 +631,7 @@ TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
     // the lock comes as a toast then).
     ws.act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
     ulvo_test::write_file(repo.dir() / ".git" / "index.lock", "");
-    ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::StageAllJob{}, cx); });
     ASSERT_TRUE(ws.tree().ask) << lang;
     EXPECT_TRUE(std::holds_alternative<asks::Locked>(*ws.tree().ask)) << lang;
   }
@@ -749,7 +749,7 @@ TEST(WorkspaceTest, AJobsOwnWritesCostOneStatusReadNotTwo) {
   ws.let_events_arrive();
   ws.advance_ms(1000);
   (void)ws.runs("");
-  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::Job{job::JobKind::StageAll, false, {}}, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::StageAllJob{}, cx); });
   ws.let_events_arrive();
   ws.advance_ms(1000);
   EXPECT_EQ(ws.runs("status").size(), 1u);
