@@ -30,7 +30,7 @@ struct FormJobs {
 
 // The options are in `argv` already; the typed name and what comes after it follow them.
 void add_names(Argv& argv, std::string name, const std::optional<std::string>& after) {
-  argv.emplace_back(kEndOfOptions);
+  argv.emplace_back(git::kEndOfOptions);
   argv.push_back(std::move(name));
   if (after) argv.push_back(*after);
 }
@@ -45,7 +45,7 @@ FormJobs form_jobs(const asks::NewBranch& form, const ulvo_gui::App& app) {
   }
   // `switch -c` takes the name as its option's value.
   Argv argv{"switch", "-c", name};
-  if (form.start) argv.insert(argv.end(), {std::string(kEndOfOptions), *form.start});
+  if (form.start) argv.insert(argv.end(), {std::string(git::kEndOfOptions), *form.start});
   return {{std::move(argv)}, {}};
 }
 

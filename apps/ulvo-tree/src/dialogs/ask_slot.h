@@ -24,10 +24,6 @@ namespace ulvo_tree::tree {
 
 inline constexpr std::string_view kAsksLogTarget = "ulvo_tree::asks";
 
-// Ends git's options: a name after it that starts with "-" is taken as a name, never as an
-// option, so a typed or listed name cannot change what the command does.
-inline constexpr std::string_view kEndOfOptions = "--end-of-options";
-
 // Plain git work: the argument list as it is.
 inline job::Job git_job(std::vector<std::string> argv) {
   return job::Job{job::JobKind::Git, false, job::ArgsPayload{std::move(argv)}};

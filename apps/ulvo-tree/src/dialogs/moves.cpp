@@ -58,24 +58,24 @@ void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
   if (remote) {
     run_ref_command(tree, {"switch", "--track", "refs/remotes/" + name}, cx);
   } else {
-    run_ref_command(tree, {"switch", std::string(kEndOfOptions), std::move(name)}, cx);
+    run_ref_command(tree, {"switch", std::string(git::kEndOfOptions), std::move(name)}, cx);
   }
 }
 
 void merge_ref(Ruvo& tree, std::string name, TreeContext& cx) {
-  job::Job job = git_job({"merge", std::string(kEndOfOptions), std::move(name)});
+  job::Job job = git_job({"merge", std::string(git::kEndOfOptions), std::move(name)});
   std::get<job::ArgsPayload>(job.payload).merge_as_typed = true;
   run_ref_job(tree, std::move(job), cx);
 }
 
 void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.rebase", display_name, {"rebase", std::string(kEndOfOptions), std::move(target)}, cx);
+  confirm_then_run(tree, "tree.rebase", display_name, {"rebase", std::string(git::kEndOfOptions), std::move(target)}, cx);
 }
 
 void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx) {
   ulvo_base::log::info(kMovesLogTarget, "tree: delete of {} asked, force {}", name, force);
   if (!force) {
-    confirm_then_run(tree, "tree.delete_branch", name, {"branch", "-d", std::string(kEndOfOptions), name}, cx);
+    confirm_then_run(tree, "tree.delete_branch", name, {"branch", "-d", std::string(git::kEndOfOptions), name}, cx);
     return;
   }
   // A forced delete asks only once it can show what it drops.
@@ -103,7 +103,7 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
       fmt::format("{}\n\n{}", tr(app, "tree.force_delete.message", {{"name", drop.branch}}), lost);
   // The job deletes the branch only while it still names the commit whose losses were shown.
   job::Job job{job::JobKind::Git, false,
-               job::ArgsPayload{{"branch", "-D", std::string(kEndOfOptions), drop.branch},
+               job::ArgsPayload{{"branch", "-D", std::string(git::kEndOfOptions), drop.branch},
                                 job::RefAt{"refs/heads/" + drop.branch, drop.oid}}};
   show_ask(tree,
            asks::Confirm{std::move(job), tr(app, "tree.force_delete.title", {{"name", drop.branch}}), message,
@@ -112,7 +112,7 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
 }
 
 void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.delete_tag", name, {"tag", "-d", std::string(kEndOfOptions), name}, cx);
+  confirm_then_run(tree, "tree.delete_tag", name, {"tag", "-d", std::string(git::kEndOfOptions), name}, cx);
 }
 
 void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx) {

@@ -296,13 +296,13 @@ Result<std::vector<std::string>> merge_as_typed(const git::GitProgram& program, 
   if (!typed) return argv;
   const auto& [name, kind] = *typed;
   auto read = git::run_git_or_1(program, folder,
-                                {"rev-parse", "--verify", "-q", "--symbolic-full-name", "--end-of-options", name});
+                                {"rev-parse", "--verify", "-q", "--symbolic-full-name", git::kEndOfOptions, name});
   if (!read) return read.error();
   if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*read)) == full) {
     argv.back() = name;
     return argv;
   }
-  auto oid = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "-q", "--end-of-options", full + "^{commit}"});
+  auto oid = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "-q", git::kEndOfOptions, full + "^{commit}"});
   if (!oid) return oid.error();
   // A ref that is gone fails the merge with git's own words.
   if (oid->empty()) return argv;
@@ -365,7 +365,7 @@ Status check_discard(const fs::path& folder, const job::ChangePayload& change) {
 }
 
 Status check_unmoved(const git::GitProgram& program, const fs::path& folder, const job::RefAt& ref) {
-  auto now = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", "--end-of-options", ref.ref});
+  auto now = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", git::kEndOfOptions, ref.ref});
   if (!now) return now.error();
   if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*now)) != ref.oid) {
     std::string_view name = ref.ref;
@@ -581,7 +581,7 @@ std::vector<std::string> job_argv(const Job& job, bool born) {
       break;
     case JobKind::ResetKeep:
       // The target may be any text: after --end-of-options it is a commit, never an option.
-      argv = {"reset", "--keep", "--end-of-options", payload_of<job::ResetKeepPayload>(job).target};
+      argv = {"reset", "--keep", git::kEndOfOptions, payload_of<job::ResetKeepPayload>(job).target};
       break;
     case JobKind::Clean: {
       const auto& clean = payload_of<job::CleanPayload>(job);
