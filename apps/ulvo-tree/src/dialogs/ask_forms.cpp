@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/git/ref_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -28,42 +29,22 @@ struct FormJobs {
   std::string_view refusal;
 };
 
-// The options are in `argv` already; the typed name and what comes after it follow them.
-void add_names(Argv& argv, std::string name, const std::optional<std::string>& after) {
-  argv.emplace_back(git::kEndOfOptions);
-  argv.push_back(std::move(name));
-  if (after) argv.push_back(*after);
-}
-
 FormJobs form_jobs(const asks::NewBranch& form, const ulvo_gui::App& app) {
   const std::string name = trimmed(form.name, app);
   if (name.empty()) return {{}, "tree.name.empty"};
-  if (!form.switch_to) {
-    Argv argv{"branch"};
-    add_names(argv, name, form.start);
-    return {{std::move(argv)}, {}};
-  }
-  // `switch -c` takes the name as its option's value.
-  Argv argv{"switch", "-c", name};
-  if (form.start) argv.insert(argv.end(), {std::string(git::kEndOfOptions), *form.start});
-  return {{std::move(argv)}, {}};
+  return {{ref_commands::new_branch(name, form.start, form.switch_to)}, {}};
 }
 
 FormJobs form_jobs(const asks::NewTag& form, const ulvo_gui::App& app) {
-  std::string name = trimmed(form.name, app);
+  const std::string name = trimmed(form.name, app);
   if (name.empty()) return {{}, "tree.name.empty"};
-  const std::string message = trimmed(form.message, app);
-  Argv argv = message.empty() ? Argv{"tag"} : Argv{"tag", "-a", "-m", message};
-  add_names(argv, std::move(name), form.target);
-  return {{std::move(argv)}, {}};
+  return {{ref_commands::new_tag(name, trimmed(form.message, app), form.target)}, {}};
 }
 
 FormJobs form_jobs(const asks::Rename& form, const ulvo_gui::App& app) {
   const std::string name = trimmed(form.name, app);
   if (name.empty()) return {{}, "tree.name.empty"};
-  Argv argv{"branch", "-m"};
-  add_names(argv, form.old_name, name);
-  return {{std::move(argv)}, {}};
+  return {{ref_commands::rename_branch(form.old_name, name)}, {}};
 }
 
 FormJobs form_jobs(const asks::Stash& form, const ulvo_gui::App& app) {

@@ -5,7 +5,7 @@
 // says Go. What each dialog shows is drawn from the slot on every frame (`render_ask`, declared
 // with the panes' entry points); `dismiss_ask` is every dialog's close.
 //
-//   confirm_then_run(tree, "tree.delete_tag", "v1", {"tag", "-d", "v1"}, cx);   // Ask::Confirm
+//   confirm_then_run(tree, "tree.delete_tag", "v1", ref_commands::delete_tag("v1"), cx);   // Ask::Confirm
 //   show_ask(tree, asks::Ask(asks::Failed{title, text}), cx);   // a toast when a dialog stands
 
 #include <functional>

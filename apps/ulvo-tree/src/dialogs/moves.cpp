@@ -7,6 +7,7 @@
 #include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/git/ref_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/operation_message.h"
@@ -56,26 +57,26 @@ void run_ref_command(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx)
 
 void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
   if (remote) {
-    run_ref_command(tree, {"switch", "--track", "refs/remotes/" + name}, cx);
+    run_ref_command(tree, ref_commands::switch_remote_branch(name), cx);
   } else {
-    run_ref_command(tree, {"switch", std::string(git::kEndOfOptions), std::move(name)}, cx);
+    run_ref_command(tree, ref_commands::switch_branch(name), cx);
   }
 }
 
 void merge_ref(Ruvo& tree, std::string name, TreeContext& cx) {
-  job::Job job = git_job({"merge", std::string(git::kEndOfOptions), std::move(name)});
+  job::Job job = git_job(ref_commands::merge(name));
   std::get<job::ArgsPayload>(job.payload).merge_as_typed = true;
   run_ref_job(tree, std::move(job), cx);
 }
 
 void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.rebase", display_name, {"rebase", std::string(git::kEndOfOptions), std::move(target)}, cx);
+  confirm_then_run(tree, "tree.rebase", display_name, ref_commands::rebase(target), cx);
 }
 
 void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx) {
   ulvo_base::log::info(kMovesLogTarget, "tree: delete of {} asked, force {}", name, force);
   if (!force) {
-    confirm_then_run(tree, "tree.delete_branch", name, {"branch", "-d", std::string(git::kEndOfOptions), name}, cx);
+    confirm_then_run(tree, "tree.delete_branch", name, ref_commands::delete_branch(name, false), cx);
     return;
   }
   // A forced delete asks only once it can show what it drops.
@@ -103,7 +104,7 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
       fmt::format("{}\n\n{}", tr(app, "tree.force_delete.message", {{"name", drop.branch}}), lost);
   // The job deletes the branch only while it still names the commit whose losses were shown.
   job::Job job{job::JobKind::Git, false,
-               job::ArgsPayload{{"branch", "-D", std::string(git::kEndOfOptions), drop.branch},
+               job::ArgsPayload{ref_commands::delete_branch(drop.branch, true),
                                 job::RefAt{"refs/heads/" + drop.branch, drop.oid}}};
   show_ask(tree,
            asks::Confirm{std::move(job), tr(app, "tree.force_delete.title", {{"name", drop.branch}}), message,
@@ -112,7 +113,7 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
 }
 
 void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.delete_tag", name, {"tag", "-d", std::string(git::kEndOfOptions), name}, cx);
+  confirm_then_run(tree, "tree.delete_tag", name, ref_commands::delete_tag(name), cx);
 }
 
 void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx) {
@@ -120,7 +121,7 @@ void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx) {
 }
 
 void unset_upstream(Ruvo& tree, std::string branch, TreeContext& cx) {
-  run_ref_command(tree, {"branch", "--unset-upstream", "--", std::move(branch)}, cx);
+  run_ref_command(tree, ref_commands::unset_upstream(branch), cx);
 }
 
 void cherry_pick_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx) {
@@ -171,7 +172,7 @@ void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, Re
 
 void set_upstream(Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
                   TreeContext& cx) {
-  enqueue_job(tree, repo, git_job({"branch", "--set-upstream-to=refs/remotes/" + remote_branch, "--", branch}), cx);
+  enqueue_job(tree, repo, git_job(ref_commands::set_upstream(branch, remote_branch)), cx);
 }
 
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx) {
