@@ -73,7 +73,4 @@ ulvo_gui::AnyElement form_dialog(ulvo_gui::ElementId id, std::string title, std:
 ulvo_gui::AnyElement check_row(ulvo_gui::ElementId id, std::string_view label_key, bool ticked, AskSetter setter,
                                TreeContext& cx);
 
-// The git word of an interrupted operation: merge, rebase, cherry-pick, revert, am.
-std::string_view operation_word(ops::OperationKind kind);
-
 }  // namespace ulvo_tree::tree

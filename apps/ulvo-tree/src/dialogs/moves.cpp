@@ -6,7 +6,7 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
-#include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/git/operation_commands.h"
 #include "apps/ulvo-tree/src/git/ref_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
@@ -31,14 +31,6 @@ std::string_view stash_word(StashVerb verb) {
       return "drop";
   }
   return "apply";
-}
-
-// "cherry-pick" or "revert" of one commit; a merge commit is taken against its first parent.
-std::vector<std::string> pick_args(std::string_view word, std::string oid, std::size_t parent_count) {
-  std::vector<std::string> argv{std::string(word)};
-  for (auto& arg : diff::mainline_args(parent_count)) argv.push_back(std::move(arg));
-  argv.push_back(std::move(oid));
-  return argv;
 }
 
 // A git job of the current repository, logged by its command word.
@@ -125,15 +117,15 @@ void unset_upstream(Ruvo& tree, std::string branch, TreeContext& cx) {
 }
 
 void cherry_pick_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx) {
-  run_ref_command(tree, pick_args("cherry-pick", std::move(oid), parent_count), cx);
+  run_ref_command(tree, operation_commands::cherry_pick(oid, parent_count), cx);
 }
 
 void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx) {
-  run_ref_command(tree, pick_args("revert", std::move(oid), parent_count), cx);
+  run_ref_command(tree, operation_commands::revert(oid, parent_count), cx);
 }
 
 void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx) {
-  job::Job job = git_job({std::string(operation_word(kind)), "--continue"});
+  job::Job job = git_job(operation_commands::continue_operation(kind));
   std::get<job::ArgsPayload>(job.payload).message = continued_message(tree, kind, cx.app());
   run_ref_job(tree, std::move(job), cx);
 }
