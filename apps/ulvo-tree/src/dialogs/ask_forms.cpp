@@ -6,6 +6,7 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/ref_commands.h"
+#include "apps/ulvo-tree/src/git/stash_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -48,19 +49,7 @@ FormJobs form_jobs(const asks::Rename& form, const ulvo_gui::App& app) {
 }
 
 FormJobs form_jobs(const asks::Stash& form, const ulvo_gui::App& app) {
-  Argv argv{"stash", "push"};
-  if (form.include_untracked) {
-    // Git removes the stashed untracked files through a pathspec of its own, which the literal
-    // pathspecs of every run would turn into a name matching nothing: the files would stay
-    // behind, stashed and still there. This push names no path of ours.
-    argv = {"--no-literal-pathspecs", "stash", "push", "--include-untracked"};
-  }
-  const std::string message = trimmed(form.message, app);
-  if (!message.empty()) {
-    argv.emplace_back("-m");
-    argv.push_back(message);
-  }
-  return {{std::move(argv)}, {}};
+  return {{stash_commands::push_stash(trimmed(form.message, app), form.include_untracked)}, {}};
 }
 
 FormJobs form_jobs(const asks::Remote& form, const ulvo_gui::App& app) {
