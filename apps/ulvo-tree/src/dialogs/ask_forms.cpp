@@ -7,6 +7,7 @@
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/ref_commands.h"
 #include "apps/ulvo-tree/src/git/stash_commands.h"
+#include "apps/ulvo-tree/src/git/worktree_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -71,12 +72,7 @@ FormJobs form_jobs(const asks::Remote& form, const ulvo_gui::App& app) {
 }
 
 FormJobs form_jobs(const asks::Worktree& form, const ulvo_gui::App& app) {
-  const std::string branch = trimmed(form.branch, app);
-  // The folder's own bytes: a name that is not UTF-8 still names that folder.
-  const std::string& path = form.path.native();
-  if (branch.empty()) return {{Argv{"worktree", "add", "--detach", "--", path}}, {}};
-  if (form.new_branch) return {{Argv{"worktree", "add", "-b", branch, "--", path}}, {}};
-  return {{Argv{"worktree", "add", "--", path, branch}}, {}};
+  return {{worktree_commands::add_worktree(form.path, trimmed(form.branch, app), form.new_branch)}, {}};
 }
 
 // The forms this Go serves; every other dialog has its own button.

@@ -6,6 +6,7 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_forms.h"
 #include "apps/ulvo-tree/src/git/operation_commands.h"
+#include "apps/ulvo-tree/src/git/worktree_commands.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -83,7 +84,7 @@ void confirm_abort(ops::OperationKind kind, Ruvo& tree, TreeContext& cx) {
 void confirm_remove_worktree(std::filesystem::path path, Ruvo& tree, TreeContext& cx) {
   // Git is told the folder's own bytes; the readable form, whatever its encoding, is for the title.
   const std::string shown = ulvo_base::utf8_lossy(path.native());
-  confirm_then_run(tree, "tree.worktree.remove", shown, {"worktree", "remove", "--", path.native()}, cx);
+  confirm_then_run(tree, "tree.worktree.remove", shown, worktree_commands::remove_worktree(path), cx);
 }
 
 dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<Ruvo> tree) {

@@ -8,6 +8,7 @@
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/operation_commands.h"
 #include "apps/ulvo-tree/src/git/ref_commands.h"
+#include "apps/ulvo-tree/src/git/worktree_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/operation_message.h"
@@ -130,7 +131,7 @@ void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx) {
   run_ref_job(tree, std::move(job), cx);
 }
 
-void prune_worktrees(Ruvo& tree, TreeContext& cx) { run_ref_command(tree, {"worktree", "prune"}, cx); }
+void prune_worktrees(Ruvo& tree, TreeContext& cx) { run_ref_command(tree, worktree_commands::prune_worktrees(), cx); }
 
 void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx) {
   OpenRepo* repo = current_repo(tree);
