@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/git/network_commands.h"
 #include "apps/ulvo-tree/src/git/ref_commands.h"
 #include "apps/ulvo-tree/src/git/stash_commands.h"
 #include "apps/ulvo-tree/src/git/worktree_commands.h"
@@ -62,13 +63,9 @@ FormJobs form_jobs(const asks::Remote& form, const ulvo_gui::App& app) {
   // A remote that has one already keeps it while only its URL changes.
   const bool named_anew = !form.old || name != form.old->first;
   if (named_anew && name.starts_with('-')) return {{}, "tree.remote.dash"};
-  if (!form.old) return {{Argv{"remote", "add", "--", name, url}}, {}};
+  if (!form.old) return {{network_commands::add_remote(name, url)}, {}};
   const auto& [old_name, old_url] = *form.old;
-  // The rename goes first, so the URL change names the remote by its new name.
-  FormJobs out;
-  if (name != old_name) out.jobs.push_back({"remote", "rename", "--", old_name, name});
-  if (url != old_url) out.jobs.push_back({"remote", "set-url", "--", name, url});
-  return out;
+  return {network_commands::edit_remote(old_name, old_url, name, url), {}};
 }
 
 FormJobs form_jobs(const asks::Worktree& form, const ulvo_gui::App& app) {

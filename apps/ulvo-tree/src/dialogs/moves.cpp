@@ -6,6 +6,7 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/git/network_commands.h"
 #include "apps/ulvo-tree/src/git/operation_commands.h"
 #include "apps/ulvo-tree/src/git/ref_commands.h"
 #include "apps/ulvo-tree/src/git/worktree_commands.h"
@@ -110,7 +111,7 @@ void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx) {
 }
 
 void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.remote.remove", name, {"remote", "remove", "--", name}, cx);
+  confirm_then_run(tree, "tree.remote.remove", name, network_commands::remove_remote(name), cx);
 }
 
 void unset_upstream(Ruvo& tree, std::string branch, TreeContext& cx) {
