@@ -483,4 +483,9 @@ Result<std::vector<RefEntry>> read_refs(const git::GitProgram& program, const st
   return parse_refs(*output);
 }
 
+// show-ref exits 1 when there are no refs at all.
+Result<std::string> read_ref_listing(const git::GitProgram& program, const std::filesystem::path& folder) {
+  return git::run_git_or_1(program, folder, {"show-ref", "--head"});
+}
+
 }  // namespace ulvo_tree::hist
