@@ -7,6 +7,7 @@
 #include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/git/conflict_commands.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "components/src/buttons/button.h"
 #include "components/src/git/merge.h"
@@ -62,12 +63,6 @@ std::pair<bool, bool> sides_of(const tree::ChangeView& view) {
   if (const auto* whole = std::get_if<tree::WholeFileConflict>(&view)) return {whole->ours, whole->theirs};
   return {true, true};
 }
-
-// Git's arguments that check the whole of one side of `path` out, and that resolve it as deleted.
-std::vector<std::string> checkout_side_args(bool ours, const std::string& path) {
-  return {"checkout", ours ? "--ours" : "--theirs", "--", path};
-}
-std::vector<std::string> delete_args(const std::string& path) { return {"rm", "--", path}; }
 
 std::optional<ops::OperationState> current_operation(Ruvo& tree) {
   const tree::OpenRepo* repo = tree::current_repo(tree);
@@ -133,7 +128,7 @@ void take_conflict_side(Ruvo& tree, std::size_t index, ConflictChoice choice, Tr
 void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
   if (!tree.selected_change) return;
   const ShownChange& shown = *tree.selected_change;
-  Job checkout = git_job(checkout_side_args(ours, shown.path));
+  Job checkout = git_job(conflict_commands::check_out_side(ours, shown.path));
   const std::string_view prefix = ours ? "tree.conflict.take_ours" : "tree.conflict.take_theirs";
   // The chosen side takes the place of the result being edited, and the checkout writes over
   // the work-tree file, where a saved result lives.
@@ -169,7 +164,7 @@ void mark_resolved(Ruvo& tree, TreeContext& cx) {
     return;
   }
   const std::string path = tree.selected_change->path;
-  Job add = git_job({"add", "--", path});
+  Job add = git_job(conflict_commands::mark_resolved(path));
   if (!merging::find_conflicts(text, marker_size(tree)).empty()) {
     ask_first(tree, std::move(add), "tree.conflict.marked", path, cx);
     return;
@@ -180,7 +175,7 @@ void mark_resolved(Ruvo& tree, TreeContext& cx) {
 void resolve_as_deleted(Ruvo& tree, TreeContext& cx) {
   if (!tree.selected_change) return;
   const std::string path = tree.selected_change->path;
-  ask_first(tree, git_job(delete_args(path)), "tree.conflict.delete", path, cx);
+  ask_first(tree, git_job(conflict_commands::resolve_as_deleted(path)), "tree.conflict.delete", path, cx);
 }
 
 AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::Window&, TreeContext& cx) {
@@ -254,8 +249,8 @@ void whole_file_chosen(Ruvo& tree, RepoId id, const job::GitJob& job, ulvo_gui::
   if (!tree.selected_change || tree.selected_change->repo != id || !tree.merge) return;
   const auto& args = job.args;
   const std::string& path = tree.selected_change->path;
-  if (args != conflict_pane::checkout_side_args(true, path) && args != conflict_pane::checkout_side_args(false, path) &&
-      args != conflict_pane::delete_args(path)) {
+  if (args != conflict_commands::check_out_side(true, path) && args != conflict_commands::check_out_side(false, path) &&
+      args != conflict_commands::resolve_as_deleted(path)) {
     return;
   }
   tree.merge->loaded_text = tree.result_editor.read(app).text.text();

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/git/network_commands.h"
+#include "apps/ulvo-tree/src/git/ref_commands.h"
+#include "apps/ulvo-tree/src/git/stash_commands.h"
+#include "apps/ulvo-tree/src/git/worktree_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -28,58 +32,26 @@ struct FormJobs {
   std::string_view refusal;
 };
 
-// The options are in `argv` already; the typed name and what comes after it follow them.
-void add_names(Argv& argv, std::string name, const std::optional<std::string>& after) {
-  argv.emplace_back(kEndOfOptions);
-  argv.push_back(std::move(name));
-  if (after) argv.push_back(*after);
-}
-
 FormJobs form_jobs(const asks::NewBranch& form, const ulvo_gui::App& app) {
   const std::string name = trimmed(form.name, app);
   if (name.empty()) return {{}, "tree.name.empty"};
-  if (!form.switch_to) {
-    Argv argv{"branch"};
-    add_names(argv, name, form.start);
-    return {{std::move(argv)}, {}};
-  }
-  // `switch -c` takes the name as its option's value.
-  Argv argv{"switch", "-c", name};
-  if (form.start) argv.insert(argv.end(), {std::string(kEndOfOptions), *form.start});
-  return {{std::move(argv)}, {}};
+  return {{ref_commands::new_branch(name, form.start, form.switch_to)}, {}};
 }
 
 FormJobs form_jobs(const asks::NewTag& form, const ulvo_gui::App& app) {
-  std::string name = trimmed(form.name, app);
+  const std::string name = trimmed(form.name, app);
   if (name.empty()) return {{}, "tree.name.empty"};
-  const std::string message = trimmed(form.message, app);
-  Argv argv = message.empty() ? Argv{"tag"} : Argv{"tag", "-a", "-m", message};
-  add_names(argv, std::move(name), form.target);
-  return {{std::move(argv)}, {}};
+  return {{ref_commands::new_tag(name, trimmed(form.message, app), form.target)}, {}};
 }
 
 FormJobs form_jobs(const asks::Rename& form, const ulvo_gui::App& app) {
   const std::string name = trimmed(form.name, app);
   if (name.empty()) return {{}, "tree.name.empty"};
-  Argv argv{"branch", "-m"};
-  add_names(argv, form.old_name, name);
-  return {{std::move(argv)}, {}};
+  return {{ref_commands::rename_branch(form.old_name, name)}, {}};
 }
 
 FormJobs form_jobs(const asks::Stash& form, const ulvo_gui::App& app) {
-  Argv argv{"stash", "push"};
-  if (form.include_untracked) {
-    // Git removes the stashed untracked files through a pathspec of its own, which the literal
-    // pathspecs of every run would turn into a name matching nothing: the files would stay
-    // behind, stashed and still there. This push names no path of ours.
-    argv = {"--no-literal-pathspecs", "stash", "push", "--include-untracked"};
-  }
-  const std::string message = trimmed(form.message, app);
-  if (!message.empty()) {
-    argv.emplace_back("-m");
-    argv.push_back(message);
-  }
-  return {{std::move(argv)}, {}};
+  return {{stash_commands::push_stash(trimmed(form.message, app), form.include_untracked)}, {}};
 }
 
 FormJobs form_jobs(const asks::Remote& form, const ulvo_gui::App& app) {
@@ -91,22 +63,13 @@ FormJobs form_jobs(const asks::Remote& form, const ulvo_gui::App& app) {
   // A remote that has one already keeps it while only its URL changes.
   const bool named_anew = !form.old || name != form.old->first;
   if (named_anew && name.starts_with('-')) return {{}, "tree.remote.dash"};
-  if (!form.old) return {{Argv{"remote", "add", "--", name, url}}, {}};
+  if (!form.old) return {{network_commands::add_remote(name, url)}, {}};
   const auto& [old_name, old_url] = *form.old;
-  // The rename goes first, so the URL change names the remote by its new name.
-  FormJobs out;
-  if (name != old_name) out.jobs.push_back({"remote", "rename", "--", old_name, name});
-  if (url != old_url) out.jobs.push_back({"remote", "set-url", "--", name, url});
-  return out;
+  return {network_commands::edit_remote(old_name, old_url, name, url), {}};
 }
 
 FormJobs form_jobs(const asks::Worktree& form, const ulvo_gui::App& app) {
-  const std::string branch = trimmed(form.branch, app);
-  // The folder's own bytes: a name that is not UTF-8 still names that folder.
-  const std::string& path = form.path.native();
-  if (branch.empty()) return {{Argv{"worktree", "add", "--detach", "--", path}}, {}};
-  if (form.new_branch) return {{Argv{"worktree", "add", "-b", branch, "--", path}}, {}};
-  return {{Argv{"worktree", "add", "--", path, branch}}, {}};
+  return {{worktree_commands::add_worktree(form.path, trimmed(form.branch, app), form.new_branch)}, {}};
 }
 
 // The forms this Go serves; every other dialog has its own button.

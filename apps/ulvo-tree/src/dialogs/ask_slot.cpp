@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/dialogs/ask_forms.h"
+#include "apps/ulvo-tree/src/git/operation_commands.h"
+#include "apps/ulvo-tree/src/git/worktree_commands.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -60,46 +62,29 @@ void confirm_then_run(Ruvo& tree, std::string_view prefix, const std::string& na
               tr(app, fmt::format("{}.message", prefix), {{"name", name}}), tr(app, fmt::format("{}.go", prefix)), cx);
 }
 
-std::string_view operation_word(ops::OperationKind kind) {
-  switch (kind) {
-    case ops::OperationKind::Merge:
-      return "merge";
-    case ops::OperationKind::Rebase:
-      return "rebase";
-    case ops::OperationKind::CherryPick:
-      return "cherry-pick";
-    case ops::OperationKind::Revert:
-      return "revert";
-    case ops::OperationKind::Am:
-      return "am";
-  }
-  return "merge";
-}
-
 namespace {
 
 // Skip or abort of the interrupted operation, named in the dialog by its translated name.
-void confirm_operation_end(ops::OperationKind kind, std::string_view prefix, std::string_view flag, Ruvo& tree,
+void confirm_operation_end(ops::OperationKind kind, std::string_view prefix, std::vector<std::string> argv, Ruvo& tree,
                            TreeContext& cx) {
-  const std::string word(operation_word(kind));
-  const std::string name = tr(cx.app(), fmt::format("tree.opname.{}", word));
-  confirm_then_run(tree, prefix, name, {word, std::string(flag)}, cx);
+  const std::string name = tr(cx.app(), fmt::format("tree.opname.{}", operation_commands::operation_word(kind)));
+  confirm_then_run(tree, prefix, name, std::move(argv), cx);
 }
 
 }  // namespace
 
 void confirm_skip(ops::OperationKind kind, Ruvo& tree, TreeContext& cx) {
-  confirm_operation_end(kind, "tree.skip", "--skip", tree, cx);
+  confirm_operation_end(kind, "tree.skip", operation_commands::skip_operation(kind), tree, cx);
 }
 
 void confirm_abort(ops::OperationKind kind, Ruvo& tree, TreeContext& cx) {
-  confirm_operation_end(kind, "tree.abort", "--abort", tree, cx);
+  confirm_operation_end(kind, "tree.abort", operation_commands::abort_operation(kind), tree, cx);
 }
 
 void confirm_remove_worktree(std::filesystem::path path, Ruvo& tree, TreeContext& cx) {
   // Git is told the folder's own bytes; the readable form, whatever its encoding, is for the title.
   const std::string shown = ulvo_base::utf8_lossy(path.native());
-  confirm_then_run(tree, "tree.worktree.remove", shown, {"worktree", "remove", "--", path.native()}, cx);
+  confirm_then_run(tree, "tree.worktree.remove", shown, worktree_commands::remove_worktree(path), cx);
 }
 
 dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<Ruvo> tree) {

@@ -5,7 +5,7 @@
 // says Go. What each dialog shows is drawn from the slot on every frame (`render_ask`, declared
 // with the panes' entry points); `dismiss_ask` is every dialog's close.
 //
-//   confirm_then_run(tree, "tree.delete_tag", "v1", {"tag", "-d", "v1"}, cx);   // Ask::Confirm
+//   confirm_then_run(tree, "tree.delete_tag", "v1", ref_commands::delete_tag("v1"), cx);   // Ask::Confirm
 //   show_ask(tree, asks::Ask(asks::Failed{title, text}), cx);   // a toast when a dialog stands
 
 #include <functional>
@@ -23,10 +23,6 @@
 namespace ulvo_tree::tree {
 
 inline constexpr std::string_view kAsksLogTarget = "ulvo_tree::asks";
-
-// Ends git's options: a name after it that starts with "-" is taken as a name, never as an
-// option, so a typed or listed name cannot change what the command does.
-inline constexpr std::string_view kEndOfOptions = "--end-of-options";
 
 // Plain git work: the argument list as it is.
 inline job::GitJob git_job(std::vector<std::string> argv) { return job::GitJob{std::move(argv)}; }
@@ -74,8 +70,5 @@ ulvo_gui::AnyElement form_dialog(ulvo_gui::ElementId id, std::string title, std:
 // A form's labelled check box, writing through `setter`.
 ulvo_gui::AnyElement check_row(ulvo_gui::ElementId id, std::string_view label_key, bool ticked, AskSetter setter,
                                TreeContext& cx);
-
-// The git word of an interrupted operation: merge, rebase, cherry-pick, revert, am.
-std::string_view operation_word(ops::OperationKind kind);
 
 }  // namespace ulvo_tree::tree

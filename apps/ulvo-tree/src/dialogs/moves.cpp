@@ -6,7 +6,10 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
-#include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/git/network_commands.h"
+#include "apps/ulvo-tree/src/git/operation_commands.h"
+#include "apps/ulvo-tree/src/git/ref_commands.h"
+#include "apps/ulvo-tree/src/git/worktree_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/operation_message.h"
@@ -32,14 +35,6 @@ std::string_view stash_word(StashVerb verb) {
   return "apply";
 }
 
-// "cherry-pick" or "revert" of one commit; a merge commit is taken against its first parent.
-std::vector<std::string> pick_args(std::string_view word, std::string oid, std::size_t parent_count) {
-  std::vector<std::string> argv{std::string(word)};
-  for (auto& arg : diff::mainline_args(parent_count)) argv.push_back(std::move(arg));
-  argv.push_back(std::move(oid));
-  return argv;
-}
-
 // A git job of the current repository, logged by its command word.
 void run_ref_job(Ruvo& tree, job::GitJob job, TreeContext& cx) {
   if (!tree.current) return;
@@ -56,26 +51,26 @@ void run_ref_command(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx)
 
 void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
   if (remote) {
-    run_ref_command(tree, {"switch", "--track", "refs/remotes/" + name}, cx);
+    run_ref_command(tree, ref_commands::switch_remote_branch(name), cx);
   } else {
-    run_ref_command(tree, {"switch", std::string(kEndOfOptions), std::move(name)}, cx);
+    run_ref_command(tree, ref_commands::switch_branch(name), cx);
   }
 }
 
 void merge_ref(Ruvo& tree, std::string name, TreeContext& cx) {
-  job::GitJob job = git_job({"merge", std::string(kEndOfOptions), std::move(name)});
+  job::GitJob job = git_job(ref_commands::merge(name));
   job.merge_as_typed = true;
   run_ref_job(tree, std::move(job), cx);
 }
 
 void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.rebase", display_name, {"rebase", std::string(kEndOfOptions), std::move(target)}, cx);
+  confirm_then_run(tree, "tree.rebase", display_name, ref_commands::rebase(target), cx);
 }
 
 void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx) {
   ulvo_base::log::info(kMovesLogTarget, "tree: delete of {} asked, force {}", name, force);
   if (!force) {
-    confirm_then_run(tree, "tree.delete_branch", name, {"branch", "-d", std::string(kEndOfOptions), name}, cx);
+    confirm_then_run(tree, "tree.delete_branch", name, ref_commands::delete_branch(name, false), cx);
     return;
   }
   // A forced delete asks only once it can show what it drops.
@@ -102,8 +97,7 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
   const std::string message =
       fmt::format("{}\n\n{}", tr(app, "tree.force_delete.message", {{"name", drop.branch}}), lost);
   // The job deletes the branch only while it still names the commit whose losses were shown.
-  job::GitJob job{{"branch", "-D", std::string(kEndOfOptions), drop.branch},
-                  job::RefAt{"refs/heads/" + drop.branch, drop.oid}};
+  job::GitJob job{ref_commands::delete_branch(drop.branch, true), job::RefAt{"refs/heads/" + drop.branch, drop.oid}};
   show_ask(tree,
            asks::Confirm{std::move(job), tr(app, "tree.force_delete.title", {{"name", drop.branch}}), message,
                          tr(app, "tree.force_delete.go"), id},
@@ -111,32 +105,32 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
 }
 
 void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.delete_tag", name, {"tag", "-d", std::string(kEndOfOptions), name}, cx);
+  confirm_then_run(tree, "tree.delete_tag", name, ref_commands::delete_tag(name), cx);
 }
 
 void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.remote.remove", name, {"remote", "remove", "--", name}, cx);
+  confirm_then_run(tree, "tree.remote.remove", name, network_commands::remove_remote(name), cx);
 }
 
 void unset_upstream(Ruvo& tree, std::string branch, TreeContext& cx) {
-  run_ref_command(tree, {"branch", "--unset-upstream", "--", std::move(branch)}, cx);
+  run_ref_command(tree, ref_commands::unset_upstream(branch), cx);
 }
 
 void cherry_pick_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx) {
-  run_ref_command(tree, pick_args("cherry-pick", std::move(oid), parent_count), cx);
+  run_ref_command(tree, operation_commands::cherry_pick(oid, parent_count), cx);
 }
 
 void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx) {
-  run_ref_command(tree, pick_args("revert", std::move(oid), parent_count), cx);
+  run_ref_command(tree, operation_commands::revert(oid, parent_count), cx);
 }
 
 void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx) {
-  job::GitJob job = git_job({std::string(operation_word(kind)), "--continue"});
+  job::GitJob job = git_job(operation_commands::continue_operation(kind));
   job.message = continued_message(tree, kind, cx.app());
   run_ref_job(tree, std::move(job), cx);
 }
 
-void prune_worktrees(Ruvo& tree, TreeContext& cx) { run_ref_command(tree, {"worktree", "prune"}, cx); }
+void prune_worktrees(Ruvo& tree, TreeContext& cx) { run_ref_command(tree, worktree_commands::prune_worktrees(), cx); }
 
 void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx) {
   OpenRepo* repo = current_repo(tree);
@@ -170,7 +164,7 @@ void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, Re
 
 void set_upstream(Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
                   TreeContext& cx) {
-  enqueue_job(tree, repo, git_job({"branch", "--set-upstream-to=refs/remotes/" + remote_branch, "--", branch}), cx);
+  enqueue_job(tree, repo, git_job(ref_commands::set_upstream(branch, remote_branch)), cx);
 }
 
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx) {

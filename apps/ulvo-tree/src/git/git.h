@@ -15,6 +15,10 @@
 
 namespace ulvo_tree::git {
 
+// Ends git's options: an argument after it that starts with "-" is a name or a revision, never an
+// option, so a typed or listed name cannot change what the command does.
+inline constexpr char kEndOfOptions[] = "--end-of-options";
+
 // The git executable in use, found once and handed to every runner and reader.
 struct GitProgram {
   std::filesystem::path path;

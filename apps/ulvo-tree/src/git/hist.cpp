@@ -56,7 +56,7 @@ std::string_view tail_of(std::string_view output) { return output.substr(output.
 Result<std::string> commit_of_hash(const git::GitProgram& program, const std::filesystem::path& folder,
                                    const std::string& text) {
   auto output = git::run_git_or_1(program, folder,
-                                  {"rev-parse", "--verify", "--quiet", "--end-of-options", text + "^{commit}"});
+                                  {"rev-parse", "--verify", "--quiet", git::kEndOfOptions, text + "^{commit}"});
   if (!output) return std::move(output).error();
   return std::string(ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*output)));
 }
@@ -193,7 +193,7 @@ ulvo_base::Status HistoryRun::start(const git::GitProgram& program, const std::f
       ended_ = true;
       return {};
     }
-    args = {"log", "-z", kHistoryFormat, "--max-count=1", "--end-of-options", *oid};
+    args = {"log", "-z", kHistoryFormat, "--max-count=1", git::kEndOfOptions, *oid};
   } else {
     // Notes are commits of their own on refs/notes/: not history.
     args = {"log", "-z", "--topo-order", kHistoryFormat, "--exclude=refs/stash", "--exclude=refs/notes/*", "--all"};
@@ -481,6 +481,11 @@ Result<std::vector<RefEntry>> read_refs(const git::GitProgram& program, const st
        "refs/heads", "refs/remotes", "refs/tags"});
   if (!output) return std::move(output).error();
   return parse_refs(*output);
+}
+
+// show-ref exits 1 when there are no refs at all.
+Result<std::string> read_ref_listing(const git::GitProgram& program, const std::filesystem::path& folder) {
+  return git::run_git_or_1(program, folder, {"show-ref", "--head"});
 }
 
 }  // namespace ulvo_tree::hist

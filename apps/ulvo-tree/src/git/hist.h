@@ -180,6 +180,10 @@ ulvo_base::Result<HistoryEntry> parse_log_record(const std::vector<std::string_v
 ulvo_base::Result<std::vector<RefEntry>> read_refs(const git::GitProgram& program,
                                                    const std::filesystem::path& folder);
 
+// Every ref with the object it names, HEAD first, as one text: two listings differ exactly when
+// a ref was made, moved or deleted in between. Empty while there is no ref at all.
+ulvo_base::Result<std::string> read_ref_listing(const git::GitProgram& program, const std::filesystem::path& folder);
+
 // The (ahead, behind) pair of a %(upstream:track,nobracket) text; none when it cannot be read.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_track(std::string_view track);
 

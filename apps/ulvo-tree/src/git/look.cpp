@@ -16,14 +16,14 @@ const std::string_view kNul("\0", 1);
 
 Result<bool> object_exists(const git::GitProgram& program, const std::filesystem::path& folder,
                            const std::string& name) {
-  auto output = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "--quiet", "--end-of-options", name});
+  auto output = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "--quiet", git::kEndOfOptions, name});
   if (!output) return std::move(output).error();
   return !output->empty();
 }
 
 Result<std::vector<std::string>> parents_of(const git::GitProgram& program, const std::filesystem::path& folder,
                                             const std::string& revision) {
-  auto output = log_runs::run_log_family(program, folder, {"show", "-s", "--format=%P", "--end-of-options", revision, "--"});
+  auto output = log_runs::run_log_family(program, folder, {"show", "-s", "--format=%P", git::kEndOfOptions, revision, "--"});
   if (!output) return std::move(output).error();
   return fields::split_ids(ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*output)));
 }
@@ -96,7 +96,7 @@ Result<CommitDetails> show_commit(const git::GitProgram& program, const std::fil
   auto output = log_runs::run_log_family(
       program, folder,
       {"show", "-s", "--format=%H%x00%P%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%D%x00%G?%x00%GS%x00%B",
-       "--end-of-options", revision, "--"});
+       git::kEndOfOptions, revision, "--"});
   if (!output) return std::move(output).error();
   auto parsed = parse_commit_details(*output);
   if (!parsed) return parsed;
@@ -105,10 +105,10 @@ Result<CommitDetails> show_commit(const git::GitProgram& program, const std::fil
   auto base = diff_base(program, folder, details.parents);
   if (!base) return std::move(base).error();
   auto names = git::run_git(program, folder,
-                            {"diff", "--name-status", "-z", "-M", "--end-of-options", *base, revision, "--"});
+                            {"diff", "--name-status", "-z", "-M", git::kEndOfOptions, *base, revision, "--"});
   if (!names) return std::move(names).error();
   auto numstat = git::run_git(program, folder,
-                              {"diff", "--numstat", "-z", "-M", "--end-of-options", *base, revision, "--"});
+                              {"diff", "--numstat", "-z", "-M", git::kEndOfOptions, *base, revision, "--"});
   if (!numstat) return std::move(numstat).error();
   auto counts = status::parse_numstat(*numstat);
   if (!counts) return std::move(counts).error();
@@ -153,7 +153,7 @@ Result<diff::FileDiff> commit_file_diff(const git::GitProgram& program, const st
   auto base = diff_base(program, folder, commit_parents);
   if (!base) return std::move(base).error();
   auto args = diff::diff_args(diff::WhitespaceMode::Exact);
-  args.insert(args.end(), {"-M", "--end-of-options", *base, commit, "--", file.path});
+  args.insert(args.end(), {"-M", git::kEndOfOptions, *base, commit, "--", file.path});
   if (file.old_path) args.push_back(*file.old_path);
   auto output = git::run_git(program, folder, args);
   if (!output) return std::move(output).error();

@@ -94,7 +94,7 @@ Result<PushPreview> force_push_preview(const git::GitProgram& program, const std
     into = std::move(text).value();
     return {};
   };
-  const std::vector<std::string> upstream{"rev-parse", "--verify", "--end-of-options", preview.branch + "@{upstream}"};
+  const std::vector<std::string> upstream{"rev-parse", "--verify", git::kEndOfOptions, preview.branch + "@{upstream}"};
   if (auto read = read_text(upstream, preview.upstream_oid); !read) return read.error();
   if (auto read = read_text({"rev-parse", "--verify", "HEAD"}, preview.head_oid); !read) return read.error();
   std::string lost;

@@ -148,7 +148,7 @@ Result<std::string> current_branch(const git::GitProgram& program, const std::fi
 Result<std::string> describe_commit(const git::GitProgram& program, const std::filesystem::path& folder,
                                     const std::string& revision) {
   auto described =
-      log_runs::run_log_family(program, folder, {"log", "-1", "--format=%h %s", "--end-of-options", revision, "--"});
+      log_runs::run_log_family(program, folder, {"log", "-1", "--format=%h %s", git::kEndOfOptions, revision, "--"});
   if (!described) return described.error();
   return trimmed(*described);
 }

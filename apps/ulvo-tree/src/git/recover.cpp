@@ -299,7 +299,7 @@ Result<MovePreview> commits_leaving(const git::GitProgram& program, const std::f
   // The target may be any text: after --end-of-options it is a revision, never an option.
   auto log = log_runs::run_log_family(
       program, folder,
-      {"log", "--format=%h %s", "--end-of-options", fmt::format("{}..{}", target, snapshot->head_oid), "--"});
+      {"log", "--format=%h %s", git::kEndOfOptions, fmt::format("{}..{}", target, snapshot->head_oid), "--"});
   if (!log) return std::move(log).error();
   return MovePreview{snapshot->head_oid, target, text_lines(path_text(*log)), snapshot->branch};
 }
@@ -307,7 +307,7 @@ Result<MovePreview> commits_leaving(const git::GitProgram& program, const std::f
 Result<DropPreview> commits_dropped(const git::GitProgram& program, const std::filesystem::path& folder,
                                     const std::string& branch) {
   const std::string ref = "refs/heads/" + branch;
-  auto oid = git::run_git(program, folder, {"rev-parse", "--verify", "--end-of-options", ref});
+  auto oid = git::run_git(program, folder, {"rev-parse", "--verify", git::kEndOfOptions, ref});
   if (!oid) return std::move(oid).error();
   DropPreview preview{branch, path_text(*oid), {}};
   // Refnames hold no glob characters, so the exclusion names this branch alone.

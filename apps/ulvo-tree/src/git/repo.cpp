@@ -191,6 +191,11 @@ Result<RepoPaths> open_repo(const git::GitProgram& program, const std::filesyste
   return paths;
 }
 
+ulvo_base::Status init_repo(const git::GitProgram& program, const std::filesystem::path& folder) {
+  if (auto ran = git::run_git(program, folder, {"init", "--quiet"}); !ran) return std::move(ran).error();
+  return {};
+}
+
 Result<bool> head_born(const git::GitProgram& program, const std::filesystem::path& folder) {
   auto commit = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "-q", "HEAD"});
   if (!commit) return commit.error();

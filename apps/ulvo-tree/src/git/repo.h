@@ -1,7 +1,7 @@
 #pragma once
 // Opening a repository folder and telling whether HEAD names a commit yet: the two reads the
-// workspace needs before anything else can be shown or changed. Both block; run them off the UI
-// thread.
+// workspace needs before anything else can be shown or changed; and making a new repository.
+// They block; run them off the UI thread.
 
 #include <filesystem>
 #include <string>
@@ -27,6 +27,10 @@ struct RepoPaths {
 // The repository that `folder` (any folder inside a work tree) belongs to. A bare repository is
 // refused with kind Unsupported.
 ulvo_base::Result<RepoPaths> open_repo(const git::GitProgram& program, const std::filesystem::path& folder);
+
+// Makes the existing `folder` a repository with no commit yet; one that is a repository already
+// stays as it is.
+ulvo_base::Status init_repo(const git::GitProgram& program, const std::filesystem::path& folder);
 
 // True when HEAD names a commit, false when HEAD is on a branch that has no commit yet; an error
 // for anything else (a detached HEAD without a commit, a ref that names no branch).

@@ -286,13 +286,13 @@ Result<std::vector<std::string>> merge_as_typed(const git::GitProgram& program, 
   if (!typed) return argv;
   const auto& [name, kind] = *typed;
   auto read = git::run_git_or_1(program, folder,
-                                {"rev-parse", "--verify", "-q", "--symbolic-full-name", "--end-of-options", name});
+                                {"rev-parse", "--verify", "-q", "--symbolic-full-name", git::kEndOfOptions, name});
   if (!read) return read.error();
   if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*read)) == full) {
     argv.back() = name;
     return argv;
   }
-  auto oid = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "-q", "--end-of-options", full + "^{commit}"});
+  auto oid = git::run_git_or_1(program, folder, {"rev-parse", "--verify", "-q", git::kEndOfOptions, full + "^{commit}"});
   if (!oid) return oid.error();
   // A ref that is gone fails the merge with git's own words.
   if (oid->empty()) return argv;
@@ -355,7 +355,7 @@ Status check_discard(const fs::path& folder, const job::DiscardJob& change) {
 }
 
 Status check_unmoved(const git::GitProgram& program, const fs::path& folder, const job::RefAt& ref) {
-  auto now = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", "--end-of-options", ref.ref});
+  auto now = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", git::kEndOfOptions, ref.ref});
   if (!now) return now.error();
   if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*now)) != ref.oid) {
     std::string_view name = ref.ref;
@@ -566,7 +566,7 @@ std::vector<std::string> argv_of(const job::RemoteJob& remote, bool) { return re
 
 std::vector<std::string> argv_of(const job::ResetKeepJob& reset, bool) {
   // The target may be any text: after --end-of-options it is a commit, never an option.
-  return {"reset", "--keep", "--end-of-options", reset.target};
+  return {"reset", "--keep", git::kEndOfOptions, reset.target};
 }
 
 std::vector<std::string> argv_of(const job::CleanJob& clean, bool) {

@@ -23,8 +23,6 @@ namespace {
 constexpr std::int64_t kEarliestDate = -377705023201;
 constexpr std::int64_t kLatestDate = 253402207200;
 
-const std::vector<std::string> kShowRefs = {"show-ref", "--head"};
-
 }  // namespace
 
 SharedText format_commit_date(std::int64_t seconds) {
@@ -87,9 +85,9 @@ std::vector<CommitEntry> commit_items(const std::vector<hist::HistoryEntry>& ent
 ReadResult<HistoryPage> read_history_page(const git::GitProgram& git, const fs::path& work_tree,
                                           std::shared_ptr<hist::HistoryRun> run, std::size_t shown, std::size_t count,
                                           std::optional<GraphLayout> layout) {
-  // show-ref exits 1 when there are no refs at all. It runs before the log starts, so that refs
-  // moved in between read as moved at the next check.
-  auto listing = git::run_git_or_1(git, work_tree, kShowRefs);
+  // The listing is read before the log starts, so that refs moved in between read as moved at the
+  // next check.
+  auto listing = hist::read_ref_listing(git, work_tree);
   if (!listing) return listing.error().chain();
   if (!run->started()) {
     if (auto started = run->start(git, work_tree); !started) return started.error().chain();
@@ -234,7 +232,7 @@ void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx) {
   }
   if (!repo->history_read) return;
   auto job = [git = *git, work_tree = repo->paths.work_tree]() -> std::variant<std::string, ReadFailed> {
-    auto listing = git::run_git_or_1(git, work_tree, kShowRefs);
+    auto listing = hist::read_ref_listing(git, work_tree);
     if (!listing) return ReadFailed{listing.error().chain()};
     return std::move(*listing);
   };

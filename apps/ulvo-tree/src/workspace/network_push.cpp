@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/git/network_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
@@ -32,7 +31,7 @@ void start_push(Ruvo& tree, TreeContext& cx) {
     return;
   }
   if (status->upstream) {
-    queue_remote(tree, {"push", "--progress"}, cx);
+    queue_remote(tree, network_commands::push(), cx);
     return;
   }
   auto read = [git = *git, folder = repo->paths.work_tree] { return value_or_text(network::read_remotes(git, folder)); };
@@ -65,10 +64,7 @@ void choose_push_target(Ruvo& tree, RepoId id, std::string branch, ReadResult<st
 }
 
 void push_set_upstream(Ruvo& tree, RepoId id, const std::string& branch, const std::string& remote, TreeContext& cx) {
-  // The remote branch takes the local branch's whole name, slashes and all.
-  const std::string ref = "refs/heads/" + branch;
-  std::vector<std::string> argv{"push", "--progress", "--set-upstream", "--", remote, fmt::format("{}:{}", ref, ref)};
-  enqueue_job(tree, id, job::RemoteJob{std::move(argv)}, cx);
+  enqueue_job(tree, id, job::RemoteJob{network_commands::push_set_upstream(remote, branch)}, cx);
 }
 
 void check_force_push(Ruvo& tree, TreeContext& cx) {

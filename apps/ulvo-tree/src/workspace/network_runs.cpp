@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/git/network_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/long_runs.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
@@ -43,21 +44,19 @@ void fetch_each_remote(Ruvo& tree, RepoId id, ReadResult<std::vector<network::Re
   }
   const auto& remotes = std::get<std::vector<network::Remote>>(read);
   if (remotes.empty()) ulvo_base::log::info(kNetworkLogTarget, "tree: no remote to fetch");
-  for (const auto& remote : remotes) enqueue_job(tree, id, remote_job({"fetch", "--progress", "--", remote.name}), cx);
+  for (const auto& remote : remotes) enqueue_job(tree, id, remote_job(network_commands::fetch_remote(remote.name)), cx);
 }
 
 void start_pull(Ruvo& tree, TreeContext& cx) {
-  // A configured fetch.all would make the pull's fetch one of every remote, each handed its
-  // name where an option may stand: the pull fetches only what it merges.
-  queue_remote(tree, {"pull", "--progress", "--no-all"}, cx);
+  queue_remote(tree, network_commands::pull(), cx);
 }
 
 void fetch_remote(Ruvo& tree, const std::string& name, TreeContext& cx) {
-  queue_remote(tree, {"fetch", "--progress", "--", name}, cx);
+  queue_remote(tree, network_commands::fetch_remote(name), cx);
 }
 
 void update_submodule(Ruvo& tree, const std::string& path, TreeContext& cx) {
-  queue_remote(tree, {"submodule", "update", "--init", "--progress", "--", path}, cx);
+  queue_remote(tree, network_commands::update_submodule(path), cx);
 }
 
 void queue_remote(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx) {

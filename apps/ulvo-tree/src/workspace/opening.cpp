@@ -83,7 +83,7 @@ OpenResult init_in(const git::GitProgram& git, const fs::path& folder) {
   if (failed) {
     return OpenFailure{folder, ulvo_base::Error::from_errno(failed.value(), "cannot create " + folder.string()).chain()};
   }
-  if (auto ran = git::run_git(git, folder, {"init", "--quiet"}); !ran) return OpenFailure{folder, ran.error().chain()};
+  if (auto made = repo::init_repo(git, folder); !made) return OpenFailure{folder, made.error().chain()};
   auto opened = repo::open_repo(git, folder);
   if (!opened) return OpenFailure{folder, opened.error().chain()};
   return *opened;

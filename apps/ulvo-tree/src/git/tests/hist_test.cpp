@@ -336,6 +336,23 @@ TEST_F(HistRepo, FailuresReadAsTheirTexts) {
   EXPECT_EQ(refs.error().text(), "an unread ref \"not UTF-8\"");
 }
 
+TEST(RefListing, ChangesWithEveryRefAndIsEmptyWithoutOne) {
+  ulvo_test::IsolatedGitEnv env;
+  TestRepo repo;
+  const git::GitProgram program{ulvo_test::test_git()};
+  const auto none = read_ref_listing(program, repo.dir());
+  ASSERT_TRUE(none.ok()) << none.error().text();
+  EXPECT_EQ(*none, "");
+  const std::string head = repo.commit_file("a.txt", "a\n", "first");
+  const auto first = read_ref_listing(program, repo.dir());
+  ASSERT_TRUE(first.ok()) << first.error().text();
+  EXPECT_EQ(*first, head + " HEAD\n" + head + " refs/heads/main\n");
+  repo.git({"tag", "v1"});
+  const auto tagged = read_ref_listing(program, repo.dir());
+  ASSERT_TRUE(tagged.ok()) << tagged.error().text();
+  EXPECT_EQ(*tagged, *first + head + " refs/tags/v1\n");
+}
+
 // A subject or tag message may hold any byte but NUL, the record separator 0x1E included.
 TEST(HistSeparators, SubjectsWithRecordSeparatorsStayWhole) {
   ulvo_test::IsolatedGitEnv env;

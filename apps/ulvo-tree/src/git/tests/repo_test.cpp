@@ -195,6 +195,23 @@ TEST(OutputText, RemovesOnlyLineFeedsAndChecksUtf8) {
   }
 }
 
+TEST_F(RepoOpen, InitMakesAnEmptyRepositoryAndLeavesAnExistingOne) {
+  ulvo_test::TempDir folder;
+  const auto made = init_repo(program_, folder.path());
+  ASSERT_TRUE(made.ok()) << made.error().text();
+  auto opened = open_repo(program_, folder.path());
+  ASSERT_TRUE(opened.ok()) << opened.error().text();
+  EXPECT_EQ(opened->work_tree, real(folder.path()));
+  const auto born = head_born(program_, folder.path());
+  ASSERT_TRUE(born.ok()) << born.error().text();
+  EXPECT_FALSE(*born);
+
+  ulvo_test::TestRepo repo;
+  const std::string head = repo.commit_file("a.txt", "a\n", "first");
+  ASSERT_TRUE(init_repo(program_, repo.dir()).ok());
+  EXPECT_EQ(repo.head(), head);
+}
+
 TEST_F(RepoOpen, HeadBornAndUnborn) {
   ulvo_test::TestRepo repo;
   auto fresh = head_born(program_, repo.dir());
