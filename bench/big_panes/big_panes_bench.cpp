@@ -14,6 +14,7 @@
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "bench/frames_shown.h"
 #include "bench/tree_window.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
@@ -113,14 +114,14 @@ int main() {
     act([&](tree::Ruvo& s, tree::TreeContext& cx) {
       tree::show_change(s, repo_id, path, ulvo_tree::diff::ChangeKind::Conflicted, cx);
     });
-    if (!state.merge) {
+    if (!state.shown->merge) {
       std::fprintf(stderr, "%s: no merge view was read\n", path);
       return 1;
     }
-    const std::size_t chunks = state.merge->chunks ? state.merge->chunks->size() : 0;
+    const std::size_t chunks = state.shown->merge->chunks ? state.shown->merge->chunks->size() : 0;
     if (!scroll(ulvo_gui::element_id("tree-merge-{}", path), kLines * 20.0f / kSteps,
                 fmt::format("conflict view, {} ({} lines, {} conflicts, {} chunks), scrolling its merge rows", path,
-                            kLines, state.merge->choices.size(), chunks)))
+                            kLines, state.shown->merge->choices.size(), chunks)))
       return 1;
   }
   return 0;

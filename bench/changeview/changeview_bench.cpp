@@ -11,6 +11,7 @@
 
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "bench/diff_body.h"
 #include "bench/harness.h"
 #include "libs/ulvo-gui/div.h"

@@ -21,6 +21,7 @@
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/figures.h"
@@ -88,8 +89,8 @@ bool measure(const fs::path& folder) {
   bench.act([&](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_folder(state, folder, cx); });
   const tree::Ruvo& state = bench.main->tree.read(bench.app());
   const auto id = *state.current;
-  const auto loaded = [&] { return tree::find_repo(state, id)->commit_items.size(); };
-  const auto exhausted = [&] { return tree::find_repo(state, id)->history_exhausted; };
+  const auto loaded = [&] { return tree::find_repo(state, id)->history->commit_items.size(); };
+  const auto exhausted = [&] { return tree::find_repo(state, id)->history->history_exhausted; };
   (void)bench.harness.render();
   const double empty_mib = ulvo_bench::resident_memory_mib();
 

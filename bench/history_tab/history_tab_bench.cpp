@@ -12,6 +12,7 @@
 
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/frames_shown.h"
@@ -51,7 +52,7 @@ int main() {
   act([](tree::Ruvo& state, tree::TreeContext& cx) { tree::select_side_tab(state, tree::SideTab::History, cx); });
   const tree::Ruvo& state = main->tree.read(app);
   const auto repo_id = *state.current;
-  const auto loaded = [&] { return tree::find_repo(state, repo_id)->commit_items.size(); };
+  const auto loaded = [&] { return tree::find_repo(state, repo_id)->history->commit_items.size(); };
 
   // Pages 2 to 49 as the list asks for them; page 50 in its two halves, each timed.
   while (loaded() < 49 * ulvo_tree::hist::kHistoryPageSize) {
@@ -61,20 +62,20 @@ int main() {
   const auto* open = tree::find_repo(state, repo_id);
   auto began = Clock::now();
   ulvo_tree::ReadResult<tree::HistoryPage> page = tree::read_history_page(
-      *git, open->paths.work_tree, open->history_run.get(), 0, ulvo_tree::hist::kHistoryPageSize, open->graph_layout);
+      *git, open->paths.work_tree, open->history->history_run.get(), 0, ulvo_tree::hist::kHistoryPageSize, open->history->graph_layout);
   const double background_ms = ms_since(began);
   double apply_ms = 0;
   act([&](tree::Ruvo& s, tree::TreeContext& cx) {
     tree::OpenRepo* target = tree::find_repo(s, repo_id);
-    const auto request = ++target->history_request;
-    target->history_loading = true;
+    const auto request = ++target->history->history_request;
+    target->history->history_loading = true;
     const auto start = Clock::now();
     tree::finish_history_page(s, repo_id, request, false, std::move(page), cx);
     apply_ms = ms_since(start);
   });
   std::printf("page 50 of the History (%zu commits loaded, graph %zu lanes wide): read, rows and lanes in the "
               "background %.1f ms; appended on the UI thread %.3f ms\n",
-              loaded(), tree::find_repo(state, repo_id)->graph_layout.graph().width(), background_ms, apply_ms);
+              loaded(), tree::find_repo(state, repo_id)->history->graph_layout.graph().width(), background_ms, apply_ms);
 
   // Scrolling the tab through the whole list: every frame drawn while the wheel turns, built, laid
   // out, prepared, painted and shown, timed from its start to the line the window logs once it is

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "bench/figures.h"
@@ -90,10 +91,10 @@ int main(int argc, char** argv) {
   // The list is drawn while its first page is still read; its top row only once commits came.
   auto top_row_drawn = [&] {
     const tree::Ruvo& state = main->tree.read(app);
-    if (state.repos.empty() || state.repos[0].commit_items.empty()) return false;
+    if (state.repos.empty() || state.repos[0].history->commit_items.empty()) return false;
     const tree::OpenRepo& opened = state.repos[0];
     const ulvo_gui::ElementId list("tree-log", static_cast<std::int64_t>(opened.id));
-    return harness.bounds(ulvo_gui::ElementId(list, ulvo_gui::ElementId(opened.commit_items[0].hash.view()))).has_value();
+    return harness.bounds(ulvo_gui::ElementId(list, ulvo_gui::ElementId(opened.history->commit_items[0].hash.view()))).has_value();
   };
   std::optional<double> first_rows, first_frame;
   std::uint64_t painted = harness.window().frame_count();
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
   harness.run_until_idle();
   const double idle = ms_since(start);
   const tree::Ruvo& opened = main->tree.read(app);
-  if (opened.repos.size() != 1 || !opened.repos[0].watcher || opened.repos[0].history_loading) {
+  if (opened.repos.size() != 1 || !opened.repos[0].watcher || opened.repos[0].history->history_loading) {
     std::fprintf(stderr, "at idle the repository is not open with its watcher and its History read\n");
     return 1;
   }

@@ -6,6 +6,10 @@
 
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/history/side_log.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/navigation/tabs.h"
 #include "libs/ulvo-gui/div.h"
@@ -127,20 +131,20 @@ void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (!repo) return;
   switch (tree.side_tab) {
     case SideTab::History:
-      if (!repo->history_loading && !repo->history_read) load_history(tree, id, true, cx);
+      if (!repo->history->history_loading && !repo->history->history_read) load_history(tree, id, true, cx);
       break;
     case SideTab::Branches:
-      if (!requested(repo->refs)) load_refs(tree, id, cx);
+      if (!requested(repo->refs_state->refs)) load_refs(tree, id, cx);
       break;
     case SideTab::Places:
-      if (!requested(repo->places)) load_places(tree, id, cx);
+      if (!requested(repo->places_state->places)) load_places(tree, id, cx);
       break;
     case SideTab::Changes: break;
   }
 }
 
 void select_side_tab(Ruvo& tree, SideTab tab, TreeContext& cx) {
-  tree.look.reset();
+  tree.file_view->look.reset();
   tree.side_tab = tab;
   if (tree.current) start_first_read(tree, *tree.current, cx);
   cx.notify();

@@ -8,9 +8,11 @@
 
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/buttons/button.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
@@ -67,8 +69,8 @@ struct TabMemory {
 };
 
 std::optional<changes::ChangeSelection> selection_of(const Ruvo& tree, RepoId current) {
-  if (!tree.selected_change || tree.selected_change->repo != current) return std::nullopt;
-  const ShownChange& shown = *tree.selected_change;
+  if (!tree.shown->selected_change || tree.shown->selected_change->repo != current) return std::nullopt;
+  const ShownChange& shown = *tree.shown->selected_change;
   switch (shown.kind) {
     case diff::ChangeKind::Conflicted: return changes::ChangeSelection{ChangeSection::Conflicted, shown.path};
     case diff::ChangeKind::Staged: return changes::ChangeSelection{ChangeSection::Staged, shown.path};
@@ -150,13 +152,13 @@ AnyElement side_log_identity(const ulvo_gui::Entity<Ruvo>& tree, std::string bra
 
   auto box = changes::CommitInput("tree-commit", std::move(branch), state.commit_subject, state.commit_body)
                  .staged(staged)
-                 .amend(state.amend)
+                 .amend(state.inputs->amend)
                  .on_amend(std::make_shared<const std::function<void(bool, ulvo_gui::Window&, ulvo_gui::App&)>>(
                      [weak](bool on, ulvo_gui::Window&, ulvo_gui::App& owner) {
                        with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) { set_amend(ruvo, on, cx); });
                      }));
   // While the last message is being read into the inputs, a commit would take a half-made message.
-  if (!state.amend_reading)
+  if (!state.inputs->amend_reading)
     box = std::move(box).on_commit(std::make_shared<const std::function<void(ulvo_gui::Window&, ulvo_gui::App&)>>(
         [weak](ulvo_gui::Window&, ulvo_gui::App& owner) {
           with_tree(weak, owner, [](Ruvo& ruvo, TreeContext& cx) { commit_inputs(ruvo, cx); });

@@ -8,7 +8,9 @@
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/git/conflict_commands.h"
+#include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/buttons/button.h"
 #include "components/src/git/merge.h"
 #include "components/src/theme.h"
@@ -37,8 +39,8 @@ constexpr std::size_t kDefaultMarkerSize = 7;
 
 // The marker size of the conflict's own read, or git's default.
 std::size_t marker_size(const Ruvo& tree) {
-  if (!tree.merge) return kDefaultMarkerSize;
-  const auto* mergeable = std::get_if<conflict::Mergeable>(&tree.merge->source);
+  if (!tree.shown->merge) return kDefaultMarkerSize;
+  const auto* mergeable = std::get_if<conflict::Mergeable>(&tree.shown->merge->source);
   return mergeable ? mergeable->marker_size : kDefaultMarkerSize;
 }
 
@@ -54,7 +56,7 @@ void ask_first(Ruvo& tree, Job job, std::string_view prefix, const std::string& 
   const std::string key(prefix);
   tree.ask = asks::Confirm{std::move(job), tr(app, key + ".title", {{"name", path}}),
                            tr(app, key + "." + std::string(message), {{"name", path}}), tr(app, key + ".go"),
-                           tree.selected_change->repo};
+                           tree.shown->selected_change->repo};
   cx.notify();
 }
 
@@ -100,8 +102,8 @@ AnyElement pane_button(ElementId id, std::string_view label_key, std::uint8_t st
 }
 
 void take_conflict_side(Ruvo& tree, std::size_t index, ConflictChoice choice, TreeContext& cx) {
-  if (!tree.selected_change || !tree.merge) return;
-  std::vector<std::uint8_t>& choices = tree.merge->choices;
+  if (!tree.shown->selected_change || !tree.shown->merge) return;
+  std::vector<std::uint8_t>& choices = tree.shown->merge->choices;
   if (index >= choices.size()) return;
   if (choices[index] != conflict::kUndecided) {
     tree::report_error(tree, tr(cx.app(), "tree.conflict.taken"), tree::kRefusal, cx);
@@ -126,8 +128,8 @@ void take_conflict_side(Ruvo& tree, std::size_t index, ConflictChoice choice, Tr
 }
 
 void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
-  if (!tree.selected_change) return;
-  const ShownChange& shown = *tree.selected_change;
+  if (!tree.shown->selected_change) return;
+  const ShownChange& shown = *tree.shown->selected_change;
   Job checkout = git_job(conflict_commands::check_out_side(ours, shown.path));
   const std::string_view prefix = ours ? "tree.conflict.take_ours" : "tree.conflict.take_theirs";
   // The chosen side takes the place of the result being edited, and the checkout writes over
@@ -137,7 +139,7 @@ void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
     return;
   }
   const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
-  if (repo && repo->saved_merges.contains(shown.path)) {
+  if (repo && repo->merges->saved_merges.contains(shown.path)) {
     ask_first(tree, std::move(checkout), prefix, shown.path, cx);
     return;
   }
@@ -145,10 +147,10 @@ void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
 }
 
 void save_result(Ruvo& tree, TreeContext& cx) {
-  if (!tree.selected_change) return;
+  if (!tree.shown->selected_change) return;
   // The change on disk is not the user's: it is written over only once they say so.
   if (kept_merges::changed_on_disk(tree)) {
-    const std::string path = tree.selected_change->path;
+    const std::string path = tree.shown->selected_change->path;
     ask_first(tree, job::SaveFileJob{path, result_text(tree, cx)},
               "tree.conflict.overwrite", path, cx);
     return;
@@ -157,24 +159,24 @@ void save_result(Ruvo& tree, TreeContext& cx) {
 }
 
 void mark_resolved(Ruvo& tree, TreeContext& cx) {
-  if (!tree.selected_change) return;
+  if (!tree.shown->selected_change) return;
   const std::string text = result_text(tree, cx);
   if (kept_merges::result_unsaved(tree, cx.app())) {
     tree::report_error(tree, tr(cx.app(), "tree.conflict.unsaved"), tree::kRefusal, cx);
     return;
   }
-  const std::string path = tree.selected_change->path;
+  const std::string path = tree.shown->selected_change->path;
   Job add = git_job(conflict_commands::mark_resolved(path));
   if (!merging::find_conflicts(text, marker_size(tree)).empty()) {
     ask_first(tree, std::move(add), "tree.conflict.marked", path, cx);
     return;
   }
-  tree::enqueue_job(tree, tree.selected_change->repo, std::move(add), cx);
+  tree::enqueue_job(tree, tree.shown->selected_change->repo, std::move(add), cx);
 }
 
 void resolve_as_deleted(Ruvo& tree, TreeContext& cx) {
-  if (!tree.selected_change) return;
-  const std::string path = tree.selected_change->path;
+  if (!tree.shown->selected_change) return;
+  const std::string path = tree.shown->selected_change->path;
   ask_first(tree, git_job(conflict_commands::resolve_as_deleted(path)), "tree.conflict.delete", path, cx);
 }
 
@@ -196,7 +198,7 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
                     .padding_y(rems(0.5f))
                     .child(ulvo_gui::div().flex_1().min_w(px(0)).font_weight(600).text_color(palette.fg).child(
                         ulvo_gui::text(ulvo_base::readable(shown.path)).truncate()));
-  if (tree.merge)
+  if (tree.shown->merge)
     header = std::move(header).child(
         pane_button("tree-merge-save", "tree.conflict.save", 1, save_result, weak, app));
   header = std::move(header).child(pane_button("tree-merge-done", "tree.conflict.resolved", 0, mark_resolved, weak, app));
@@ -217,7 +219,7 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
                   .min_h(px(0))
                   .bg(palette.bg)
                   .child(std::move(header));
-  if (!tree.merge) {
+  if (!tree.shown->merge) {
     const char* title = !ours_exist     ? "tree.conflict.gone_ours"
                         : !theirs_exist ? "tree.conflict.gone_theirs"
                                         : "tree.conflict.whole";
@@ -225,9 +227,9 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
                                                               ulvo_components::primitives::icon::IconName::TriangleAlert,
                                                               tr(app, title), std::nullopt, ours_label + " \u00b7 " + theirs_label)));
   }
-  auto merge = ulvo_components::git::merge::ThreeWayMerge(ulvo_gui::element_id("tree-merge-{}", shown.path), tree.merge->chunks,
+  auto merge = ulvo_components::git::merge::ThreeWayMerge(ulvo_gui::element_id("tree-merge-{}", shown.path), tree.shown->merge->chunks,
                                                          {ours_label, tr(app, "tree.base"), theirs_label})
-                   .taken(tree.merge->choices)
+                   .taken(tree.shown->merge->choices)
                    .on_take(std::make_shared<const std::function<void(std::size_t, ConflictChoice, ulvo_gui::Window&,
                                                                       ulvo_gui::App&)>>(
                        [weak](std::size_t index, ConflictChoice choice, ulvo_gui::Window&, ulvo_gui::App& owner) {
@@ -246,14 +248,14 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
 namespace ulvo_tree::tree {
 
 void whole_file_chosen(Ruvo& tree, RepoId id, const job::GitJob& job, ulvo_gui::App& app) {
-  if (!tree.selected_change || tree.selected_change->repo != id || !tree.merge) return;
+  if (!tree.shown->selected_change || tree.shown->selected_change->repo != id || !tree.shown->merge) return;
   const auto& args = job.args;
-  const std::string& path = tree.selected_change->path;
+  const std::string& path = tree.shown->selected_change->path;
   if (args != conflict_commands::check_out_side(true, path) && args != conflict_commands::check_out_side(false, path) &&
       args != conflict_commands::resolve_as_deleted(path)) {
     return;
   }
-  tree.merge->loaded_text = tree.result_editor.read(app).text.text();
+  tree.shown->merge->loaded_text = tree.result_editor.read(app).text.text();
 }
 
 }  // namespace ulvo_tree::tree

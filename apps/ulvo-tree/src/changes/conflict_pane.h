@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/git/ops.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/merging.h"
 

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
@@ -24,43 +26,43 @@ bool same_change(const ShownChange& shown, RepoId id, const std::string& path, d
 // whether one was set aside.
 bool set_aside(Ruvo& tree, TreeContext& cx) {
   bool kept = false;
-  if (tree.merge && tree.selected_change && result_unsaved(tree, cx.app())) {
-    if (OpenRepo* repo = tree::find_repo(tree, tree.selected_change->repo)) {
-      repo->kept_merges.insert_or_assign(
-          tree.selected_change->path,
-          tree::KeptMerge{std::move(*tree.merge), tree.result_editor.read(cx.app()).text.text()});
+  if (tree.shown->merge && tree.shown->selected_change && result_unsaved(tree, cx.app())) {
+    if (OpenRepo* repo = tree::find_repo(tree, tree.shown->selected_change->repo)) {
+      repo->merges->kept_merges.insert_or_assign(
+          tree.shown->selected_change->path,
+          tree::KeptMerge{std::move(*tree.shown->merge), tree.result_editor.read(cx.app()).text.text()});
       kept = true;
     }
   }
-  tree.merge.reset();
+  tree.shown->merge.reset();
   return kept;
 }
 
 // A conflict shown again gets its set-aside result back at once; the read that follows keeps it
 // (or, when the file changed on disk meanwhile, keeps it and says so).
 void take_back(Ruvo& tree, TreeContext& cx) {
-  ShownChange& shown = *tree.selected_change;
+  ShownChange& shown = *tree.shown->selected_change;
   if (shown.kind != diff::ChangeKind::Conflicted) return;
   OpenRepo* repo = tree::find_repo(tree, shown.repo);
   if (!repo) return;
-  auto kept = repo->kept_merges.find(shown.path);
-  if (kept == repo->kept_merges.end()) return;
+  auto kept = repo->merges->kept_merges.find(shown.path);
+  if (kept == repo->merges->kept_merges.end()) return;
   shown.view = tree::TextConflict{kept->second.merge.source};
-  tree.merge = std::move(kept->second.merge);
+  tree.shown->merge = std::move(kept->second.merge);
   pick::set_result_text(tree, std::move(kept->second.result), cx);
-  repo->kept_merges.erase(kept);
+  repo->merges->kept_merges.erase(kept);
 }
 
 }  // namespace
 
 bool result_unsaved(const Ruvo& tree, ulvo_gui::App& app) {
-  return tree.merge && tree.result_editor.read(app).text.text() != tree.merge->loaded_text;
+  return tree.shown->merge && tree.result_editor.read(app).text.text() != tree.shown->merge->loaded_text;
 }
 
 bool changed_on_disk(const Ruvo& tree) {
-  if (!tree.merge || !tree.selected_change || !tree.selected_change->view) return false;
-  const auto* read = std::get_if<tree::TextConflict>(&*tree.selected_change->view);
-  return !read || read->file != tree.merge->source;
+  if (!tree.shown->merge || !tree.shown->selected_change || !tree.shown->selected_change->view) return false;
+  const auto* read = std::get_if<tree::TextConflict>(&*tree.shown->selected_change->view);
+  return !read || read->file != tree.shown->merge->source;
 }
 
 void keep_when_resolved(Ruvo& tree, TreeContext& cx) {
@@ -79,28 +81,28 @@ drafts::StoredMerge stored(const conflict::MergeState& merge, std::string result
 }  // namespace
 
 std::map<std::string, drafts::StoredMerge> results_to_keep(const Ruvo& tree, const OpenRepo& repo, ulvo_gui::App& app) {
-  std::map<std::string, drafts::StoredMerge> out = repo.stored_merges;
-  for (const auto& [path, kept] : repo.kept_merges) out.insert_or_assign(path, stored(kept.merge, kept.result));
-  if (tree.selected_change && tree.selected_change->repo == repo.id && result_unsaved(tree, app))
-    out.insert_or_assign(tree.selected_change->path, stored(*tree.merge, tree.result_editor.read(app).text.text()));
+  std::map<std::string, drafts::StoredMerge> out = repo.merges->stored_merges;
+  for (const auto& [path, kept] : repo.merges->kept_merges) out.insert_or_assign(path, stored(kept.merge, kept.result));
+  if (tree.shown->selected_change && tree.shown->selected_change->repo == repo.id && result_unsaved(tree, app))
+    out.insert_or_assign(tree.shown->selected_change->path, stored(*tree.shown->merge, tree.result_editor.read(app).text.text()));
   return out;
 }
 
 void take_stored_result(Ruvo& tree, TreeContext& cx) {
-  OpenRepo* repo = tree.selected_change ? tree::find_repo(tree, tree.selected_change->repo) : nullptr;
+  OpenRepo* repo = tree.shown->selected_change ? tree::find_repo(tree, tree.shown->selected_change->repo) : nullptr;
   if (!repo) return;
-  auto found = repo->stored_merges.find(tree.selected_change->path);
-  if (found == repo->stored_merges.end()) return;
+  auto found = repo->merges->stored_merges.find(tree.shown->selected_change->path);
+  if (found == repo->merges->stored_merges.end()) return;
   drafts::StoredMerge kept = std::move(found->second);
-  repo->stored_merges.erase(found);
-  const auto* read = tree.merge ? std::get_if<conflict::Mergeable>(&tree.merge->source) : nullptr;
-  if (!read || read->working_text != kept.file || kept.choices.size() != tree.merge->choices.size()) {
+  repo->merges->stored_merges.erase(found);
+  const auto* read = tree.shown->merge ? std::get_if<conflict::Mergeable>(&tree.shown->merge->source) : nullptr;
+  if (!read || read->working_text != kept.file || kept.choices.size() != tree.shown->merge->choices.size()) {
     ulvo_base::log::info(tree::kLogTarget, "tree: the result kept for {} is dropped: the file changed since",
-                         tree.selected_change->path);
+                         tree.shown->selected_change->path);
     return;
   }
-  ulvo_base::log::info(tree::kLogTarget, "tree: the unsaved result of {} is back", tree.selected_change->path);
-  tree.merge->choices = std::move(kept.choices);
+  ulvo_base::log::info(tree::kLogTarget, "tree: the unsaved result of {} is back", tree.shown->selected_change->path);
+  tree.shown->merge->choices = std::move(kept.choices);
   pick::set_result_text(tree, std::move(kept.result), cx);
 }
 
@@ -109,9 +111,9 @@ void take_stored_result(Ruvo& tree, TreeContext& cx) {
 namespace ulvo_tree::tree {
 
 void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind, TreeContext& cx) {
-  if (!tree.selected_change || !kept_merges::same_change(*tree.selected_change, id, path, kind)) {
+  if (!tree.shown->selected_change || !kept_merges::same_change(*tree.shown->selected_change, id, path, kind)) {
     kept_merges::set_aside(tree, cx);
-    tree.selected_change = ShownChange{.path = std::move(path), .repo = id, .kind = kind};
+    tree.shown->selected_change = ShownChange{.path = std::move(path), .repo = id, .kind = kind};
     kept_merges::take_back(tree, cx);
   }
   load_change_view(tree, cx);
@@ -127,8 +129,8 @@ void forget_settled_merges(Ruvo& tree, RepoId id) {
       if (entry.path == path && std::holds_alternative<status::Conflicted>(entry.kind)) return true;
     return false;
   };
-  std::erase_if(repo->saved_merges, [&](const std::string& path) { return !unmerged(path); });
-  std::erase_if(repo->stored_merges, [&](const auto& stored) { return !unmerged(stored.first); });
+  std::erase_if(repo->merges->saved_merges, [&](const std::string& path) { return !unmerged(path); });
+  std::erase_if(repo->merges->stored_merges, [&](const auto& stored) { return !unmerged(stored.first); });
 }
 
 }  // namespace ulvo_tree::tree

@@ -7,6 +7,7 @@
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tools.h"
 #include "components/src/buttons/button.h"
 #include "components/src/buttons/segmented.h"
@@ -192,8 +193,8 @@ AnyElement change_viewer(const Ruvo& tree, const ShownChange& shown, const diff:
                   .expanded_gaps(shown.expanded_gaps)
                   .on_expand_gap([weak](std::size_t block, ulvo_gui::Window&, ulvo_gui::App& owner) {
                     tree::with_tree(weak, owner, [&](Ruvo& state, TreeContext& cx) {
-                      if (!state.selected_change) return;
-                      auto& gaps = state.selected_change->expanded_gaps;
+                      if (!state.shown->selected_change) return;
+                      auto& gaps = state.shown->selected_change->expanded_gaps;
                       if (std::find(gaps.begin(), gaps.end(), block) == gaps.end()) gaps.push_back(block);
                       cx.notify();
                     });

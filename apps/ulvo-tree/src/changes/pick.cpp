@@ -7,6 +7,7 @@
 #include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
@@ -65,17 +66,17 @@ bool is_conflict(const ChangeView& view) {
 // A conflict read meets the merge being edited: a read of what is already shown changes nothing,
 // a changed file replaces it unless the result holds edits, which are never thrown away.
 void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeContext& cx) {
-  if (tree.merge) {
+  if (tree.shown->merge) {
     if (!kept_merges::changed_on_disk(tree)) return;
     const std::string editing = tree.result_editor.read(cx.app()).text.text();
-    if (editing != tree.merge->loaded_text) {
+    if (editing != tree.shown->merge->loaded_text) {
       tree::report_error(tree, ulvo_ui::i18n::tr(cx.app(), "tree.conflict.kept"), tree::kRefusal, cx);
       return;
     }
   }
-  const bool first = !tree.merge;
-  tree.merge = std::move(merge);
-  set_result_text(tree, tree.merge ? tree.merge->loaded_text : std::string(), cx);
+  const bool first = !tree.shown->merge;
+  tree.shown->merge = std::move(merge);
+  set_result_text(tree, tree.shown->merge ? tree.shown->merge->loaded_text : std::string(), cx);
   if (first) kept_merges::take_stored_result(tree, cx);
 }
 
@@ -84,7 +85,7 @@ void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeC
 // moved it): the pane follows it there rather than closing, without the picks of the lines it
 // no longer shows.
 bool follow_to_other_side(Ruvo& tree) {
-  ShownChange& shown = *tree.selected_change;
+  ShownChange& shown = *tree.shown->selected_change;
   const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
   const auto* status = repo ? std::get_if<status::WorkStatus>(&repo->status) : nullptr;
   if (!status) return false;
@@ -117,8 +118,8 @@ void set_result_text(Ruvo& tree, std::string text, TreeContext& cx) {
 }
 
 std::optional<ShownEntry> find_shown_entry(const Ruvo& tree) {
-  if (!tree.selected_change) return std::nullopt;
-  const ShownChange& shown = *tree.selected_change;
+  if (!tree.shown->selected_change) return std::nullopt;
+  const ShownChange& shown = *tree.shown->selected_change;
   const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
   if (!repo) return std::nullopt;
   const auto* status = std::get_if<status::WorkStatus>(&repo->status);
@@ -159,8 +160,8 @@ ReadResult<LoadedChange> change_read_body(const git::GitProgram& git, const fs::
 }
 
 void finish_change_view(Ruvo& tree, std::uint64_t read, ReadResult<LoadedChange> result, TreeContext& cx) {
-  if (!tree.selected_change || tree.selected_change->read_number != read) return;
-  ShownChange& shown = *tree.selected_change;
+  if (!tree.shown->selected_change || tree.shown->selected_change->read_number != read) return;
+  ShownChange& shown = *tree.shown->selected_change;
   LoadedChange loaded{tree::Unreadable{}, std::nullopt};
   if (auto* error = std::get_if<std::string>(&result)) {
     ulvo_base::log::warn(kLogTarget, "tree: reading {} failed: {}", shown.path, *error);
@@ -180,8 +181,8 @@ void finish_change_view(Ruvo& tree, std::uint64_t read, ReadResult<LoadedChange>
 }
 
 void toggle_line_pick(Ruvo& tree, std::size_t block, std::size_t line, bool extend, TreeContext& cx) {
-  if (!tree.selected_change) return;
-  ShownChange& shown = *tree.selected_change;
+  if (!tree.shown->selected_change) return;
+  ShownChange& shown = *tree.shown->selected_change;
   if (extend && shown.anchor && shown.anchor->first == block) {
     const auto [low, high] = std::minmax(shown.anchor->second, line);
     for (std::size_t k = low; k <= high; ++k) shown.picks.insert({block, k});
@@ -193,8 +194,8 @@ void toggle_line_pick(Ruvo& tree, std::size_t block, std::size_t line, bool exte
 }
 
 void stage_hunk(Ruvo& tree, std::size_t block, TreeContext& cx) {
-  if (!tree.selected_change || !tree.selected_change->view) return;
-  const auto* text = std::get_if<diff::TextDisplay>(&*tree.selected_change->view);
+  if (!tree.shown->selected_change || !tree.shown->selected_change->view) return;
+  const auto* text = std::get_if<diff::TextDisplay>(&*tree.shown->selected_change->view);
   if (!text || block >= text->blocks->size()) return;
   const auto* hunk = std::get_if<ulvo_components::git::diff::DiffHunk>(&(*text->blocks)[block]);
   if (!hunk) return;
@@ -204,15 +205,15 @@ void stage_hunk(Ruvo& tree, std::size_t block, TreeContext& cx) {
 }
 
 void stage_picked(Ruvo& tree, TreeContext& cx) {
-  if (!tree.selected_change) return;
-  const tree::LinePick picks = tree.selected_change->picks;
+  if (!tree.shown->selected_change) return;
+  const tree::LinePick picks = tree.shown->selected_change->picks;
   stage_picked_lines(tree, picks, cx);
 }
 
 void stage_picked_lines(Ruvo& tree, const tree::LinePick& picks, TreeContext& cx) {
   const auto found = find_shown_entry(tree);
-  if (!found || !tree.selected_change || !tree.selected_change->view) return;
-  const ShownChange& shown = *tree.selected_change;
+  if (!found || !tree.shown->selected_change || !tree.shown->selected_change->view) return;
+  const ShownChange& shown = *tree.shown->selected_change;
   const auto* text = std::get_if<diff::TextDisplay>(&*shown.view);
   if (!text) return;
   diff::PickedLines translated;
@@ -252,19 +253,19 @@ void load_change_view(Ruvo& tree, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   if (!git) return;
   auto found = pick::find_shown_entry(tree);
-  const OpenRepo* shown_repo = tree.selected_change ? find_repo(tree, tree.selected_change->repo) : nullptr;
+  const OpenRepo* shown_repo = tree.shown->selected_change ? find_repo(tree, tree.shown->selected_change->repo) : nullptr;
   // A failed status read says nothing of the change: the pane, and an unsaved merge result in
   // it, stay until a read lists the repository again.
   if (shown_repo && !std::holds_alternative<status::WorkStatus>(shown_repo->status)) return;
-  if (!found && tree.selected_change && pick::follow_to_other_side(tree)) found = pick::find_shown_entry(tree);
+  if (!found && tree.shown->selected_change && pick::follow_to_other_side(tree)) found = pick::find_shown_entry(tree);
   if (!found) {
     kept_merges::keep_when_resolved(tree, cx);
-    tree.selected_change.reset();
+    tree.shown->selected_change.reset();
     cx.notify();
     return;
   }
-  ShownChange& shown = *tree.selected_change;
-  const std::uint64_t read = ++tree.change_read;
+  ShownChange& shown = *tree.shown->selected_change;
+  const std::uint64_t read = ++tree.shown->change_read;
   shown.read_number = read;
   shown.read_mode = tree.whitespace;
   const OpenRepo* repo = find_repo(tree, shown.repo);

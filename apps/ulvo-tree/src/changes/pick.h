@@ -21,6 +21,7 @@
 #include "apps/ulvo-tree/src/git/git.h"
 #include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/git/status.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::pick {

@@ -11,6 +11,7 @@
 #include "apps/ulvo-tree/src/git/worktree_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
@@ -158,7 +159,7 @@ void open_remote_form(Ruvo& tree, std::optional<network::Remote> remote, ulvo_gu
 
 void open_upstream_chooser(Ruvo& tree, std::string branch, TreeContext& cx) {
   const OpenRepo* repo = current_repo(tree);
-  const auto* refs = repo ? std::get_if<std::vector<hist::RefEntry>>(&repo->refs) : nullptr;
+  const auto* refs = repo ? std::get_if<std::vector<hist::RefEntry>>(&repo->refs_state->refs) : nullptr;
   std::vector<std::string> items;
   if (refs) {
     for (const auto& ref : *refs)

@@ -13,7 +13,9 @@
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/operation_message.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
@@ -134,8 +136,8 @@ void prune_worktrees(Ruvo& tree, TreeContext& cx) { run_ref_command(tree, worktr
 
 void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx) {
   OpenRepo* repo = current_repo(tree);
-  if (!repo || !repo->places) return;
-  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&repo->places->stashes);
+  if (!repo || !repo->places_state->places) return;
+  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&repo->places_state->places->stashes);
   if (!stashes || index >= stashes->size()) return;
   job::StashJob job{index, std::string(stash_word(verb)), (*stashes)[index].oid};
   if (verb != StashVerb::Drop) {
@@ -171,10 +173,10 @@ void load_refs(Ruvo& tree, RepoId id, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   OpenRepo* repo = find_repo(tree, id);
   if (!git || !repo) return;
-  const std::uint64_t generation = ++repo->refs_generation;
+  const std::uint64_t generation = ++repo->refs_state->refs_generation;
   // The first read marks the listing as asked for, so the state reads that end meanwhile read it
   // again; later reads keep the last listing on screen until theirs lands.
-  if (!requested(repo->refs)) repo->refs = Reading{};
+  if (!requested(repo->refs_state->refs)) repo->refs_state->refs = Reading{};
   read_in_background(
       [git = *git, work_tree = repo->paths.work_tree] { return hist::read_refs(git, work_tree); },
       [id, generation](Ruvo& state, ulvo_base::Result<std::vector<hist::RefEntry>> read, TreeContext& tcx) {
@@ -190,8 +192,8 @@ void load_refs(Ruvo& tree, RepoId id, TreeContext& cx) {
 void store_refs(Ruvo& tree, RepoId id, std::uint64_t generation, ReadState<std::vector<hist::RefEntry>> read,
                 TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
-  if (!repo || repo->refs_generation != generation) return;
-  repo->refs = std::move(read);
+  if (!repo || repo->refs_state->refs_generation != generation) return;
+  repo->refs_state->refs = std::move(read);
   cx.notify();
 }
 

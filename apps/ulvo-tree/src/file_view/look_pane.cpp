@@ -6,6 +6,7 @@
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/file_view/look_state.h"
 #include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "components/src/feedback/states.h"
 
 #include "components/src/buttons/icon_button.h"
@@ -136,8 +137,8 @@ void select_file_log_row(const ulvo_gui::WeakEntity<Ruvo>& tree, const std::vect
 AnyElement render_look_pane(Ruvo& tree, ulvo_gui::Window&, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto pane = div().id("tree-look").flex().flex_col().size_full();
-  if (!tree.look) return AnyElement(std::move(pane));
-  const FileView& look = *tree.look;
+  if (!tree.file_view->look) return AnyElement(std::move(pane));
+  const FileView& look = *tree.file_view->look;
   auto weak = cx.weak_entity();
   AnyElement body = std::holds_alternative<FileLog>(look.shown)
                         ? history_body(look, std::get<FileLog>(look.shown), tree, weak, app)

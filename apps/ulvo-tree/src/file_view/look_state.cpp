@@ -10,7 +10,9 @@
 #include "apps/ulvo-tree/src/git/look.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/buttons/button.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/div.h"
@@ -58,8 +60,8 @@ std::optional<ViewSource> view_source(Ruvo& tree, TreeContext& cx) {
 // The view of that kind waiting for read `request`, or nothing.
 template <class Shown>
 Shown* waiting_view(Ruvo& tree, std::uint64_t request) {
-  if (!tree.look || tree.look->request != request) return nullptr;
-  return std::get_if<Shown>(&tree.look->shown);
+  if (!tree.file_view->look || tree.file_view->look->request != request) return nullptr;
+  return std::get_if<Shown>(&tree.file_view->look->shown);
 }
 
 bool is_uncommitted(std::string_view oid) {
@@ -71,8 +73,8 @@ bool is_uncommitted(std::string_view oid) {
 void load_blame(Ruvo& tree, std::string path, TreeContext& cx) {
   auto source = view_source(tree, cx);
   if (!source) return;
-  const std::uint64_t request = ++tree.look_request;
-  tree.look = FileView{FileBlame{}, source->repo, path, request};
+  const std::uint64_t request = ++tree.file_view->look_request;
+  tree.file_view->look = FileView{FileBlame{}, source->repo, path, request};
   tree::read_in_background(
       [git = source->git, work_tree = source->work_tree, path] {
         git::UnhurriedReads unhurried;
@@ -87,14 +89,14 @@ void load_blame(Ruvo& tree, std::string path, TreeContext& cx) {
 
 void select_file_log_entry(Ruvo& tree, std::size_t index, TreeContext& cx) {
   if (refuse_without_git(tree, cx)) return;
-  if (!tree.look) return;
-  auto* log = std::get_if<FileLog>(&tree.look->shown);
+  if (!tree.file_view->look) return;
+  auto* log = std::get_if<FileLog>(&tree.file_view->look->shown);
   const auto* entries = log ? std::get_if<std::vector<hist::FileLogEntry>>(&log->log) : nullptr;
   if (!entries || index >= entries->size()) return;
   log->selected = index;
   log->picked.reset();
   cx.notify();
-  const tree::OpenRepo* repo = tree::find_repo(tree, tree.look->repo);
+  const tree::OpenRepo* repo = tree::find_repo(tree, tree.file_view->look->repo);
   if (!repo) return;
   const hist::FileLogEntry& entry = (*entries)[index];
   tree::read_in_background(
@@ -106,14 +108,14 @@ void select_file_log_entry(Ruvo& tree, std::size_t index, TreeContext& cx) {
         if (!display) return display.error().chain();
         return pick::change_view_of(std::move(*display));
       },
-      [request = tree.look->request, index](Ruvo& state, ReadResult<tree::ChangeView> result, TreeContext& tcx) {
+      [request = tree.file_view->look->request, index](Ruvo& state, ReadResult<tree::ChangeView> result, TreeContext& tcx) {
         finish_file_commit(state, request, index, std::move(result), tcx);
       },
       cx);
 }
 
 void close_file_view(Ruvo& tree, TreeContext& cx) {
-  tree.look.reset();
+  tree.file_view->look.reset();
   cx.notify();
 }
 
@@ -139,7 +141,7 @@ void finish_blame(Ruvo& tree, std::uint64_t request, ReadResult<blame::Blame> re
   } else {
     auto& read = std::get<blame::Blame>(result);
     std::vector<std::uint32_t> owners(read.line_commits.begin(), read.line_commits.end());
-    view->blame = gitblame::blame_view_new(ulvo_gui::ElementId("tree-blame", static_cast<std::int64_t>(tree.look->repo)),
+    view->blame = gitblame::blame_view_new(ulvo_gui::ElementId("tree-blame", static_cast<std::int64_t>(tree.file_view->look->repo)),
                                            std::move(read.text), std::move(owners),
                                            blame_age_range(read.commits, tr(cx.app(), "tree.blame.uncommitted")));
   }
@@ -213,8 +215,8 @@ void load_file_log(Ruvo& tree, std::string path, TreeContext& cx) {
   auto source = look::view_source(tree, cx);
   if (!source) return;
   ulvo_base::log::info(look::kLogTarget, "tree: file history of {}", path);
-  const std::uint64_t request = ++tree.look_request;
-  tree.look = FileView{FileLog{}, source->repo, path, request};
+  const std::uint64_t request = ++tree.file_view->look_request;
+  tree.file_view->look = FileView{FileLog{}, source->repo, path, request};
   read_in_background(
       [git = source->git, work_tree = source->work_tree, path] {
         git::UnhurriedReads unhurried;

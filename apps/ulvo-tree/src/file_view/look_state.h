@@ -19,6 +19,7 @@
 #include "apps/ulvo-tree/src/git/blame.h"
 #include "apps/ulvo-tree/src/git/hist.h"
 #include "apps/ulvo-tree/src/git/read_result.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/blame.h"
 #include "components/src/git/history.h"

@@ -5,7 +5,11 @@
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 
 namespace ulvo_tree::tree {
 
@@ -38,15 +42,15 @@ void read_details(Ruvo& tree, const OpenRepo& repo, DetailsKind kind, std::strin
 }  // namespace
 
 CommitView& commit_view_of(OpenRepo& repo, DetailsKind kind) {
-  return kind == DetailsKind::Commit ? repo.commit_view : repo.place_view;
+  return kind == DetailsKind::Commit ? repo.history->commit_view : repo.places_state->place_view;
 }
 
 const CommitView& commit_view_of(const OpenRepo& repo, DetailsKind kind) {
-  return kind == DetailsKind::Commit ? repo.commit_view : repo.place_view;
+  return kind == DetailsKind::Commit ? repo.history->commit_view : repo.places_state->place_view;
 }
 
 void load_commit_details(Ruvo& tree, DetailsKind kind, std::string oid, TreeContext& cx) {
-  tree.look.reset();
+  tree.file_view->look.reset();
   const git::GitProgram* git = git_program(tree);
   OpenRepo* repo = current_repo(tree);
   if (!git || !repo) return;
@@ -62,8 +66,8 @@ void load_commit_details(Ruvo& tree, DetailsKind kind, std::string oid, TreeCont
 
 void read_details_again(Ruvo& tree, RepoId id, TreeContext& cx) {
   const OpenRepo* repo = find_repo(tree, id);
-  if (!git_program(tree) || !repo || !repo->commit_view.oid || !repo->commit_view.details) return;
-  const std::string oid = *repo->commit_view.oid;
+  if (!git_program(tree) || !repo || !repo->history->commit_view.oid || !repo->history->commit_view.details) return;
+  const std::string oid = *repo->history->commit_view.oid;
   read_details(tree, *repo, DetailsKind::Commit, oid,
                [id, oid](Ruvo& state, ReadResult<look::CommitDetails> read, TreeContext& tcx) {
                  // A failed read again leaves what was read before.
@@ -75,14 +79,14 @@ void read_details_again(Ruvo& tree, RepoId id, TreeContext& cx) {
 
 void follow_amended_commit(Ruvo& tree, RepoId id, const std::string& replaced, TreeContext& cx) {
   const OpenRepo* repo = find_repo(tree, id);
-  if (!git_program(tree) || !repo || repo->commit_view.oid != replaced) return;
+  if (!git_program(tree) || !repo || repo->history->commit_view.oid != replaced) return;
   read_details(tree, *repo, DetailsKind::Commit, "HEAD",
                [id, replaced](Ruvo& state, ReadResult<look::CommitDetails> read, TreeContext& tcx) {
                  OpenRepo* shown = find_repo(state, id);
                  auto* details = std::get_if<look::CommitDetails>(&read);
                  // Another pick meanwhile stands; a failed read leaves the replaced commit shown.
-                 if (!shown || shown->commit_view.oid != replaced || !details) return;
-                 shown->commit_view = CommitView{.oid = details->oid, .details = std::move(read), .file_index = 0, .file_diff = NoFile{}};
+                 if (!shown || shown->history->commit_view.oid != replaced || !details) return;
+                 shown->history->commit_view = CommitView{.oid = details->oid, .details = std::move(read), .file_index = 0, .file_diff = NoFile{}};
                  tcx.notify();
                },
                cx);
@@ -128,18 +132,18 @@ void finish_commit_file(Ruvo& tree, RepoId id, DetailsKind kind, const std::stri
 }
 
 void select_place(Ruvo& tree, PlaceSelection place, TreeContext& cx) {
-  tree.look.reset();
+  tree.file_view->look.reset();
   if (const auto* stash = std::get_if<StashPlace>(&place)) {
     load_commit_details(tree, DetailsKind::Stash, stash->oid, cx);
   } else if (const auto* entry = std::get_if<recover::ReflogEntry>(&place)) {
     load_commit_details(tree, DetailsKind::Reflog, entry->oid, cx);
   }
-  if (OpenRepo* repo = current_repo(tree)) repo->place_selection = std::move(place);
+  if (OpenRepo* repo = current_repo(tree)) repo->places_state->place_selection = std::move(place);
   cx.notify();
 }
 
 void show_in_history(Ruvo& tree, std::string oid, TreeContext& cx) {
-  tree.look.reset();
+  tree.file_view->look.reset();
   tree.side_tab = SideTab::History;
   if (tree.current) start_first_read(tree, *tree.current, cx);
   cx.notify();

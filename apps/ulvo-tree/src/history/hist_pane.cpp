@@ -10,8 +10,11 @@
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/places/places_pane.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/buttons/button.h"
 #include "components/src/data_display/records.h"
 #include "components/src/feedback/states.h"
@@ -123,8 +126,8 @@ AnyElement commit_actions(const look::CommitDetails& details, TreeContext& cx) {
 
 // The index of the stash with this id in the repository's stash list, when it was read.
 std::optional<std::size_t> stash_index(const OpenRepo& repo, std::string_view oid) {
-  if (!repo.places) return std::nullopt;
-  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&repo.places->stashes);
+  if (!repo.places_state->places) return std::nullopt;
+  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&repo.places_state->places->stashes);
   if (!stashes) return std::nullopt;
   for (std::size_t i = 0; i < stashes->size(); ++i)
     if ((*stashes)[i].oid == oid) return i;
@@ -192,9 +195,9 @@ AnyElement picked_file(const Ruvo& tree, const CommitView& view, const look::Com
 }  // namespace
 
 const recover::ReflogEntry* listed_reflog_entry(const OpenRepo& repo) {
-  const auto* picked = repo.place_selection ? std::get_if<recover::ReflogEntry>(&*repo.place_selection) : nullptr;
-  if (!picked || !repo.places) return nullptr;
-  const auto* reflog = std::get_if<std::vector<recover::ReflogEntry>>(&repo.places->reflog);
+  const auto* picked = repo.places_state->place_selection ? std::get_if<recover::ReflogEntry>(&*repo.places_state->place_selection) : nullptr;
+  if (!picked || !repo.places_state->places) return nullptr;
+  const auto* reflog = std::get_if<std::vector<recover::ReflogEntry>>(&repo.places_state->places->reflog);
   if (!reflog) return nullptr;
   for (const auto& entry : *reflog)
     if (recover::places_entry_eq(entry, *picked)) return &entry;
@@ -251,7 +254,7 @@ namespace {
 const std::vector<look::ChangedFile>* shown_files(const Ruvo& tree, DetailsKind kind) {
   const OpenRepo* repo = tree.current ? find_repo(tree, *tree.current) : nullptr;
   if (!repo) return nullptr;
-  const CommitView& view = kind == DetailsKind::Commit ? repo->commit_view : repo->place_view;
+  const CommitView& view = kind == DetailsKind::Commit ? repo->history->commit_view : repo->places_state->place_view;
   const auto* details = view.details ? std::get_if<look::CommitDetails>(&*view.details) : nullptr;
   return details ? &details->files : nullptr;
 }
@@ -331,7 +334,7 @@ AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind ki
 ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
   const OpenRepo* repo = current_repo(tree);
   if (!repo) return AnyElement(div());
-  return render_commit_pane(tree, repo->commit_view, DetailsKind::Commit, window, cx);
+  return render_commit_pane(tree, repo->history->commit_view, DetailsKind::Commit, window, cx);
 }
 
 }  // namespace ulvo_tree::tree

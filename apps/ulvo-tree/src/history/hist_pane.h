@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/look.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/lists/item.h"
 #include "libs/ulvo-gui/uniform_list.h"

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
@@ -112,41 +113,41 @@ namespace {
 // Rows of another query than the shown one are about to replace them: the plain History is set
 // aside for a search and dropped once plain rows come again, and the list starts at the top.
 void take_rows_of_new_query(OpenRepo& repo) {
-  if (repo.search == repo.rows_search) return;
-  if (!repo.rows_search) {
-    repo.plain_history = KeptHistory{.rows = std::move(repo.commit_items),
-                                     .layout = std::move(repo.graph_layout),
-                                     .listing = repo.ref_listing,
-                                     .exhausted = repo.history_exhausted};
-  } else if (!repo.search) {
-    repo.plain_history.reset();
+  if (repo.history->search == repo.history->rows_search) return;
+  if (!repo.history->rows_search) {
+    repo.history->plain_history = KeptHistory{.rows = std::move(repo.history->commit_items),
+                                     .layout = std::move(repo.history->graph_layout),
+                                     .listing = repo.history->ref_listing,
+                                     .exhausted = repo.history->history_exhausted};
+  } else if (!repo.history->search) {
+    repo.history->plain_history.reset();
   }
-  repo.rows_search = repo.search;
-  ++repo.rows_search_changes;
+  repo.history->rows_search = repo.history->search;
+  ++repo.history->rows_search_changes;
 }
 
 // Shows the plain History without a read when its rows are at hand: still shown because the
 // search was never shown, or set aside while it was. Answers false when they have to be read.
 // The ref check after it reads them again when the refs moved meanwhile.
 bool show_plain_history(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
-  if (!repo.history_read || (repo.rows_search ? !repo.plain_history : repo.history_error.has_value())) return false;
+  if (!repo.history->history_read || (repo.history->rows_search ? !repo.history->plain_history : repo.history->history_error.has_value())) return false;
   // A search page still on its way is not shown, and its git stops.
-  ++repo.history_request;
-  repo.history_loading = false;
-  repo.history_run.reset();
-  repo.history_error.reset();
-  if (repo.rows_search) {
-    KeptHistory kept = std::move(*repo.plain_history);
-    repo.plain_history.reset();
-    repo.commit_items = std::move(kept.rows);
-    repo.graph_layout = std::move(kept.layout);
-    repo.ref_listing = std::move(kept.listing);
-    repo.history_exhausted = kept.exhausted;
-    repo.rows_search.reset();
-    ++repo.rows_search_changes;
+  ++repo.history->history_request;
+  repo.history->history_loading = false;
+  repo.history->history_run.reset();
+  repo.history->history_error.reset();
+  if (repo.history->rows_search) {
+    KeptHistory kept = std::move(*repo.history->plain_history);
+    repo.history->plain_history.reset();
+    repo.history->commit_items = std::move(kept.rows);
+    repo.history->graph_layout = std::move(kept.layout);
+    repo.history->ref_listing = std::move(kept.listing);
+    repo.history->history_exhausted = kept.exhausted;
+    repo.history->rows_search.reset();
+    ++repo.history->rows_search_changes;
   }
-  ulvo_base::log::info(kHistLogTarget, "tree: history shows {} commits, searched false", repo.commit_items.size());
-  repo.refs_check_pending = false;
+  ulvo_base::log::info(kHistLogTarget, "tree: history shows {} commits, searched false", repo.history->commit_items.size());
+  repo.history->refs_check_pending = false;
   check_refs_changed(tree, repo.id, cx);
   return true;
 }
@@ -157,22 +158,22 @@ void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   OpenRepo* repo = find_repo(tree, id);
   if (!git || !repo) return;
-  if (!from_top && (repo->history_loading || repo->history_exhausted)) return;
-  const std::uint64_t request = ++repo->history_request;
-  repo->history_loading = true;
+  if (!from_top && (repo->history->history_loading || repo->history->history_exhausted)) return;
+  const std::uint64_t request = ++repo->history->history_request;
+  repo->history->history_loading = true;
   // From the top the query or the refs are new: the old run has nothing more to give. A run
   // started again (the one before failed) goes past the rows shown.
-  if (from_top) repo->history_run.reset();
+  if (from_top) repo->history->history_run.reset();
   std::size_t shown = 0;
-  if (!repo->history_run.get()) {
-    repo->history_run.reset(std::make_shared<hist::HistoryRun>(repo->search));
-    shown = from_top ? 0 : repo->commit_items.size();
+  if (!repo->history->history_run.get()) {
+    repo->history->history_run.reset(std::make_shared<hist::HistoryRun>(repo->history->search));
+    shown = from_top ? 0 : repo->history->commit_items.size();
   }
   // The lanes continue from the pages shown; a copy shares their rows and holds only the open
   // lanes, so the page is laid out off the UI thread.
   std::optional<GraphLayout> layout;
-  if (!repo->search) layout = from_top ? GraphLayout() : repo->graph_layout;
-  auto job = [git = *git, work_tree = repo->paths.work_tree, run = repo->history_run.get(), shown,
+  if (!repo->history->search) layout = from_top ? GraphLayout() : repo->history->graph_layout;
+  auto job = [git = *git, work_tree = repo->paths.work_tree, run = repo->history->history_run.get(), shown,
               count = tree.history_page, layout = std::move(layout)] {
     return read_history_page(git, work_tree, run, shown, count, layout);
   };
@@ -186,37 +187,37 @@ void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx) {
 void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool reset, ReadResult<HistoryPage> read,
                          TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
-  if (!repo || repo->history_request != request) return;
-  repo->history_loading = false;
-  repo->history_read = true;
+  if (!repo || repo->history->history_request != request) return;
+  repo->history->history_loading = false;
+  repo->history->history_read = true;
   if (auto* failure = std::get_if<std::string>(&read)) {
     ulvo_base::log::warn(kHistLogTarget, "tree: reading history failed: {}", *failure);
-    repo->history_error = std::move(*failure);
-    repo->history_run.reset();
+    repo->history->history_error = std::move(*failure);
+    repo->history->history_run.reset();
   } else {
     auto& page = std::get<HistoryPage>(read);
-    if (!reset && page.listing != repo->ref_listing) {
+    if (!reset && page.listing != repo->history->ref_listing) {
       ulvo_base::log::info(kHistLogTarget, "tree: the refs moved while a page was read; reading from the top");
-      repo->refs_check_pending = false;
+      repo->history->refs_check_pending = false;
       load_history(tree, id, true, cx);
       cx.notify();
       return;
     }
     if (reset) {
       take_rows_of_new_query(*repo);
-      repo->commit_items = PagedList<CommitEntry>();
+      repo->history->commit_items = PagedList<CommitEntry>();
     }
-    repo->history_exhausted = !page.run;
-    repo->history_run.reset(std::move(page.run));
-    repo->commit_items.append(std::move(page.items));
-    repo->graph_layout = page.layout ? std::move(*page.layout) : GraphLayout();
-    repo->ref_listing = std::move(page.listing);
-    repo->history_error.reset();
-    ulvo_base::log::info(kHistLogTarget, "tree: history shows {} commits, searched {}", repo->commit_items.size(),
-                         repo->search.has_value());
+    repo->history->history_exhausted = !page.run;
+    repo->history->history_run.reset(std::move(page.run));
+    repo->history->commit_items.append(std::move(page.items));
+    repo->history->graph_layout = page.layout ? std::move(*page.layout) : GraphLayout();
+    repo->history->ref_listing = std::move(page.listing);
+    repo->history->history_error.reset();
+    ulvo_base::log::info(kHistLogTarget, "tree: history shows {} commits, searched {}", repo->history->commit_items.size(),
+                         repo->history->search.has_value());
   }
-  if (repo->refs_check_pending) {
-    repo->refs_check_pending = false;
+  if (repo->history->refs_check_pending) {
+    repo->history->refs_check_pending = false;
     check_refs_changed(tree, id, cx);
   }
   cx.notify();
@@ -226,18 +227,18 @@ void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   OpenRepo* repo = find_repo(tree, id);
   if (!git || !repo) return;
-  if (repo->history_loading) {
-    repo->refs_check_pending = true;
+  if (repo->history->history_loading) {
+    repo->history->refs_check_pending = true;
     return;
   }
-  if (!repo->history_read) return;
+  if (!repo->history->history_read) return;
   auto job = [git = *git, work_tree = repo->paths.work_tree]() -> std::variant<std::string, ReadFailed> {
     auto listing = hist::read_ref_listing(git, work_tree);
     if (!listing) return ReadFailed{listing.error().chain()};
     return std::move(*listing);
   };
   read_in_background(std::move(job),
-                     [id, before = repo->ref_listing](Ruvo& state, std::variant<std::string, ReadFailed> read,
+                     [id, before = repo->history->ref_listing](Ruvo& state, std::variant<std::string, ReadFailed> read,
                                                       TreeContext& tcx) {
                        finish_refs_check(state, id, before, std::move(read), tcx);
                      },
@@ -249,14 +250,14 @@ void finish_refs_check(Ruvo& tree, RepoId id, std::string before, std::variant<s
   if (auto* failure = std::get_if<ReadFailed>(&read)) {
     ulvo_base::log::warn(kHistLogTarget, "tree: reading refs failed: {}", failure->error);
     if (OpenRepo* repo = find_repo(tree, id)) {
-      repo->history_error = std::move(failure->error);
+      repo->history->history_error = std::move(failure->error);
       cx.notify();
     }
     return;
   }
   const OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  if (std::get<std::string>(read) != before || repo->history_error) {
+  if (std::get<std::string>(read) != before || repo->history->history_error) {
     load_history(tree, id, true, cx);
     read_details_again(tree, id, cx);
   }
@@ -267,13 +268,13 @@ void apply_search(Ruvo& tree, TreeContext& cx) {
   if (!repo) return;
   const std::string text(ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text));
   if (text.empty()) {
-    repo->search.reset();
+    repo->history->search.reset();
     if (show_plain_history(tree, *repo, cx)) {
       cx.notify();
       return;
     }
   } else {
-    repo->search = hist::HistoryQuery{text, tree.search_mode};
+    repo->history->search = hist::HistoryQuery{text, tree.search_mode};
   }
   load_history(tree, repo->id, true, cx);
   cx.notify();
@@ -281,7 +282,7 @@ void apply_search(Ruvo& tree, TreeContext& cx) {
 
 void search_text_changed(Ruvo& tree, TreeContext& cx) {
   const OpenRepo* repo = current_repo(tree);
-  if (!repo || !repo->search) return;
+  if (!repo || !repo->history->search) return;
   if (ulvo_base::trim_unicode_whitespace(tree.search_input.read(cx.app()).text).empty()) apply_search(tree, cx);
 }
 

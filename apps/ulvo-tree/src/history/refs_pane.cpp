@@ -4,6 +4,7 @@
 
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/places/places_pane.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/data_display/records.h"
 #include "components/src/feedback/states.h"
@@ -31,11 +32,11 @@ RefAction action(std::string key, F command) {
 
 const RefEntry* shown_ref(const Ruvo& tree) {
   const OpenRepo* repo = tree.current ? find_repo(tree, *tree.current) : nullptr;
-  if (!repo || !repo->selected_ref) return nullptr;
-  const auto* refs = std::get_if<std::vector<RefEntry>>(&repo->refs);
+  if (!repo || !repo->refs_state->selected_ref) return nullptr;
+  const auto* refs = std::get_if<std::vector<RefEntry>>(&repo->refs_state->refs);
   if (!refs) return nullptr;
   for (const auto& ref : *refs) {
-    if (static_cast<std::uint8_t>(ref.kind) == repo->selected_ref->kind && ref.short_name == repo->selected_ref->name)
+    if (static_cast<std::uint8_t>(ref.kind) == repo->refs_state->selected_ref->kind && ref.short_name == repo->refs_state->selected_ref->name)
       return &ref;
   }
   return nullptr;

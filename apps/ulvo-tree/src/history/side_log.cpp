@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/feedback/states.h"
 #include "components/src/forms/search.h"
 #include "components/src/forms/select.h"
@@ -65,14 +67,14 @@ ulvo_gui::AnyElement searching(ulvo_gui::App& app) {
 }
 
 ulvo_gui::AnyElement list_area(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
-  if (repo.history_error) {
+  if (repo.history->history_error) {
     return ulvo_gui::AnyElement(states::ErrorView("tree-log-error", IconName::TriangleAlert, tr(app, "tree.log.unread"))
-                                    .detail(*repo.history_error));
+                                    .detail(*repo.history->history_error));
   }
   // The rows of the query before are no answer to this one.
-  if (repo.search && repo.search != repo.rows_search && repo.history_loading) return searching(app);
-  if (repo.commit_items.empty() && repo.history_read && !repo.history_loading) {
-    const char* said = repo.rows_search ? "tree.log.none_found" : "tree.log.none";
+  if (repo.history->search && repo.history->search != repo.history->rows_search && repo.history->history_loading) return searching(app);
+  if (repo.history->commit_items.empty() && repo.history->history_read && !repo.history->history_loading) {
+    const char* said = repo.history->rows_search ? "tree.log.none_found" : "tree.log.none";
     return ulvo_gui::AnyElement(states::EmptyState("tree-log-empty", IconName::GitCommitHorizontal, tr(app, said)));
   }
   auto on_select = std::make_shared<const std::function<void(std::string_view, ulvo_gui::Window&, ulvo_gui::App&)>>(
@@ -86,14 +88,14 @@ ulvo_gui::AnyElement list_area(const OpenRepo& repo, const ulvo_gui::WeakEntity<
       if (state.current) load_history(state, *state.current, false, cx);
     });
   });
-  auto list = commits::CommitList(ulvo_gui::ElementId("tree-log", static_cast<std::int64_t>(repo.id)), repo.commit_items)
+  auto list = commits::CommitList(ulvo_gui::ElementId("tree-log", static_cast<std::int64_t>(repo.id)), repo.history->commit_items)
                   .on_select(std::move(on_select))
                   .on_load_more(std::move(on_more));
   // The lanes belong to the plain History's rows, whatever query is being read meanwhile.
-  if (!repo.rows_search) list = std::move(list).graph(repo.graph_layout.graph());
-  if (repo.commit_view.oid) list = std::move(list).selected(*repo.commit_view.oid);
+  if (!repo.history->rows_search) list = std::move(list).graph(repo.history->graph_layout.graph());
+  if (repo.history->commit_view.oid) list = std::move(list).selected(*repo.history->commit_view.oid);
   // The scroll offset is kept per query: another query's rows start at the top.
-  const ulvo_gui::ElementId query_rows("tree-log-query", static_cast<std::int64_t>(repo.rows_search_changes));
+  const ulvo_gui::ElementId query_rows("tree-log-query", static_cast<std::int64_t>(repo.history->rows_search_changes));
   return ulvo_gui::AnyElement(div().id(query_rows).size_full().child(std::move(list)));
 }
 

@@ -8,6 +8,7 @@
 
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/buttons/button.h"
 #include "components/src/feedback/states.h"
@@ -67,8 +68,8 @@ gitrefs::NameFn switches(const ulvo_gui::WeakEntity<Ruvo>& weak, bool remote) {
 }
 
 std::optional<std::string> picked_name(const OpenRepo& repo, RefKind kind) {
-  if (!repo.selected_ref || repo.selected_ref->kind != static_cast<std::uint8_t>(kind)) return std::nullopt;
-  return repo.selected_ref->name;
+  if (!repo.refs_state->selected_ref || repo.refs_state->selected_ref->kind != static_cast<std::uint8_t>(kind)) return std::nullopt;
+  return repo.refs_state->selected_ref->name;
 }
 
 }  // namespace
@@ -102,15 +103,15 @@ RefRows make_ref_rows(const std::vector<RefEntry>& refs) {
 std::shared_ptr<const RefRows> ref_rows_of(const OpenRepo& repo, const std::vector<RefEntry>& refs) {
   // A stored listing is a new vector, allocated while the one before still stood, and no read
   // stores twice under one generation: the three together tell listings apart.
-  const RefRows* kept = repo.ref_rows.get();
-  if (!kept || kept->listing != refs.data() || kept->count != refs.size() || kept->generation != repo.refs_generation) {
+  const RefRows* kept = repo.refs_state->ref_rows.get();
+  if (!kept || kept->listing != refs.data() || kept->count != refs.size() || kept->generation != repo.refs_state->refs_generation) {
     auto made = std::make_shared<RefRows>(make_ref_rows(refs));
     made->listing = refs.data();
     made->count = refs.size();
-    made->generation = repo.refs_generation;
-    repo.ref_rows = std::move(made);
+    made->generation = repo.refs_state->refs_generation;
+    repo.refs_state->ref_rows = std::move(made);
   }
-  return repo.ref_rows;
+  return repo.refs_state->ref_rows;
 }
 
 AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App& app) {
@@ -119,13 +120,13 @@ AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App&
   const Ruvo& state = tree.read(app);
   const OpenRepo* repo = state.current ? find_repo(state, *state.current) : nullptr;
   if (!repo) return AnyElement(ulvo_gui::div());
-  if (const auto* failed = std::get_if<ReadFailed>(&repo->refs)) {
+  if (const auto* failed = std::get_if<ReadFailed>(&repo->refs_state->refs)) {
     return AnyElement(ulvo_components::feedback::states::ErrorView(
                           "tree-refs-error", ulvo_components::primitives::icon::IconName::TriangleAlert,
                           tr(app, "tree.refs.unread"))
                           .detail(failed->error));
   }
-  const auto* refs = std::get_if<std::vector<RefEntry>>(&repo->refs);
+  const auto* refs = std::get_if<std::vector<RefEntry>>(&repo->refs_state->refs);
   if (!refs) return AnyElement(ulvo_gui::div());
   const std::shared_ptr<const RefRows> rows = ref_rows_of(*repo, *refs);
   const auto weak = tree.downgrade();

@@ -7,7 +7,9 @@
 #include "apps/ulvo-tree/src/history/hist_pane.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/feedback/states.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/text.h"
@@ -186,7 +188,7 @@ bool stash_listed(const places::Places& read, const std::string& oid) {
 
 // Whether the Repository tab's details are read, and read for this commit.
 bool place_details_of(const OpenRepo& repo, const std::string& oid) {
-  const CommitView& view = repo.place_view;
+  const CommitView& view = repo.places_state->place_view;
   return view.oid == oid && view.details && std::holds_alternative<look::CommitDetails>(*view.details);
 }
 
@@ -194,9 +196,9 @@ bool place_details_of(const OpenRepo& repo, const std::string& oid) {
 
 ulvo_gui::AnyElement render_places_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
   const OpenRepo* repo = current_repo(tree);
-  if (!repo || !repo->places || !repo->place_selection) return place_pick_state(cx.app());
-  const places::Places& read = *repo->places;
-  const PlaceSelection& place = *repo->place_selection;
+  if (!repo || !repo->places_state->places || !repo->places_state->place_selection) return place_pick_state(cx.app());
+  const places::Places& read = *repo->places_state->places;
+  const PlaceSelection& place = *repo->places_state->place_selection;
   if (const auto* remote = std::get_if<RemotePlace>(&place)) {
     if (auto found = find_remote(read, remote->name)) return remote_details(std::move(*found), cx);
   } else if (const auto* worktree = std::get_if<WorktreePlace>(&place)) {
@@ -205,10 +207,10 @@ ulvo_gui::AnyElement render_places_pane(Ruvo& tree, ulvo_gui::Window& window, Tr
     if (auto found = find_submodule(read, submodule->path)) return submodule_details(*found, *repo, cx);
   } else if (const auto* stash = std::get_if<StashPlace>(&place)) {
     if (stash_listed(read, stash->oid) && place_details_of(*repo, stash->oid))
-      return render_commit_pane(tree, repo->place_view, DetailsKind::Stash, window, cx);
+      return render_commit_pane(tree, repo->places_state->place_view, DetailsKind::Stash, window, cx);
   } else if (const auto* entry = std::get_if<recover::ReflogEntry>(&place)) {
     if (listed_reflog_entry(*repo) && place_details_of(*repo, entry->oid)) {
-      return render_commit_pane(tree, repo->place_view, DetailsKind::Reflog, window, cx);
+      return render_commit_pane(tree, repo->places_state->place_view, DetailsKind::Reflog, window, cx);
     }
   }
   return place_pick_state(cx.app());

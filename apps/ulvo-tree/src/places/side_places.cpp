@@ -11,6 +11,7 @@
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -51,8 +52,8 @@ ReadResult<std::vector<Row>> rows_of(const ReadResult<std::vector<T>>& section, 
 template <class T>
 const T* place_at(const Ruvo& tree, ReadResult<std::vector<T>> places::Places::*section, std::size_t index) {
   const OpenRepo* repo = tree.current ? find_repo(tree, *tree.current) : nullptr;
-  if (!repo || !repo->places) return nullptr;
-  const auto* list = std::get_if<std::vector<T>>(&((*repo->places).*section));
+  if (!repo || !repo->places_state->places) return nullptr;
+  const auto* list = std::get_if<std::vector<T>>(&((*repo->places_state->places).*section));
   return list && index < list->size() ? &(*list)[index] : nullptr;
 }
 
@@ -238,9 +239,9 @@ AnyElement places_error_line(const std::string& error, App& app) {
 AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App& app) {
   const Ruvo& state = tree.read(app);
   const OpenRepo* repo = state.current ? find_repo(state, *state.current) : nullptr;
-  if (!repo || !repo->places || !repo->place_rows) return AnyElement(div());
-  const std::shared_ptr<const PlaceRows> rows = repo->place_rows;
-  const std::optional<PlaceSelection>& stored = repo->place_selection;
+  if (!repo || !repo->places_state->places || !repo->places_state->place_rows) return AnyElement(div());
+  const std::shared_ptr<const PlaceRows> rows = repo->places_state->place_rows;
+  const std::optional<PlaceSelection>& stored = repo->places_state->place_selection;
   const auto weak = tree.downgrade();
   // Every heading, button row, failure line and row is one row of a uniform list: a reflog of
   // thousands of entries builds only the rows in view.
@@ -269,7 +270,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
     add_one(runs, [error = *error](App& owner) { return places_error_line(error, owner); });
   } else {
     std::optional<std::size_t> picked;
-    for (std::size_t n = 0, count = count_of(repo->places->stashes); n < count && !picked; ++n) {
+    for (std::size_t n = 0, count = count_of(repo->places_state->places->stashes); n < count && !picked; ++n) {
       const auto place = stash_place(state, n);
       if (stored && place && same_place(*stored, *place)) picked = n;
     }

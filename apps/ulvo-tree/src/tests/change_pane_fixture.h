@@ -16,6 +16,7 @@
 #include "apps/ulvo-tree/src/tests/main_window_fixture.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 
 namespace ulvo_tree::tree::testing {
 
@@ -31,7 +32,7 @@ class ChangePane : public MainWindowFixture {
             pane = content(main->tree, window, app);
           } else {
             main->tree.update(app, [&](Ruvo& state, TreeContext& cx) {
-              if (state.selected_change) pane = pane::render_change_pane(state, *state.selected_change, window, cx);
+              if (state.shown->selected_change) pane = pane::render_change_pane(state, *state.shown->selected_change, window, cx);
             });
           }
           return ulvo_gui::AnyElement(ulvo_gui::div().size_full().flex().flex_col().child(std::move(pane)));
@@ -41,8 +42,8 @@ class ChangePane : public MainWindowFixture {
 
   const ShownChange& shown() {
     static const ShownChange none;
-    if (!tree().selected_change) ADD_FAILURE() << "no change is shown";
-    return tree().selected_change ? *tree().selected_change : none;
+    if (!tree().shown->selected_change) ADD_FAILURE() << "no change is shown";
+    return tree().shown->selected_change ? *tree().shown->selected_change : none;
   }
 
   // Shows a change of the current repository as a click in the changes list does.

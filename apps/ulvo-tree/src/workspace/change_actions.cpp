@@ -10,6 +10,8 @@
 #include "apps/ulvo-tree/src/git/recover.h"
 #include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -107,7 +109,7 @@ void change_action(Ruvo& tree, std::string_view path, ChangeSection section, Cha
       if (section == ChangeSection::Ignored) {
         open_with_system(tree, entry->path, cx);
       } else {
-        tree.look.reset();
+        tree.file_view->look.reset();
         show_change(tree, id, entry->path, shown_side(section), cx);
       }
       return;
@@ -138,9 +140,9 @@ void stop_clone(Ruvo& tree, TreeContext& cx) {
 
 void stop_remote_run(Ruvo& tree, RepoId id, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
-  if (!repo || !repo->remote_run) return;
-  repo->remote_run->stop_asked = true;
-  if (auto stopped = running::stop_git(*repo->remote_run->run); !stopped) {
+  if (!repo || !repo->queue->remote_run) return;
+  repo->queue->remote_run->stop_asked = true;
+  if (auto stopped = running::stop_git(*repo->queue->remote_run->run); !stopped) {
     report_error(tree, tr(cx.app(), "tree.error.stop_remote", {{"error", stopped.error().chain()}}), kFailure, cx);
   }
   cx.notify();

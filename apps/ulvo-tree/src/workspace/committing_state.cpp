@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -36,23 +37,23 @@ void finish_identity_read(Ruvo& tree, RepoId id, TreeContext& cx) {
 
 void commit_inputs(Ruvo& tree, TreeContext& cx) {
   // While the last message is being read the inputs are not the user's yet.
-  if (!tree.current || tree.amend_reading) return;
+  if (!tree.current || tree.inputs->amend_reading) return;
   std::string message =
       committing::commit_message_text(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
-  ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.amend);
+  ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.inputs->amend);
   // Git itself refuses an empty message, nothing staged or a missing identity.
   enqueue_job(tree, *tree.current,
-              job::CommitJob{std::move(message), tree.amend ? tree.amend_oid : "", tree.amend},
+              job::CommitJob{std::move(message), tree.inputs->amend ? tree.inputs->amend_oid : "", tree.inputs->amend},
               cx);
 }
 
 void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
-  ++tree.amend_generation;
+  ++tree.inputs->amend_generation;
   if (!on) {
-    tree.amend = false;
-    tree.amend_reading = false;
-    tree.amend_oid.clear();
-    if (auto kept = std::exchange(tree.amend_kept, std::nullopt)) {
+    tree.inputs->amend = false;
+    tree.inputs->amend_reading = false;
+    tree.inputs->amend_oid.clear();
+    if (auto kept = std::exchange(tree.inputs->amend_kept, std::nullopt)) {
       put_text(tree.commit_subject, kept->first, cx.app());
       put_text(tree.commit_body, kept->second, cx.app());
     }
@@ -65,15 +66,15 @@ void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
   }
   OpenRepo* repo = current_repo(tree);
   if (!repo) return;
-  tree.amend = true;
-  tree.amend_reading = true;
-  tree.amend_oid.clear();
-  tree.amend_kept = std::pair(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
+  tree.inputs->amend = true;
+  tree.inputs->amend_reading = true;
+  tree.inputs->amend_oid.clear();
+  tree.inputs->amend_kept = std::pair(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
   auto read = [git = *git_program(tree), folder = repo->paths.work_tree] {
     return committing::last_commit(git, folder);
   };
   read_in_background(read,
-                     [generation = tree.amend_generation, id = repo->id](
+                     [generation = tree.inputs->amend_generation, id = repo->id](
                          Ruvo& state, ulvo_base::Result<committing::LastCommit> last, TreeContext& tcx) {
                        finish_amend_read(state, generation, id, std::move(last), tcx);
                      },
@@ -83,7 +84,7 @@ void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
 
 void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_base::Result<committing::LastCommit> read,
                        TreeContext& cx) {
-  if (generation != tree.amend_generation || tree.current != id) {
+  if (generation != tree.inputs->amend_generation || tree.current != id) {
     ulvo_base::log::info(kCommittingLogTarget, "tree: an amend read came back late");
     return;
   }
@@ -97,11 +98,11 @@ void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_bas
     return;
   }
   auto [subject, body] = committing::split_message(read->message);
-  tree.amend_message = committing::commit_message_text(subject, body);
+  tree.inputs->amend_message = committing::commit_message_text(subject, body);
   put_text(tree.commit_subject, subject, cx.app());
   put_text(tree.commit_body, body, cx.app());
-  tree.amend_oid = std::move(read->oid);
-  tree.amend_reading = false;
+  tree.inputs->amend_oid = std::move(read->oid);
+  tree.inputs->amend_reading = false;
   cx.notify();
 }
 
@@ -111,22 +112,22 @@ void follow_head_for_amend(Ruvo& tree, OpenRepo& repo, const std::optional<std::
   // gives way to what the inputs held before amend.
   if (tree.current == repo.id) {
     // Still reading: the read brings the id it fills the inputs from.
-    if (!tree.amend || tree.amend_reading || tree.amend_oid == now) return;
-    ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", tree.amend_oid, now);
+    if (!tree.inputs->amend || tree.inputs->amend_reading || tree.inputs->amend_oid == now) return;
+    ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", tree.inputs->amend_oid, now);
     const std::string typed = committing::commit_message_text(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
-    if (typed != tree.amend_message) tree.amend_kept.reset();
+    if (typed != tree.inputs->amend_message) tree.inputs->amend_kept.reset();
     set_amend(tree, false, cx);
     report_error(tree, tr(cx.app(), "tree.amend.head_moved"), kRefusal, cx);
     return;
   }
-  if (!repo.saved_amend || repo.saved_amend_oid == now) return;
-  ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", repo.saved_amend_oid, now);
-  repo.saved_amend = false;
-  repo.saved_amend_oid.clear();
-  auto kept = std::exchange(repo.saved_amend_kept, std::nullopt);
-  if (kept && committing::commit_message_text(repo.saved_subject, repo.saved_body) == repo.saved_amend_message) {
-    repo.saved_subject = std::move(kept->first);
-    repo.saved_body = std::move(kept->second);
+  if (!repo.draft->saved_amend || repo.draft->saved_amend_oid == now) return;
+  ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", repo.draft->saved_amend_oid, now);
+  repo.draft->saved_amend = false;
+  repo.draft->saved_amend_oid.clear();
+  auto kept = std::exchange(repo.draft->saved_amend_kept, std::nullopt);
+  if (kept && committing::commit_message_text(repo.draft->saved_subject, repo.draft->saved_body) == repo.draft->saved_amend_message) {
+    repo.draft->saved_subject = std::move(kept->first);
+    repo.draft->saved_body = std::move(kept->second);
   }
   cx.notify();
 }

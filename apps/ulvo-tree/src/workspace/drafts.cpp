@@ -11,6 +11,8 @@
 
 #include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/git/committing.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
@@ -143,9 +145,9 @@ ulvo_base::Status DraftsFile::write_now(const DraftStore& store) { return write(
 
 RepoDraft draft_of(const tree::Ruvo& tree, const tree::OpenRepo& repo, ulvo_gui::App& app) {
   RepoDraft draft;
-  if (repo.operation_message) {
+  if (repo.draft->operation_message) {
     // The box holds the message git prepared for the operation; the user's draft waits aside.
-    const tree::CommitDraft& aside = repo.operation_message->draft;
+    const tree::CommitDraft& aside = repo.draft->operation_message->draft;
     if (!aside.amend) {
       draft.subject = aside.subject;
       draft.body = aside.body;
@@ -153,23 +155,23 @@ RepoDraft draft_of(const tree::Ruvo& tree, const tree::OpenRepo& repo, ulvo_gui:
       std::tie(draft.subject, draft.body) = *aside.amend_kept;
     }
     const bool shown = tree.current == repo.id;
-    StoredOperationMessage edit{repo.operation_message->prepared,
-                                shown ? tree.commit_subject.read(app).text : repo.saved_subject,
-                                shown ? tree.commit_body.read(app).text : repo.saved_body};
+    StoredOperationMessage edit{repo.draft->operation_message->prepared,
+                                shown ? tree.commit_subject.read(app).text : repo.draft->saved_subject,
+                                shown ? tree.commit_body.read(app).text : repo.draft->saved_body};
     if (std::pair(edit.subject, edit.body) != committing::split_message(edit.prepared)) draft.operation = std::move(edit);
   } else if (tree.current == repo.id) {
     // With amend on the inputs hold the last commit's message; the user's own text waits aside.
-    if (tree.amend) {
-      if (tree.amend_kept) std::tie(draft.subject, draft.body) = *tree.amend_kept;
+    if (tree.inputs->amend) {
+      if (tree.inputs->amend_kept) std::tie(draft.subject, draft.body) = *tree.inputs->amend_kept;
     } else {
       draft.subject = tree.commit_subject.read(app).text;
       draft.body = tree.commit_body.read(app).text;
     }
-  } else if (repo.saved_amend) {
-    if (repo.saved_amend_kept) std::tie(draft.subject, draft.body) = *repo.saved_amend_kept;
+  } else if (repo.draft->saved_amend) {
+    if (repo.draft->saved_amend_kept) std::tie(draft.subject, draft.body) = *repo.draft->saved_amend_kept;
   } else {
-    draft.subject = repo.saved_subject;
-    draft.body = repo.saved_body;
+    draft.subject = repo.draft->saved_subject;
+    draft.body = repo.draft->saved_body;
   }
   draft.merges = kept_merges::results_to_keep(tree, repo, app);
   return draft;
@@ -178,17 +180,17 @@ RepoDraft draft_of(const tree::Ruvo& tree, const tree::OpenRepo& repo, ulvo_gui:
 void take_draft(tree::Ruvo& tree, tree::OpenRepo& repo) {
   auto found = tree.drafts.find(repo.paths.work_tree.string());
   if (found == tree.drafts.end()) return;
-  repo.saved_subject = std::move(found->second.subject);
-  repo.saved_body = std::move(found->second.body);
-  repo.stored_merges = std::move(found->second.merges);
+  repo.draft->saved_subject = std::move(found->second.subject);
+  repo.draft->saved_body = std::move(found->second.body);
+  repo.merges->stored_merges = std::move(found->second.merges);
   // The edit stands in the box as the operation's message, the draft aside, as when it was kept:
   // the first operation read leaves it while git still holds that message, and gives the draft
   // back once the operation has ended.
   if (auto& operation = found->second.operation) {
-    repo.operation_message = tree::OperationMessage{
+    repo.draft->operation_message = tree::OperationMessage{
         std::move(operation->prepared),
-        tree::CommitDraft{std::exchange(repo.saved_subject, std::move(operation->subject)),
-                          std::exchange(repo.saved_body, std::move(operation->body))}};
+        tree::CommitDraft{std::exchange(repo.draft->saved_subject, std::move(operation->subject)),
+                          std::exchange(repo.draft->saved_body, std::move(operation->body))}};
   }
   tree.drafts.erase(found);
 }

@@ -5,6 +5,7 @@
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/network_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/long_runs.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "libs/ulvo-base/log.h"
@@ -75,7 +76,7 @@ void start_remote_run(Ruvo& tree, RepoId id, job::RemoteJob job, TreeContext& cx
     return;
   }
   std::shared_ptr<running::RunHandle> handle = started->handle;
-  repo->remote_run = RemoteRun{argv.empty() ? std::string() : argv.front(), {}, handle, false};
+  repo->queue->remote_run = RemoteRun{argv.empty() ? std::string() : argv.front(), {}, handle, false};
   auto body = [running = std::move(*started), git = *git, folder = repo->paths.work_tree, argv](
                   running::ProgressSender lines, ulvo_base::OneshotSender<running::RemoteOutcome> outcome) mutable {
     running::remote_run_thread(std::move(running), git, folder, argv, std::move(outcome), std::move(lines));
@@ -89,7 +90,7 @@ void start_remote_run(Ruvo& tree, RepoId id, job::RemoteJob job, TreeContext& cx
   if (auto followed = follow_long_run(std::move(body), std::move(steps), cx); !followed) {
     // Nothing collects this git any more: it must not go on alone.
     (void)running::stop_git(*handle);
-    if (OpenRepo* still = find_repo(tree, id)) still->remote_run.reset();
+    if (OpenRepo* still = find_repo(tree, id)) still->queue->remote_run.reset();
     finish_job(tree, id, remote_job(argv), followed.error(), false, cx);
     return;
   }
@@ -98,8 +99,8 @@ void start_remote_run(Ruvo& tree, RepoId id, job::RemoteJob job, TreeContext& cx
 
 void show_remote_progress(Ruvo& tree, RepoId id, std::string line, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
-  if (!repo || !repo->remote_run) return;
-  repo->remote_run->progress = std::move(line);
+  if (!repo || !repo->queue->remote_run) return;
+  repo->queue->remote_run->progress = std::move(line);
   cx.notify();
 }
 
@@ -107,11 +108,11 @@ void finish_remote_run(Ruvo& tree, RepoId id, std::vector<std::string> argv, run
                        TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  std::optional<RemoteRun> run = std::exchange(repo->remote_run, std::nullopt);
+  std::optional<RemoteRun> run = std::exchange(repo->queue->remote_run, std::nullopt);
   if (outcome.error && run && run->stop_asked) {
     // The user stopped it: what git said about the signal is no failure to show, and nothing
     // queued behind it runs.
-    repo->jobs.clear();
+    repo->queue->jobs.clear();
     report_error(tree, tr(cx.app(), "tree.net.stopped"), kNotice, cx);
     finish_job(tree, id, remote_job(std::move(argv)), std::nullopt, false, cx);
     return;

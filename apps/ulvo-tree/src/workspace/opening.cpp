@@ -12,9 +12,14 @@
 
 #include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
@@ -480,38 +485,38 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
     return;
   }
   // Half-filled inputs are not a draft: the leaving repository keeps what was typed before.
-  if (tree.amend_reading) set_amend(tree, false, cx);
+  if (tree.inputs->amend_reading) set_amend(tree, false, cx);
   std::string subject = input_text(tree.commit_subject, cx.app());
   std::string body = input_text(tree.commit_body, cx.app());
-  auto kept = std::exchange(tree.amend_kept, std::nullopt);
+  auto kept = std::exchange(tree.inputs->amend_kept, std::nullopt);
   if (tree.current) {
     if (OpenRepo* leaving = find_repo(tree, *tree.current)) {
-      leaving->saved_subject = std::move(subject);
-      leaving->saved_body = std::move(body);
-      leaving->saved_amend_kept = std::move(kept);
-      leaving->saved_amend = tree.amend;
-      leaving->saved_amend_oid = tree.amend_oid;
-      leaving->saved_amend_message = tree.amend_message;
+      leaving->draft->saved_subject = std::move(subject);
+      leaving->draft->saved_body = std::move(body);
+      leaving->draft->saved_amend_kept = std::move(kept);
+      leaving->draft->saved_amend = tree.inputs->amend;
+      leaving->draft->saved_amend_oid = tree.inputs->amend_oid;
+      leaving->draft->saved_amend_message = tree.inputs->amend_message;
     }
   }
   tree.current = to;
-  ++tree.amend_generation;
+  ++tree.inputs->amend_generation;
   std::string next_subject, next_body;
   std::optional<std::pair<std::string, std::string>> next_kept;
   bool next_amend = false;
   std::string next_oid, next_message;
   if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) {
-    next_oid = std::exchange(coming->saved_amend_oid, {});
-    next_message = std::exchange(coming->saved_amend_message, {});
-    next_subject = std::exchange(coming->saved_subject, {});
-    next_body = std::exchange(coming->saved_body, {});
-    next_kept = std::exchange(coming->saved_amend_kept, std::nullopt);
-    next_amend = std::exchange(coming->saved_amend, false);
+    next_oid = std::exchange(coming->draft->saved_amend_oid, {});
+    next_message = std::exchange(coming->draft->saved_amend_message, {});
+    next_subject = std::exchange(coming->draft->saved_subject, {});
+    next_body = std::exchange(coming->draft->saved_body, {});
+    next_kept = std::exchange(coming->draft->saved_amend_kept, std::nullopt);
+    next_amend = std::exchange(coming->draft->saved_amend, false);
   }
-  tree.amend = next_amend;
-  tree.amend_oid = std::move(next_oid);
-  tree.amend_message = std::move(next_message);
-  tree.amend_kept = std::move(next_kept);
+  tree.inputs->amend = next_amend;
+  tree.inputs->amend_oid = std::move(next_oid);
+  tree.inputs->amend_message = std::move(next_message);
+  tree.inputs->amend_kept = std::move(next_kept);
   set_input_text(tree.commit_subject, next_subject, cx.app());
   set_input_text(tree.commit_body, next_body, cx.app());
   if (tree.current) start_first_read(tree, *tree.current, cx);
@@ -523,8 +528,8 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (found == tree.repos.end()) return;
   // A job asked to stop holds the close back no longer: its git is ending, and its end finds no
   // repository. Jobs still waiting would be lost.
-  const bool stopping = found->running_job && found->running_job->stop_asked;
-  if ((found->job_running && !stopping) || !found->jobs.empty()) {
+  const bool stopping = found->queue->running_job && found->queue->running_job->stop_asked;
+  if ((found->queue->job_running && !stopping) || !found->queue->jobs.empty()) {
     report_error(tree, tr(cx.app(), "tree.busy"), kRefusal, cx);
     return;
   }
@@ -534,11 +539,11 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   tree.repos.erase(found);
   // Nothing is left to take what its reads would answer.
   git::stop_reads_in(work_tree);
-  if (tree.selected_change && tree.selected_change->repo == id) {
-    tree.selected_change.reset();
-    tree.merge.reset();
+  if (tree.shown->selected_change && tree.shown->selected_change->repo == id) {
+    tree.shown->selected_change.reset();
+    tree.shown->merge.reset();
   }
-  if (tree.look && tree.look->repo == id) tree.look.reset();
+  if (tree.file_view->look && tree.file_view->look->repo == id) tree.file_view->look.reset();
   // A dialog of the closed repository would act on nothing, or stand over the next one.
   if (tree.ask && ask_repo(*tree.ask) == id) tree.ask.reset();
   ulvo_base::log::info(kLogTarget, "tree: closed {}", work_tree.string());
@@ -550,9 +555,9 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
     if (next) {
       switch_repo(tree, next, cx);
     } else {
-      tree.amend = false;
-      tree.amend_oid.clear();
-      tree.amend_kept.reset();
+      tree.inputs->amend = false;
+      tree.inputs->amend_oid.clear();
+      tree.inputs->amend_kept.reset();
       set_input_text(tree.commit_subject, "", cx.app());
       set_input_text(tree.commit_body, "", cx.app());
     }
@@ -561,8 +566,8 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
 }
 
 void select_ref(Ruvo& tree, std::uint8_t kind, std::string name, TreeContext& cx) {
-  tree.look.reset();
-  if (OpenRepo* repo = current_repo(tree)) repo->selected_ref = SelectedRef{kind, std::move(name)};
+  tree.file_view->look.reset();
+  if (OpenRepo* repo = current_repo(tree)) repo->refs_state->selected_ref = SelectedRef{kind, std::move(name)};
   cx.notify();
 }
 

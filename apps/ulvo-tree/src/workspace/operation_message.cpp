@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/git/committing.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 
 namespace ulvo_tree::tree {
@@ -20,22 +21,22 @@ void fill_input(const ulvo_gui::Entity<text::TextInput>& input, const std::strin
 // repository is current, leaving amend off.
 CommitDraft take_draft(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
   if (tree.current != repo.id) {
-    return CommitDraft{std::exchange(repo.saved_subject, {}), std::exchange(repo.saved_body, {}),
-                       std::exchange(repo.saved_amend, false), std::exchange(repo.saved_amend_kept, std::nullopt),
-                       std::exchange(repo.saved_amend_oid, {})};
+    return CommitDraft{std::exchange(repo.draft->saved_subject, {}), std::exchange(repo.draft->saved_body, {}),
+                       std::exchange(repo.draft->saved_amend, false), std::exchange(repo.draft->saved_amend_kept, std::nullopt),
+                       std::exchange(repo.draft->saved_amend_oid, {})};
   }
   // Half-filled inputs are not a draft: what was typed before the amend read is.
-  if (tree.amend_reading) set_amend(tree, false, cx);
-  ++tree.amend_generation;
+  if (tree.inputs->amend_reading) set_amend(tree, false, cx);
+  ++tree.inputs->amend_generation;
   return CommitDraft{tree.commit_subject.read(cx.app()).text, tree.commit_body.read(cx.app()).text,
-                     std::exchange(tree.amend, false), std::exchange(tree.amend_kept, std::nullopt),
-                     std::exchange(tree.amend_oid, {})};
+                     std::exchange(tree.inputs->amend, false), std::exchange(tree.inputs->amend_kept, std::nullopt),
+                     std::exchange(tree.inputs->amend_oid, {})};
 }
 
 void put_texts(Ruvo& tree, OpenRepo& repo, std::string subject, std::string body, TreeContext& cx) {
   if (tree.current != repo.id) {
-    repo.saved_subject = std::move(subject);
-    repo.saved_body = std::move(body);
+    repo.draft->saved_subject = std::move(subject);
+    repo.draft->saved_body = std::move(body);
     return;
   }
   fill_input(tree.commit_subject, subject, cx.app());
@@ -44,13 +45,13 @@ void put_texts(Ruvo& tree, OpenRepo& repo, std::string subject, std::string body
 
 void put_draft(Ruvo& tree, OpenRepo& repo, CommitDraft draft, TreeContext& cx) {
   if (tree.current == repo.id) {
-    tree.amend = draft.amend;
-    tree.amend_kept = std::move(draft.amend_kept);
-    tree.amend_oid = std::move(draft.amend_oid);
+    tree.inputs->amend = draft.amend;
+    tree.inputs->amend_kept = std::move(draft.amend_kept);
+    tree.inputs->amend_oid = std::move(draft.amend_oid);
   } else {
-    repo.saved_amend = draft.amend;
-    repo.saved_amend_kept = std::move(draft.amend_kept);
-    repo.saved_amend_oid = std::move(draft.amend_oid);
+    repo.draft->saved_amend = draft.amend;
+    repo.draft->saved_amend_kept = std::move(draft.amend_kept);
+    repo.draft->saved_amend_oid = std::move(draft.amend_oid);
   }
   put_texts(tree, repo, std::move(draft.subject), std::move(draft.body), cx);
 }
@@ -63,17 +64,17 @@ void follow_operation_message(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
   if (!read) return;
   const std::optional<std::string> message = *read ? (*read)->message : std::nullopt;
   if (!message) {
-    if (auto standing = std::exchange(repo.operation_message, std::nullopt)) {
+    if (auto standing = std::exchange(repo.draft->operation_message, std::nullopt)) {
       put_draft(tree, repo, std::move(standing->draft), cx);
       cx.notify();
     }
     return;
   }
-  if (repo.operation_message && repo.operation_message->prepared == *message) return;
-  if (repo.operation_message) {
-    repo.operation_message->prepared = *message;
+  if (repo.draft->operation_message && repo.draft->operation_message->prepared == *message) return;
+  if (repo.draft->operation_message) {
+    repo.draft->operation_message->prepared = *message;
   } else {
-    repo.operation_message = OperationMessage{*message, take_draft(tree, repo, cx)};
+    repo.draft->operation_message = OperationMessage{*message, take_draft(tree, repo, cx)};
   }
   auto [subject, body] = committing::split_message(*message);
   put_texts(tree, repo, std::move(subject), std::move(body), cx);
@@ -82,7 +83,7 @@ void follow_operation_message(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
 
 std::optional<job::PreparedMessage> continued_message(const Ruvo& tree, ops::OperationKind kind, ulvo_gui::App& app) {
   const OpenRepo* repo = tree.current ? find_repo(tree, *tree.current) : nullptr;
-  if (!repo || !repo->operation_message) return std::nullopt;
+  if (!repo || !repo->draft->operation_message) return std::nullopt;
   std::string message =
       committing::commit_message_text(tree.commit_subject.read(app).text, tree.commit_body.read(app).text);
   if (message.empty()) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "apps/ulvo-tree/src/places/side_places.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/forms/text.h"
 #include "libs/ulvo-base/log.h"
@@ -37,7 +38,7 @@ void load_places(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (!git) return;
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  const std::uint64_t generation = ++repo->places_generation;
+  const std::uint64_t generation = ++repo->places_state->places_generation;
   read_in_background([git = *git, work_tree = repo->paths.work_tree] { return places::read_places(git, work_tree); },
                      [id, generation](Ruvo& state, places::Places read, TreeContext& tcx) {
                        store_places(state, id, generation, std::move(read), tcx);
@@ -47,9 +48,9 @@ void load_places(Ruvo& tree, RepoId id, TreeContext& cx) {
 
 void store_places(Ruvo& tree, RepoId id, std::uint64_t generation, places::Places read, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
-  if (!repo || repo->places_generation != generation) return;
-  repo->place_rows = std::make_shared<const PlaceRows>(make_place_rows(read, cx.app()));
-  repo->places = std::move(read);
+  if (!repo || repo->places_state->places_generation != generation) return;
+  repo->places_state->place_rows = std::make_shared<const PlaceRows>(make_place_rows(read, cx.app()));
+  repo->places_state->places = std::move(read);
   cx.notify();
 }
 

@@ -14,9 +14,13 @@
 
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/work.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
+#include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
@@ -44,7 +48,7 @@ struct Finished {
 // dialog, the dropping of the jobs behind it), so the jobs behind it run.
 void finish_stopped_job(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
   const RepoId id = repo.id;
-  repo.job_running = false;
+  repo.queue->job_running = false;
   report_error(tree, tr(cx.app(), "tree.net.stopped"), kNotice, cx);
   refresh_repo(tree, id, cx);
   run_next_job(tree, id, cx);
@@ -54,8 +58,8 @@ void finish_queued_job(Ruvo& tree, RepoId id, Finished finished, TreeContext& cx
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
   // A stop that came after git had done its work changes nothing: the job ends as it went.
-  const bool stopped = repo->running_job && repo->running_job->stop_asked && finished.outcome.error;
-  repo->running_job.reset();
+  const bool stopped = repo->queue->running_job && repo->queue->running_job->stop_asked && finished.outcome.error;
+  repo->queue->running_job.reset();
   if (stopped) {
     finish_stopped_job(tree, *repo, cx);
     return;
@@ -86,7 +90,7 @@ ulvo_gui::Task<void> follow_running_job(RepoId id, std::weak_ptr<ulvo_base::RunS
     (void)weak.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
       const OpenRepo* repo = find_repo(state, id);
       const auto stop = job.lock();
-      runs = stop && repo && repo->running_job && repo->running_job->stop == stop;
+      runs = stop && repo && repo->queue->running_job && repo->queue->running_job->stop == stop;
       if (runs) tcx.notify();
     });
     if (!runs) co_return;
@@ -192,29 +196,29 @@ void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& messag
                                                          tree.commit_body.read(cx.app()).text);
     if (drafted == message) {
       // An amend read started meanwhile would fill the emptied inputs with amend off.
-      ++tree.amend_generation;
-      tree.amend = false;
-      tree.amend_reading = false;
-      tree.amend_oid.clear();
-      tree.amend_kept.reset();
+      ++tree.inputs->amend_generation;
+      tree.inputs->amend = false;
+      tree.inputs->amend_reading = false;
+      tree.inputs->amend_oid.clear();
+      tree.inputs->amend_kept.reset();
       clear_input(tree.commit_subject, cx.app());
       clear_input(tree.commit_body, cx.app());
     }
-  } else if (committing::commit_message_text(repo.saved_subject, repo.saved_body) == message) {
-    repo.saved_subject.clear();
-    repo.saved_body.clear();
-    repo.saved_amend_kept.reset();
-    repo.saved_amend_oid.clear();
-    repo.saved_amend = false;
+  } else if (committing::commit_message_text(repo.draft->saved_subject, repo.draft->saved_body) == message) {
+    repo.draft->saved_subject.clear();
+    repo.draft->saved_body.clear();
+    repo.draft->saved_amend_kept.reset();
+    repo.draft->saved_amend_oid.clear();
+    repo.draft->saved_amend = false;
   }
   cx.notify();
 }
 
 void show_saved_text(Ruvo& tree, RepoId id, const job::SaveFileJob& saved, TreeContext& cx) {
-  if (tree.selected_change && tree.selected_change->repo == id && tree.selected_change->path == saved.path &&
-      tree.merge) {
-    tree.merge->loaded_text = saved.contents;
-    if (OpenRepo* repo = find_repo(tree, id)) repo->saved_merges.insert(saved.path);
+  if (tree.shown->selected_change && tree.shown->selected_change->repo == id && tree.shown->selected_change->path == saved.path &&
+      tree.shown->merge) {
+    tree.shown->merge->loaded_text = saved.contents;
+    if (OpenRepo* repo = find_repo(tree, id)) repo->merges->saved_merges.insert(saved.path);
   }
   cx.notify();
 }
@@ -229,7 +233,7 @@ bool is_lock_failure(std::string_view text) {
 void enqueue_job(Ruvo& tree, RepoId id, Job job, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  repo->jobs.push_back(std::move(job));
+  repo->queue->jobs.push_back(std::move(job));
   run_next_job(tree, id, cx);
 }
 
@@ -237,17 +241,17 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   if (!git) return;
   OpenRepo* repo = find_repo(tree, id);
-  if (!repo || repo->job_running || repo->jobs.empty()) return;
-  Job next = std::move(repo->jobs.front());
-  repo->jobs.pop_front();
-  repo->job_running = true;
+  if (!repo || repo->queue->job_running || repo->queue->jobs.empty()) return;
+  Job next = std::move(repo->queue->jobs.front());
+  repo->queue->jobs.pop_front();
+  repo->queue->job_running = true;
   // A network job runs with progress lines and a stop, on a thread of its own.
   if (auto* remote = std::get_if<job::RemoteJob>(&next)) {
     start_remote_run(tree, id, std::move(*remote), cx);
     return;
   }
   auto stop = std::make_shared<ulvo_base::RunStop>();
-  repo->running_job = RunningJob{job_command(next), cx.app().now(), stop};
+  repo->queue->running_job = RunningJob{job_command(next), cx.app().now(), stop};
   cx.spawn([git = *git, work_tree = repo->paths.work_tree, next = std::move(next), stop, id](
                ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
       return await_job(git, work_tree, next, stop, id, weak, async);
@@ -261,11 +265,11 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
 
 void stop_job(Ruvo& tree, RepoId id, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
-  if (!repo || !repo->running_job || repo->running_job->stop_asked) return;
-  repo->running_job->stop_asked = true;
-  ulvo_base::log::info(kWorkLogTarget, "tree: git {} in {} asked to stop", repo->running_job->command,
+  if (!repo || !repo->queue->running_job || repo->queue->running_job->stop_asked) return;
+  repo->queue->running_job->stop_asked = true;
+  ulvo_base::log::info(kWorkLogTarget, "tree: git {} in {} asked to stop", repo->queue->running_job->command,
                        repo->paths.work_tree.string());
-  repo->running_job->stop->stop();
+  repo->queue->running_job->stop->stop();
   cx.notify();
 }
 
@@ -273,9 +277,9 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
                 TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  repo->job_running = false;
+  repo->queue->job_running = false;
   if (error) {
-    const std::deque<Job> dropped = std::exchange(repo->jobs, {});
+    const std::deque<Job> dropped = std::exchange(repo->queue->jobs, {});
     report_failure(tree, id, job, error->chain(), stopped_on_conflicts, dropped, cx);
   } else if (const auto* commit = std::get_if<job::CommitJob>(&job)) {
     clear_committed_draft(tree, *repo, commit->message, cx);
@@ -292,12 +296,12 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
 }
 
 void save_merge_result(Ruvo& tree, TreeContext& cx) {
-  if (!tree.selected_change) return;
-  const RepoId id = tree.selected_change->repo;
+  if (!tree.shown->selected_change) return;
+  const RepoId id = tree.shown->selected_change->repo;
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  Job save = job::SaveFileJob{tree.selected_change->path, tree.result_editor.read(cx.app()).text.text()};
-  repo->jobs.push_back(std::move(save));
+  Job save = job::SaveFileJob{tree.shown->selected_change->path, tree.result_editor.read(cx.app()).text.text()};
+  repo->queue->jobs.push_back(std::move(save));
   run_next_job(tree, id, cx);
 }
 

@@ -7,7 +7,10 @@
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/operation_message.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-base/log.h"
 
 namespace ulvo_tree::tree {
@@ -84,15 +87,15 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   repo->read_again = false;
   if (again) refresh_repo(tree, id, cx);
   forget_settled_merges(tree, id);
-  if (tree.selected_change && tree.selected_change->repo == id) load_change_view(tree, cx);
+  if (tree.shown->selected_change && tree.shown->selected_change->repo == id) load_change_view(tree, cx);
   check_refs_changed(tree, id, cx);
   load_identity(tree, id, cx);
   if (git_program(tree)) load_operation(tree, id, cx);
   // The calls above may have changed the list of repositories; look the record up again.
   repo = find_repo(tree, id);
-  if (repo && requested(repo->refs)) load_refs(tree, id, cx);
+  if (repo && requested(repo->refs_state->refs)) load_refs(tree, id, cx);
   repo = find_repo(tree, id);
-  if (repo && requested(repo->places)) load_places(tree, id, cx);
+  if (repo && requested(repo->places_state->places)) load_places(tree, id, cx);
   cx.notify();
 }
 

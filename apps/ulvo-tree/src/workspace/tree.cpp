@@ -4,8 +4,17 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/workspace/actions.h"
+#include "apps/ulvo-tree/src/workspace/area_impl.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
+#include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/decorations.h"
 #include "libs/ulvo-gui/view.h"
@@ -17,6 +26,17 @@
 #include "libs/ulvo-ui/settings.h"
 
 namespace ulvo_tree::tree {
+
+// The one place the area boxes are made and ended, where every record is complete.
+template class Area<HistoryState>;
+template class Area<SavedDraft>;
+template class Area<InputsDraft>;
+template class Area<RefsState>;
+template class Area<PlacesState>;
+template class Area<MergeResults>;
+template class Area<JobQueue>;
+template class Area<ShownState>;
+template class Area<LookState>;
 
 namespace fs = std::filesystem;
 namespace text = ulvo_components::forms::text;

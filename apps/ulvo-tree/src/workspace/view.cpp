@@ -19,6 +19,8 @@
 #include "apps/ulvo-tree/src/workspace/actions.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/cloning.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
@@ -26,6 +28,7 @@
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tools.h"
 #include "components/src/buttons/button.h"
 #include "components/src/feedback/messages.h"
@@ -86,8 +89,8 @@ bars::StatusBar status_bar(const OpenRepo* repo, ulvo_gui::App& app) {
 }
 
 AnyElement network_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
-  if (!repo.remote_run) return {};
-  const RemoteRun& run = *repo.remote_run;
+  if (!repo.queue->remote_run) return {};
+  const RemoteRun& run = *repo.queue->remote_run;
   const RepoId id = repo.id;
   auto stop = button::Button("tree-net-stop", tr(app, "tree.net.stop"))
                   .size(button::ButtonSize::Small)
@@ -100,8 +103,8 @@ AnyElement network_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>
 
 // A job whose git has run for kJobShownAfter says so, and for how long, with its Stop.
 AnyElement job_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
-  if (!repo.running_job || repo.running_job->command.empty()) return {};
-  const RunningJob& run = *repo.running_job;
+  if (!repo.queue->running_job || repo.queue->running_job->command.empty()) return {};
+  const RunningJob& run = *repo.queue->running_job;
   const auto lasted = std::chrono::duration_cast<std::chrono::seconds>(app.now() - run.started);
   if (lasted < kJobShownAfter) return {};
   const RepoId id = repo.id;
@@ -225,15 +228,15 @@ AnyElement body(Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::Wi
     return AnyElement(states::ErrorView("tree-gone", IconName::TriangleAlert, tr(app, "tree.repo.gone"))
                           .description(ulvo_base::utf8_lossy(repo->paths.work_tree.native())));
   }
-  if (tree.look && tree.look->repo == repo->id) return render_look_pane(tree, window, cx);
+  if (tree.file_view->look && tree.file_view->look->repo == repo->id) return render_look_pane(tree, window, cx);
   switch (tree.side_tab) {
     case SideTab::History: return render_history_pane(tree, window, cx);
     case SideTab::Branches: return render_refs_pane(tree, window, cx);
     case SideTab::Places: return render_places_pane(tree, window, cx);
     case SideTab::Changes: break;
   }
-  if (tree.selected_change && tree.selected_change->repo == repo->id) {
-    return pane::render_change_pane(tree, *tree.selected_change, window, cx);
+  if (tree.shown->selected_change && tree.shown->selected_change->repo == repo->id) {
+    return pane::render_change_pane(tree, *tree.shown->selected_change, window, cx);
   }
   return summary(*repo, app);
 }

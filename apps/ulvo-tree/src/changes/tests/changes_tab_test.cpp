@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 
 namespace ulvo_tree::tree {
 namespace {
@@ -90,7 +92,7 @@ TEST_F(ChangesTab, AStageClickRunsGitOnceWithoutOpeningAndTheSectionButtonsMoveE
 
   click(element_id("stage-Untracked-loose.txt"));
   EXPECT_EQ(runs("add").size(), 1u);
-  EXPECT_FALSE(tree().selected_change);
+  EXPECT_FALSE(tree().shown->selected_change);
   ASSERT_TRUE(find(ChangeSection::Staged, "loose.txt"));
   EXPECT_TRUE(drawn(element_id("row-Staged-loose.txt")));
 
@@ -103,8 +105,8 @@ TEST_F(ChangesTab, AStageClickRunsGitOnceWithoutOpeningAndTheSectionButtonsMoveE
 
   // A click on the row itself shows the change, selected in the list.
   click(element_id("row-Unstaged-a.txt"));
-  ASSERT_TRUE(tree().selected_change);
-  EXPECT_EQ(tree().selected_change->path, "a.txt");
+  ASSERT_TRUE(tree().shown->selected_change);
+  EXPECT_EQ(tree().shown->selected_change->path, "a.txt");
   const auto* row = w->accessible_named("a.txt");
   ASSERT_TRUE(row);
   EXPECT_TRUE(row->properties.selected.value_or(false));
@@ -117,17 +119,17 @@ TEST_F(ChangesTab, TheShownFileStagedByItsRowStaysShownOnItsNewSide) {
   repo.write("a.txt", "a\nchanged\n");
   open(repo.dir());
   click(element_id("row-Unstaged-a.txt"));
-  ASSERT_TRUE(tree().selected_change);
+  ASSERT_TRUE(tree().shown->selected_change);
   click(element_id("stage-Unstaged-a.txt"));
-  ASSERT_TRUE(tree().selected_change);
-  EXPECT_EQ(tree().selected_change->path, "a.txt");
-  EXPECT_EQ(tree().selected_change->kind, diff::ChangeKind::Staged);
+  ASSERT_TRUE(tree().shown->selected_change);
+  EXPECT_EQ(tree().shown->selected_change->path, "a.txt");
+  EXPECT_EQ(tree().shown->selected_change->kind, diff::ChangeKind::Staged);
   const auto* row = w->accessible_named("a.txt");
   ASSERT_TRUE(row);
   EXPECT_TRUE(row->properties.selected.value_or(false));
   click(element_id("unstage-Staged-a.txt"));
-  ASSERT_TRUE(tree().selected_change);
-  EXPECT_EQ(tree().selected_change->kind, diff::ChangeKind::Unstaged);
+  ASSERT_TRUE(tree().shown->selected_change);
+  EXPECT_EQ(tree().shown->selected_change->kind, diff::ChangeKind::Unstaged);
 }
 
 // A name with a line feed is drawn whole, the line feed as "\n", wider than its part before the
@@ -152,8 +154,8 @@ TEST_F(ChangesTab, AmendWithNothingStagedOffersAmendingTheBranch) {
   EXPECT_TRUE(w->accessible_named("Commit to main"));
   (void)runs("");
   click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-commit"), "amend"));
-  EXPECT_TRUE(tree().amend);
-  EXPECT_FALSE(tree().amend_reading);
+  EXPECT_TRUE(tree().inputs->amend);
+  EXPECT_FALSE(tree().inputs->amend_reading);
   EXPECT_TRUE(w->accessible_named("Amend main"));
   EXPECT_EQ(tree().commit_subject.read(app()).text, "The first commit");
   click(commit_button());

@@ -9,7 +9,9 @@
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/git/merging.h"
 
 namespace ulvo_tree::tree {
@@ -60,7 +62,7 @@ class ConflictView : public ChangePane {
   void open_row(const std::string& path, ChangeSection section) {
     act([&](Ruvo& state, TreeContext& cx) { change_action(state, path, section, ChangeAction::Open, cx); });
   }
-  std::vector<std::uint8_t> choices() { return tree().merge ? tree().merge->choices : std::vector<std::uint8_t>{}; }
+  std::vector<std::uint8_t> choices() { return tree().shown->merge ? tree().shown->merge->choices : std::vector<std::uint8_t>{}; }
   // The standing confirmation's Go: its held job goes to its repository.
   void press_go() {
     const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
@@ -75,8 +77,8 @@ class ConflictView : public ChangePane {
 
 TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
   merge_three_conflicts();
-  ASSERT_TRUE(tree().merge);
-  EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{3, 3, 3}));
+  ASSERT_TRUE(tree().shown->merge);
+  EXPECT_EQ(tree().shown->merge->choices, (std::vector<std::uint8_t>{3, 3, 3}));
   EXPECT_TRUE(drawn("tree-merge-save"));
   EXPECT_TRUE(drawn("tree-merge-done"));
   EXPECT_TRUE(drawn("tree-merge-ours"));
@@ -86,7 +88,7 @@ TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
 
   click(element_id("take-{}-{}", 1, "Theirs"));
   click(element_id("take-{}-{}", 0, "Ours"));
-  EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{0, 1, 3}));
+  EXPECT_EQ(tree().shown->merge->choices, (std::vector<std::uint8_t>{0, 1, 3}));
   EXPECT_EQ(blocks(), 1u);
   EXPECT_THAT(result(), ::testing::StartsWith("one ours\n" + std::string(kKeep) + "two theirs\n" + kKeep));
   w->save("conflict_merge_view_taken");
@@ -103,8 +105,8 @@ TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
   click("tree-merge-save");
   EXPECT_EQ(repo.read("f.txt"), before);
   // The saved file was read again: its one block is the conflict now, not yet taken.
-  ASSERT_TRUE(tree().merge);
-  EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{3}));
+  ASSERT_TRUE(tree().shown->merge);
+  EXPECT_EQ(tree().shown->merge->choices, (std::vector<std::uint8_t>{3}));
 
   // Markers left: marking resolved asks first.
   click("tree-merge-done");
@@ -136,7 +138,7 @@ TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
   EXPECT_EQ(runs("add -- f.txt").size(), 1u);
   EXPECT_EQ(repo.git({"ls-files", "-u"}), "");
   EXPECT_THAT(repo.git({"diff", "--cached"}), ::testing::HasSubstr("+two theirs"));
-  EXPECT_FALSE(tree().selected_change);
+  EXPECT_FALSE(tree().shown->selected_change);
 }
 
 TEST_F(ConflictView, WholeFileConflictsOfferTheirSidesAndUseIncomingChecksItOut) {
@@ -234,7 +236,7 @@ TEST_F(ConflictView, AnUnsavedResultSurvivesShowingTheFileAgainAndAnotherFileAnd
   EXPECT_EQ(choices(), taken);
   EXPECT_EQ(result(), edited);
   open_row("note.txt", ChangeSection::Untracked);
-  EXPECT_FALSE(tree().merge);
+  EXPECT_FALSE(tree().shown->merge);
   EXPECT_FALSE(drawn("tree-merge-save"));
   open_row("f.txt", ChangeSection::Conflicted);
   EXPECT_EQ(choices(), taken);
@@ -255,7 +257,7 @@ TEST_F(ConflictView, AnUnsavedResultSurvivesShowingTheFileAgainAndAnotherFileAnd
   open_row("note.txt", ChangeSection::Untracked);
   repo.git({"add", "f.txt"});
   refresh();
-  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.contains("f.txt"));
+  EXPECT_TRUE(find_repo(tree(), *tree().current)->merges->kept_merges.contains("f.txt"));
 }
 
 TEST_F(ConflictView, AFailedStatusReadKeepsTheShownMergeAndItsResult) {
@@ -269,13 +271,13 @@ TEST_F(ConflictView, AFailedStatusReadKeepsTheShownMergeAndItsResult) {
   const OpenRepo* open_repo = find_repo(tree(), *tree().current);
   ASSERT_TRUE(open_repo);
   ASSERT_TRUE(std::holds_alternative<ReadFailed>(open_repo->status));
-  ASSERT_TRUE(tree().selected_change);
+  ASSERT_TRUE(tree().shown->selected_change);
   EXPECT_EQ(choices(), (std::vector<std::uint8_t>{0, 3, 3}));
   EXPECT_EQ(result(), taken);
 
   repo.write(".git/index", saved_index);
   refresh();
-  ASSERT_TRUE(tree().selected_change);
+  ASSERT_TRUE(tree().shown->selected_change);
   EXPECT_EQ(choices(), (std::vector<std::uint8_t>{0, 3, 3}));
   EXPECT_EQ(result(), taken);
 }
@@ -335,7 +337,7 @@ TEST_F(ConflictView, AResultKeptWhileItsFileIsResolvedOutsideIsOfferedAgainWhenI
   repo.git({"checkout", "--theirs", "f.txt"});
   repo.git({"add", "f.txt"});
   refresh();
-  EXPECT_FALSE(tree().selected_change);
+  EXPECT_FALSE(tree().shown->selected_change);
   EXPECT_TRUE(toasted("The file was resolved outside; your unsaved result is kept."));
 
   repo.git({"checkout", "-m", "f.txt"});
@@ -347,8 +349,8 @@ TEST_F(ConflictView, AResultKeptWhileItsFileIsResolvedOutsideIsOfferedAgainWhenI
   act([](Ruvo& state, TreeContext& cx) { conflict_pane::resolve_as_deleted(state, cx); });
   ASSERT_TRUE(tree().ask);
   press_go();
-  EXPECT_FALSE(tree().selected_change);
-  EXPECT_TRUE(find_repo(tree(), *tree().current)->kept_merges.empty());
+  EXPECT_FALSE(tree().shown->selected_change);
+  EXPECT_TRUE(find_repo(tree(), *tree().current)->merges->kept_merges.empty());
 }
 
 // The file rewritten on disk under an unsaved result: the result is kept, and Save asks before

@@ -10,6 +10,7 @@
 
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 
 namespace ulvo_tree::tree {
 namespace {
@@ -157,7 +158,7 @@ TEST_F(PaneStates, TheLinesButtonNamesTheCountAndTheSide) {
   // Picks left with no changed line among them (a Shift range over context, its changed lines
   // clicked off again): no button offers to stage none.
   act([](Ruvo& state, TreeContext& cx) {
-    const auto& blocks = *std::get<diff::TextDisplay>(*state.selected_change->view).blocks;
+    const auto& blocks = *std::get<diff::TextDisplay>(*state.shown->selected_change->view).blocks;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
       const auto* hunk = std::get_if<ulvo_components::git::diff::DiffHunk>(&blocks[b]);
       for (std::size_t l = 0; hunk && l < hunk->lines.size(); ++l)
@@ -166,7 +167,7 @@ TEST_F(PaneStates, TheLinesButtonNamesTheCountAndTheSide) {
   });
   EXPECT_FALSE(shown().picks.empty());
   EXPECT_FALSE(drawn("tree-lines"));
-  act([](Ruvo& state, TreeContext&) { state.selected_change->picks.clear(); });
+  act([](Ruvo& state, TreeContext&) { state.shown->selected_change->picks.clear(); });
   click(line("1", DiffLineKind::Removed));
   EXPECT_TRUE(named(*this, "Stage 1 Line"));
   click(line("3", DiffLineKind::Removed), true);
@@ -276,7 +277,7 @@ TEST_F(PaneStates, BinariesFoldersFailuresAndEmptyDiffsShowTheirStates) {
   EXPECT_TRUE(runs("diff").empty());
 
   act([](Ruvo& state, TreeContext& cx) {
-    pick::finish_change_view(state, state.selected_change->read_number,
+    pick::finish_change_view(state, state.shown->selected_change->read_number,
                              ReadResult<pick::LoadedChange>(std::string("git broke")), cx);
   });
   const auto* failed = named(*this, "This diff could not be read");
@@ -286,7 +287,7 @@ TEST_F(PaneStates, BinariesFoldersFailuresAndEmptyDiffsShowTheirStates) {
   act([](Ruvo& state, TreeContext& cx) {
     auto empty = std::make_shared<const std::vector<ulvo_components::git::diff::DiffBlock>>(
         std::vector<ulvo_components::git::diff::DiffBlock>{ulvo_components::git::diff::UnchangedGap{}});
-    state.selected_change->view = diff::TextDisplay{empty, {std::nullopt}, std::make_shared<const diff::ParsedDiff>(),
+    state.shown->selected_change->view = diff::TextDisplay{empty, {std::nullopt}, std::make_shared<const diff::ParsedDiff>(),
                                                     std::make_shared<const std::string>()};
     cx.notify();
   });

@@ -7,6 +7,7 @@
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/editor/state.h"
 #include "tests/support/log_capture.h"
 
@@ -150,7 +151,7 @@ TEST_F(Staging, ContextAloneQueuesNothingAndSaysSo) {
 TEST_F(Staging, ReloadingTheSameDiffKeepsPicksAndGapsAndAnotherDiffClearsThem) {
   edit_file();
   click(line("line 3", kRemoved));
-  act([](Ruvo& state, TreeContext&) { state.selected_change->expanded_gaps.push_back(0); });
+  act([](Ruvo& state, TreeContext&) { state.shown->selected_change->expanded_gaps.push_back(0); });
   const auto raw_before = std::get<diff::TextDisplay>(*shown().view).raw;
   refresh();
   EXPECT_EQ(shown().picks.size(), 1u);
@@ -169,7 +170,7 @@ TEST_F(Staging, OnlyTheLatestReadIsAppliedWhateverOrderReadsEnd) {
   const auto first = pick::change_read_body(*git_program(tree()), repo.dir(), pick::find_shown_entry(tree())->entry,
                                             ChangeKind::Unstaged, diff::WhitespaceMode::Exact, true);
   act([&](Ruvo& state, TreeContext& cx) {
-    state.selected_change->read_number = 7;
+    state.shown->selected_change->read_number = 7;
     pick::finish_change_view(state, 7, ReadResult<pick::LoadedChange>(std::string("the later read")), cx);
     pick::finish_change_view(state, 6, first, cx);
   });
@@ -199,8 +200,8 @@ class Conflicts : public ChangePane {
 
 TEST_F(Conflicts, ARewrittenConflictKeepsTheUnsavedResultWithAToastUntilTheResultIsBackToWhatWasLoaded) {
   conflict();
-  ASSERT_TRUE(tree().merge);
-  const std::string loaded = tree().merge->loaded_text;
+  ASSERT_TRUE(tree().shown->merge);
+  const std::string loaded = tree().shown->merge->loaded_text;
   EXPECT_EQ(editor_text(), loaded);
   // The conflict view takes the pane.
   EXPECT_TRUE(drawn("tree-merge-done"));
@@ -213,12 +214,12 @@ TEST_F(Conflicts, ARewrittenConflictKeepsTheUnsavedResultWithAToastUntilTheResul
   repo.write("c.txt", loaded + "written by another program\n");
   refresh();
   EXPECT_EQ(editor_text(), "my result\n");
-  EXPECT_EQ(tree().merge->loaded_text, loaded);
+  EXPECT_EQ(tree().shown->merge->loaded_text, loaded);
   EXPECT_THAT(toasts(), Contains("The file changed on disk; your unsaved result is kept."));
 
   type(loaded);
   refresh();
-  EXPECT_EQ(tree().merge->loaded_text, loaded + "written by another program\n");
+  EXPECT_EQ(tree().shown->merge->loaded_text, loaded + "written by another program\n");
   EXPECT_EQ(editor_text(), loaded + "written by another program\n");
 }
 

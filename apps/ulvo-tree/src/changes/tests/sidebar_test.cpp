@@ -9,7 +9,10 @@
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/history/side_log.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/forms/text.h"
 #include "libs/ulvo-gui/div.h"
@@ -71,14 +74,14 @@ TEST_F(Sidebar, TheHistoryTabDrawsMergesBranchTipsAndALaneRunningPastTheLoadedPa
   choose(SideTab::History);
   ws.w->redraw();
   const auto& shown = ws.current();
-  ASSERT_EQ(shown.commit_items.size(), 2000u);
-  EXPECT_GE(shown.graph_layout.graph().width(), 3u);
-  const auto& last = shown.graph_layout.graph().rows()[1999];
+  ASSERT_EQ(shown.history->commit_items.size(), 2000u);
+  EXPECT_GE(shown.history->graph_layout.graph().width(), 3u);
+  const auto& last = shown.history->graph_layout.graph().rows()[1999];
   EXPECT_GE(last.edges.size(), 2u);  // the topic's lane, and the main line's, still open
   EXPECT_TRUE(drawn("tree-side"));
   EXPECT_TRUE(drawn("tree-find"));
   EXPECT_TRUE(drawn("tree-search"));
-  const auto top = ws.w->bounds(row_of(shown.commit_items[0].hash.view()));
+  const auto top = ws.w->bounds(row_of(shown.history->commit_items[0].hash.view()));
   EXPECT_GT(top.left(), 16);  // the graph column stands before the rows
   ws.w->save("tree-history-tab");
 
@@ -90,8 +93,8 @@ TEST_F(Sidebar, TheHistoryTabDrawsMergesBranchTipsAndALaneRunningPastTheLoadedPa
     apply_search(state, cx);
   });
   ws.w->redraw();
-  ASSERT_FALSE(ws.current().commit_items.empty());
-  const auto found = ws.w->bounds(row_of(ws.current().commit_items[0].hash.view()));
+  ASSERT_FALSE(ws.current().history->commit_items.empty());
+  const auto found = ws.w->bounds(row_of(ws.current().history->commit_items[0].hash.view()));
   EXPECT_LT(found.left(), top.left());
   // "Commit ID" chosen with the text in the box searches again at once, in the new mode.
   ws.act([](Ruvo& state, TreeContext& cx) {
@@ -100,7 +103,7 @@ TEST_F(Sidebar, TheHistoryTabDrawsMergesBranchTipsAndALaneRunningPastTheLoadedPa
   });
   ws.w->redraw();
   EXPECT_TRUE(drawn("tree-log-empty"));
-  EXPECT_TRUE(ws.current().search);
+  EXPECT_TRUE(ws.current().history->search);
 }
 
 TEST_F(Sidebar, TheSearchFieldTakesTheRestOfTheRowBesideTheFindMode) {
@@ -125,7 +128,7 @@ TEST_F(Sidebar, ARepositoryWithoutCommitsSaysSoAndAReadErrorHidesTheRows) {
   EXPECT_TRUE(drawn("tree-log-empty"));
   EXPECT_FALSE(drawn(ElementId(ElementId("tree-log", static_cast<std::int64_t>(ws.current().id)), "rows")));
   ws.act([](Ruvo& state, TreeContext& cx) {
-    state.repos[0].history_error = "git failed";
+    state.repos[0].history->history_error = "git failed";
     cx.notify();
   });
   ws.w->redraw();
@@ -138,12 +141,12 @@ TEST_F(Sidebar, EachTabStartsItsFirstReadOnceAndEveryChoiceClosesTheFileView) {
   repo.commit_file("a.txt", "a\n", "first");
   open(repo);
   ws.act([](Ruvo& state, TreeContext& cx) {
-    state.look = FileView{FileBlame{}, *state.current, "a.txt"};
+    state.file_view->look = FileView{FileBlame{}, *state.current, "a.txt"};
     select_side_tab(state, SideTab::History, cx);
     select_side_tab(state, SideTab::History, cx);  // the first read is still running
   });
   EXPECT_EQ(ran(ws, "log"), 1u);
-  EXPECT_FALSE(ws.tree().look);
+  EXPECT_FALSE(ws.tree().file_view->look);
   EXPECT_EQ(ws.tree().side_tab, SideTab::History);
   choose(SideTab::History);
   EXPECT_EQ(ran(ws, "log"), 0u);
@@ -155,10 +158,10 @@ TEST_F(Sidebar, EachTabStartsItsFirstReadOnceAndEveryChoiceClosesTheFileView) {
   EXPECT_EQ(ran(ws, "worktree"), 0u);
 
   // Refs read once are not read again by the tab.
-  ws.act([](Ruvo& state, TreeContext&) { state.repos[0].refs = std::vector<hist::RefEntry>{}; });
+  ws.act([](Ruvo& state, TreeContext&) { state.repos[0].refs_state->refs = std::vector<hist::RefEntry>{}; });
   choose(SideTab::Branches);
   EXPECT_EQ(ran(ws, "for-each-ref"), 0u);
-  EXPECT_TRUE(std::holds_alternative<std::vector<hist::RefEntry>>(ws.current().refs));
+  EXPECT_TRUE(std::holds_alternative<std::vector<hist::RefEntry>>(ws.current().refs_state->refs));
 }
 
 TEST_F(Sidebar, ATabClickSelectsItsTabAndAnUnknownSegmentIsChanges) {

@@ -14,7 +14,9 @@
 #include "apps/ulvo-tree/src/dialogs/moves.h"
 #include "apps/ulvo-tree/src/tests/dialog_window.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/text.h"
@@ -227,11 +229,11 @@ TEST_F(Forms, AStashMadeRightAfterASwitchNamesTheBranchSwitchedTo) {
   ws.slow("switch", 0.5);
   act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { switch_branch(state, "topic/tide-tables", false, cx); });
   ws.click("tree-form-go");
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && ws.current().jobs.empty(); }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && ws.current().queue->jobs.empty(); }));
   EXPECT_EQ(repo.git_line({"stash", "list", "--format=%gs"}), "On topic/tide-tables: tide work");
   ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
-  ASSERT_TRUE(ws.current().places);
-  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&ws.current().places->stashes);
+  ASSERT_TRUE(ws.current().places_state->places);
+  const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&ws.current().places_state->places->stashes);
   ASSERT_TRUE(stashes && stashes->size() == 1u);
   EXPECT_EQ(stashes->front().branch, "topic/tide-tables");
   EXPECT_EQ(stashes->front().message, "tide work");
@@ -246,7 +248,7 @@ TEST_F(Forms, AStashMadeRightAfterASwitchNamesTheBranchSwitchedTo) {
   act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_stash_form(state, window, cx); });
   ws.type(ws.standing<asks::Stash>()->message, "metric work");
   ws.click("tree-form-go");
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && ws.current().jobs.empty(); }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && ws.current().queue->jobs.empty(); }));
   EXPECT_EQ(second.git_line({"stash", "list", "--format=%gs"}), "On feature/metric-units: metric work");
   EXPECT_EQ(repo.git_line({"stash", "list", "--format=%gs"}), "On topic/tide-tables: tide work");
 }

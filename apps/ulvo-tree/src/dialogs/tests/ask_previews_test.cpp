@@ -16,6 +16,7 @@
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/tests/dialog_window.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
@@ -245,7 +246,7 @@ TEST(ForcePushDialog, ShowsTheCommitsItOverwritesAndPushesWithTheLease) {
   ws.forget_runs();
   ws.press("tree-force", "confirm");
   EXPECT_FALSE(ws.tree().ask);
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && !ws.current().remote_run; }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && !ws.current().queue->remote_run; }));
   EXPECT_EQ(bare.git_line({"rev-parse", "refs/heads/main"}), mine);
   EXPECT_THAT(ws.runs("push"), ElementsAre(::testing::StartsWith("push --progress --force-with-lease=refs/heads/main:")));
 }
@@ -274,13 +275,13 @@ TEST_F(DiscardDialog, AFileEditedWhileTheQuestionStoodIsNotDiscarded) {
   EXPECT_TRUE(ws.shows("The file goes back to its staged or committed content. This cannot be undone."));
   repo.write("a.txt", "owt\n");  // the same size, a moment later
   ws.press("tree-discard", "confirm");
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running; }));
   EXPECT_THAT(ws.toasts(), ElementsAre("Git failed: a.txt changed since the question; nothing was discarded"));
   EXPECT_EQ(repo.read("a.txt"), "owt\n");
 
   ask("a.txt", ChangeSection::Unstaged);
   ws.press("tree-discard", "confirm");
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running; }));
   EXPECT_EQ(repo.read("a.txt"), "one\n");
 }
 
@@ -296,7 +297,7 @@ TEST_F(DiscardDialog, AnUntrackedFolderShowsWhatItHoldsAndOnlyThatGoes) {
   repo.write("new/later.txt", "made after the question\n");
   repo.write("new/deep/later.txt", "this one too\n");
   ws.press("tree-discard", "confirm");
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running; }));
   EXPECT_FALSE(ws.tree().ask) << "no failure";
   EXPECT_TRUE(ws.toasts().empty());
   std::vector<std::string> left;
@@ -314,7 +315,7 @@ TEST_F(DiscardDialog, AnUntrackedFolderWithAFileRewrittenWhileTheQuestionStoodIs
   ASSERT_TRUE(ws.standing<asks::Discard>());
   repo.write("new/f1.txt", "y\n");  // the same size
   ws.press("tree-discard", "confirm");
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running; }));
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
   ASSERT_TRUE(failed);

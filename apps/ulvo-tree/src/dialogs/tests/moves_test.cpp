@@ -15,9 +15,12 @@
 #include "apps/ulvo-tree/src/dialogs/moves.h"
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
@@ -50,7 +53,7 @@ void press_go(Workspace& ws) {
 }
 
 std::vector<std::string> ref_names(const OpenRepo& repo) {
-  const auto* list = std::get_if<std::vector<hist::RefEntry>>(&repo.refs);
+  const auto* list = std::get_if<std::vector<hist::RefEntry>>(&repo.refs_state->refs);
   if (!list) return {"(not loaded)"};
   std::vector<std::string> out;
   for (const auto& ref : *list) out.push_back(ref.short_name);
@@ -316,7 +319,7 @@ TEST(Upstream, APickedPushTargetPushesTheBranchWithAnUpstream) {
   ws.open({work.dir().string()});
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) { choose_item(state, asks::ChoosePurpose::PushTarget, "main", 1, "origin", cx); });
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && !ws.current().remote_run; }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && !ws.current().queue->remote_run; }));
   EXPECT_THAT(ws.runs("push"), ElementsAre("push --progress --set-upstream -- origin refs/heads/main:refs/heads/main"));
   EXPECT_EQ(work.git_line({"rev-parse", "--abbrev-ref", "main@{upstream}"}), "origin/main");
 }
@@ -450,7 +453,7 @@ TEST_F(StashCommands, AnIndexPastTheListOrPlacesNeverReadDoNothing) {
   ws.act([](Ruvo& state, TreeContext& cx) {
     stash_action(state, 3, StashVerb::Drop, cx);
     stash_action(state, 3, StashVerb::Pop, cx);
-    current_repo(state)->places.reset();
+    current_repo(state)->places_state->places.reset();
     stash_action(state, 0, StashVerb::Pop, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
@@ -470,15 +473,15 @@ TEST(RefListing, OfTwoQuickReadsOnlyTheSecondIsStored) {
   repo.commit_file("a.txt", "a\n", "first");
   repo.branch("topic");
   ws.open({repo.dir().string()});
-  EXPECT_TRUE(std::holds_alternative<NotRead>(ws.current().refs));
+  EXPECT_TRUE(std::holds_alternative<NotRead>(ws.current().refs_state->refs));
   ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { load_refs(state, 1, cx); });
-  EXPECT_TRUE(std::holds_alternative<Reading>(ws.current().refs));
+  EXPECT_TRUE(std::holds_alternative<Reading>(ws.current().refs_state->refs));
   while (ws.app().scheduler()->run_posted()) {
   }
   for (int i = 0; i < 3000 && !fs::exists(ws.dir / "first"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ws.dir / "first"));
   ws.act([](Ruvo& state, TreeContext& cx) { load_refs(state, 1, cx); });
-  EXPECT_EQ(ws.current().refs_generation, 2u);
+  EXPECT_EQ(ws.current().refs_state->refs_generation, 2u);
   EXPECT_THAT(ref_names(ws.current()), ElementsAre("main", "topic"));
 }
 
@@ -490,7 +493,7 @@ TEST(RefListing, AStateReadReadsTheRefsAgainOnlyOnceTheyWereAskedFor) {
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
   EXPECT_TRUE(ws.runs("for-each-ref").empty());
-  EXPECT_TRUE(std::holds_alternative<NotRead>(ws.current().refs));
+  EXPECT_TRUE(std::holds_alternative<NotRead>(ws.current().refs_state->refs));
 
   ws.act([](Ruvo& state, TreeContext& cx) { load_refs(state, 1, cx); });
   EXPECT_THAT(ref_names(ws.current()), ElementsAre("main"));
@@ -508,7 +511,7 @@ TEST(RefListing, AFailedReadKeepsItsTextAndAClosedRepositoryStoresNothing) {
                             "case \"$1\" in for-each-ref) echo 'no refs here' >&2; exit 128;; esac\n"
                             "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
   ws.act([](Ruvo& state, TreeContext& cx) { load_refs(state, 1, cx); });
-  const auto* failed = std::get_if<ReadFailed>(&ws.current().refs);
+  const auto* failed = std::get_if<ReadFailed>(&ws.current().refs_state->refs);
   ASSERT_TRUE(failed);
   EXPECT_THAT(failed->error, ::testing::HasSubstr("no refs here"));
 

@@ -9,6 +9,7 @@
 #include "apps/ulvo-tree/src/file_view/look_pane.h"
 #include "apps/ulvo-tree/src/file_view/look_state.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-gui/accessibility.h"
@@ -50,13 +51,13 @@ TEST(LookPaneTest, AHistoryListsItsCommitsAndShowsThePickedOnesChange) {
   EXPECT_TRUE(ws.drawn(ElementId("tree-file-log-diff-" + commits[1])));
   select_file_log_row(weak, {commits[2], commits[0], commits[0]}, commits[0], ws.app());
   ws.settle();
-  const auto* log = std::get_if<FileLog>(&ws.tree().look->shown);
+  const auto* log = std::get_if<FileLog>(&ws.tree().file_view->look->shown);
   ASSERT_TRUE(log);
   EXPECT_EQ(log->selected, std::optional<std::size_t>(1));
 
   ws.w->input.click("tree-look-close");
   ws.settle();
-  EXPECT_FALSE(ws.tree().look);
+  EXPECT_FALSE(ws.tree().file_view->look);
   EXPECT_FALSE(ws.drawn("tree-look"));
 }
 
@@ -90,7 +91,7 @@ TEST(LookPaneTest, ABlameMarksUncommittedLinesAndAFailedReadShowsItsError) {
   ws.w->save("tree-look-blame");
 
   ws.act([](Ruvo& t, TreeContext& cx) {
-    t.look = FileView{FileLog{.log = ReadFailed{"fatal: bad revision"}}, 1, "f.txt"};
+    t.file_view->look = FileView{FileLog{.log = ReadFailed{"fatal: bad revision"}}, 1, "f.txt"};
     cx.notify();
   });
   ws.advance_ms(600);

@@ -12,7 +12,9 @@
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 
@@ -25,8 +27,8 @@ using ::testing::IsEmpty;
 using ulvo_components::git::diff::DiffLineKind;
 using ulvo_components::git::diff::DiffHunk;
 
-const FileLog* file_log(const Ruvo& tree) { return tree.look ? std::get_if<FileLog>(&tree.look->shown) : nullptr; }
-const FileBlame* file_blame(const Ruvo& tree) { return tree.look ? std::get_if<FileBlame>(&tree.look->shown) : nullptr; }
+const FileLog* file_log(const Ruvo& tree) { return tree.file_view->look ? std::get_if<FileLog>(&tree.file_view->look->shown) : nullptr; }
+const FileBlame* file_blame(const Ruvo& tree) { return tree.file_view->look ? std::get_if<FileBlame>(&tree.file_view->look->shown) : nullptr; }
 
 const std::vector<hist::FileLogEntry>* entries_of(const Ruvo& tree) {
   const FileLog* log = file_log(tree);
@@ -109,8 +111,8 @@ TEST(FileViewState, BlameOpenedWhileTheHistoryIsReadDropsTheHistory) {
   ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { load_file_log(state, "f.txt", cx); });
   ws.act([](Ruvo& state, TreeContext& cx) { look::load_blame(state, "f.txt", cx); });
   ASSERT_TRUE(file_blame(ws.tree()));
-  EXPECT_EQ(ws.tree().look->request, 2u);
-  EXPECT_EQ(ws.tree().look_request, 2u);
+  EXPECT_EQ(ws.tree().file_view->look->request, 2u);
+  EXPECT_EQ(ws.tree().file_view->look_request, 2u);
   const auto* view = std::get_if<ulvo_components::git::blame::BlameView>(&file_blame(ws.tree())->blame);
   ASSERT_TRUE(view);
   EXPECT_EQ(view->id(), ulvo_gui::ElementId("tree-blame", 1));
@@ -144,17 +146,17 @@ TEST(FileViewState, AViewClosedOrReplacedDuringItsReadsStaysAsItIs) {
 
   ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { load_file_log(state, "f.txt", cx); });
   ws.act([](Ruvo& state, TreeContext& cx) { look::close_file_view(state, cx); });
-  EXPECT_FALSE(ws.tree().look);
+  EXPECT_FALSE(ws.tree().file_view->look);
 
   ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { look::load_blame(state, "f.txt", cx); });
   ws.act([](Ruvo& state, TreeContext& cx) { look::close_file_view(state, cx); });
-  EXPECT_FALSE(ws.tree().look);
+  EXPECT_FALSE(ws.tree().file_view->look);
 
   // A picked entry's change that lands after the view was closed.
   ws.act([](Ruvo& state, TreeContext& cx) { load_file_log(state, "f.txt", cx); });
   ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { look::select_file_log_entry(state, 0, cx); });
   ws.act([](Ruvo& state, TreeContext& cx) { look::close_file_view(state, cx); });
-  EXPECT_FALSE(ws.tree().look);
+  EXPECT_FALSE(ws.tree().file_view->look);
   EXPECT_THAT(ws.toasts(), IsEmpty());
 }
 
@@ -193,8 +195,8 @@ TEST(FileViewState, WithoutGitEveryLoadAndPickIsRefusedAndTheViewStaysAlone) {
   EXPECT_THAT(ws.toasts(), ElementsAre("Git is not available: no git here", "Git is not available: no git here",
                                        "Git is not available: no git here"));
   ASSERT_TRUE(file_log(ws.tree()));
-  EXPECT_EQ(ws.tree().look->path, "f.txt");
-  EXPECT_EQ(ws.tree().look->request, 1u);
+  EXPECT_EQ(ws.tree().file_view->look->path, "f.txt");
+  EXPECT_EQ(ws.tree().file_view->look->request, 1u);
   EXPECT_FALSE(file_log(ws.tree())->selected);
 }
 
@@ -247,7 +249,7 @@ TEST_F(FileViewButtons, TheChangePaneOpensTheShownFilesHistoryOrBlameButNotForAn
   show("f.txt", diff::ChangeKind::Unstaged);
   click(ulvo_gui::ElementId("tree-file-log"));
   ASSERT_TRUE(entries_of(tree()));
-  EXPECT_EQ(tree().look->path, "f.txt");
+  EXPECT_EQ(tree().file_view->look->path, "f.txt");
   EXPECT_EQ(entries_of(tree())->size(), 1u);
   click(ulvo_gui::ElementId("tree-blame"));
   ASSERT_TRUE(file_blame(tree()));

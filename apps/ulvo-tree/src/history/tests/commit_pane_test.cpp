@@ -12,8 +12,11 @@
 #include "apps/ulvo-tree/src/history/hist_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"
@@ -104,12 +107,12 @@ TEST_F(CommitPane, APickMadeBeforeTheLastOnesDetailsArriveIsTheOneShown) {
     load_commit_details(state, DetailsKind::Commit, b, cx);
   });
   ws.w->redraw();
-  EXPECT_EQ(ws.current().commit_view.oid, b);
+  EXPECT_EQ(ws.current().history->commit_view.oid, b);
   EXPECT_EQ(details().oid, b);
   EXPECT_EQ(details().message, "commit B");
   EXPECT_TRUE(shows("Commit: " + b));
   // A stash pick leaves History's pick alone.
-  EXPECT_FALSE(ws.current().place_view.oid);
+  EXPECT_FALSE(ws.current().places_state->place_view.oid);
 }
 
 TEST_F(CommitPane, TheHeaderShowsTheAuthorTheUnsignedStateAndNoCommitterOrRefsRowsWhenTheyAddNothing) {
@@ -179,7 +182,7 @@ TEST_F(CommitPane, AMergeLinksBothParentsAndAParentClickShowsThatCommit) {
   ws.w->input.click(ElementId("tree-parent-" + theirs));
   ws.settle();
   ws.w->redraw();
-  EXPECT_EQ(ws.current().commit_view.oid, theirs);
+  EXPECT_EQ(ws.current().history->commit_view.oid, theirs);
   EXPECT_EQ(details().oid, theirs);
 }
 
@@ -195,7 +198,7 @@ TEST_F(CommitPane, ACommitOfManyFilesDrawsOnlyTheTouchedFilesInView) {
   EXPECT_FALSE(drawn(ElementId("tree-touched", 399))) << "rows out of view are not built";
   // A row far down is picked like any other.
   pick_file(DetailsKind::Commit, 399);
-  EXPECT_EQ(ws.current().commit_view.file_index, 399u);
+  EXPECT_EQ(ws.current().history->commit_view.file_index, 399u);
   EXPECT_TRUE(drawn(ElementId("tree-commit-diff", 399)));
 }
 
@@ -210,7 +213,7 @@ TEST_F(CommitPane, ATouchedFilesDiffIsReadAndItsRowMarkedUntilAnotherCommitIsPic
   ASSERT_EQ(details().files.size(), 2u);
   EXPECT_TRUE(drawn(ElementId("tree-touched", 1)));
   pick_file(DetailsKind::Commit, 0);
-  const auto& view = ws.current().commit_view;
+  const auto& view = ws.current().history->commit_view;
   ASSERT_TRUE(std::holds_alternative<ChangeView>(view.file_diff));
   const auto* text = std::get_if<diff::TextDisplay>(&std::get<ChangeView>(view.file_diff));
   ASSERT_NE(text, nullptr);
@@ -220,9 +223,9 @@ TEST_F(CommitPane, ATouchedFilesDiffIsReadAndItsRowMarkedUntilAnotherCommitIsPic
   EXPECT_TRUE(ws.w->accessible_named("a.txt") != nullptr);
   // A file past the last one, and a pick of another commit, clear nothing they should not.
   pick_file(DetailsKind::Commit, 9);
-  EXPECT_EQ(ws.current().commit_view.file_index, 0u);
+  EXPECT_EQ(ws.current().history->commit_view.file_index, 0u);
   pick(DetailsKind::Commit, first);
-  EXPECT_TRUE(std::holds_alternative<NoFile>(ws.current().commit_view.file_diff));
+  EXPECT_TRUE(std::holds_alternative<NoFile>(ws.current().history->commit_view.file_diff));
   EXPECT_TRUE(drawn("tree-file-none"));
 }
 
@@ -242,7 +245,7 @@ TEST_F(CommitPane, AStashsUntrackedFilesAreDiffedAgainstTheEmptyTree) {
   ASSERT_LT(fresh, read.files.size());
   EXPECT_TRUE(read.files[fresh].source_commit);
   pick_file(DetailsKind::Stash, fresh);
-  const auto& view = ws.current().place_view;
+  const auto& view = ws.current().places_state->place_view;
   ASSERT_TRUE(std::holds_alternative<ChangeView>(view.file_diff));
   const auto* text = std::get_if<diff::TextDisplay>(&std::get<ChangeView>(view.file_diff));
   ASSERT_NE(text, nullptr);
@@ -250,7 +253,7 @@ TEST_F(CommitPane, AStashsUntrackedFilesAreDiffedAgainstTheEmptyTree) {
   EXPECT_THAT(*text->raw, ::testing::HasSubstr("new file mode"));
   EXPECT_THAT(*text->raw, ::testing::HasSubstr("+brand new"));
   // History's pick is another record.
-  EXPECT_FALSE(ws.current().commit_view.oid);
+  EXPECT_FALSE(ws.current().history->commit_view.oid);
 }
 
 }  // namespace

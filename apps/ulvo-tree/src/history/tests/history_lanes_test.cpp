@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "libs/ulvo-gui/paint.h"
 #include "tests/support/git_repo.h"
 
@@ -45,12 +46,12 @@ class HistoryLanes : public ::testing::Test {
     ws.act([](Ruvo& state, TreeContext& cx) { select_side_tab(state, SideTab::History, cx); });
     ws.advance_ms(1000);  // the sidebar has slid open
     ws.w->redraw();
-    ASSERT_GE(ws.current().graph_layout.graph().width(), 40u);
+    ASSERT_GE(ws.current().history->graph_layout.graph().width(), 40u);
   }
 
   ElementId row_of(std::size_t index) {
     return ElementId(ElementId("tree-log", static_cast<std::int64_t>(ws.current().id)),
-                     ElementId(ws.current().commit_items[index].hash.view()));
+                     ElementId(ws.current().history->commit_items[index].hash.view()));
   }
   ElementId graph_of(std::size_t index) { return ElementId(row_of(index), "graph"); }
   ElementId subject_of(std::size_t index) { return ElementId(row_of(index), "subject"); }
@@ -60,7 +61,7 @@ class HistoryLanes : public ::testing::Test {
   // The rows wholly in view.
   std::size_t rows_in_view() {
     std::size_t count = 0;
-    while (count < ws.current().commit_items.size() && ws.w->harness.bounds(row_of(count)) &&
+    while (count < ws.current().history->commit_items.size() && ws.w->harness.bounds(row_of(count)) &&
            ws.w->bounds(row_of(count)).bottom() <= list().bottom()) {
       ++count;
     }
@@ -112,8 +113,8 @@ TEST_F(HistoryLanes, AClickOnTheGraphColumnSelectsItsRowsCommit) {
   const Bounds graph = ws.w->bounds(graph_of(3));
   ws.w->input.click(ulvo_gui::Point{graph.left() + 4, graph.center().y});
   ws.settle();
-  ASSERT_TRUE(ws.current().commit_view.oid);
-  EXPECT_EQ(*ws.current().commit_view.oid, ws.current().commit_items[3].hash.view());
+  ASSERT_TRUE(ws.current().history->commit_view.oid);
+  EXPECT_EQ(*ws.current().history->commit_view.oid, ws.current().history->commit_items[3].hash.view());
 }
 
 TEST_F(HistoryLanes, WideningTheSidebarShowsMoreLanes) {

@@ -13,6 +13,7 @@
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -36,7 +37,7 @@ using ::testing::SizeIs;
 
 std::vector<std::string> hashes(const OpenRepo& repo) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < repo.commit_items.size(); ++i) out.emplace_back(repo.commit_items[i].hash.view());
+  for (std::size_t i = 0; i < repo.history->commit_items.size(); ++i) out.emplace_back(repo.history->commit_items[i].hash.view());
   return out;
 }
 
@@ -97,16 +98,16 @@ TEST_F(HistoryState, PagesOf2000AreAppendedFromOneLogRunUntilAShortPageAndThenNo
   ASSERT_THAT(first.logs(), SizeIs(1));
   EXPECT_THAT(first.logs()[0], Not(HasSubstr("--skip")));
   EXPECT_EQ(first.count("show-ref"), 1u);
-  EXPECT_EQ(ws.current().commit_items.size(), 2000u);
-  EXPECT_FALSE(ws.current().history_exhausted);
+  EXPECT_EQ(ws.current().history->commit_items.size(), 2000u);
+  EXPECT_FALSE(ws.current().history->history_exhausted);
   for (std::size_t shown : {4000u, 4500u}) {
     more();
     const Runs page(ws);
     EXPECT_THAT(page.logs(), IsEmpty());
     EXPECT_EQ(page.count("show-ref"), 1u);
-    EXPECT_EQ(ws.current().commit_items.size(), shown);
+    EXPECT_EQ(ws.current().history->commit_items.size(), shown);
   }
-  EXPECT_TRUE(ws.current().history_exhausted);
+  EXPECT_TRUE(ws.current().history->history_exhausted);
   more();
   EXPECT_THAT(ws.runs(""), IsEmpty());
 
@@ -127,7 +128,7 @@ TEST_F(HistoryState, PagesOf2000AreAppendedFromOneLogRunUntilAShortPageAndThenNo
   std::vector<graph::GraphCommit> commits;
   for (std::size_t i = 0; i < ids.size(); ++i) commits.push_back({ids[i], parents[i]});
   const auto expected = graph::layout_commit_graph(commits);
-  const auto& rows = ws.current().graph_layout.graph();
+  const auto& rows = ws.current().history->graph_layout.graph();
   ASSERT_EQ(rows.size(), expected.size());
   std::size_t width = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -150,9 +151,9 @@ TEST_F(HistoryState, LoadMoreWhileAPageLoadsAsksNothingAndAResetDiscardsTheLoadM
   });
   // The reset stopped the run the load-more page read from, and started its own.
   EXPECT_THAT(Runs(ws).logs(), SizeIs(1));
-  EXPECT_EQ(ws.current().commit_items.size(), 2000u);
-  EXPECT_FALSE(ws.current().history_loading);
-  EXPECT_EQ(ws.current().graph_layout.graph().size(), 2000u);
+  EXPECT_EQ(ws.current().history->commit_items.size(), 2000u);
+  EXPECT_FALSE(ws.current().history->history_loading);
+  EXPECT_EQ(ws.current().history->graph_layout.graph().size(), 2000u);
 }
 
 TEST_F(HistoryState, ALaterPageReadAfterTheRefsMovedIsDroppedAndTheHistoryReadFromTheTop) {
@@ -166,10 +167,10 @@ TEST_F(HistoryState, ALaterPageReadAfterTheRefsMovedIsDroppedAndTheHistoryReadFr
   more();
   EXPECT_THAT(Runs(ws).logs(), SizeIs(1));  // the one from the top
   const auto& shown = ws.current();
-  EXPECT_EQ(shown.commit_items.size(), 2000u);
-  EXPECT_EQ(shown.commit_items[0].hash.view(), newer);
-  EXPECT_EQ(shown.graph_layout.graph().size(), 2000u);
-  EXPECT_FALSE(shown.history_exhausted);
+  EXPECT_EQ(shown.history->commit_items.size(), 2000u);
+  EXPECT_EQ(shown.history->commit_items[0].hash.view(), newer);
+  EXPECT_EQ(shown.history->graph_layout.graph().size(), 2000u);
+  EXPECT_FALSE(shown.history->history_exhausted);
 }
 
 TEST_F(HistoryState, RefsMovedByAnotherProgramAreReadAgainAtTheNextStateRead) {
@@ -189,8 +190,8 @@ TEST_F(HistoryState, RefsMovedByAnotherProgramAreReadAgainAtTheNextStateRead) {
   const std::string second = repo.commit_file("b.txt", "b\n", "second");
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); });
   EXPECT_THAT(Runs(ws).logs(), SizeIs(1));
-  ASSERT_EQ(ws.current().commit_items.size(), 2u);
-  EXPECT_EQ(ws.current().commit_items[0].hash.view(), second);
+  ASSERT_EQ(ws.current().history->commit_items.size(), 2u);
+  EXPECT_EQ(ws.current().history->commit_items[0].hash.view(), second);
 }
 
 TEST_F(HistoryState, ARefCheckAskedWhileAPageLoadsRunsOnceItArrives) {
@@ -202,9 +203,9 @@ TEST_F(HistoryState, ARefCheckAskedWhileAPageLoadsRunsOnceItArrives) {
   ws.act([](Ruvo& state, TreeContext& cx) {
     load_history(state, *state.current, true, cx);
     check_refs_changed(state, *state.current, cx);
-    EXPECT_TRUE(state.repos[0].refs_check_pending);
+    EXPECT_TRUE(state.repos[0].history->refs_check_pending);
   });
-  EXPECT_FALSE(ws.current().refs_check_pending);
+  EXPECT_FALSE(ws.current().history->refs_check_pending);
   // The page's listing, then the check's.
   const Runs ran(ws);
   EXPECT_EQ(ran.count("show-ref"), 2u);
@@ -219,8 +220,8 @@ TEST_F(HistoryState, SearchesByEachModeShowTheMatchesWithoutLanesAndAnEmptyTextB
   const std::string third = repo.head();
   open(repo);
   show_history();
-  ASSERT_EQ(ws.current().commit_items.size(), 3u);
-  ASSERT_EQ(ws.current().graph_layout.graph().size(), 3u);
+  ASSERT_EQ(ws.current().history->commit_items.size(), 3u);
+  ASSERT_EQ(ws.current().history->graph_layout.graph().size(), 3u);
 
   struct Case {
     hist::FindMode mode;
@@ -238,10 +239,10 @@ TEST_F(HistoryState, SearchesByEachModeShowTheMatchesWithoutLanesAndAnEmptyTextB
     search(c.typed, c.mode);
     const auto& shown = ws.current();
     EXPECT_EQ(hashes(shown), c.found) << c.typed;
-    ASSERT_TRUE(shown.search) << c.typed;
-    EXPECT_EQ(shown.search->text, ulvo_base::trim_unicode_whitespace(c.typed));
-    EXPECT_EQ(shown.graph_layout.graph().size(), 0u) << c.typed;
-    EXPECT_TRUE(shown.history_exhausted);
+    ASSERT_TRUE(shown.history->search) << c.typed;
+    EXPECT_EQ(shown.history->search->text, ulvo_base::trim_unicode_whitespace(c.typed));
+    EXPECT_EQ(shown.history->graph_layout.graph().size(), 0u) << c.typed;
+    EXPECT_TRUE(shown.history->history_exhausted);
   }
   // A Hash search has one page: asking for more runs nothing.
   search(beta, hist::FindMode::Hash);
@@ -250,9 +251,9 @@ TEST_F(HistoryState, SearchesByEachModeShowTheMatchesWithoutLanesAndAnEmptyTextB
   EXPECT_THAT(ws.runs(""), IsEmpty());
 
   search("   ", hist::FindMode::Message);
-  EXPECT_FALSE(ws.current().search);
-  EXPECT_EQ(ws.current().commit_items.size(), 3u);
-  EXPECT_EQ(ws.current().graph_layout.graph().size(), 3u);
+  EXPECT_FALSE(ws.current().history->search);
+  EXPECT_EQ(ws.current().history->commit_items.size(), 3u);
+  EXPECT_EQ(ws.current().history->graph_layout.graph().size(), 3u);
 }
 
 // Pages of two make every page boundary show: the plain history of ten commits, then a
@@ -283,7 +284,7 @@ TEST_F(HistoryState, ShortPagesReadToTheEndFromOneRunRepeatNoCommitAndMissNone) 
     } else {
       search(c.typed, hist::FindMode::Content);
     }
-    while (!ws.current().history_exhausted) more();
+    while (!ws.current().history->history_exhausted) more();
     EXPECT_EQ(hashes(ws.current()), c.found) << c.typed;
     const Runs read(ws);
     EXPECT_EQ(read.count("show-ref"), c.pages) << c.typed;
@@ -301,8 +302,8 @@ TEST_F(HistoryState, TheRunBetweenPagesEndsWithANewQueryAndWithTheRepository) {
   open(repo);
   show_history();
   for (bool close : {false, true}) {
-    ASSERT_TRUE(ws.current().history_run.get()) << close;
-    const pid_t group = ws.current().history_run.get()->group();
+    ASSERT_TRUE(ws.current().history->history_run.get()) << close;
+    const pid_t group = ws.current().history->history_run.get()->group();
     EXPECT_TRUE(group_alive(group)) << close;
     if (close) {
       ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, *state.current, cx); });
@@ -343,12 +344,12 @@ TEST_F(HistoryState, AFailedReadKeepsTheRowsAndAnUnchangedRefCheckReadsAgain) {
   fs::rename(repo / ".git", repo / "away");
   ws.act([](Ruvo& state, TreeContext& cx) { load_history(state, *state.current, true, cx); });
   fs::rename(repo / "away", repo / ".git");
-  ASSERT_TRUE(ws.current().history_error);
-  EXPECT_EQ(ws.current().commit_items.size(), 1u);
+  ASSERT_TRUE(ws.current().history->history_error);
+  EXPECT_EQ(ws.current().history->commit_items.size(), 1u);
   EXPECT_THAT(logs.messages(kHistLogTarget), ElementsAre(HasSubstr("tree: reading history failed: ")));
   ws.act([](Ruvo& state, TreeContext& cx) { check_refs_changed(state, *state.current, cx); });
-  EXPECT_FALSE(ws.current().history_error);
-  EXPECT_EQ(ws.current().commit_items.size(), 1u);
+  EXPECT_FALSE(ws.current().history->history_error);
+  EXPECT_EQ(ws.current().history->commit_items.size(), 1u);
 }
 
 TEST(CommitDates, TheOneFormatAndTheEdgesOfTheCalendar) {

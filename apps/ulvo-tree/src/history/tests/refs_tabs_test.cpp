@@ -12,6 +12,7 @@
 #include "apps/ulvo-tree/src/history/side_refs.h"
 #include "apps/ulvo-tree/src/tests/side_window.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "tests/support/git_repo.h"
 
@@ -124,7 +125,7 @@ class BranchesTab : public testing::SideWindow {
       return render_refs_pane(state, window, cx);
     });
     act([](Ruvo& state, TreeContext& cx) {
-      state.repos[0].refs = value_of(hist::read_refs(*git_program(state), state.repos[0].paths.work_tree));
+      state.repos[0].refs_state->refs = value_of(hist::read_refs(*git_program(state), state.repos[0].paths.work_tree));
       cx.notify();
     });
   }
@@ -181,13 +182,13 @@ TEST_F(BranchesTab, TheListsAndThePaneShowEachRefWithWhatItOffers) {
 TEST_F(BranchesTab, AFirstReadStillRunningShowsAnEmptyTabAndAFailedOneOnlyItsError) {
   open(repo.dir(), &render_branches_tab, {});
   act([](Ruvo& state, TreeContext& cx) {
-    state.repos[0].refs = Reading{};
+    state.repos[0].refs_state->refs = Reading{};
     cx.notify();
   });
   EXPECT_FALSE(drawn("tree-new-branch"));
   EXPECT_FALSE(drawn("tree-refs-error"));
   act([](Ruvo& state, TreeContext& cx) {
-    state.repos[0].refs = ReadFailed{"fatal: not a git repository"};
+    state.repos[0].refs_state->refs = ReadFailed{"fatal: not a git repository"};
     cx.notify();
   });
   EXPECT_TRUE(drawn("tree-refs-error"));
@@ -197,17 +198,17 @@ TEST_F(BranchesTab, AFirstReadStillRunningShowsAnEmptyTabAndAFailedOneOnlyItsErr
 
 TEST_F(BranchesTab, RowsAreMadeOncePerListingAndPickingATagLeavesTheBranchListsUnpicked) {
   open_tab();
-  const RefRows* first = current().ref_rows.get();
+  const RefRows* first = current().refs_state->ref_rows.get();
   ASSERT_TRUE(first);
   w->redraw();
-  EXPECT_EQ(current().ref_rows.get(), first) << "a repaint keeps the rows";
+  EXPECT_EQ(current().refs_state->ref_rows.get(), first) << "a repaint keeps the rows";
   click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-tags"), ulvo_gui::element_id("tag-{}", "v1")));
-  ASSERT_TRUE(current().selected_ref);
-  EXPECT_EQ(current().selected_ref->kind, 2);
-  EXPECT_EQ(current().selected_ref->name, "v1");
+  ASSERT_TRUE(current().refs_state->selected_ref);
+  EXPECT_EQ(current().refs_state->selected_ref->kind, 2);
+  EXPECT_EQ(current().refs_state->selected_ref->name, "v1");
   repo.git({"tag", "v2"});
   act([](Ruvo& state, TreeContext& cx) {
-    state.repos[0].refs = value_of(hist::read_refs(*git_program(state), state.repos[0].paths.work_tree));
+    state.repos[0].refs_state->refs = value_of(hist::read_refs(*git_program(state), state.repos[0].paths.work_tree));
     cx.notify();
   });
   EXPECT_TRUE(named("v2")) << "a new listing makes new rows";

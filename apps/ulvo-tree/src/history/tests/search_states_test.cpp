@@ -9,6 +9,7 @@
 
 #include "apps/ulvo-tree/src/changes/changes.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
@@ -68,7 +69,7 @@ TEST_F(SearchStates, NewResultsStartAtTheTopAndTheCrossBringsThePlainHistoryBack
   ulvo_test::generate_history(repo, {.commits = 400, .merge_every = 4, .files = 20, .branches = 0, .tags = 0});
   ulvo_test::LogCapture logs;
   open(repo);
-  const std::string top = std::string(ws.current().commit_items[0].hash.view());
+  const std::string top = std::string(ws.current().history->commit_items[0].hash.view());
   const auto plain = ws.w->bounds(row_of(top));
   // Far down the plain History.
   const auto over_rows = ws.w->bounds(row_of(top)).center();
@@ -78,23 +79,23 @@ TEST_F(SearchStates, NewResultsStartAtTheTopAndTheCrossBringsThePlainHistoryBack
 
   search_for("merge side");
   const auto& found = ws.current();
-  ASSERT_TRUE(found.rows_search);
-  ASSERT_GT(found.commit_items.size(), 50u);
-  const auto first = ws.w->bounds(row_of(found.commit_items[0].hash.view()));
+  ASSERT_TRUE(found.history->rows_search);
+  ASSERT_GT(found.history->commit_items.size(), 50u);
+  const auto first = ws.w->bounds(row_of(found.history->commit_items[0].hash.view()));
   EXPECT_NEAR(first.top(), plain.top(), 1) << "the first match leads the list";
   EXPECT_LT(first.left(), plain.left()) << "matches come without the graph";
 
   ws.forget_runs();
   ws.w->input.click("input-clear");
   ws.settle();
-  EXPECT_FALSE(ws.current().search);
-  EXPECT_FALSE(ws.current().rows_search);
+  EXPECT_FALSE(ws.current().history->search);
+  EXPECT_FALSE(ws.current().history->rows_search);
   EXPECT_THAT(log_runs(), IsEmpty()) << "the rows set aside come back without a read";
   EXPECT_FALSE(drawn("tree-log-empty"));
   const auto back = ws.w->bounds(row_of(top));
   EXPECT_NEAR(back.left(), plain.left(), 1) << "with their graph";
   EXPECT_NEAR(back.top(), plain.top(), 1);
-  EXPECT_EQ(ws.current().graph_layout.graph().size(), ws.current().commit_items.size());
+  EXPECT_EQ(ws.current().history->graph_layout.graph().size(), ws.current().history->commit_items.size());
   for (const auto& message : logs.messages()) EXPECT_THAT(message, Not(HasSubstr("graph rows for")));
 }
 
@@ -107,23 +108,23 @@ TEST_F(SearchStates, WhileASearchIsReadTheListSaysSoWithTheSpinner) {
   open(repo);
   ws.act([](Ruvo& state, TreeContext& cx) {
     OpenRepo& shown = *current_repo(state);
-    shown.search = hist::HistoryQuery{"needle", hist::FindMode::Content};
-    shown.history_loading = true;
+    shown.history->search = hist::HistoryQuery{"needle", hist::FindMode::Content};
+    shown.history->history_loading = true;
     cx.notify();
   });
   ws.w->redraw();
   EXPECT_TRUE(drawn("tree-log-searching"));
   EXPECT_TRUE(drawn("tree-log-spinner"));
-  EXPECT_FALSE(drawn(row_of(ws.current().commit_items[0].hash.view())));
+  EXPECT_FALSE(drawn(row_of(ws.current().history->commit_items[0].hash.view())));
   // A read of the same query again (the refs moved) keeps its rows in view.
   ws.act([](Ruvo& state, TreeContext& cx) {
     OpenRepo& shown = *current_repo(state);
-    shown.search.reset();
+    shown.history->search.reset();
     cx.notify();
   });
   ws.w->redraw();
   EXPECT_FALSE(drawn("tree-log-searching"));
-  EXPECT_TRUE(drawn(row_of(ws.current().commit_items[0].hash.view())));
+  EXPECT_TRUE(drawn(row_of(ws.current().history->commit_items[0].hash.view())));
 }
 
 TEST_F(SearchStates, AnotherKindRunsTheQueryAgainOnlyWhenTheBoxHoldsOne) {
@@ -139,7 +140,7 @@ TEST_F(SearchStates, AnotherKindRunsTheQueryAgainOnlyWhenTheBoxHoldsOne) {
   choose(3);  // "Changed text", with an empty box
   EXPECT_EQ(ws.tree().search_mode, hist::FindMode::Content);
   EXPECT_THAT(ws.runs(""), IsEmpty());
-  EXPECT_FALSE(ws.current().search);
+  EXPECT_FALSE(ws.current().history->search);
 
   ws.w->input.click("tree-search");
   ws.w->input.type_text("needle");
@@ -150,8 +151,8 @@ TEST_F(SearchStates, AnotherKindRunsTheQueryAgainOnlyWhenTheBoxHoldsOne) {
   EXPECT_TRUE(drawn("tree-log-empty"));
   choose(3);
   EXPECT_THAT(log_runs(), Contains(HasSubstr("-Sneedle")));
-  ASSERT_EQ(ws.current().commit_items.size(), 1u);
-  EXPECT_EQ(ws.current().commit_items[0].hash.view(), needle);
+  ASSERT_EQ(ws.current().history->commit_items.size(), 1u);
+  EXPECT_EQ(ws.current().history->commit_items[0].hash.view(), needle);
 }
 
 TEST_F(SearchStates, TheSearchFieldTakesTheRestOfItsRowAndAClickOnItsIconFocusesIt) {

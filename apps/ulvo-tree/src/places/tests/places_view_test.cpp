@@ -12,6 +12,7 @@
 #include "apps/ulvo-tree/src/places/places_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/theme.h"
@@ -61,12 +62,12 @@ void read_places_of(Workspace& ws, RepoId id) {
     t.side_tab = SideTab::Places;
     load_places(t, id, cx);
   });
-  ASSERT_TRUE(ws.current().places);
+  ASSERT_TRUE(ws.current().places_state->places);
 }
 
 void pick(Workspace& ws, PlaceSelection place) {
   ws.act([&](Ruvo& t, TreeContext& cx) {
-    current_repo(t)->place_selection = place;
+    current_repo(t)->places_state->place_selection = place;
     cx.notify();
   });
 }
@@ -89,7 +90,7 @@ TEST(PlacesViewTest, EachPickedPlaceShowsItsRowsAndOnlyTheButtonsThatApply) {
     ws.act([id](Ruvo& t, TreeContext& cx) { switch_repo(t, id, cx); });
     read_places_of(ws, id);
   }
-  const auto* listed = std::get_if<std::vector<places::Worktree>>(&ws.current().places->worktrees);
+  const auto* listed = std::get_if<std::vector<places::Worktree>>(&ws.current().places_state->places->worktrees);
   ASSERT_TRUE(listed && listed->size() == 3);
   std::filesystem::path doomed;
   std::string doomed_head, prunable;
@@ -169,7 +170,7 @@ TEST(PlacesViewTest, APickNoLongerListedAsksForAPickUntilALaterReadListsItAgain)
   // Nothing read yet, and nothing picked: the state asking for a pick.
   ws.act([](Ruvo& t, TreeContext& cx) {
     t.side_tab = SideTab::Places;
-    current_repo(t)->place_selection = RemotePlace{"origin"};
+    current_repo(t)->places_state->place_selection = RemotePlace{"origin"};
     cx.notify();
   });
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
@@ -179,7 +180,7 @@ TEST(PlacesViewTest, APickNoLongerListedAsksForAPickUntilALaterReadListsItAgain)
   repo.git({"remote", "remove", "origin"});
   read_places_of(ws, 1);
   EXPECT_TRUE(ws.w->harness.bounds("tree-place-none"));
-  ASSERT_TRUE(ws.current().place_selection);  // the pick stays
+  ASSERT_TRUE(ws.current().places_state->place_selection);  // the pick stays
   ws.advance_ms(600);
   ws.w->save("tree-places-pick");
 
@@ -205,7 +206,7 @@ TEST(PlacesViewTest, APickedStashOrReflogEntryShowsItsCommitOnceItsDetailsAreRea
   stash_half_done(repo);
   ws.open({repo.dir().string()});
   read_places_of(ws, 1);
-  const places::Places& read = *ws.current().places;
+  const places::Places& read = *ws.current().places_state->places;
   ASSERT_TRUE(std::holds_alternative<std::vector<recover::StashEntry>>(read.stashes));
   ASSERT_TRUE(std::holds_alternative<std::vector<recover::ReflogEntry>>(read.reflog));
   const std::vector<PlaceSelection> picks{StashPlace{std::get<std::vector<recover::StashEntry>>(read.stashes).at(0).oid},
@@ -227,7 +228,7 @@ TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
     stash_half_done(repo);
     ws.open({repo.dir().string()});
     read_places_of(ws, 1);
-    const std::string oid = std::get<std::vector<recover::StashEntry>>(ws.current().places->stashes).at(0).oid;
+    const std::string oid = std::get<std::vector<recover::StashEntry>>(ws.current().places_state->places->stashes).at(0).oid;
     ws.act([&](Ruvo& t, TreeContext& cx) { select_place(t, StashPlace{oid}, cx); });
     ASSERT_TRUE(ws.w->harness.bounds("tree-commit-top"));
     ws.act([&](Ruvo& t, TreeContext& cx) { stash_action(t, 0, verb, cx); });

@@ -12,8 +12,10 @@
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/places/side_places.h"
 #include "apps/ulvo-tree/src/tests/side_window.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "tests/support/git_repo.h"
 
 namespace ulvo_tree::tree {
@@ -120,7 +122,7 @@ class RepositoryTab : public testing::SideWindow {
   // Stores this read as if it had just come back.
   void store(places::Places read) {
     act([&](Ruvo& state, TreeContext& cx) {
-      store_places(state, state.repos[0].id, state.repos[0].places_generation, std::move(read), cx);
+      store_places(state, state.repos[0].id, state.repos[0].places_state->places_generation, std::move(read), cx);
     });
   }
 
@@ -159,7 +161,7 @@ TEST_F(RepositoryTab, EverySectionShowsItsRowsAndAGoneWorktreeOffersPrune) {
 TEST_F(RepositoryTab, AFailedSectionShowsItsLineAndTheOthersStand) {
   repo.commit_file("a.txt", "a\n", "first");
   open_tab();
-  places::Places read = *current().places;
+  places::Places read = *current().places_state->places;
   read.worktrees = std::string("git worktree list failed: fatal: bad config");
   read.remotes = std::string("git remote failed: fatal: no remotes file");
   store(std::move(read));
@@ -171,7 +173,7 @@ TEST_F(RepositoryTab, AFailedSectionShowsItsLineAndTheOthersStand) {
   EXPECT_TRUE(drawn(ulvo_gui::ElementId("tree-reflog", 0)));
 
   // Failed Submodules and LFS reads show their headings with the line; empty ones stay away.
-  read = *current().places;
+  read = *current().places_state->places;
   read.submodules = std::string("submodules: unreadable");
   read.lfs_files = std::vector<places::LfsFile>{};
   store(std::move(read));
@@ -196,19 +198,19 @@ TEST_F(RepositoryTab, RowClicksPickTheirPlaceAndCleanReplacesAnyDialog) {
   make_places();
   open_tab();
   click(ulvo_gui::ElementId("tree-remote", 0));
-  ASSERT_TRUE(current().place_selection);
-  EXPECT_EQ(std::get<RemotePlace>(*current().place_selection).name, "origin");
+  ASSERT_TRUE(current().places_state->place_selection);
+  EXPECT_EQ(std::get<RemotePlace>(*current().places_state->place_selection).name, "origin");
   click(ulvo_gui::ElementId("tree-reflog", 1));
-  const auto* entry = std::get_if<recover::ReflogEntry>(&*current().place_selection);
+  const auto* entry = std::get_if<recover::ReflogEntry>(&*current().places_state->place_selection);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->selector, "HEAD@{1}");
   click(ulvo_gui::ElementId("tree-reflog", 1));
-  EXPECT_EQ(std::get<recover::ReflogEntry>(*current().place_selection).selector, "HEAD@{1}") << "clicked again, kept";
+  EXPECT_EQ(std::get<recover::ReflogEntry>(*current().places_state->place_selection).selector, "HEAD@{1}") << "clicked again, kept";
   click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-stashes"), ulvo_gui::element_id("stash-{}", 1)));
-  const auto& stashes = std::get<std::vector<recover::StashEntry>>(current().places->stashes);
-  EXPECT_EQ(std::get<StashPlace>(*current().place_selection).oid, stashes[1].oid);
+  const auto& stashes = std::get<std::vector<recover::StashEntry>>(current().places_state->places->stashes);
+  EXPECT_EQ(std::get<StashPlace>(*current().places_state->place_selection).oid, stashes[1].oid);
   click(ulvo_gui::ElementId("tree-lfs", 0));
-  EXPECT_TRUE(std::holds_alternative<StashPlace>(*current().place_selection)) << "LFS rows pick nothing";
+  EXPECT_TRUE(std::holds_alternative<StashPlace>(*current().places_state->place_selection)) << "LFS rows pick nothing";
 
   act([](Ruvo& state, TreeContext& cx) {
     state.ask = asks::Ask(asks::Failed{"Some title", "Some message"});
@@ -226,7 +228,7 @@ TEST_F(RepositoryTab, RowClicksPickTheirPlaceAndCleanReplacesAnyDialog) {
 TEST_F(RepositoryTab, TheSectionButtonsAndStashActionsEndInTheirCommands) {
   make_places();
   open_tab();
-  const auto& stashes = std::get<std::vector<recover::StashEntry>>(current().places->stashes);
+  const auto& stashes = std::get<std::vector<recover::StashEntry>>(current().places_state->places->stashes);
   const std::string top = stashes[0].oid;
   click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-stashes"), ulvo_gui::element_id("stash-{}-{}", 0, "apply")));
   EXPECT_EQ(repo.read("a.txt"), "two\n") << "stash@{0} applied";

@@ -8,11 +8,14 @@
 
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
@@ -139,14 +142,14 @@ TEST(Amend, FillsTheInputsWithTheLastMessageAndGivesTheirTextsBack) {
   ws.draft("draft", "draft body");
   ws.act([](Ruvo& state, TreeContext& cx) {
     set_amend(state, true, cx);
-    EXPECT_TRUE(state.amend_reading);
+    EXPECT_TRUE(state.inputs->amend_reading);
   });
-  EXPECT_TRUE(ws.tree().amend);
-  EXPECT_FALSE(ws.tree().amend_reading);
+  EXPECT_TRUE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend_reading);
   EXPECT_EQ(ws.subject(), "Subject");
   EXPECT_EQ(ws.body(), "Body line");
   ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, false, cx); });
-  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_EQ(ws.subject(), "draft");
   EXPECT_EQ(ws.body(), "draft body");
 
@@ -156,7 +159,7 @@ TEST(Amend, FillsTheInputsWithTheLastMessageAndGivesTheirTextsBack) {
   ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
   EXPECT_EQ(repo.git_line({"log", "-1", "--format=%B"}), "Subject, amended\n\nBody line");
   EXPECT_EQ(repo.git_line({"rev-list", "--count", "HEAD"}), "1");
-  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_EQ(ws.subject(), "");
 }
 
@@ -174,7 +177,7 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
   });
   EXPECT_THAT(log.messages(kCommittingLogTarget), ElementsAre("tree: an amend read came back late"));
   EXPECT_EQ(ws.subject(), "typed");
-  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().inputs->amend);
 
   // A switch while the message is read: the draft that goes with the repository is what was typed.
   ws.act([](Ruvo& state, TreeContext& cx) {
@@ -182,16 +185,16 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
     switch_repo(state, 2, cx);
   });
   EXPECT_EQ(ws.subject(), "");
-  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().inputs->amend);
   ws.draft("in the empty one", "");
   ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
   EXPECT_THAT(ws.toasts(), ElementsAre("There is no commit to amend yet."));
-  EXPECT_FALSE(ws.tree().amend);
-  EXPECT_FALSE(ws.tree().amend_reading);
+  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend_reading);
   EXPECT_EQ(ws.subject(), "in the empty one");
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
   EXPECT_EQ(ws.subject(), "typed");
-  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().inputs->amend);
 }
 
 // HEAD moved after amend read the last message (a commit made in a shell, a switch made in a
@@ -220,7 +223,7 @@ TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
     ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
     ASSERT_EQ(ws.subject(), "On main");
     const std::string read_oid = staged.repo.git_line({"rev-parse", "HEAD"});
-    EXPECT_EQ(ws.tree().amend_oid, read_oid);
+    EXPECT_EQ(ws.tree().inputs->amend_oid, read_oid);
     if (!c.typed_over.empty()) ws.draft("On main" + c.typed_over, "");
 
     ws.act([&](Ruvo& state, TreeContext& cx) {
@@ -235,7 +238,7 @@ TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
     EXPECT_EQ(failed->title, "The commit did not go in");
     EXPECT_THAT(failed->message, HasSubstr("HEAD moved since the message was read; nothing was amended"));
     EXPECT_EQ(staged.repo.git_line({"rev-parse", "HEAD"}), moved_to) << "nothing was rewritten";
-    EXPECT_FALSE(ws.tree().amend);
+    EXPECT_FALSE(ws.tree().inputs->amend);
     EXPECT_THAT(ws.toasts(), Contains("HEAD moved; amend was turned off."));
     if (c.typed_over.empty()) {
       EXPECT_EQ(ws.subject(), "typed");
@@ -260,7 +263,7 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   ASSERT_EQ(ws.subject(), "First's last");
   first.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell"});
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
-  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_EQ(ws.subject(), "typed in the first");
   EXPECT_THAT(log.messages(kCommittingLogTarget), Contains(HasSubstr("amend is off")));
 
@@ -275,7 +278,7 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   second.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell"});
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 2, cx); });
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
-  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_EQ(ws.subject(), "typed in the second");
 
   // A message edited over the one amend read stays in that draft.
@@ -286,7 +289,7 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   second.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell again"});
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 2, cx); });
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
-  EXPECT_FALSE(ws.tree().amend);
+  EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_EQ(ws.subject(), "Made in a shell, EDITED");
 }
 
@@ -305,8 +308,8 @@ TEST(Amend, ACommitThatEndsWhileTheMessageIsReadDropsTheRead) {
   });
   EXPECT_EQ(staged.repo.git_line({"log", "-1", "--format=%s"}), "Committed");
   EXPECT_THAT(log.messages(kCommittingLogTarget), Contains("tree: an amend read came back late"));
-  EXPECT_FALSE(ws.tree().amend);
-  EXPECT_FALSE(ws.tree().amend_reading);
+  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend_reading);
   EXPECT_EQ(ws.subject(), "");
 }
 
@@ -422,17 +425,17 @@ TEST(ChangeActions, OpenShowsTheChangeOrHandsAnIgnoredFileToTheDesktop) {
 
   ws.act([](Ruvo& state, TreeContext& cx) { change_action(state, "build.log", ChangeSection::Ignored, ChangeAction::Open, cx); });
   EXPECT_THAT(ws.desktop->opened_urls(), ElementsAre("file://" + real(repo.dir()).string() + "/build.log"));
-  EXPECT_FALSE(ws.tree().selected_change);
+  EXPECT_FALSE(ws.tree().shown->selected_change);
 
   ws.act([](Ruvo& state, TreeContext& cx) {
     load_file_log(state, "f.txt", cx);
     change_action(state, "new file.txt", ChangeSection::Untracked, ChangeAction::Open, cx);
   });
-  ASSERT_TRUE(ws.tree().selected_change);
-  EXPECT_EQ(ws.tree().selected_change->path, "new file.txt");
-  EXPECT_EQ(ws.tree().selected_change->repo, 1u);
-  EXPECT_EQ(ws.tree().selected_change->kind, diff::ChangeKind::Untracked);
-  EXPECT_FALSE(ws.tree().look);
+  ASSERT_TRUE(ws.tree().shown->selected_change);
+  EXPECT_EQ(ws.tree().shown->selected_change->path, "new file.txt");
+  EXPECT_EQ(ws.tree().shown->selected_change->repo, 1u);
+  EXPECT_EQ(ws.tree().shown->selected_change->kind, diff::ChangeKind::Untracked);
+  EXPECT_FALSE(ws.tree().file_view->look);
   EXPECT_EQ(ws.desktop->opened_urls().size(), 1u);
 
   // Deleted after the last status read.

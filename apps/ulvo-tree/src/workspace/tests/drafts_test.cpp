@@ -10,6 +10,7 @@
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-gui/decorations.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -80,7 +81,7 @@ TEST_F(KeptDrafts, ADraftAndAnUnsavedResultComeBackWhenTheClosedRepositoryOpensA
       reopen(repo);
     }
     show("f.txt", ChangeKind::Conflicted);
-    ASSERT_TRUE(tree().merge);
+    ASSERT_TRUE(tree().shown->merge);
     act([](Ruvo& state, TreeContext& cx) { conflict_pane::take_conflict_side(state, 0, ConflictChoice::Theirs, cx); });
     const std::string edited = result() + "a line of my own\n";
     set_result(edited);
@@ -112,14 +113,14 @@ TEST_F(KeptDrafts, ADraftAndAnUnsavedResultComeBackWhenTheClosedRepositoryOpensA
     EXPECT_EQ(subject(), "Merge topic");
     EXPECT_EQ(body(), "Keeps their line.");
     show("f.txt", ChangeKind::Conflicted);
-    ASSERT_TRUE(tree().merge);
+    ASSERT_TRUE(tree().shown->merge);
     EXPECT_THAT(toasts(), Not(Contains(kKept)));
     if (changed_meanwhile) {
       EXPECT_EQ(result(), on_disk);
-      EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{conflict::kUndecided}));
+      EXPECT_EQ(tree().shown->merge->choices, (std::vector<std::uint8_t>{conflict::kUndecided}));
     } else {
       EXPECT_EQ(result(), edited);
-      EXPECT_EQ(tree().merge->choices, (std::vector<std::uint8_t>{1}));
+      EXPECT_EQ(tree().shown->merge->choices, (std::vector<std::uint8_t>{1}));
     }
     // Closed again: a result read fresh and not edited is not kept any more.
     close_current();

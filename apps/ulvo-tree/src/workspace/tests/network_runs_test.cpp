@@ -12,6 +12,7 @@
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/cloning.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
@@ -34,7 +35,7 @@ namespace text = ulvo_components::forms::text;
 
 constexpr std::string_view kRunningLogTarget = "ulvo_tree::running";
 
-bool idle(Workspace& ws) { return !ws.current().job_running && !ws.current().remote_run; }
+bool idle(Workspace& ws) { return !ws.current().queue->job_running && !ws.current().queue->remote_run; }
 
 job::Job remote_job(std::vector<std::string> argv) {
   return job::RemoteJob{std::move(argv)};
@@ -76,7 +77,7 @@ TEST(NetworkRuns, FetchingAllRemotesOrPullingRunsNothingAHostileRemoteNameAsks) 
   ws.open({remote.work.dir().string()});
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) { start_fetch_all(state, cx); });
-  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().jobs.empty(); }));
+  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().queue->jobs.empty(); }));
   EXPECT_THAT(ws.runs("fetch"), ElementsAre("fetch --progress -- " + hostile, "fetch --progress -- origin"));
   EXPECT_FALSE(fs::exists(marker)) << "the name ran its program";
   EXPECT_FALSE(ws.tree().ask);
@@ -86,7 +87,7 @@ TEST(NetworkRuns, FetchingAllRemotesOrPullingRunsNothingAHostileRemoteNameAsks) 
   remote.work.git({"config", "fetch.all", "true"});
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) { start_pull(state, cx); });
-  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().jobs.empty(); }));
+  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().queue->jobs.empty(); }));
   EXPECT_THAT(ws.runs("pull"), ElementsAre("pull --progress --no-all"));
   EXPECT_FALSE(fs::exists(marker)) << "the pull's fetch ran the name's program";
   EXPECT_FALSE(ws.tree().ask);
@@ -103,17 +104,17 @@ TEST(NetworkRuns, AStoppedPullSaysStoppedDropsTheFetchBehindItAndLeavesNoGit) {
     start_fetch_all(state, cx);
   });
   const std::string waiting = "pull in " + real(remote.work.dir()).string();
-  ASSERT_TRUE(ws.wait_until([&] { return ws.current().remote_run && ws.current().remote_run->progress == waiting; }));
-  EXPECT_EQ(ws.current().remote_run->name, "pull");
-  EXPECT_EQ(ws.current().jobs.size(), 1u);  // the fetch waits behind it
-  const pid_t group = ws.current().remote_run->run->pid();
+  ASSERT_TRUE(ws.wait_until([&] { return ws.current().queue->remote_run && ws.current().queue->remote_run->progress == waiting; }));
+  EXPECT_EQ(ws.current().queue->remote_run->name, "pull");
+  EXPECT_EQ(ws.current().queue->jobs.size(), 1u);  // the fetch waits behind it
+  const pid_t group = ws.current().queue->remote_run->run->pid();
 
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) { stop_remote_run(state, 1, cx); });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   EXPECT_THAT(ws.toasts(), ElementsAre("Stopped"));
   EXPECT_FALSE(ws.tree().ask);
-  EXPECT_TRUE(ws.current().jobs.empty());
+  EXPECT_TRUE(ws.current().queue->jobs.empty());
   EXPECT_THAT(log.messages(kRunningLogTarget), Contains("tree: git " + std::to_string(group) + " asked to stop"));
   EXPECT_THAT(log.messages(kLogTarget), Contains("tree: Stopped"));
   EXPECT_TRUE(ws.wait_until([&] { return !group_alive(group); }));
@@ -132,10 +133,10 @@ TEST(NetworkRuns, AStopAskedOfARunThatSucceedsAnywayChangesNothing) {
     start_fetch_all(state, cx);
     enqueue_job(state, 1, job::GitJob{{"tag", "after"}}, cx);
   });
-  ASSERT_TRUE(ws.wait_until([&] { return ws.current().remote_run && !ws.current().remote_run->progress.empty(); }));
+  ASSERT_TRUE(ws.wait_until([&] { return ws.current().queue->remote_run && !ws.current().queue->remote_run->progress.empty(); }));
   // As when the stop's signal found git already ended: the flag stands, the run succeeded.
-  ws.act([](Ruvo& state, TreeContext&) { find_repo(state, 1)->remote_run->stop_asked = true; });
-  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().jobs.empty(); }));
+  ws.act([](Ruvo& state, TreeContext&) { find_repo(state, 1)->queue->remote_run->stop_asked = true; });
+  ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().queue->jobs.empty(); }));
   EXPECT_TRUE(ws.toasts().empty());
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_THAT(ws.runs("tag"), ElementsAre("tag after"));
@@ -154,13 +155,13 @@ TEST(NetworkRuns, TwoRepositoriesFetchAtOnceEachWithItsOwnLines) {
   });
   auto progress = [&](RepoId id) {
     const OpenRepo* repo = find_repo(ws.tree(), id);
-    return repo && repo->remote_run ? repo->remote_run->progress : std::string();
+    return repo && repo->queue->remote_run ? repo->queue->remote_run->progress : std::string();
   };
   ASSERT_TRUE(ws.wait_until([&] { return !progress(1).empty() && !progress(2).empty(); }));
   EXPECT_EQ(progress(1), "fetch in " + real(first.work.dir()).string());
   EXPECT_EQ(progress(2), "fetch in " + real(second.work.dir()).string());
   ASSERT_TRUE(ws.wait_until([&] {
-    return !find_repo(ws.tree(), 1)->job_running && !find_repo(ws.tree(), 2)->job_running;
+    return !find_repo(ws.tree(), 1)->queue->job_running && !find_repo(ws.tree(), 2)->queue->job_running;
   }));
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_TRUE(ws.toasts().empty());

@@ -11,6 +11,7 @@
 
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
+#include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -29,8 +30,8 @@ bool is_list(const ReadResult<std::vector<T>>& section) {
 
 // The stash messages of the stored places read; none when nothing is stored.
 std::optional<std::vector<std::string>> stash_messages(const OpenRepo& repo) {
-  if (!repo.places) return std::nullopt;
-  const auto* list = std::get_if<std::vector<recover::StashEntry>>(&repo.places->stashes);
+  if (!repo.places_state->places) return std::nullopt;
+  const auto* list = std::get_if<std::vector<recover::StashEntry>>(&repo.places_state->places->stashes);
   if (!list) return std::vector<std::string>{"(failed)"};
   std::vector<std::string> out;
   for (const auto& entry : *list) out.push_back(entry.message);
@@ -56,7 +57,7 @@ TEST(PlacesStateTest, AStashMadeInAShellShowsAfterARefreshOnlyOnceThePlacesWereR
 
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
-  EXPECT_FALSE(ws.current().places);
+  EXPECT_FALSE(ws.current().places_state->places);
   EXPECT_EQ(count_containing(ws.runs(""), "stash list"), 0u) << "no places read before one is asked for";
 
   ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
@@ -88,7 +89,7 @@ TEST(PlacesStateTest, OfTwoQuickReadsTheSecondIsStoredEvenWhenTheFirstEndsLast) 
   for (int i = 0; i < 3000 && !fs::exists(ws.dir / "first"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ws.dir / "first"));
   ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
-  EXPECT_EQ(ws.current().places_generation, 2u);
+  EXPECT_EQ(ws.current().places_state->places_generation, 2u);
   EXPECT_EQ(stash_messages(ws.current()), (std::vector<std::string>{"kept"}));
 }
 
@@ -106,7 +107,7 @@ TEST(PlacesStateTest, ARepositoryClosedDuringItsReadStoresNothing) {
   // Opened again it is another repository for the workspace, whose places nobody asked for.
   ws.open_path(repo.dir());
   EXPECT_EQ(ws.tree().current, std::optional<RepoId>(2));
-  EXPECT_FALSE(ws.current().places);
+  EXPECT_FALSE(ws.current().places_state->places);
   EXPECT_TRUE(ws.toasts().empty());
   EXPECT_TRUE(log.messages(kPlacesLogTarget).empty());
 }
@@ -119,8 +120,8 @@ TEST(PlacesStateTest, WithoutGitLfsOnThePathTheOtherFiveSectionsShow) {
   ws.open({repo.dir().string()});
   ws.env.set("PATH", "/nonexistent");
   ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
-  ASSERT_TRUE(ws.current().places);
-  const places::Places& read = *ws.current().places;
+  ASSERT_TRUE(ws.current().places_state->places);
+  const places::Places& read = *ws.current().places_state->places;
   ASSERT_TRUE(std::holds_alternative<std::string>(read.lfs_files));
   EXPECT_THAT(std::get<std::string>(read.lfs_files), ::testing::StartsWith("git lfs"));
   EXPECT_TRUE(is_list(read.stashes));
@@ -143,11 +144,11 @@ TEST(PlacesStateTest, ReadingThePlacesOfASubmoduleAndAnLfsFileCausesNoFurtherRef
   repo.commit_all("submodule and lfs file");
   ws.open({repo.dir().string()});
   ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
-  ASSERT_TRUE(ws.current().places);
-  const auto* lfs = std::get_if<std::vector<places::LfsFile>>(&ws.current().places->lfs_files);
-  ASSERT_TRUE(lfs) << std::get<std::string>(ws.current().places->lfs_files);
+  ASSERT_TRUE(ws.current().places_state->places);
+  const auto* lfs = std::get_if<std::vector<places::LfsFile>>(&ws.current().places_state->places->lfs_files);
+  ASSERT_TRUE(lfs) << std::get<std::string>(ws.current().places_state->places->lfs_files);
   EXPECT_EQ(lfs->size(), 1u);
-  const auto* submodules = std::get_if<std::vector<places::Submodule>>(&ws.current().places->submodules);
+  const auto* submodules = std::get_if<std::vector<places::Submodule>>(&ws.current().places_state->places->submodules);
   ASSERT_TRUE(submodules);
   EXPECT_EQ(submodules->size(), 1u);
   ws.let_events_arrive();

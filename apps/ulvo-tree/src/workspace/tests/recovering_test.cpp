@@ -11,6 +11,7 @@
 #include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"
@@ -124,7 +125,7 @@ TEST_F(CleanPreview, AListedFileRewrittenWhileTheDialogStandsFailsTheWholeClean)
     ASSERT_THAT(clean_dialog_rows(ws), ElementsAre("d/x", "new.txt", "d/"));
     repo.write("d/x", rewritten);
     ws.act([](Ruvo& state, TreeContext& cx) { delete_cleaned(state, cx); });
-    ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+    ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running; }));
     ASSERT_TRUE(ws.tree().ask);
     const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
     ASSERT_TRUE(failed);

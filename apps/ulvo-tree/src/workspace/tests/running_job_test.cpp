@@ -12,6 +12,7 @@
 #include <string>
 
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "tests/support/git_repo.h"
@@ -47,7 +48,7 @@ struct HangingCommit {
   // Waits until the hook runs; answers the process group of the commit's git.
   pid_t group(Workspace& ws) {
     if (!ws.wait_until([&] { return fs::exists(hook_ran) && !ulvo_test::read_file(hook_ran).empty(); })) return -1;
-    const auto& running = ws.current().running_job;
+    const auto& running = ws.current().queue->running_job;
     return running ? running->stop->running() : -1;
   }
 
@@ -60,7 +61,7 @@ TEST(RunningJobs, AJobThatDoesNotEndShowsItselfAndItsStopEndsGitAndTheHookAndLet
   HangingCommit commit(ws);
   const pid_t group = commit.group(ws);
   ASSERT_GT(group, 0);
-  EXPECT_EQ(ws.current().running_job->command, "commit");
+  EXPECT_EQ(ws.current().queue->running_job->command, "commit");
   EXPECT_FALSE(ws.drawn("tree-job"));
   ws.advance_ms(2000);
   const auto* banner = ws.w->accessible_named("git commit is running");
@@ -70,13 +71,13 @@ TEST(RunningJobs, AJobThatDoesNotEndShowsItselfAndItsStopEndsGitAndTheHookAndLet
   EXPECT_EQ(ws.w->accessible_named("git commit is running")->properties.description, "for 5 s");
   ws.w->save("tree-running-job");
   // The jobs behind it wait; closing the repository is refused while it runs.
-  EXPECT_EQ(ws.current().jobs.size(), 1u);
+  EXPECT_EQ(ws.current().queue->jobs.size(), 1u);
   ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
   EXPECT_EQ(ws.tabs().size(), 1u);
   EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish."));
 
   ws.w->input.click("tree-job-stop");
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running && ws.current().jobs.empty(); }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && ws.current().queue->jobs.empty(); }));
   EXPECT_TRUE(ws.wait_until([&] { return !group_alive(group); })) << "git or its hook outlived the stop";
   EXPECT_THAT(ws.toasts(), Contains("Stopped"));
   EXPECT_FALSE(ws.tree().ask);

@@ -14,6 +14,8 @@
 
 #include "apps/ulvo-tree/src/tests/tracked.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "libs/ulvo-gui/accessibility.h"
 
 // A namespace of its own: the unity build compiles this file together with others that have
@@ -103,7 +105,7 @@ class User {
 // No job queued or running and no network run in the current repository.
 bool idle(Workspace& ws) {
   const OpenRepo& repo = ws.current();
-  return !repo.job_running && repo.jobs.empty() && !repo.remote_run;
+  return !repo.queue->job_running && repo.queue->jobs.empty() && !repo.queue->remote_run;
 }
 
 bool holds_run(const std::vector<std::string>& runs, std::string_view start) {
@@ -185,8 +187,8 @@ TEST(UserPass, OpenCommitPushFetchLookCloseReopenThenEveryMenuItemAndTab) {
   ASSERT_TRUE(ws.drawn(numbered("tree-change", opened)));
   ASSERT_TRUE(user.click("tree-file-log"));
   ASSERT_TRUE(ws.drawn("tree-look"));
-  ASSERT_TRUE(ws.tree().look);
-  const auto* log = std::get_if<FileLog>(&ws.tree().look->shown);
+  ASSERT_TRUE(ws.tree().file_view->look);
+  const auto* log = std::get_if<FileLog>(&ws.tree().file_view->look->shown);
   ASSERT_TRUE(log);
   const auto* entries = std::get_if<std::vector<hist::FileLogEntry>>(&log->log);
   ASSERT_TRUE(entries);
@@ -195,7 +197,7 @@ TEST(UserPass, OpenCommitPushFetchLookCloseReopenThenEveryMenuItemAndTab) {
   user.look("user-pass-file-log");
   ASSERT_TRUE(user.click("tree-look-close"));
   EXPECT_FALSE(ws.drawn("tree-look"));
-  EXPECT_FALSE(ws.tree().look);
+  EXPECT_FALSE(ws.tree().file_view->look);
 
   // secondary-w closes the repository, then the first one: the start screen offers both again.
   user.press("secondary-w");

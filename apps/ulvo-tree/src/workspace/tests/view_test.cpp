@@ -10,9 +10,12 @@
 
 #include "apps/ulvo-tree/src/tests/tracked.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/view.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/interaction.h"
@@ -90,29 +93,29 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
        }, ElementId("tree-no-git")},
       {"a clone while a repository is open", [](Ruvo& t) { t.clone = CloneRun{.target = "/tmp/cloned"}; }, ElementId("tree-cloning")},
       {"no current repository", [](Ruvo& t) { t.current.reset(); }, ElementId("tree-start")},
-      {"the file view of the current repository", [](Ruvo& t) { t.look = FileView{FileLog{}, 1, "a.txt"}; },
+      {"the file view of the current repository", [](Ruvo& t) { t.file_view->look = FileView{FileLog{}, 1, "a.txt"}; },
        ElementId("tree-look")},
       {"the file view of another repository: the tab's pane",
-       [](Ruvo& t) { t.look = FileView{FileLog{}, 2, "a.txt"}; }, numbered("tree-summary", 1)},
+       [](Ruvo& t) { t.file_view->look = FileView{FileLog{}, 2, "a.txt"}; }, numbered("tree-summary", 1)},
       {"the file view goes before the tab's pane",
        [&](Ruvo& t) {
          t.side_tab = SideTab::Places;
-         t.look = FileView{FileBlame{}, 1, "a.txt"};
+         t.file_view->look = FileView{FileBlame{}, 1, "a.txt"};
        },
        ElementId("tree-look")},
       {"History: its pane, no summary", [](Ruvo& t) { t.side_tab = SideTab::History; }, std::nullopt},
       {"Branches: its pane, no summary", [](Ruvo& t) { t.side_tab = SideTab::Branches; }, std::nullopt},
       {"Repository: the places pane, before a shown change",
        [&](Ruvo& t) {
-         t.selected_change = change;
+         t.shown->selected_change = change;
          t.side_tab = SideTab::Places;
        },
        ElementId("tree-place-none")},
-      {"Changes with a shown change: the change pane", [&](Ruvo& t) { t.selected_change = change; }, numbered("tree-change", 1)},
+      {"Changes with a shown change: the change pane", [&](Ruvo& t) { t.shown->selected_change = change; }, numbered("tree-change", 1)},
       {"Changes with another repository's change: the summary",
        [&](Ruvo& t) {
-         t.selected_change = change;
-         t.selected_change->repo = 2;
+         t.shown->selected_change = change;
+         t.shown->selected_change->repo = 2;
        },
        numbered("tree-summary", 1)},
       {"the status still being read: nothing", [](Ruvo& t) { find_repo(t, 1)->status = Reading{}; }, std::nullopt},
@@ -139,8 +142,8 @@ TEST(ViewTest, TheBodyIsTheFirstOfItsRowsWhoseConditionHolds) {
       t.git = found;
       t.clone.reset();
       t.current = 1;
-      t.look.reset();
-      t.selected_change.reset();
+      t.file_view->look.reset();
+      t.shown->selected_change.reset();
       t.side_tab = SideTab::Changes;
       find_repo(t, 1)->status = read;
       find_repo(t, 1)->folder_gone = false;
@@ -395,10 +398,10 @@ TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
   // Long enough that the shots below are taken while it runs, however slow the machine: the stop ends it.
   ws.slow("fetch", 30);
   ws.act([](Ruvo& t, TreeContext& cx) { fetch_remote(t, "origin", cx); });
-  ASSERT_TRUE(ws.wait_until([&] { return ws.current().remote_run && !ws.current().remote_run->progress.empty(); }));
+  ASSERT_TRUE(ws.wait_until([&] { return ws.current().queue->remote_run && !ws.current().queue->remote_run->progress.empty(); }));
   const auto* banner = ws.w->accessible_named("Fetching…");
   ASSERT_TRUE(banner);
-  EXPECT_EQ(banner->properties.description, ws.current().remote_run->progress);
+  EXPECT_EQ(banner->properties.description, ws.current().queue->remote_run->progress);
   ASSERT_TRUE(ws.w->accessible_named("Stop"));
   EXPECT_EQ(ws.w->accessible_named("Stop")->properties.description, "");
   shot(ws, "tree-view-network");
@@ -407,18 +410,18 @@ TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
 
   // Once a stop was asked, the button takes no more clicks.
   ws.act([](Ruvo& t, TreeContext& cx) {
-    find_repo(t, 1)->remote_run->stop_asked = true;
+    find_repo(t, 1)->queue->remote_run->stop_asked = true;
     cx.notify();
   });
   EXPECT_NE(ws.w->accessible_named("Stop")->properties.description, "");
   shot(ws, "tree-view-network-stopping-dark");
   ws.act([](Ruvo& t, TreeContext& cx) {
-    find_repo(t, 1)->remote_run->stop_asked = false;
+    find_repo(t, 1)->queue->remote_run->stop_asked = false;
     cx.notify();
   });
   ws.w->input.click("tree-net-stop");
   ws.settle();
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().remote_run; }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->remote_run; }));
   EXPECT_FALSE(ws.drawn("tree-net"));
   EXPECT_THAT(ws.toasts(), ::testing::Contains("Stopped"));
 }

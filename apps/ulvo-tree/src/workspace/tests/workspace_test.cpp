@@ -23,6 +23,8 @@
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
+#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
@@ -96,14 +98,14 @@ TEST(WorkspaceTest, FoldersFilesAndPathsOutsideARepositoryOpenOrSayWhy) {
 
   ws.open_path(repo.dir() / "docs");
   EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(repo.dir())}));
-  EXPECT_FALSE(ws.tree().look);
+  EXPECT_FALSE(ws.tree().file_view->look);
 
   // A file opens its repository and asks for its history.
   ws.open_path(repo.dir() / "docs" / "guide.md");
   EXPECT_EQ(ws.tabs().size(), 1u);
-  ASSERT_TRUE(ws.tree().look);
-  EXPECT_EQ(ws.tree().look->path, "docs/guide.md");
-  EXPECT_EQ(ws.tree().look->repo, 1u);
+  ASSERT_TRUE(ws.tree().file_view->look);
+  EXPECT_EQ(ws.tree().file_view->look->path, "docs/guide.md");
+  EXPECT_EQ(ws.tree().file_view->look->repo, 1u);
 
   ulvo_test::LogCapture log;
   for (const fs::path& bad : {outside.path(), outside / "missing"}) {
@@ -486,7 +488,7 @@ TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   EXPECT_EQ(ws.tabs().size(), 2u);
   EXPECT_THAT(ws.toasts(), ElementsAre("Wait for this repository's changes to finish."));
   ws.act([](Ruvo& state, TreeContext& cx) { stop_remote_run(state, 2, cx); });
-  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().job_running; }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running; }));
 
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
@@ -541,7 +543,7 @@ TEST(WorkspaceTest, QueuedJobsRunInOrderAndAFailureDropsTheRest) {
   EXPECT_THAT(tags, ElementsAre("tag one", "tag two", "tag three"));
   // Every job's end refreshed the repository: a status read after each tag.
   EXPECT_EQ(std::count_if(ran.begin(), ran.end(), [](const std::string& run) { return run.starts_with("status"); }), 3);
-  EXPECT_FALSE(ws.current().job_running);
+  EXPECT_FALSE(ws.current().queue->job_running);
 
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) {
@@ -550,7 +552,7 @@ TEST(WorkspaceTest, QueuedJobsRunInOrderAndAFailureDropsTheRest) {
     enqueue_job(state, 1, git_job({"tag", "five"}), cx);
   });
   EXPECT_THAT(ws.runs("tag"), ElementsAre("tag four", "tag one"));
-  EXPECT_TRUE(ws.current().jobs.empty());
+  EXPECT_TRUE(ws.current().queue->jobs.empty());
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
   ASSERT_TRUE(failed);
@@ -597,7 +599,7 @@ TEST(WorkspaceTest, ALockMetWhileADialogStandsIsAToastWhoseRetryRunsTheIdentitys
   EXPECT_EQ(std::get<asks::Failed>(*ws.tree().ask).title, "standing");
   ASSERT_EQ(ws.toasts().size(), 1u);
   EXPECT_THAT(ws.toasts()[0], StartsWith("Another Git is at work: "));
-  EXPECT_TRUE(ws.current().jobs.empty());
+  EXPECT_TRUE(ws.current().queue->jobs.empty());
   fs::remove(repo.dir() / ".git" / "config.lock");
   const auto& root = ws.main->root.read(ws.app());
   const auto& entry = root.toaster.read(ws.app()).entries.at(0);
