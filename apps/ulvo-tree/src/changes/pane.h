@@ -5,7 +5,7 @@
 // diffs). The body alone also serves a commit's file through `render_diff_body`. Everything is
 // rebuilt on every repaint from the `Ruvo`; the diff's blocks reach the viewer shared.
 //
-//   if (tree.selected_change) pane = render_change_pane(tree, *tree.selected_change, window, cx);
+//   if (tree.shown->selected_change) pane = render_change_pane(tree, *tree.shown->selected_change, window, cx);
 
 #include <optional>
 #include <string>

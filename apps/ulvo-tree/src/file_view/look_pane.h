@@ -3,7 +3,7 @@
 // a file view: a header naming the file with a close button, over the file's history (its
 // commits beside the chosen commit's diff) or its blame.
 //
-//   if (tree.look && tree.look->repo == repo.id) return render_look_pane(tree, window, cx);
+//   if (tree.file_view->look && tree.file_view->look->repo == repo.id) return render_look_pane(tree, window, cx);
 
 #include <string>
 #include <string_view>

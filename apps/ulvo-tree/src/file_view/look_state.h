@@ -6,7 +6,7 @@
 // another entry or opening another file simply outdates the reads in flight. The drawing belongs
 // to the main window; this module keeps what it draws, rows and blame prepared once per read.
 //
-//   load_blame(tree, "src/main.cpp", cx);        // later: tree.look holds the prepared BlameView
+//   load_blame(tree, "src/main.cpp", cx);        // later: tree.file_view->look holds the prepared BlameView
 //   select_file_log_entry(tree, 2, cx);           // the third entry's change, read in the background
 
 #include <cstddef>

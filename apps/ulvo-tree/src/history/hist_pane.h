@@ -4,7 +4,7 @@
 // the picked file's diff under them. It reads only; every button hands over to a command, a form
 // or a preview of the workspace.
 //
-//   pane = render_commit_pane(tree, repo.commit_view, DetailsKind::Commit, window, cx);
+//   pane = render_commit_pane(tree, repo.history->commit_view, DetailsKind::Commit, window, cx);
 
 #include <cstddef>
 #include <optional>

@@ -7,7 +7,7 @@
 // repository's `history_request` and only the newest one is applied. `load_history`,
 // `check_refs_changed` and `apply_search` are declared with the other reads in seam.h.
 //
-//   load_history(tree, id, /*from_top=*/true, cx);   // later: repo.commit_items holds page 1
+//   load_history(tree, id, /*from_top=*/true, cx);   // later: repo.history->commit_items holds page 1
 //   load_history(tree, id, false, cx);                // the next page, unless one is loading
 //   check_refs_changed(tree, id, cx);                 // after every state read
 

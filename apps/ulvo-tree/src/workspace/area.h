@@ -5,8 +5,8 @@
 // recompiles that area's files. It always holds a record, moves with its owner, is never copied,
 // and a const owner reaches its record as const.
 //
-//   Area<HistoryState> history;   // in OpenRepo, where HistoryState is only declared
-//   repo.history->loading = true; // where history_records.h is included
+//   Area<HistoryState> history;           // in OpenRepo, where HistoryState is only declared
+//   repo.history->history_loading = true; // where history_records.h is included
 //
 // Its members are defined in area_impl.h, and instantiated for each record in tree.cpp.
 

@@ -1,11 +1,11 @@
 #pragma once
 // The places of an open repository as the Repository tab lists them: stashes, remotes,
 // worktrees, submodules, LFS files and the reflog. `load_places` (declared with the other reads
-// in seam.h) reads them in the background into `OpenRepo::places`; reads may overlap and only
+// in seam.h) reads them in the background into `PlacesState::places`; reads may overlap and only
 // the one started last is stored, replacing the whole value. Also here: the folder panel that
 // names a new worktree's folder, and the buttons of the Repository tab.
 //
-//   load_places(tree, id, cx);                   // later: tree.repos[…].places holds the read
+//   load_places(tree, id, cx);                   // later: tree.repos[…].places_state->places holds the read
 //   pick_worktree_folder(tree, window, cx);      // the panel, then Ask::Worktree
 //   side_action_button(weak, "tree-worktree-new", tr(app, "tree.worktree.open"), pick_worktree_folder);
 
