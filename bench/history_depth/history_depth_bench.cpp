@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"

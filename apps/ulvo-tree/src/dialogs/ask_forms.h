@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::tree {

@@ -9,7 +9,7 @@
 #include <fmt/ranges.h>
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
-#include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"
 #include "components/src/buttons/button.h"

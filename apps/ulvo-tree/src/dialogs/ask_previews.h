@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-gui/element.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/git/job.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/data_display/records.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"

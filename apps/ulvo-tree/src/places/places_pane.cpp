@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "apps/ulvo-tree/src/history/hist_pane.h"
+#include "apps/ulvo-tree/src/history/commit_pane.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"

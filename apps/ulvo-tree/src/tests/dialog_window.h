@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "components/src/forms/text.h"
 

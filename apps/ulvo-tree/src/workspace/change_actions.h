@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/changes.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "apps/ulvo-tree/src/places/side_places.h"
+#include "apps/ulvo-tree/src/places/repository_tab.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"

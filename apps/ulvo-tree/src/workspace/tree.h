@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "apps/ulvo-tree/src/dialogs/asks.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/diff.h"
 #include "apps/ulvo-tree/src/git/git.h"

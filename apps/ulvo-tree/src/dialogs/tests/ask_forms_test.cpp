@@ -11,7 +11,7 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_forms.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
-#include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/tests/dialog_window.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"

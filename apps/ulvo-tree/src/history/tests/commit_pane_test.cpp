@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/history/commit_state.h"
-#include "apps/ulvo-tree/src/history/hist_pane.h"
+#include "apps/ulvo-tree/src/history/commit_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"

@@ -12,11 +12,11 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
-#include "apps/ulvo-tree/src/workspace/view.h"
+#include "apps/ulvo-tree/src/window/view.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/accessibility.h"
 

@@ -1,11 +1,11 @@
-#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
 
 #include <fmt/format.h>
 
 #include <array>
 
 #include "apps/ulvo-tree/src/history/hist_state.h"
-#include "apps/ulvo-tree/src/history/side_log.h"
+#include "apps/ulvo-tree/src/history/history_tab.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"

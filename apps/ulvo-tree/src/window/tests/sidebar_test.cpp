@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/changes/changes.h"
-#include "apps/ulvo-tree/src/history/side_log.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
+#include "apps/ulvo-tree/src/history/history_tab.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"

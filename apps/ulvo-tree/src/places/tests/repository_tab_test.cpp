@@ -10,7 +10,7 @@
 
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
-#include "apps/ulvo-tree/src/places/side_places.h"
+#include "apps/ulvo-tree/src/places/repository_tab.h"
 #include "apps/ulvo-tree/src/tests/side_window.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"

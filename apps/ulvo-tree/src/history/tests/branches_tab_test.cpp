@@ -9,7 +9,7 @@
 
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/history/refs_pane.h"
-#include "apps/ulvo-tree/src/history/side_refs.h"
+#include "apps/ulvo-tree/src/history/branches_tab.h"
 #include "apps/ulvo-tree/src/tests/side_window.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/refs_records.h"

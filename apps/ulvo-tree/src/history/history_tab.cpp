@@ -1,4 +1,4 @@
-#include "apps/ulvo-tree/src/history/side_log.h"
+#include "apps/ulvo-tree/src/history/history_tab.h"
 
 #include <array>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "apps/ulvo-tree/src/workspace/view.h"
+#include "apps/ulvo-tree/src/window/view.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/file_view/look_pane.h"
 #include "apps/ulvo-tree/src/places/places_pane.h"

@@ -16,7 +16,7 @@
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
-#include "apps/ulvo-tree/src/workspace/view.h"
+#include "apps/ulvo-tree/src/window/view.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/interaction.h"
 

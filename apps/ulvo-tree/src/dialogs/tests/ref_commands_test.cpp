@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
-#include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"

@@ -1,4 +1,4 @@
-#include "apps/ulvo-tree/src/places/side_places.h"
+#include "apps/ulvo-tree/src/places/repository_tab.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "apps/ulvo-tree/src/history/side_refs.h"
+#include "apps/ulvo-tree/src/history/branches_tab.h"
 
 #include <algorithm>
 #include <functional>

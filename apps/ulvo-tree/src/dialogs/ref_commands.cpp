@@ -1,4 +1,4 @@
-#include "apps/ulvo-tree/src/dialogs/moves.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "apps/ulvo-tree/src/history/hist_pane.h"
+#include "apps/ulvo-tree/src/history/commit_pane.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "apps/ulvo-tree/src/changes/changes.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
