@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/figures.h"

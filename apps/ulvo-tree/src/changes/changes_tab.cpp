@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "apps/ulvo-tree/src/window/sidebar.h"
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"

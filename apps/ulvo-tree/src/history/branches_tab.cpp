@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
-#include "apps/ulvo-tree/src/places/places_pane.h"
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
 

@@ -21,17 +21,12 @@
 
 #include "apps/ulvo-tree/src/git/hist.h"
 #include "apps/ulvo-tree/src/git/read_result.h"
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/commits.h"
 #include "components/src/git/graph.h"
 
 namespace ulvo_tree::tree {
-
-inline constexpr std::string_view kHistLogTarget = "ulvo_tree::hist";
-
-// The one date format of the Git panes, in the local time zone ("2024-03-05 14:07"); a time no
-// calendar holds is logged and shown as its seconds.
-ulvo_components::git::diff::SharedText format_commit_date(std::int64_t seconds);
 
 // The rows of a page of history entries. Their texts are slices of one buffer of the page's own,
 // so that a loaded row costs its bytes and no allocation of its own per text.

@@ -1,11 +1,8 @@
 #pragma once
 // The places pane beside the Repository tab: the picked remote, worktree or submodule with its
-// actions, or a state asking for a pick. Also the layout pieces it shares with the commit details
-// pane: a title, label and value rows, and a row of action buttons that wraps when it does not fit.
+// actions, or a state asking for a pick, laid out with the panes' shared parts (pane_parts.h).
 //
 //   render_places_pane(tree, window, cx);       // the pane of the current repository
-//   auto buttons = pane_stack({{"tree.net.fetch", false, fetch_it}, {"tree.remote.delete", true, remove_it}}, cx);
-//   return pane_title(remote.name, std::move(rows), std::move(buttons), cx);
 
 #include <filesystem>
 #include <optional>
@@ -18,22 +15,6 @@
 #include "libs/ulvo-gui/element.h"
 
 namespace ulvo_tree::tree {
-
-// One button of a details pane: its text's key, whether it destroys something, and what it does
-// (with the value it needs captured).
-struct PaneButton {
-  std::string key;
-  bool danger = false;
-  RuvoClick action;
-};
-
-// The buttons in order, each with the id "{key}-button", small, in the ordinary or the danger
-// style; a click runs its action while the workspace exists.
-ulvo_gui::AnyElement pane_stack(std::vector<PaneButton> buttons, TreeContext& cx);
-
-// A details pane filling its place: the title "tree-place-title", the rows, the button row.
-ulvo_gui::AnyElement pane_title(std::string title, ulvo_components::data_display::records::DescriptionList rows,
-                                ulvo_gui::AnyElement buttons, TreeContext& cx);
 
 // The records a pick names in the last places read; none when its section failed or it is gone.
 // Names and submodule paths compare byte for byte, worktree paths component by component.

@@ -9,6 +9,7 @@
 #include "apps/ulvo-tree/src/git/network.h"
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"

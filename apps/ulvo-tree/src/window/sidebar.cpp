@@ -1,7 +1,5 @@
 #include "apps/ulvo-tree/src/window/sidebar.h"
 
-#include <fmt/format.h>
-
 #include <array>
 
 #include "apps/ulvo-tree/src/history/hist_state.h"
@@ -9,6 +7,7 @@
 #include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/navigation/tabs.h"
@@ -97,51 +96,9 @@ std::string_view segment_of(SideTab tab) {
   return kTabs.front().segment;
 }
 
-std::string branch_label(const status::WorkStatus& status, const ulvo_gui::App& app) {
-  if (!status.head) {
-    const std::string oid = status.oid ? status.oid->substr(0, 7) : std::string();
-    return tr(app, "tree.branch.detached", {{"oid", oid}});
-  }
-  if (status.oid) return *status.head;
-  return tr(app, "tree.branch.unborn", {{"branch", *status.head}});
-}
-
-FilesLabel changed_files_label(std::size_t count, const ulvo_gui::App& app) {
-  if (count == 0) return {IconName::CircleCheck, tr(app, "tree.clean")};
-  return {IconName::GitBranch, ulvo_ui::i18n::tr_count(app, "tree.changed", count, {{"n", std::to_string(count)}})};
-}
-
-std::string person_line(std::string_view name, std::string_view email, std::int64_t time) {
-  return fmt::format("{} <{}>, {}", name, email, tree::format_commit_date(time).view());
-}
-
-ulvo_gui::AnyElement pane_buttons(std::vector<std::pair<std::string, tree::RuvoClick>> buttons, tree::TreeContext& cx) {
-  std::vector<tree::PaneButton> specs;
-  specs.reserve(buttons.size());
-  for (auto& [key, action] : buttons) specs.push_back({std::move(key), false, std::move(action)});
-  return tree::pane_stack(std::move(specs), cx);
-}
-
 }  // namespace ulvo_tree::changes
 
 namespace ulvo_tree::tree {
-
-void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
-  const OpenRepo* repo = find_repo(tree, id);
-  if (!repo) return;
-  switch (tree.side_tab) {
-    case SideTab::History:
-      if (!repo->history->history_loading && !repo->history->history_read) load_history(tree, id, true, cx);
-      break;
-    case SideTab::Branches:
-      if (!requested(repo->refs_state->refs)) load_refs(tree, id, cx);
-      break;
-    case SideTab::Places:
-      if (!requested(repo->places_state->places)) load_places(tree, id, cx);
-      break;
-    case SideTab::Changes: break;
-  }
-}
 
 void select_side_tab(Ruvo& tree, SideTab tab, TreeContext& cx) {
   tree.file_view->look.reset();

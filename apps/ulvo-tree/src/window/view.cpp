@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/file_view/look_pane.h"

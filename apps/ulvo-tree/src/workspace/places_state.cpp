@@ -97,12 +97,4 @@ button::Button run_on_click(button::Button button, ulvo_gui::WeakEntity<Ruvo> tr
   });
 }
 
-button::Button side_action_button(ulvo_gui::WeakEntity<Ruvo> tree, ulvo_gui::ElementId id, std::string label,
-                                  RuvoClick action) {
-  return run_on_click(button::Button(id, std::move(label))
-                          .variant(button::ButtonVariant::Ghost)
-                          .size(button::ButtonSize::Small),
-                      std::move(tree), std::move(action));
-}
-
 }  // namespace ulvo_tree::tree

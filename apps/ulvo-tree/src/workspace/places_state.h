@@ -3,11 +3,10 @@
 // worktrees, submodules, LFS files and the reflog. `load_places` (declared with the other reads
 // in seam.h) reads them in the background into `PlacesState::places`; reads may overlap and only
 // the one started last is stored, replacing the whole value. Also here: the folder panel that
-// names a new worktree's folder, and the buttons of the Repository tab.
+// names a new worktree's folder, and the click of a tab's or pane's button.
 //
 //   load_places(tree, id, cx);                   // later: tree.repos[…].places_state->places holds the read
 //   pick_worktree_folder(tree, window, cx);      // the panel, then Ask::Worktree
-//   side_action_button(weak, "tree-worktree-new", tr(app, "tree.worktree.open"), pick_worktree_folder);
 
 #include <cstdint>
 #include <functional>
@@ -43,9 +42,5 @@ using RuvoClick = std::function<void(Ruvo&, ulvo_gui::Window&, TreeContext&)>;
 // `button` running `action` on the workspace when clicked, while the workspace still exists.
 ulvo_components::buttons::button::Button run_on_click(ulvo_components::buttons::button::Button button,
                                                       ulvo_gui::WeakEntity<Ruvo> tree, RuvoClick action);
-
-// A button of the Repository tab: small, without a background or border of its own, no icon.
-ulvo_components::buttons::button::Button side_action_button(ulvo_gui::WeakEntity<Ruvo> tree, ulvo_gui::ElementId id,
-                                                            std::string label, RuvoClick action);
 
 }  // namespace ulvo_tree::tree

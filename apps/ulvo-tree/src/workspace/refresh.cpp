@@ -6,6 +6,7 @@
 #include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/operation_message.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/refs_records.h"
@@ -97,6 +98,23 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   repo = find_repo(tree, id);
   if (repo && requested(repo->places_state->places)) load_places(tree, id, cx);
   cx.notify();
+}
+
+void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
+  const OpenRepo* repo = find_repo(tree, id);
+  if (!repo) return;
+  switch (tree.side_tab) {
+    case SideTab::History:
+      if (!repo->history->history_loading && !repo->history->history_read) load_history(tree, id, true, cx);
+      break;
+    case SideTab::Branches:
+      if (!requested(repo->refs_state->refs)) load_refs(tree, id, cx);
+      break;
+    case SideTab::Places:
+      if (!requested(repo->places_state->places)) load_places(tree, id, cx);
+      break;
+    case SideTab::Changes: break;
+  }
 }
 
 void load_operation(Ruvo& tree, RepoId id, TreeContext& cx) {

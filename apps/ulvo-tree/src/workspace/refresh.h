@@ -21,6 +21,10 @@ void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx);
 // that was closed meanwhile is dropped.
 void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result, TreeContext& cx);
 
+// The first read of the selected tab's data for `repo`, unless it was read or is being read:
+// what choosing a tab and a repository becoming current both start.
+void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx);
+
 // Reads the interrupted operation in the background into the repository's `operation`, kept only
 // while no later read was started.
 void load_operation(Ruvo& tree, RepoId id, TreeContext& cx);

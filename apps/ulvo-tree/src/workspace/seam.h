@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/git/network.h"
 #include "apps/ulvo-tree/src/git/ops.h"
 #include "apps/ulvo-tree/src/git/repo_id.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
 #include "apps/ulvo-tree/src/workspace/area_impl.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"

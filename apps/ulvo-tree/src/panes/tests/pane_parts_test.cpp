@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/places/places_pane.h"
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"

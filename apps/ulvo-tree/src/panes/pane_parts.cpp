@@ -1,0 +1,106 @@
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
+
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "components/src/theme.h"
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-gui/div.h"
+#include "libs/ulvo-ui/i18n.h"
+
+namespace ulvo_tree::tree {
+
+namespace button = ulvo_components::buttons::button;
+using ulvo_components::git::diff::SharedText;
+using ulvo_gui::div;
+using ulvo_gui::rems;
+
+namespace {
+
+// The seconds of year −9999 and of the end of year 9999: what "%Y" writes with four digits.
+constexpr std::int64_t kEarliestDate = -377705023201;
+constexpr std::int64_t kLatestDate = 253402207200;
+
+}  // namespace
+
+SharedText format_commit_date(std::int64_t seconds) {
+  if (seconds < kEarliestDate || seconds > kLatestDate) {
+    ulvo_base::log::warn(kHistLogTarget, "tree: time {} is out of range: {}", seconds,
+                         "not between years -9999 and 9999");
+    return SharedText(std::to_string(seconds));
+  }
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  if (!localtime_r(&time, &parts)) gmtime_r(&time, &parts);
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+  return SharedText(std::string_view(text, length));
+}
+
+ulvo_gui::AnyElement pane_stack(std::vector<PaneButton> buttons, TreeContext& cx) {
+  auto row = div().flex().flex_row().flex_wrap().gap(rems(0.5f));
+  for (auto& spec : buttons) {
+    auto shown = button::Button(ulvo_gui::ElementId(spec.key + "-button"), ulvo_ui::i18n::tr(cx.app(), spec.key))
+                     .size(button::ButtonSize::Small)
+                     .variant(spec.danger ? button::ButtonVariant::Danger : button::ButtonVariant::Secondary);
+    row = std::move(row).child(run_on_click(std::move(shown), cx.weak_entity(), std::move(spec.action)));
+  }
+  return ulvo_gui::AnyElement(std::move(row));
+}
+
+ulvo_gui::AnyElement pane_title(std::string title, ulvo_components::data_display::records::DescriptionList rows,
+                                ulvo_gui::AnyElement buttons, TreeContext& cx) {
+  const auto& palette = cx.app().global<ulvo_components::theme::Theme>().palette;
+  return ulvo_gui::AnyElement(div()
+                                  .flex()
+                                  .flex_col()
+                                  .size_full()
+                                  .p(rems(0.75f))
+                                  .gap(rems(0.75f))
+                                  .child(div().id("tree-place-title").font_weight(600).text_color(palette.fg).child(std::move(title)))
+                                  .child(std::move(rows))
+                                  .child(std::move(buttons)));
+}
+
+button::Button side_action_button(ulvo_gui::WeakEntity<Ruvo> tree, ulvo_gui::ElementId id, std::string label,
+                                  RuvoClick action) {
+  return run_on_click(button::Button(id, std::move(label))
+                          .variant(button::ButtonVariant::Ghost)
+                          .size(button::ButtonSize::Small),
+                      std::move(tree), std::move(action));
+}
+
+}  // namespace ulvo_tree::tree
+
+namespace ulvo_tree::changes {
+
+using ulvo_components::primitives::icon::IconName;
+using ulvo_ui::i18n::tr;
+
+std::string branch_label(const status::WorkStatus& status, const ulvo_gui::App& app) {
+  if (!status.head) {
+    const std::string oid = status.oid ? status.oid->substr(0, 7) : std::string();
+    return tr(app, "tree.branch.detached", {{"oid", oid}});
+  }
+  if (status.oid) return *status.head;
+  return tr(app, "tree.branch.unborn", {{"branch", *status.head}});
+}
+
+FilesLabel changed_files_label(std::size_t count, const ulvo_gui::App& app) {
+  if (count == 0) return {IconName::CircleCheck, tr(app, "tree.clean")};
+  return {IconName::GitBranch, ulvo_ui::i18n::tr_count(app, "tree.changed", count, {{"n", std::to_string(count)}})};
+}
+
+std::string person_line(std::string_view name, std::string_view email, std::int64_t time) {
+  return fmt::format("{} <{}>, {}", name, email, tree::format_commit_date(time).view());
+}
+
+ulvo_gui::AnyElement pane_buttons(std::vector<std::pair<std::string, tree::RuvoClick>> buttons, tree::TreeContext& cx) {
+  std::vector<tree::PaneButton> specs;
+  specs.reserve(buttons.size());
+  for (auto& [key, action] : buttons) specs.push_back({std::move(key), false, std::move(action)});
+  return tree::pane_stack(std::move(specs), cx);
+}
+
+}  // namespace ulvo_tree::changes
