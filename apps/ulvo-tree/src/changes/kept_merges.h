@@ -3,8 +3,8 @@
 // conflict's unsaved result is set aside per path in its repository when another change is
 // shown, or when its file is resolved outside, and taken back, with the merge's choices, when the
 // file is shown (conflicted again) once more. Showing the change that stands already only reads
-// it again. (`show_change` and `forget_settled_merges` are declared with the reads the workspace
-// calls.)
+// it again. (`show_change`, `forget_settled_merges` and `results_to_keep` are declared with the calls the
+// workspace makes, in seam.h.)
 //
 //   tree::show_change(tree, id, "f.txt", diff::ChangeKind::Conflicted, cx);   // a row click
 
@@ -25,10 +25,6 @@ bool changed_on_disk(const tree::Ruvo& tree);
 // and a toast says so. Whatever else was shown of the merge goes.
 void keep_when_resolved(tree::Ruvo& tree, tree::TreeContext& cx);
 
-// The unsaved results of repository `repo` as they would be kept beyond its tab, by path: the
-// set-aside ones, the shown one when it holds edits, and the ones still waiting from before.
-std::map<std::string, drafts::StoredMerge> results_to_keep(const tree::Ruvo& tree, const tree::OpenRepo& repo,
-                                                           ulvo_gui::App& app);
 // The shown conflict's first merge was just read: a result kept from an earlier tab comes back
 // when the file still holds what it held then; otherwise it is dropped, and the fresh read stands.
 void take_stored_result(tree::Ruvo& tree, tree::TreeContext& cx);

@@ -13,7 +13,6 @@
 #include "components/src/buttons/button.h"
 #include "components/src/forms/check.h"
 #include "components/src/forms/input.h"
-#include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"
@@ -27,31 +26,9 @@ namespace records = ulvo_components::data_display::records;
 using ulvo_gui::div;
 using ulvo_ui::i18n::tr;
 
-void show_ask(Ruvo& tree, asks::Ask ask, TreeContext& cx) {
-  if (!tree.ask) {
-    tree.ask = std::move(ask);
-  } else if (const auto* failed = std::get_if<asks::Failed>(&ask)) {
-    report_error(tree, fmt::format("{}: {}", failed->title, failed->message), kFailure, cx);
-  } else {
-    ulvo_base::log::info(kAsksLogTarget, "tree: a later dialog stands; read dropped");
-  }
-  cx.notify();
-}
-
-void open_ask(Ruvo& tree, asks::Ask ask, TreeContext& cx) {
-  tree.ask = std::move(ask);
-  cx.notify();
-}
-
 void dismiss_ask(Ruvo& tree, TreeContext& cx) {
   tree.ask.reset();
   cx.notify();
-}
-
-void confirm_job(Ruvo& tree, job::Job job, std::string title, std::string message, std::string go, TreeContext& cx) {
-  if (!tree.current) return;
-  open_ask(tree, asks::Ask(asks::Confirm{std::move(job), std::move(title), std::move(message), std::move(go), *tree.current}),
-           cx);
 }
 
 void confirm_then_run(Ruvo& tree, std::string_view prefix, const std::string& name, std::vector<std::string> argv,

@@ -1,20 +1,18 @@
 #pragma once
-// The workspace's one dialog slot: how a dialog gets in (a dialog the user asked for replaces the
-// one that stands; one that comes from background work never does) and how it goes out, the
-// frame pieces every form shares, and the confirmations that hold one git job until the user
-// says Go. What each dialog shows is drawn from the slot on every frame (`render_ask`, declared
-// with the panes' entry points); `dismiss_ask` is every dialog's close.
+// The dialogs drawn from the workspace's one slot (workspace/dialog_slot.h fills it): how a
+// dialog goes out, the frame pieces every form shares, and the confirmations that hold one git
+// job until the user says Go. What each dialog shows is drawn from the slot on every frame
+// (`render_ask`, declared with the panes' entry points); `dismiss_ask` is every dialog's close.
 //
 //   confirm_then_run(tree, "tree.delete_tag", "v1", ref_commands::delete_tag("v1"), cx);   // Ask::Confirm
-//   show_ask(tree, asks::Ask(asks::Failed{title, text}), cx);   // a toast when a dialog stands
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/git/job.h"
+#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/data_display/records.h"
 #include "components/src/overlays/dialog.h"
@@ -22,27 +20,11 @@
 
 namespace ulvo_tree::tree {
 
-inline constexpr std::string_view kAsksLogTarget = "ulvo_tree::asks";
-
-// Plain git work: the argument list as it is.
-inline job::GitJob git_job(std::vector<std::string> argv) { return job::GitJob{std::move(argv)}; }
-
-// Opens `ask` when no dialog stands. Otherwise a failure becomes an error toast "{title}:
-// {message}" and any other dialog is dropped with a log line.
-void show_ask(Ruvo& tree, asks::Ask ask, TreeContext& cx);
-
-// Puts a dialog the user asked for into the slot, dropping the one that stands.
-void open_ask(Ruvo& tree, asks::Ask ask, TreeContext& cx);
-
 // Asks before `argv` runs on the current repository: the dialog reads "{prefix}.title" and
 // "{prefix}.message" with {name}, and "{prefix}.go" on its button. Nothing without a current
 // repository.
 void confirm_then_run(Ruvo& tree, std::string_view prefix, const std::string& name, std::vector<std::string> argv,
                       TreeContext& cx);
-
-// The dialog that holds `job` for the current repository behind three translated texts; nothing
-// without a current repository.
-void confirm_job(Ruvo& tree, job::Job job, std::string title, std::string message, std::string go, TreeContext& cx);
 
 // The dialog frame's close, for a dialog drawn from the slot of `tree`: `dismiss_ask`.
 ulvo_components::overlays::dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<Ruvo> tree);

@@ -13,12 +13,11 @@
 
 #include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/git/recover.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::tree {
-
-inline constexpr std::string_view kMovesLogTarget = "ulvo_tree::moves";
 
 // A row of the chooser was picked: the chooser closes, then the picked remote branch becomes the
 // upstream of `branch` (SetUpstream) or `branch` is pushed to the picked remote (PushTarget), on

@@ -237,11 +237,17 @@ AnyElement places_error_line(const std::string& error, App& app) {
                         .name(text));
 }
 
+std::shared_ptr<const PlaceRows> place_rows_of(const OpenRepo& repo, App& app) {
+  const PlacesState& state = *repo.places_state;
+  if (!state.places_state->place_rows) state.places_state->place_rows = std::make_shared<const PlaceRows>(make_place_rows(*state.places, app));
+  return state.places_state->place_rows;
+}
+
 AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App& app) {
   const Ruvo& state = tree.read(app);
   const OpenRepo* repo = state.current ? find_repo(state, *state.current) : nullptr;
-  if (!repo || !repo->places_state->places || !repo->places_state->place_rows) return AnyElement(div());
-  const std::shared_ptr<const PlaceRows> rows = repo->places_state->place_rows;
+  if (!repo || !repo->places_state->places) return AnyElement(div());
+  const std::shared_ptr<const PlaceRows> rows = place_rows_of(*repo, app);
   const std::optional<PlaceSelection>& stored = repo->places_state->place_selection;
   const auto weak = tree.downgrade();
   // Every heading, button row, failure line and row is one row of a uniform list: a reflog of

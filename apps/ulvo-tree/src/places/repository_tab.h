@@ -9,6 +9,7 @@
 //   auto body = render_repository_tab(tree, window, app);   // (declared with the tab bodies in seam.h)
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,6 +39,9 @@ struct PlaceRows {
 };
 
 PlaceRows make_place_rows(const places::Places& read, ulvo_gui::App& app);
+// The rows of the repository's stored places read: made when it is first drawn, kept until
+// another read is stored.
+std::shared_ptr<const PlaceRows> place_rows_of(const OpenRepo& repo, ulvo_gui::App& app);
 
 PlaceRow remote_row(const network::Remote& remote);
 PlaceRow worktree_row(const places::Worktree& worktree, ulvo_gui::App& app);

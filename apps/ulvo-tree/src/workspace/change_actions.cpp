@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/recover.h"
 #include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"

@@ -9,10 +9,10 @@
 #include <utility>
 #include <variant>
 
-#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"

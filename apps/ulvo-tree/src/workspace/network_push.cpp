@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/network_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "libs/ulvo-ui/i18n.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/git/network_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/long_runs.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"

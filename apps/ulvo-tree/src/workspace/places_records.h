@@ -40,8 +40,8 @@ struct PlacesState {
   std::uint64_t places_generation = 0;  // numbers the places reads: only the newest one's is stored
   std::optional<PlaceSelection> place_selection;
   CommitView place_view;  // the picked stash's or reflog entry's commit
-  // The tab's rows, made when a places read is stored.
-  std::shared_ptr<const PlaceRows> place_rows;
+  // The tab's rows, made when the tab first draws a stored places read; storing a read drops them.
+  mutable std::shared_ptr<const PlaceRows> place_rows;
 };
 
 }  // namespace ulvo_tree::tree

@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "apps/ulvo-tree/src/places/repository_tab.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
@@ -49,8 +48,8 @@ void load_places(Ruvo& tree, RepoId id, TreeContext& cx) {
 void store_places(Ruvo& tree, RepoId id, std::uint64_t generation, places::Places read, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo || repo->places_state->places_generation != generation) return;
-  repo->places_state->place_rows = std::make_shared<const PlaceRows>(make_place_rows(read, cx.app()));
   repo->places_state->places = std::move(read);
+  repo->places_state->place_rows.reset();
   cx.notify();
 }
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
+#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"

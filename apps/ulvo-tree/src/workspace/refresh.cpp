@@ -3,7 +3,6 @@
 #include <system_error>
 #include <utility>
 
-#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"

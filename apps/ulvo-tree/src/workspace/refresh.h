@@ -5,6 +5,7 @@
 // the interrupted operation, and the refs and places when they were read before).
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "apps/ulvo-tree/src/git/read_result.h"
@@ -13,6 +14,9 @@
 
 namespace ulvo_tree::tree {
 
+// The ref and operation commands' log target (dialogs/ref_commands.h): the read of the
+// interrupted operation they end in logs under it too.
+inline constexpr std::string_view kMovesLogTarget = "ulvo_tree::moves";
 // Starts a status read, or marks the one running to be repeated. Nothing without git or without
 // that repository.
 void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,3 +116,12 @@ ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, T
 ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree
+
+namespace ulvo_tree::kept_merges {
+
+// The unsaved results of repository `repo` as they would be kept beyond its tab, by path: the
+// set-aside ones, the shown one when it holds edits, and the ones still waiting from before.
+std::map<std::string, drafts::StoredMerge> results_to_keep(const tree::Ruvo& tree, const tree::OpenRepo& repo,
+                                                           ulvo_gui::App& app);
+
+}  // namespace ulvo_tree::kept_merges
