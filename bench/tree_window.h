@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "apps/ulvo-tree/src/window/main_window.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "bench/harness.h"
 #include "libs/ulvo-base/channel.h"

@@ -1,5 +1,5 @@
 // UlvoTree: the suite's start-up runs the whole program, with the workspace in its main window.
-#include "apps/ulvo-tree/src/workspace/tree.h"
+#include "apps/ulvo-tree/src/window/main_window.h"
 #include "libs/ulvo-platform/apps.h"
 #include "libs/ulvo-ui/run.h"
 

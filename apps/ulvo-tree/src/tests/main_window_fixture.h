@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/window/main_window.h"
 
 namespace ulvo_tree::tree::testing {
 

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/tests/git_run_log.h"
+#include "apps/ulvo-tree/src/window/main_window.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"

@@ -5,7 +5,6 @@
 // `RepoId` and copies, never a reference into these records; back on the UI thread it looks the
 // repository up again and does nothing when it is gone.
 //
-//   auto root = build_tree(App::UlvoTree, window, app);   // the window's root view
 //   report_error(tree, "Git failed: …", kFailure, cx);   // logs and shows a toast
 
 #include <cstdint>
@@ -169,24 +168,11 @@ struct Ruvo {
   Area<ShownState> shown;    // the shown change
   Area<LookState> file_view;
 
-  // The main window's content (view.cpp).
+  // The main window's content (window/view.cpp).
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);
 };
 
 using TreeContext = ulvo_gui::Context<Ruvo>;
-
-// The main window's content: the workspace and the root view around it.
-struct MainWindow {
-  ulvo_gui::Entity<Ruvo> tree;
-  ulvo_gui::Entity<ulvo_ui::shell::root::Root> root;
-};
-
-// Builds the workspace of `window` and its root, opens the launch paths and takes the paths asked
-// for later. Ends the program through the start-up failure report when the app folder cannot be
-// found.
-MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
-// The window's root view, as the suite's start-up asks for it.
-ulvo_gui::AnyView build_tree(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx);
 
 // The workspace's one way to tell the user of a failure or refusal: a warning "tree: {text}" and
 // a five-second toast of `kind` (kNotice, kRefusal or kFailure) in the window's root, with a

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/history/history_tab.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
