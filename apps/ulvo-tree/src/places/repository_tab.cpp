@@ -238,9 +238,9 @@ AnyElement places_error_line(const std::string& error, App& app) {
 }
 
 std::shared_ptr<const PlaceRows> place_rows_of(const OpenRepo& repo, App& app) {
-  const PlacesState& state = *repo.places_state;
-  if (!state.places_state->place_rows) state.places_state->place_rows = std::make_shared<const PlaceRows>(make_place_rows(*state.places, app));
-  return state.places_state->place_rows;
+  auto& rows = repo.places_state->place_rows;
+  if (!rows) rows = std::make_shared<const PlaceRows>(make_place_rows(*repo.places_state->places, app));
+  return rows;
 }
 
 AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App& app) {
