@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"

@@ -13,6 +13,7 @@
 #include "apps/ulvo-tree/src/git/ops.h"
 #include "apps/ulvo-tree/src/git/status.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
+#include "apps/ulvo-tree/src/window/main_window.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "bench/wide_tree.h"
 #include "libs/ulvo-gui/testing/test_app.h"
@@ -40,7 +41,9 @@ int main() {
   }
 
   ulvo_gui::testing::TestApp app;
-  auto workspace = app->new_entity<tree::Ruvo>(tree::Ruvo{.git = git});
+  tree::Ruvo ruvo{.git = git};
+  tree::install_area_calls(ruvo);
+  auto workspace = app->new_entity<tree::Ruvo>(std::move(ruvo));
   workspace.update(app.app(), [&](tree::Ruvo& state, tree::TreeContext&) {
     tree::OpenRepo open;
     open.paths = *paths;

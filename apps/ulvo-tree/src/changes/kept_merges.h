@@ -3,8 +3,7 @@
 // conflict's unsaved result is set aside per path in its repository when another change is
 // shown, or when its file is resolved outside, and taken back, with the merge's choices, when the
 // file is shown (conflicted again) once more. Showing the change that stands already only reads
-// it again. (`show_change`, `forget_settled_merges` and `results_to_keep` are declared with the calls the
-// workspace makes, in seam.h.)
+// it again.
 //
 //   tree::show_change(tree, id, "f.txt", diff::ChangeKind::Conflicted, cx);   // a row click
 
@@ -29,4 +28,22 @@ void keep_when_resolved(tree::Ruvo& tree, tree::TreeContext& cx);
 // when the file still holds what it held then; otherwise it is dropped, and the fresh read stands.
 void take_stored_result(tree::Ruvo& tree, tree::TreeContext& cx);
 
+// The unsaved results of repository `repo` as they would be kept beyond its tab, by path: the
+// set-aside ones, the shown one when it holds edits, and the ones still waiting from before.
+std::map<std::string, drafts::StoredMerge> results_to_keep(const tree::Ruvo& tree, const tree::OpenRepo& repo,
+                                                           ulvo_gui::App& app);
+
 }  // namespace ulvo_tree::kept_merges
+
+namespace ulvo_tree::tree {
+
+// Shows `path` of repository `id` on side `kind` in the change pane (the change pane's module
+// holds it). The change shown already is only read again; before another one, the shown
+// conflict's unsaved merge result is set aside, and a conflict shown again takes its own back.
+void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind, TreeContext& cx);
+// After a status read of repository `id`: saved merge results, and results kept from an earlier
+// tab, of files that are no longer unmerged are forgotten (the kept ones unseen); set-aside ones
+// stay until the file conflicts again and is shown.
+void forget_settled_merges(Ruvo& tree, RepoId id);
+
+}  // namespace ulvo_tree::tree

@@ -74,3 +74,11 @@ void stage_picked_lines(tree::Ruvo& tree, const tree::LinePick& picks, tree::Tre
 std::size_t picked_changed_lines(const tree::ShownChange& shown);
 
 }  // namespace ulvo_tree::pick
+
+namespace ulvo_tree::tree {
+
+// Reads the shown change again in the background into its `view` (the change pane's module
+// holds it); closes the pane when the change is no longer listed.
+void load_change_view(Ruvo& tree, TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

@@ -38,4 +38,7 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
 void store_refs(Ruvo& tree, RepoId id, std::uint64_t generation, ReadState<std::vector<hist::RefEntry>> read,
                 TreeContext& cx);
 
+// Branches and tags, into the repository's `refs`.
+void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
+
 }  // namespace ulvo_tree::tree

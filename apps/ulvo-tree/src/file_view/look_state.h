@@ -53,3 +53,10 @@ std::vector<ulvo_components::git::blame::GitBlameAnnotation> blame_age_range(
     const std::vector<blame::BlameCommit>& commits, std::string_view uncommitted);
 
 }  // namespace ulvo_tree::look
+
+namespace ulvo_tree::tree {
+
+// Shows the history of `path` (relative to the current work tree) in the file view.
+void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
+
+}  // namespace ulvo_tree::tree

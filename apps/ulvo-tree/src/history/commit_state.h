@@ -48,4 +48,8 @@ void finish_commit_details(Ruvo& tree, RepoId id, DetailsKind kind, const std::s
 void finish_commit_file(Ruvo& tree, RepoId id, DetailsKind kind, const std::string& oid, std::size_t index,
                         ChangeView view, TreeContext& cx);
 
+// An amend of `replaced` went in: while History shows `replaced`, it shows the commit that
+// replaced it instead.
+void follow_amended_commit(Ruvo& tree, RepoId id, const std::string& replaced, TreeContext& cx);
+
 }  // namespace ulvo_tree::tree

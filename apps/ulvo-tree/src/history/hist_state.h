@@ -4,8 +4,8 @@
 // commit rows, with the lanes of the graph laid out page by page off the UI thread; the search
 // the list shows; and the check that reads the History again from the top once the refs moved.
 // A read from the top stops the run before it; closing the repository stops its run. Every read carries the
-// repository's `history_request` and only the newest one is applied. `load_history`,
-// `check_refs_changed` and `apply_search` are declared with the other reads in seam.h.
+// repository's `history_request` and only the newest one is applied. `apply_search` is declared
+// with the other reads in seam.h.
 //
 //   load_history(tree, id, /*from_top=*/true, cx);   // later: repo.history->commit_items holds page 1
 //   load_history(tree, id, false, cx);                // the next page, unless one is loading
@@ -59,5 +59,10 @@ void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool rese
 // when the last read had failed.
 void finish_refs_check(Ruvo& tree, RepoId id, std::string before, std::variant<std::string, ReadFailed> read,
                        TreeContext& cx);
+
+// A History page of the repository, from the top or after the pages read.
+void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx);
+// Reads the History again from the top when the refs moved since it was read.
+void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx);
 
 }  // namespace ulvo_tree::tree

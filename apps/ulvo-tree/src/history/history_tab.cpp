@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/tests/main_window_fixture.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"

@@ -110,7 +110,7 @@ void change_action(Ruvo& tree, std::string_view path, ChangeSection section, Cha
         open_with_system(tree, entry->path, cx);
       } else {
         tree.file_view->look.reset();
-        show_change(tree, id, entry->path, shown_side(section), cx);
+        tree.calls.show_change(tree, id, entry->path, shown_side(section), cx);
       }
       return;
   }

@@ -12,7 +12,6 @@
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/merge_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
@@ -173,7 +172,7 @@ RepoDraft draft_of(const tree::Ruvo& tree, const tree::OpenRepo& repo, ulvo_gui:
     draft.subject = repo.draft->saved_subject;
     draft.body = repo.draft->saved_body;
   }
-  draft.merges = kept_merges::results_to_keep(tree, repo, app);
+  draft.merges = tree.calls.results_to_keep(tree, repo, app);
   return draft;
 }
 

@@ -227,7 +227,7 @@ void show_found(Ruvo& tree, Probe found, OpenPlace place, TreeContext& cx) {
   open_in_place(tree, std::move(found.repo), place, cx);
   if (!found.file) return;
   if (auto* inside = std::get_if<std::string>(&*found.file)) {
-    load_file_log(tree, std::move(*inside), cx);
+    tree.calls.load_file_log(tree, std::move(*inside), cx);
   } else {
     const auto& failure = std::get<OpenFailure>(*found.file);
     report_error(tree, tr(cx.app(), "tree.error.open", {{"path", failure.path.string()}, {"error", failure.error}}),

@@ -283,11 +283,11 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
     report_failure(tree, id, job, error->chain(), stopped_on_conflicts, dropped, cx);
   } else if (const auto* commit = std::get_if<job::CommitJob>(&job)) {
     clear_committed_draft(tree, *repo, commit->message, cx);
-    if (!commit->amended_oid.empty()) follow_amended_commit(tree, id, commit->amended_oid, cx);
+    if (!commit->amended_oid.empty()) tree.calls.follow_amended_commit(tree, id, commit->amended_oid, cx);
   } else if (const auto* saved = std::get_if<job::SaveFileJob>(&job)) {
     show_saved_text(tree, id, *saved, cx);
   } else if (const auto* git = std::get_if<job::GitJob>(&job)) {
-    whole_file_chosen(tree, id, *git, cx.app());
+    tree.calls.whole_file_chosen(tree, id, *git, cx.app());
   } else if (std::holds_alternative<job::IdentityJob>(job)) {
     load_identity(tree, id, cx);
   }

@@ -86,14 +86,14 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   repo->reading = false;
   repo->read_again = false;
   if (again) refresh_repo(tree, id, cx);
-  forget_settled_merges(tree, id);
-  if (tree.shown->selected_change && tree.shown->selected_change->repo == id) load_change_view(tree, cx);
-  check_refs_changed(tree, id, cx);
+  tree.calls.forget_settled_merges(tree, id);
+  if (tree.shown->selected_change && tree.shown->selected_change->repo == id) tree.calls.load_change_view(tree, cx);
+  tree.calls.check_refs_changed(tree, id, cx);
   load_identity(tree, id, cx);
   if (git_program(tree)) load_operation(tree, id, cx);
   // The calls above may have changed the list of repositories; look the record up again.
   repo = find_repo(tree, id);
-  if (repo && requested(repo->refs_state->refs)) load_refs(tree, id, cx);
+  if (repo && requested(repo->refs_state->refs)) tree.calls.load_refs(tree, id, cx);
   repo = find_repo(tree, id);
   if (repo && requested(repo->places_state->places)) load_places(tree, id, cx);
   cx.notify();
@@ -104,10 +104,10 @@ void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (!repo) return;
   switch (tree.side_tab) {
     case SideTab::History:
-      if (!repo->history->history_loading && !repo->history->history_read) load_history(tree, id, true, cx);
+      if (!repo->history->history_loading && !repo->history->history_read) tree.calls.load_history(tree, id, true, cx);
       break;
     case SideTab::Branches:
-      if (!requested(repo->refs_state->refs)) load_refs(tree, id, cx);
+      if (!requested(repo->refs_state->refs)) tree.calls.load_refs(tree, id, cx);
       break;
     case SideTab::Places:
       if (!requested(repo->places_state->places)) load_places(tree, id, cx);

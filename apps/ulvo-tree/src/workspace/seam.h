@@ -1,11 +1,11 @@
 #pragma once
 // Where the workspace and the panes meet: the reads, commands, dialog openers and bodies that one
 // module calls and another owns, declared once here so that no caller depends on the owner's
-// own header.
+// own header. The workspace calls none of the views' own: it reaches the areas above it only
+// through the calls the window installs (area_calls.h).
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,36 +18,9 @@
 
 namespace ulvo_tree::tree {
 
-// A History page of the repository, from the top or after the pages read.
-void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx);
-// Reads the History again from the top when the refs moved since it was read.
-void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx);
 // The refs moved: History's picked commit is read again for its refs, and shown as it was until
 // the new read is in (the picked commits' module holds it).
 void read_details_again(Ruvo& tree, RepoId id, TreeContext& cx);
-// An amend of `replaced` went in: while History shows `replaced`, it shows the commit that
-// replaced it instead.
-void follow_amended_commit(Ruvo& tree, RepoId id, const std::string& replaced, TreeContext& cx);
-// Reads the shown change again in the background into its `view` (the change pane's module
-// holds it); closes the pane when the change is no longer listed.
-void load_change_view(Ruvo& tree, TreeContext& cx);
-// Shows `path` of repository `id` on side `kind` in the change pane (the change pane's module
-// holds it). The change shown already is only read again; before another one, the shown
-// conflict's unsaved merge result is set aside, and a conflict shown again takes its own back.
-void show_change(Ruvo& tree, RepoId id, std::string path, diff::ChangeKind kind, TreeContext& cx);
-// A plain git job of repository `id` ended well (the conflict view's module holds it). A whole side
-// checked out over the shown conflict's file, or the file resolved as deleted, was the user's
-// choice over its result: the result counts as unsaved no more, so the read that follows shows
-// that side as the loaded text, or closes the pane without keeping the result.
-void whole_file_chosen(Ruvo& tree, RepoId id, const job::GitJob& job, ulvo_gui::App& app);
-// After a status read of repository `id`: saved merge results, and results kept from an earlier
-// tab, of files that are no longer unmerged are forgotten (the kept ones unseen); set-aside ones
-// stay until the file conflicts again and is shown.
-void forget_settled_merges(Ruvo& tree, RepoId id);
-// Branches and tags, into the repository's `refs`.
-void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
-// Shows the history of `path` (relative to the current work tree) in the file view.
-void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
 // The commit identity, into the repository's `identity`; one read at a time per repository.
 void load_identity(Ruvo& tree, RepoId id, TreeContext& cx);
 // As load_identity, unless a status read of the repository is on its way: it ends with an
@@ -116,12 +89,3 @@ ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, T
 ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree
-
-namespace ulvo_tree::kept_merges {
-
-// The unsaved results of repository `repo` as they would be kept beyond its tab, by path: the
-// set-aside ones, the shown one when it holds edits, and the ones still waiting from before.
-std::map<std::string, drafts::StoredMerge> results_to_keep(const tree::Ruvo& tree, const tree::OpenRepo& repo,
-                                                           ulvo_gui::App& app);
-
-}  // namespace ulvo_tree::kept_merges

@@ -30,6 +30,7 @@
 #include "apps/ulvo-tree/src/git/repo_id.h"
 #include "apps/ulvo-tree/src/git/status.h"
 #include "apps/ulvo-tree/src/workspace/area.h"
+#include "apps/ulvo-tree/src/workspace/area_calls.h"
 #include "apps/ulvo-tree/src/workspace/drafts.h"
 #include "apps/ulvo-tree/src/workspace/read_state.h"
 #include "apps/ulvo-tree/src/workspace/recent.h"
@@ -167,6 +168,8 @@ struct Ruvo {
   Area<InputsDraft> inputs;  // the commit inputs' amend state
   Area<ShownState> shown;    // the shown change
   Area<LookState> file_view;
+  // The calls into the areas above the workspace, set by the window (area_calls.h).
+  AreaCalls calls;
 
   // The main window's content (window/view.cpp).
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
+#include "apps/ulvo-tree/src/window/main_window.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
@@ -32,7 +33,13 @@ class PaneWindow {
   }
 
   ulvo_gui::AnyElement build(ulvo_gui::App& app) {
-    if (!tree) tree = app.new_entity<Ruvo>([](TreeContext&) { return Ruvo{.git = std::string("not needed")}; });
+    if (!tree) {
+      tree = app.new_entity<Ruvo>([](TreeContext&) {
+        Ruvo state{.git = std::string("not needed")};
+        install_area_calls(state);
+        return state;
+      });
+    }
     ulvo_gui::AnyElement page;
     tree->update(app, [&](Ruvo&, TreeContext& cx) {
       auto side = ulvo_gui::div()

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/ulvo-tree/src/file_view/look_state.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
