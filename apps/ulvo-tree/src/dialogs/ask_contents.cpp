@@ -43,7 +43,7 @@ ulvo_gui::AnyElement clone_dialog(const asks::Clone& ask, TreeContext& cx) {
                                            });
   prompt = dialogs::prompt_dialog_on_submit(std::move(prompt), [weak, field = ask.url](std::string text, ulvo_gui::Window&,
                                                                                         ulvo_gui::App& owner) {
-    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { choose_clone_folder(state, trimmed(text), tcx, field); });
+    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { cloning::choose_clone_folder(state, trimmed(text), tcx, field); });
   });
   return ulvo_gui::AnyElement(std::move(prompt));
 }

@@ -293,7 +293,7 @@ ulvo_gui::Div listen(ulvo_gui::Div root, const ulvo_gui::WeakEntity<Ruvo>& weak)
             with_tree(weak, app, [](Ruvo&, TreeContext& cx) { pick_folder(false, init_repo, cx); });
           })
       .on_action<CloneRepository>([weak](const CloneRepository&, ulvo_gui::Window& window, ulvo_gui::App& app) {
-        with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { open_clone_dialog(state, window, cx); });
+        with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { cloning::open_clone_dialog(state, window, cx); });
       })
       .on_action<CloseRepository>(
           [weak](const CloseRepository&, ulvo_gui::Propagation& p, ulvo_gui::Window&, ulvo_gui::App& app) {

@@ -344,13 +344,13 @@ TEST(Pushing, APushGoesToItsUpstreamOrToTheRemoteTheUserPicksAndADetachedHeadIsR
 // Opens the clone dialog, types `url` and chooses its folder as the dialog's button does;
 // answers the panel's prompt.
 ulvo_gui::testing::FakeDesktop::Prompt ask_clone(Workspace& ws, const std::string& url) {
-  ws.act([&](Ruvo& state, TreeContext& cx) { open_clone_dialog(state, ws.w->window(), cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { cloning::open_clone_dialog(state, ws.w->window(), cx); });
   EXPECT_TRUE(ws.tree().ask && std::holds_alternative<asks::Clone>(*ws.tree().ask));
   ws.act([&](Ruvo& state, TreeContext& cx) {
     asks::Input field = std::get<asks::Clone>(*state.ask).url;
     field.update(cx.app(), [&](text::TextInput& input, text::TextInputContext& icx) { text::text_input_set_text(input, url, icx); });
     state.ask.reset();
-    choose_clone_folder(state, url, cx, field);
+    cloning::choose_clone_folder(state, url, cx, field);
   });
   if (ws.desktop->prompts().empty()) {
     ADD_FAILURE() << "no folder panel";
@@ -404,8 +404,8 @@ TEST(Cloning, AStoppedCloneSaysSoAndTheAppDeletesNothing) {
 
   // One clone at a time: neither the dialog nor a folder chosen now starts another.
   ws.act([&](Ruvo& state, TreeContext& cx) {
-    open_clone_dialog(state, ws.w->window(), cx);
-    finish_clone_folder(state, ulvo_gui::NewPathAnswer(std::optional<std::string>((parent / "second").string())),
+    cloning::open_clone_dialog(state, ws.w->window(), cx);
+    cloning::finish_clone_folder(state, ulvo_gui::NewPathAnswer(std::optional<std::string>((parent / "second").string())),
                         "file:///x", cx);
   });
   EXPECT_FALSE(ws.tree().ask);
@@ -439,7 +439,7 @@ TEST(Cloning, AFolderThatIsNotEmptyIsRefusedAndACancelledPanelGivesTheDialogBack
   (void)ask_clone(ws, "file://" + remote.bare.dir().string());
   ws.desktop->answer_new_path(std::optional<std::string>());
   ws.settle();
-  EXPECT_THAT(log.messages(kCloningLogTarget), ElementsAre("tree: the clone folder panel was cancelled"));
+  EXPECT_THAT(log.messages(cloning::kCloningLogTarget), ElementsAre("tree: the clone folder panel was cancelled"));
   EXPECT_EQ(ws.toasts().size(), 1u);
   ASSERT_TRUE(ws.tree().ask && std::holds_alternative<asks::Clone>(*ws.tree().ask));
   EXPECT_EQ(std::get<asks::Clone>(*ws.tree().ask).url.read(ws.app()).text, "file://" + remote.bare.dir().string());
