@@ -138,7 +138,7 @@ ulvo_gui::AnyElement clean_body(const asks::CleanState& state, TreeContext& cx) 
   if (std::holds_alternative<asks::CleanReading>(state)) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.reading")));
   if (const auto* failed = std::get_if<asks::CleanFailed>(&state))
     return ulvo_gui::AnyElement(div().text_color(palette.danger).child(failed->error));
-  const std::size_t count = clean_rows(std::get<recover::CleanPreview>(state)).size();
+  const std::size_t count = recovering::clean_rows(std::get<recover::CleanPreview>(state)).size();
   if (count == 0) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.nothing")));
   // A uniform list: of a preview of 100,000 paths a frame builds the fourteen in view. The
   // rows are read from the dialog that stands when they are drawn.
@@ -146,7 +146,7 @@ ulvo_gui::AnyElement clean_body(const asks::CleanState& state, TreeContext& cx) 
     std::vector<ulvo_gui::AnyElement> drawn;
     const auto* preview = standing_clean(weak, owner);
     if (!preview) return drawn;
-    const CleanRows rows = clean_rows(*preview);
+    const recovering::CleanRows rows = recovering::clean_rows(*preview);
     for (std::size_t i = range.first; i < range.last && i < rows.size(); ++i) {
       drawn.push_back(ulvo_gui::AnyElement(div()
                                                .id(ulvo_gui::ElementId("tree-clean-path", static_cast<std::int64_t>(i)))
@@ -175,7 +175,7 @@ ulvo_gui::AnyElement clean_dialog(const asks::Clean& ask, TreeContext& cx) {
       check::Checkbox("tree-clean-ignored", ask.include_ignored ? check::CheckState::Checked : check::CheckState::Unchecked)
           .label(tr(app, "tree.clean.ignored")),
       [weak](bool on, ulvo_gui::Window&, ulvo_gui::App& owner) {
-        with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { set_clean_ignored(state, on, tcx); });
+        with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { recovering::set_clean_ignored(state, on, tcx); });
       });
   dialog::Dialog frame("tree-clean", tr(app, "tree.clean.title"), dismiss_callback(weak));
   frame = dialog::dialog_child(std::move(frame), std::move(ignored));
@@ -185,7 +185,7 @@ ulvo_gui::AnyElement clean_dialog(const asks::Clean& ask, TreeContext& cx) {
       std::move(frame), [weak, count, label = tr(app, "tree.clean.go", {{"n", std::to_string(count)}})](dialog::CloseHandle) {
         auto go = button::Button("tree-clean-go", label).variant(button::ButtonVariant::Danger).unavailable(count == 0);
         return ulvo_gui::AnyElement(
-            run_on_click(std::move(go), weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { delete_cleaned(state, tcx); }));
+            run_on_click(std::move(go), weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { recovering::delete_cleaned(state, tcx); }));
       });
   return ulvo_gui::AnyElement(std::move(frame));
 }

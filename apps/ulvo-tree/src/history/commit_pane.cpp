@@ -168,7 +168,7 @@ AnyElement reflog_header(const OpenRepo* repo, const look::CommitDetails& detail
       {"tree.ref.branch_here", false,
        [oid](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) { open_branch_form(tree, oid, window, tcx); }},
       {"tree.move.open", true,
-       [oid](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { preview_move_branch(tree, oid, tcx); }}};
+       [oid](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { recovering::preview_move_branch(tree, oid, tcx); }}};
   return pane_title(std::move(title), std::move(rows), pane_stack(std::move(buttons), cx), cx);
 }
 

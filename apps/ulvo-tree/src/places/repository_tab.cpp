@@ -260,7 +260,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, app));
   std::vector<AnyElement> folder;
   folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, app));
-  folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, app));
+  folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { recovering::open_clean(t, cx); }, app));
   auto buttons = div().flex().flex_col().flex_none().gap(rems(0.25f)).pb(rems(0.25f))
                      .child(button_row(std::move(network)))
                      .child(button_row(std::move(folder)));

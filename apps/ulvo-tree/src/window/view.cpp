@@ -325,7 +325,7 @@ ulvo_gui::Div listen(ulvo_gui::Div root, const ulvo_gui::WeakEntity<Ruvo>& weak)
         with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { reveal_repo_folder(state, cx); });
       })
       .on_action<CleanUntracked>([weak](const CleanUntracked&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
       })
       .on_action<ChooseEditor>([weak](const ChooseEditor&, ulvo_gui::Window&, ulvo_gui::App& app) {
         with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { choose_editor(state, std::nullopt, cx); });

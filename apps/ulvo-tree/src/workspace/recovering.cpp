@@ -9,7 +9,16 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::recovering {
+
+using tree::current_repo;
+using tree::find_repo;
+using tree::git_program;
+using tree::kFailure;
+using tree::OpenRepo;
+using tree::report_error;
+using tree::Ruvo;
+using tree::TreeContext;
 
 using ulvo_ui::i18n::tr;
 
@@ -110,4 +119,4 @@ void finish_move_preview(Ruvo& tree, RepoId repo, std::uint64_t request, ulvo_ba
   show_ask(tree, asks::Ask(asks::MoveBranch{std::move(*read), repo}), cx);
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::recovering

@@ -86,7 +86,7 @@ TEST_F(Slot, AFailureWhileAFailureAlertStandsIsAToast) {
 }
 
 TEST_F(Slot, TheUsersOwnDialogReplacesTheStandingOne) {
-  act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  act([](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   ASSERT_TRUE(ws.standing<asks::Clean>());
   open_branch_form_now();
   EXPECT_TRUE(ws.standing<asks::NewBranch>());
@@ -117,7 +117,7 @@ TEST_F(Slot, EveryCloseEmptiesTheSlotAndRunsNothing) {
        click(ElementId(ElementId("tree-confirm"), "cancel"))},
       {"the identity dialog's Cancel", [&](Ruvo& t, TreeContext& cx) { open_identity_dialog(t, window, cx); },
        click("tree-identity-cancel")},
-      {"the clean dialog's Cancel", [](Ruvo& t, TreeContext& cx) { open_clean(t, cx); }, click("tree-clean-cancel")},
+      {"the clean dialog's Cancel", [](Ruvo& t, TreeContext& cx) { recovering::open_clean(t, cx); }, click("tree-clean-cancel")},
       {"the chooser's Cancel",
        [](Ruvo& t, TreeContext& cx) {
          open_ask(t, asks::Ask(asks::Choose{asks::ChoosePurpose::PushTarget, "main", {"origin"}, "Where?", 1}), cx);
