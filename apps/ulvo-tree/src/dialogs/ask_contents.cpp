@@ -96,7 +96,7 @@ ulvo_gui::AnyElement failed_dialog(const asks::Failed& ask, TreeContext& cx) {
     alert = std::move(alert).action(tr(cx.app(), "tree.identity.open"),
                                     dialogs::shared_callback([weak](ulvo_gui::Window& window, ulvo_gui::App& app) {
                                       with_tree(weak, app, [&](Ruvo& state, TreeContext& tcx) {
-                                        open_identity_dialog(state, window, tcx);
+                                        committing::open_identity_dialog(state, window, tcx);
                                       });
                                     }));
   }
@@ -180,12 +180,12 @@ ulvo_gui::AnyElement identity_dialog(const asks::Identity& ask, TreeContext& cx)
                                                            flag_setter(&asks::Identity::global), cx));
   frame = dialog::dialog_focus_first(std::move(frame), ask.name.read(app).focus_handle);
   frame = dialog::dialog_on_enter(std::move(frame), [weak](const dialog::CloseHandle&, ulvo_gui::Window&, ulvo_gui::App& owner) {
-    with_tree(weak, owner, [](Ruvo& state, TreeContext& tcx) { save_identity(state, tcx); });
+    with_tree(weak, owner, [](Ruvo& state, TreeContext& tcx) { committing::save_identity(state, tcx); });
   });
   frame = dialog::dialog_action(std::move(frame), cancel_action("tree-identity-cancel", tr(app, "tree.cancel")));
   frame = dialog::dialog_action(std::move(frame), [weak, label = tr(app, "tree.identity.save")](dialog::CloseHandle) {
     return ulvo_gui::AnyElement(run_on_click(button::Button("tree-identity-save", label).variant(button::ButtonVariant::Primary),
-                                             weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { save_identity(state, tcx); }));
+                                             weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { committing::save_identity(state, tcx); }));
   });
   return ulvo_gui::AnyElement(std::move(frame));
 }

@@ -83,7 +83,7 @@ concept SubmittedForm = requires(const Form& form, const ulvo_gui::App& app) {
 
 asks::Input new_form_input(const std::string& first, std::string_view placeholder_key, ulvo_gui::Window& window,
                            TreeContext& cx) {
-  auto input = identity_input(placeholder_key, first, window, cx);
+  auto input = committing::identity_input(placeholder_key, first, window, cx);
   // A form holds several fields side by side: each keeps its own element state.
   input.update(cx.app(), [&](ulvo_components::forms::text::TextInput& state, ulvo_components::forms::text::TextInputContext&) {
     state.element_id = ulvo_gui::ElementId(std::string_view(placeholder_key));

@@ -113,7 +113,7 @@ void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
       changed.app().defer([weak](ulvo_gui::App& owner) {
         if (auto alive = weak.upgrade()) {
           alive.update(owner, [](Ruvo& ruvo, TreeContext& tcx) {
-            if (ruvo.current) ask_identity(ruvo, *ruvo.current, tcx);
+            if (ruvo.current) committing::ask_identity(ruvo, *ruvo.current, tcx);
           });
         }
       });

@@ -289,7 +289,7 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
   } else if (const auto* git = std::get_if<job::GitJob>(&job)) {
     whole_file_chosen(tree, id, *git, cx.app());
   } else if (std::holds_alternative<job::IdentityJob>(job)) {
-    load_identity(tree, id, cx);
+    committing::load_identity(tree, id, cx);
   }
   refresh_repo(tree, id, cx);
   run_next_job(tree, id, cx);

@@ -79,7 +79,7 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   } else {
     repo->status = std::get<status::WorkStatus>(std::move(result));
     ulvo_base::log::debug(kLogTarget, "tree: status of {} read", repo->paths.work_tree.string());
-    follow_head_for_amend(tree, *repo, std::get<status::WorkStatus>(repo->status).oid, cx);
+    committing::follow_head_for_amend(tree, *repo, std::get<status::WorkStatus>(repo->status).oid, cx);
   }
   ++repo->status_reads;
   const bool again = repo->read_again;
@@ -89,7 +89,7 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   forget_settled_merges(tree, id);
   if (tree.shown->selected_change && tree.shown->selected_change->repo == id) load_change_view(tree, cx);
   check_refs_changed(tree, id, cx);
-  load_identity(tree, id, cx);
+  committing::load_identity(tree, id, cx);
   if (git_program(tree)) load_operation(tree, id, cx);
   // The calls above may have changed the list of repositories; look the record up again.
   repo = find_repo(tree, id);

@@ -48,11 +48,6 @@ void forget_settled_merges(Ruvo& tree, RepoId id);
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
 // Shows the history of `path` (relative to the current work tree) in the file view.
 void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
-// The commit identity, into the repository's `identity`; one read at a time per repository.
-void load_identity(Ruvo& tree, RepoId id, TreeContext& cx);
-// As load_identity, unless a status read of the repository is on its way: it ends with an
-// identity read, which answers this ask too.
-void ask_identity(Ruvo& tree, RepoId id, TreeContext& cx);
 // Stashes, remotes, worktrees, submodules, LFS files and reflog, into `places` (places_state.cpp).
 void load_places(Ruvo& tree, RepoId id, TreeContext& cx);
 // Stops the clone and every repository's network run, running job and reads.
@@ -116,6 +111,16 @@ ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, T
 ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree
+
+namespace ulvo_tree::committing {
+
+// The commit identity, into the repository's `identity`; one read at a time per repository.
+void load_identity(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
+// As load_identity, unless a status read of the repository is on its way: it ends with an
+// identity read, which answers this ask too.
+void ask_identity(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
+
+}  // namespace ulvo_tree::committing
 
 namespace ulvo_tree::kept_merges {
 

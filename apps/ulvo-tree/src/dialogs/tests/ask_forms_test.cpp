@@ -394,7 +394,7 @@ TEST_F(Forms, TheUpstreamChooserNeedsRemoteBranchesAndAPickSetsTheUpstream) {
 }
 
 TEST_F(Forms, TheIdentityDialogSavesThroughItsOwnButton) {
-  act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_identity_dialog(state, window, cx); });
+  act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { committing::open_identity_dialog(state, window, cx); });
   ASSERT_TRUE(ws.standing<asks::Identity>());
   EXPECT_TRUE(ws.shows("Commit identity"));
   ws.type(ws.standing<asks::Identity>()->name, " Ada ");
@@ -459,7 +459,7 @@ TEST_F(Forms, EnterInTheNamedFieldSubmitsEveryForm) {
          return &ws.standing<asks::Worktree>()->branch;
        },
        [&] { return has_ref(repo, "refs/heads/wt-enter") && fs::exists(folder / "a.txt"); }},
-      {"identity", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { open_identity_dialog(t, w, cx); },
+      {"identity", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { committing::open_identity_dialog(t, w, cx); },
        [&] {
          ws.type(ws.standing<asks::Identity>()->email, "ada@example.org");
          ws.type(ws.standing<asks::Identity>()->name, "Ada");

@@ -115,7 +115,7 @@ TEST_F(Slot, EveryCloseEmptiesTheSlotAndRunsNothing) {
       {"Escape in a form", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); }, [&] { ws.keys("escape"); }},
       {"a confirmation's Cancel", [](Ruvo& t, TreeContext& cx) { confirm_delete_tag(t, "v1", cx); },
        click(ElementId(ElementId("tree-confirm"), "cancel"))},
-      {"the identity dialog's Cancel", [&](Ruvo& t, TreeContext& cx) { open_identity_dialog(t, window, cx); },
+      {"the identity dialog's Cancel", [&](Ruvo& t, TreeContext& cx) { committing::open_identity_dialog(t, window, cx); },
        click("tree-identity-cancel")},
       {"the clean dialog's Cancel", [](Ruvo& t, TreeContext& cx) { recovering::open_clean(t, cx); }, click("tree-clean-cancel")},
       {"the chooser's Cancel",

@@ -86,8 +86,8 @@ TEST_F(CommitPane, ABranchMadeAtTheShownCommitAndAnAmendOfItAreShown) {
 
   repo.write("c.txt", "c\n");
   repo.git({"add", "c.txt"});
-  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
-  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   const std::string amended = repo.head();
   ASSERT_NE(amended, head);
   EXPECT_EQ(details().oid, amended);

@@ -83,7 +83,7 @@ TEST(OperationMessages, AMergeContinuedWithATypedMessageAndACherryPickAfterItEac
   EXPECT_EQ(ws.body(), "with its body");
   three.resolve("picked\n");
   ws.refresh();
-  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   EXPECT_EQ(repo.git_line({"log", "-1", "--format=%B"}), "Pick this one\n\nwith its body");
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_EQ(ws.subject(), "My draft");
