@@ -322,7 +322,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   add_section(runs, [weak, prunable = rows->prunable](App& owner) {
     std::vector<AnyElement> buttons;
     buttons.push_back(action_button(weak, "tree-worktree-new", "tree.worktree.open",
-                                    [](Ruvo& t, Window& window, TreeContext& cx) { pick_worktree_folder(t, window, cx); }, owner));
+                                    [](Ruvo& t, Window& window, TreeContext& cx) { places::pick_worktree_folder(t, window, cx); }, owner));
     if (prunable) {
       buttons.push_back(action_button(weak, "tree-worktree-prune", "tree.worktree.prune",
                                       [](Ruvo& t, Window&, TreeContext& cx) { prune_worktrees(t, cx); }, owner));

@@ -95,7 +95,7 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   repo = find_repo(tree, id);
   if (repo && requested(repo->refs_state->refs)) load_refs(tree, id, cx);
   repo = find_repo(tree, id);
-  if (repo && requested(repo->places_state->places)) load_places(tree, id, cx);
+  if (repo && requested(repo->places_state->places)) places::load_places(tree, id, cx);
   cx.notify();
 }
 
@@ -110,7 +110,7 @@ void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
       if (!requested(repo->refs_state->refs)) load_refs(tree, id, cx);
       break;
     case SideTab::Places:
-      if (!requested(repo->places_state->places)) load_places(tree, id, cx);
+      if (!requested(repo->places_state->places)) places::load_places(tree, id, cx);
       break;
     case SideTab::Changes: break;
   }

@@ -48,8 +48,6 @@ void forget_settled_merges(Ruvo& tree, RepoId id);
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
 // Shows the history of `path` (relative to the current work tree) in the file view.
 void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
-// Stashes, remotes, worktrees, submodules, LFS files and reflog, into `places` (places_state.cpp).
-void load_places(Ruvo& tree, RepoId id, TreeContext& cx);
 // Stops the clone and every repository's network run, running job and reads.
 void stop_all_runs(Ruvo& tree, TreeContext& cx);
 
@@ -121,6 +119,13 @@ void load_identity(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
 void ask_identity(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
 
 }  // namespace ulvo_tree::committing
+
+namespace ulvo_tree::places {
+
+// Stashes, remotes, worktrees, submodules, LFS files and reflog, into `places` (places_state.cpp).
+void load_places(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
+
+}  // namespace ulvo_tree::places
 
 namespace ulvo_tree::kept_merges {
 

@@ -231,7 +231,7 @@ TEST_F(Forms, AStashMadeRightAfterASwitchNamesTheBranchSwitchedTo) {
   ws.click("tree-form-go");
   ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && ws.current().queue->jobs.empty(); }));
   EXPECT_EQ(repo.git_line({"stash", "list", "--format=%gs"}), "On topic/tide-tables: tide work");
-  ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
   ASSERT_TRUE(ws.current().places_state->places);
   const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&ws.current().places_state->places->stashes);
   ASSERT_TRUE(stashes && stashes->size() == 1u);

@@ -386,7 +386,7 @@ class StashCommands : public ::testing::Test {
       repo.git({"stash", "push", "-q", "-m", message});
     }
     ws.open({repo.dir().string()});
-    ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
     ws.forget_runs();
   }
   std::string stash_oid(int n) { return repo.git_line({"rev-parse", "stash@{" + std::to_string(n) + "}"}); }

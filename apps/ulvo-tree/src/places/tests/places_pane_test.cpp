@@ -60,7 +60,7 @@ struct Placed {
 void read_places_of(Workspace& ws, RepoId id) {
   ws.act([id](Ruvo& t, TreeContext& cx) {
     t.side_tab = SideTab::Places;
-    load_places(t, id, cx);
+    places::load_places(t, id, cx);
   });
   ASSERT_TRUE(ws.current().places_state->places);
 }
