@@ -158,7 +158,7 @@ void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, Re
       set_upstream(tree, repo, branch, picked, cx);
       break;
     case asks::ChoosePurpose::PushTarget:
-      push_set_upstream(tree, repo, branch, picked, cx);
+      network::push_set_upstream(tree, repo, branch, picked, cx);
       break;
   }
   cx.notify();

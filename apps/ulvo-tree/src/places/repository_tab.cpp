@@ -254,10 +254,10 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   // thousands of entries builds only the rows in view.
   // The buttons stand above the list: a row of them that wraps is taller than the list's rows.
   std::vector<AnyElement> network;
-  network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, app));
-  network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, app));
-  network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, app));
-  network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { network::start_fetch_all(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { network::start_pull(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { network::start_push(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { network::check_force_push(t, cx); }, app));
   std::vector<AnyElement> folder;
   folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, app));
   folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { recovering::open_clean(t, cx); }, app));

@@ -307,16 +307,16 @@ ulvo_gui::Div listen(ulvo_gui::Div root, const ulvo_gui::WeakEntity<Ruvo>& weak)
             });
           })
       .on_action<Fetch>([weak](const Fetch&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_fetch_all(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { network::start_fetch_all(state, cx); });
       })
       .on_action<Pull>([weak](const Pull&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_pull(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { network::start_pull(state, cx); });
       })
       .on_action<Push>([weak](const Push&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_push(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { network::start_push(state, cx); });
       })
       .on_action<ForcePush>([weak](const ForcePush&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { check_force_push(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { network::check_force_push(state, cx); });
       })
       .on_action<OpenTerminal>([weak](const OpenTerminal&, ulvo_gui::Window&, ulvo_gui::App& app) {
         with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { open_terminal(state, cx); });

@@ -9,7 +9,17 @@
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::network {
+
+using tree::current_repo;
+using tree::find_repo;
+using tree::git_program;
+using tree::kRefusal;
+using tree::OpenRepo;
+using tree::report_error;
+using tree::Ruvo;
+using tree::TreeContext;
+using tree::value_or_text;
 
 using ulvo_ui::i18n::tr;
 
@@ -89,4 +99,4 @@ void finish_force_push_check(Ruvo& tree, RepoId id, ReadResult<network::PushPrev
   show_ask(tree, asks::ForcePush{std::get<network::PushPreview>(std::move(read)), id}, cx);
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::network

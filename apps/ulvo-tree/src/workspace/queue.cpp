@@ -247,7 +247,7 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
   repo->queue->job_running = true;
   // A network job runs with progress lines and a stop, on a thread of its own.
   if (auto* remote = std::get_if<job::RemoteJob>(&next)) {
-    start_remote_run(tree, id, std::move(*remote), cx);
+    network::start_remote_run(tree, id, std::move(*remote), cx);
     return;
   }
   auto stop = std::make_shared<ulvo_base::RunStop>();

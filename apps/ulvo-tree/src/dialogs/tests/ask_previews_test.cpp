@@ -231,7 +231,7 @@ TEST(ForcePushDialog, ShowsTheCommitsItOverwritesAndPushesWithTheLease) {
   const std::string mine = work.commit_file("m.txt", "m\n", "mine");
   ws.open({work.dir().string()});
 
-  ws.act([](Ruvo& state, TreeContext& cx) { check_force_push(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::check_force_push(state, cx); });
   const auto* force = ws.standing<asks::ForcePush>();
   ASSERT_TRUE(force);
   ASSERT_EQ(force->preview.lost_commits.size(), 2u);
