@@ -106,7 +106,7 @@ void submit_ask_form(Ruvo& tree, TreeContext& cx) {
     return;
   }
   tree.ask.reset();
-  for (auto& argv : submitted.jobs) enqueue_job(tree, repo, git_job(std::move(argv)), cx);
+  for (auto& argv : submitted.jobs) enqueue_job(tree, repo, asks::git_job(std::move(argv)), cx);
   cx.notify();
 }
 
@@ -116,7 +116,7 @@ namespace {
 template <class Make>
 void open_form(Ruvo& tree, TreeContext& cx, Make make) {
   if (!tree.current) return;
-  open_ask(tree, asks::Ask(make(*tree.current)), cx);
+  asks::open_ask(tree, asks::Ask(make(*tree.current)), cx);
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ void open_upstream_chooser(Ruvo& tree, std::string branch, TreeContext& cx) {
     return;
   }
   std::string title = tr(cx.app(), "tree.upstream.title", {{"branch", branch}});
-  open_ask(tree,
+  asks::open_ask(tree,
            asks::Ask(asks::Choose{asks::ChoosePurpose::SetUpstream, std::move(branch), std::move(items), std::move(title),
                                   repo->id}),
            cx);

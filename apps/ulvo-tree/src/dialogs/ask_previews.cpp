@@ -41,11 +41,11 @@ ulvo_gui::AnyElement confirm_dialog(ulvo_gui::ElementId id, std::string title, s
                                     bool danger, RepoId repo, job::Job job, TreeContext& cx,
                                     std::vector<job::Job> then = {}) {
   auto weak = cx.weak_entity();
-  auto confirm = dialogs::ConfirmDialog(id, std::move(title), std::move(message), dismiss_callback(weak))
+  auto confirm = dialogs::ConfirmDialog(id, std::move(title), std::move(message), asks::dismiss_callback(weak))
                      .confirm_label(std::move(go))
                      .danger(danger);
   return ulvo_gui::AnyElement(
-      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, repo, std::move(job), std::move(then))));
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), asks::enqueue_callback(weak, repo, std::move(job), std::move(then))));
 }
 
 }  // namespace
@@ -112,9 +112,9 @@ ulvo_gui::AnyElement choose_dialog(const asks::Choose& ask, TreeContext& cx) {
   auto rows = div().flex().flex_col().gap(rems(0.5f));
   for (std::size_t i = 0; i < ask.items.size(); ++i)
     rows = std::move(rows).child(choice_row(ask.items[i], i, ask.purpose, ask.branch, ask.repo, weak));
-  dialog::Dialog frame("tree-choose", ask.title, dismiss_callback(weak));
+  dialog::Dialog frame("tree-choose", ask.title, asks::dismiss_callback(weak));
   frame = dialog::dialog_child(std::move(frame), std::move(rows));
-  frame = dialog::dialog_action(std::move(frame), cancel_action("tree-choose-cancel", tr(cx.app(), "tree.cancel")));
+  frame = dialog::dialog_action(std::move(frame), asks::cancel_action("tree-choose-cancel", tr(cx.app(), "tree.cancel")));
   return ulvo_gui::AnyElement(std::move(frame));
 }
 
@@ -177,10 +177,10 @@ ulvo_gui::AnyElement clean_dialog(const asks::Clean& ask, TreeContext& cx) {
       [weak](bool on, ulvo_gui::Window&, ulvo_gui::App& owner) {
         with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { recovering::set_clean_ignored(state, on, tcx); });
       });
-  dialog::Dialog frame("tree-clean", tr(app, "tree.clean.title"), dismiss_callback(weak));
+  dialog::Dialog frame("tree-clean", tr(app, "tree.clean.title"), asks::dismiss_callback(weak));
   frame = dialog::dialog_child(std::move(frame), std::move(ignored));
   frame = dialog::dialog_child(std::move(frame), clean_body(ask.state, cx));
-  frame = dialog::dialog_action(std::move(frame), cancel_action("tree-clean-cancel", tr(app, "tree.cancel")));
+  frame = dialog::dialog_action(std::move(frame), asks::cancel_action("tree-clean-cancel", tr(app, "tree.cancel")));
   frame = dialog::dialog_action(
       std::move(frame), [weak, count, label = tr(app, "tree.clean.go", {{"n", std::to_string(count)}})](dialog::CloseHandle) {
         auto go = button::Button("tree-clean-go", label).variant(button::ButtonVariant::Danger).unavailable(count == 0);

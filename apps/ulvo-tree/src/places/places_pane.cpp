@@ -88,7 +88,7 @@ ulvo_gui::AnyElement worktree_details(const places::Worktree& worktree, const Op
     const bool main_one = all && !all->empty() && all->front().path == worktree.path;
     if (!main_one) {
       buttons.push_back({"tree.worktree.delete", true,
-                         [path](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { confirm_remove_worktree(path, tree, tcx); }});
+                         [path](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { asks::confirm_remove_worktree(path, tree, tcx); }});
     }
   }
   return pane_title(shown_path(worktree.path), std::move(rows), pane_stack(std::move(buttons), cx), cx);

@@ -167,8 +167,8 @@ AnyElement operation_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruv
                                       [](ops::OperationKind k, Ruvo& tree, TreeContext& cx) { continue_operation(tree, k, cx); }));
   // A merge has no commit of its own to skip.
   if (kind != ops::OperationKind::Merge)
-    banner = std::move(banner).button(op_button("tree-op-skip", "tree.op.skip", button::ButtonVariant::Secondary, confirm_skip));
-  banner = std::move(banner).button(op_button("tree-op-abort", "tree.op.abort", button::ButtonVariant::Danger, confirm_abort));
+    banner = std::move(banner).button(op_button("tree-op-skip", "tree.op.skip", button::ButtonVariant::Secondary, asks::confirm_skip));
+  banner = std::move(banner).button(op_button("tree-op-abort", "tree.op.abort", button::ButtonVariant::Danger, asks::confirm_abort));
   return AnyElement(std::move(banner));
 }
 

@@ -52,7 +52,7 @@ void start_fetch_all(Ruvo& tree, TreeContext& cx) {
 void fetch_each_remote(Ruvo& tree, RepoId id, ReadResult<std::vector<network::Remote>> read, TreeContext& cx) {
   if (!find_repo(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {
-    show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);
+    asks::show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);
     return;
   }
   const auto& remotes = std::get<std::vector<network::Remote>>(read);

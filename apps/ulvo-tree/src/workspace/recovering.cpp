@@ -113,10 +113,10 @@ void finish_move_preview(Ruvo& tree, RepoId repo, std::uint64_t request, ulvo_ba
                          TreeContext& cx) {
   if (tree.current != repo || request != tree.move_request) return;
   if (!read) {
-    show_ask(tree, asks::Ask(asks::Failed{tr(cx.app(), "tree.op.failed"), read.error().chain()}), cx);
+    asks::show_ask(tree, asks::Ask(asks::Failed{tr(cx.app(), "tree.op.failed"), read.error().chain()}), cx);
     return;
   }
-  show_ask(tree, asks::Ask(asks::MoveBranch{std::move(*read), repo}), cx);
+  asks::show_ask(tree, asks::Ask(asks::MoveBranch{std::move(*read), repo}), cx);
 }
 
 }  // namespace ulvo_tree::recovering

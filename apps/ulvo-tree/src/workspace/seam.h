@@ -88,10 +88,6 @@ void open_stash_form(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 void open_remote_form(Ruvo& tree, std::optional<network::Remote> remote, ulvo_gui::Window& window, TreeContext& cx);
 void open_upstream_chooser(Ruvo& tree, std::string branch, TreeContext& cx);
 void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx);
-void confirm_remove_worktree(std::filesystem::path path, Ruvo& tree, TreeContext& cx);
-void confirm_skip(ops::OperationKind kind, Ruvo& tree, TreeContext& cx);
-void confirm_abort(ops::OperationKind kind, Ruvo& tree, TreeContext& cx);
-void dismiss_ask(Ruvo& tree, TreeContext& cx);
 // The standing dialog over the window; an empty element (false) when the slot is empty.
 ulvo_gui::AnyElement render_ask(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 
@@ -109,6 +105,16 @@ ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, T
 ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree
+
+namespace ulvo_tree::asks {
+
+// The dialog slot's confirmations the panes' buttons open, and its close.
+void confirm_remove_worktree(std::filesystem::path path, tree::Ruvo& tree, tree::TreeContext& cx);
+void confirm_skip(ops::OperationKind kind, tree::Ruvo& tree, tree::TreeContext& cx);
+void confirm_abort(ops::OperationKind kind, tree::Ruvo& tree, tree::TreeContext& cx);
+void dismiss_ask(tree::Ruvo& tree, tree::TreeContext& cx);
+
+}  // namespace ulvo_tree::asks
 
 namespace ulvo_tree::committing {
 

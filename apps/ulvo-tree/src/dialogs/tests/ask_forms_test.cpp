@@ -147,7 +147,7 @@ TEST_F(Forms, ANameThatLooksLikeAnOptionIsRefusedByGitAndDeletesNothing) {
     const auto* failed = ws.standing<asks::Failed>();
     ASSERT_TRUE(failed) << "git's refusal is shown";
     EXPECT_THAT(failed->message, HasSubstr("not a valid"));
-    act([](Ruvo& t, ulvo_gui::Window&, TreeContext& cx) { dismiss_ask(t, cx); });
+    act([](Ruvo& t, ulvo_gui::Window&, TreeContext& cx) { asks::dismiss_ask(t, cx); });
   }
   EXPECT_EQ(repo.git_line({"symbolic-ref", "--short", "HEAD"}), "main");
 }
@@ -495,7 +495,7 @@ TEST_F(Forms, NothingOpensWithoutACurrentRepository) {
     open_rename_form(state, "S", window, cx);
     open_stash_form(state, window, cx);
     open_remote_form(state, std::nullopt, window, cx);
-    confirm_then_run(state, "tree.rebase", "x", {"rebase", "x"}, cx);
+    asks::confirm_then_run(state, "tree.rebase", "x", {"rebase", "x"}, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
 }

@@ -291,7 +291,7 @@ TEST(Upstream, APickedRemoteBranchBecomesTheUpstreamOfTheChoosersRepository) {
   Workspace ws;
   ws.open({work.dir().string(), other.dir().string()});
   ws.act([](Ruvo& state, TreeContext& cx) {
-    open_ask(state, asks::Ask(asks::Choose{asks::ChoosePurpose::SetUpstream, "main", {"origin/feature"}, "t", 1}), cx);
+    asks::open_ask(state, asks::Ask(asks::Choose{asks::ChoosePurpose::SetUpstream, "main", {"origin/feature"}, "t", 1}), cx);
   });
   ASSERT_EQ(ws.tree().current, std::optional<RepoId>(2));
   ws.forget_runs();

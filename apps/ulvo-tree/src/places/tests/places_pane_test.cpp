@@ -236,7 +236,7 @@ TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
       ASSERT_TRUE(ws.tree().ask);
       const asks::Confirm confirm = std::get<asks::Confirm>(*ws.tree().ask);
       ws.act([&](Ruvo& t, TreeContext& cx) {
-        dismiss_ask(t, cx);
+        asks::dismiss_ask(t, cx);
         enqueue_job(t, confirm.repo, confirm.job, cx);
       });
     }
