@@ -105,8 +105,8 @@ void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
   tree.update(app, [&](Ruvo& state, TreeContext& cx) {
     state.subscriptions.push_back(cx.subscribe<text::TextInputEvent>(
         state.search_input, [](Ruvo& ruvo, auto, text::TextInputEvent event, TreeContext& tcx) {
-          if (event == text::TextInputEvent::Submitted) apply_search(ruvo, tcx);
-          if (event == text::TextInputEvent::Changed) search_text_changed(ruvo, tcx);
+          if (event == text::TextInputEvent::Submitted) hist::apply_search(ruvo, tcx);
+          if (event == text::TextInputEvent::Changed) hist::search_text_changed(ruvo, tcx);
         }));
     state.subscriptions.push_back(window.on_active_change([weak](ulvo_gui::Window& changed) {
       if (!changed.active()) return;

@@ -88,7 +88,7 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   if (again) refresh_repo(tree, id, cx);
   forget_settled_merges(tree, id);
   if (tree.shown->selected_change && tree.shown->selected_change->repo == id) load_change_view(tree, cx);
-  check_refs_changed(tree, id, cx);
+  hist::check_refs_changed(tree, id, cx);
   committing::load_identity(tree, id, cx);
   if (git_program(tree)) load_operation(tree, id, cx);
   // The calls above may have changed the list of repositories; look the record up again.
@@ -104,7 +104,7 @@ void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (!repo) return;
   switch (tree.side_tab) {
     case SideTab::History:
-      if (!repo->history->history_loading && !repo->history->history_read) load_history(tree, id, true, cx);
+      if (!repo->history->history_loading && !repo->history->history_read) hist::load_history(tree, id, true, cx);
       break;
     case SideTab::Branches:
       if (!requested(repo->refs_state->refs)) load_refs(tree, id, cx);

@@ -18,10 +18,6 @@
 
 namespace ulvo_tree::tree {
 
-// A History page of the repository, from the top or after the pages read.
-void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx);
-// Reads the History again from the top when the refs moved since it was read.
-void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx);
 // The refs moved: History's picked commit is read again for its refs, and shown as it was until
 // the new read is in (the picked commits' module holds it).
 void read_details_again(Ruvo& tree, RepoId id, TreeContext& cx);
@@ -51,16 +47,6 @@ void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
 // Stops the clone and every repository's network run, running job and reads.
 void stop_all_runs(Ruvo& tree, TreeContext& cx);
 
-// The History search input was submitted: its trimmed text with `search_mode` becomes the
-// current repository's search and its History is read from the top. An empty text clears it:
-// the plain History shows at once when its rows are at hand (set aside while the search was
-// shown), and is read from the top otherwise.
-void apply_search(Ruvo& tree, TreeContext& cx);
-// The search box's text changed: emptied while a search is in effect, the search is cleared at
-// once, without waiting for Enter.
-void search_text_changed(Ruvo& tree, TreeContext& cx);
-// A new "Search in" mode; the query runs again in it only when the box holds one.
-void choose_search_mode(Ruvo& tree, hist::FindMode mode, TreeContext& cx);
 
 
 enum class StashVerb : std::uint8_t { Apply = 0, Pop = 1, Drop = 2 };
@@ -105,6 +91,25 @@ ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, T
 ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree
+
+namespace ulvo_tree::hist {
+
+// A History page of the repository, from the top or after the pages read.
+void load_history(tree::Ruvo& tree, RepoId id, bool from_top, tree::TreeContext& cx);
+// Reads the History again from the top when the refs moved since it was read.
+void check_refs_changed(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
+// The History search input was submitted: its trimmed text with `search_mode` becomes the
+// current repository's search and its History is read from the top. An empty text clears it:
+// the plain History shows at once when its rows are at hand (set aside while the search was
+// shown), and is read from the top otherwise.
+void apply_search(tree::Ruvo& tree, tree::TreeContext& cx);
+// The search box's text changed: emptied while a search is in effect, the search is cleared at
+// once, without waiting for Enter.
+void search_text_changed(tree::Ruvo& tree, tree::TreeContext& cx);
+// A new "Search in" mode; the query runs again in it only when the box holds one.
+void choose_search_mode(tree::Ruvo& tree, FindMode mode, tree::TreeContext& cx);
+
+}  // namespace ulvo_tree::hist
 
 namespace ulvo_tree::asks {
 
