@@ -82,7 +82,7 @@ ulvo_gui::AnyElement choice_row(const std::string& item, std::size_t index, asks
                  .variant(button::ButtonVariant::Secondary);
   return ulvo_gui::AnyElement(run_on_click(std::move(row), std::move(tree),
                                            [purpose, branch, repo, item](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) {
-                                             choose_item(state, purpose, branch, repo, item, cx);
+                                             moves::choose_item(state, purpose, branch, repo, item, cx);
                                            }));
 }
 

@@ -19,7 +19,19 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::moves {
+
+using tree::commit_lines_text;
+using tree::current_repo;
+using tree::find_repo;
+using tree::git_program;
+using tree::kMovesLogTarget;
+using tree::OpenRepo;
+using tree::ReadFailed;
+using tree::Reading;
+using tree::ReadState;
+using tree::Ruvo;
+using tree::TreeContext;
 
 using ulvo_ui::i18n::tr;
 
@@ -197,4 +209,4 @@ void store_refs(Ruvo& tree, RepoId id, std::uint64_t generation, ReadState<std::
   cx.notify();
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::moves

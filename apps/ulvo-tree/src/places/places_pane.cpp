@@ -55,7 +55,7 @@ ulvo_gui::AnyElement remote_details(network::Remote remote, TreeContext& cx) {
       {"tree.net.fetch", false, [name](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { network::fetch_remote(tree, name, tcx); }},
       {"tree.remote.change", false,
        [remote](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) { open_remote_form(tree, remote, window, tcx); }},
-      {"tree.remote.delete", true, [name](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { confirm_remove_remote(tree, name, tcx); }},
+      {"tree.remote.delete", true, [name](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { moves::confirm_remove_remote(tree, name, tcx); }},
   };
   return pane_title(name, std::move(rows), pane_stack(std::move(buttons), cx), cx);
 }

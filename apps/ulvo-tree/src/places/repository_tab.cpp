@@ -289,7 +289,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
         });
     auto on_action = std::make_shared<const std::function<void(std::size_t, gittags::StashAction, Window&, App&)>>(
         [weak](std::size_t n, gittags::StashAction action, Window&, App& owner) {
-          with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) { stash_action(t, n, static_cast<StashVerb>(action), cx); });
+          with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) { moves::stash_action(t, n, static_cast<moves::StashVerb>(action), cx); });
         });
     runs.add(std::get<std::vector<gittags::StashItem>>(rows->stashes).size(),
              [rows, picked, on_select, on_action](std::size_t n, Window&, App& owner) {
@@ -325,7 +325,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
                                     [](Ruvo& t, Window& window, TreeContext& cx) { places::pick_worktree_folder(t, window, cx); }, owner));
     if (prunable) {
       buttons.push_back(action_button(weak, "tree-worktree-prune", "tree.worktree.prune",
-                                      [](Ruvo& t, Window&, TreeContext& cx) { prune_worktrees(t, cx); }, owner));
+                                      [](Ruvo& t, Window&, TreeContext& cx) { moves::prune_worktrees(t, cx); }, owner));
     }
     return places_heading(tr(owner, "tree.places.worktrees"), std::move(buttons), owner);
   }, rows, &PlaceRows::worktrees, "tree-worktree", stored, worktree, weak);

@@ -164,7 +164,7 @@ AnyElement operation_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruv
   // The advice to resolve conflicts goes once none is left to resolve.
   if (has_conflicts(repo)) banner = std::move(banner).detail(tr(app, "tree.op.next"));
   banner = std::move(banner).button(op_button("tree-op-continue", "tree.op.continue", button::ButtonVariant::Primary,
-                                      [](ops::OperationKind k, Ruvo& tree, TreeContext& cx) { continue_operation(tree, k, cx); }));
+                                      [](ops::OperationKind k, Ruvo& tree, TreeContext& cx) { moves::continue_operation(tree, k, cx); }));
   // A merge has no commit of its own to skip.
   if (kind != ops::OperationKind::Merge)
     banner = std::move(banner).button(op_button("tree-op-skip", "tree.op.skip", button::ButtonVariant::Secondary, asks::confirm_skip));

@@ -93,7 +93,7 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   if (git_program(tree)) load_operation(tree, id, cx);
   // The calls above may have changed the list of repositories; look the record up again.
   repo = find_repo(tree, id);
-  if (repo && requested(repo->refs_state->refs)) load_refs(tree, id, cx);
+  if (repo && requested(repo->refs_state->refs)) moves::load_refs(tree, id, cx);
   repo = find_repo(tree, id);
   if (repo && requested(repo->places_state->places)) places::load_places(tree, id, cx);
   cx.notify();
@@ -107,7 +107,7 @@ void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
       if (!repo->history->history_loading && !repo->history->history_read) hist::load_history(tree, id, true, cx);
       break;
     case SideTab::Branches:
-      if (!requested(repo->refs_state->refs)) load_refs(tree, id, cx);
+      if (!requested(repo->refs_state->refs)) moves::load_refs(tree, id, cx);
       break;
     case SideTab::Places:
       if (!requested(repo->places_state->places)) places::load_places(tree, id, cx);

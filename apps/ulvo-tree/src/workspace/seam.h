@@ -40,31 +40,10 @@ void whole_file_chosen(Ruvo& tree, RepoId id, const job::GitJob& job, ulvo_gui::
 // tab, of files that are no longer unmerged are forgotten (the kept ones unseen); set-aside ones
 // stay until the file conflicts again and is shown.
 void forget_settled_merges(Ruvo& tree, RepoId id);
-// Branches and tags, into the repository's `refs`.
-void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
 // Shows the history of `path` (relative to the current work tree) in the file view.
 void load_file_log(Ruvo& tree, std::string path, TreeContext& cx);
 // Stops the clone and every repository's network run, running job and reads.
 void stop_all_runs(Ruvo& tree, TreeContext& cx);
-
-
-
-enum class StashVerb : std::uint8_t { Apply = 0, Pop = 1, Drop = 2 };
-
-// Branch, tag, stash, worktree and operation commands: each queues git work on the current
-// repository (or asks first) and never waits for git.
-void run_ref_command(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx);
-void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx);
-void merge_ref(Ruvo& tree, std::string name, TreeContext& cx);
-void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx);
-void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx);
-void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx);
-void unset_upstream(Ruvo& tree, std::string branch, TreeContext& cx);
-void cherry_pick_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx);
-void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeContext& cx);
-void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx);
-void prune_worktrees(Ruvo& tree, TreeContext& cx);
-void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx);
 
 // The dialog openers the panes' buttons call; a form takes its inputs from `window`.
 void open_branch_form(Ruvo& tree, std::optional<std::string> start, ulvo_gui::Window& window, TreeContext& cx);
@@ -73,7 +52,6 @@ void open_rename_form(Ruvo& tree, std::string branch, ulvo_gui::Window& window, 
 void open_stash_form(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 void open_remote_form(Ruvo& tree, std::optional<network::Remote> remote, ulvo_gui::Window& window, TreeContext& cx);
 void open_upstream_chooser(Ruvo& tree, std::string branch, TreeContext& cx);
-void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx);
 // The standing dialog over the window; an empty element (false) when the slot is empty.
 ulvo_gui::AnyElement render_ask(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 
@@ -110,6 +88,31 @@ void search_text_changed(tree::Ruvo& tree, tree::TreeContext& cx);
 void choose_search_mode(tree::Ruvo& tree, FindMode mode, tree::TreeContext& cx);
 
 }  // namespace ulvo_tree::hist
+
+namespace ulvo_tree::moves {
+
+// Branches and tags, into the repository's `refs`.
+void load_refs(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
+
+enum class StashVerb : std::uint8_t { Apply = 0, Pop = 1, Drop = 2 };
+
+// Branch, tag, stash, worktree and operation commands: each queues git work on the current
+// repository (or asks first) and never waits for git.
+void run_ref_command(tree::Ruvo& tree, std::vector<std::string> argv, tree::TreeContext& cx);
+void switch_branch(tree::Ruvo& tree, std::string name, bool remote, tree::TreeContext& cx);
+void merge_ref(tree::Ruvo& tree, std::string name, tree::TreeContext& cx);
+void confirm_rebase(tree::Ruvo& tree, std::string target, std::string display_name, tree::TreeContext& cx);
+void delete_branch(tree::Ruvo& tree, std::string name, bool force, tree::TreeContext& cx);
+void confirm_delete_tag(tree::Ruvo& tree, std::string name, tree::TreeContext& cx);
+void unset_upstream(tree::Ruvo& tree, std::string branch, tree::TreeContext& cx);
+void cherry_pick_commit(tree::Ruvo& tree, std::string oid, std::size_t parent_count, tree::TreeContext& cx);
+void revert_commit(tree::Ruvo& tree, std::string oid, std::size_t parent_count, tree::TreeContext& cx);
+void continue_operation(tree::Ruvo& tree, ops::OperationKind kind, tree::TreeContext& cx);
+void prune_worktrees(tree::Ruvo& tree, tree::TreeContext& cx);
+void stash_action(tree::Ruvo& tree, std::size_t index, StashVerb verb, tree::TreeContext& cx);
+void confirm_remove_remote(tree::Ruvo& tree, std::string name, tree::TreeContext& cx);
+
+}  // namespace ulvo_tree::moves
 
 namespace ulvo_tree::asks {
 

@@ -227,7 +227,7 @@ TEST_F(Forms, AStashMadeRightAfterASwitchNamesTheBranchSwitchedTo) {
   ASSERT_TRUE(ws.standing<asks::Stash>());
   ws.type(ws.standing<asks::Stash>()->message, "tide work");
   ws.slow("switch", 0.5);
-  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { switch_branch(state, "topic/tide-tables", false, cx); });
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { moves::switch_branch(state, "topic/tide-tables", false, cx); });
   ws.click("tree-form-go");
   ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && ws.current().queue->jobs.empty(); }));
   EXPECT_EQ(repo.git_line({"stash", "list", "--format=%gs"}), "On topic/tide-tables: tide work");
@@ -370,7 +370,7 @@ TEST_F(Forms, TheUpstreamChooserNeedsRemoteBranchesAndAPickSetsTheUpstream) {
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_THAT(ws.toasts(), ElementsAre("No remote branches; fetch first"));
 
-  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { load_refs(state, 1, cx); });
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { moves::load_refs(state, 1, cx); });
   act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { open_upstream_chooser(state, "main", cx); });
   EXPECT_FALSE(ws.tree().ask) << "only local branches";
 
@@ -378,7 +378,7 @@ TEST_F(Forms, TheUpstreamChooserNeedsRemoteBranchesAndAPickSetsTheUpstream) {
   repo.git({"remote", "add", "origin", bare.dir().string()});
   repo.git({"push", "-q", "origin", "main", "main:feature"});
   repo.git({"fetch", "-q", "origin"});
-  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { load_refs(state, 1, cx); });
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { moves::load_refs(state, 1, cx); });
   act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { open_upstream_chooser(state, "main", cx); });
   const auto* choose = ws.standing<asks::Choose>();
   ASSERT_TRUE(choose);

@@ -333,7 +333,7 @@ TEST(LockDialog, AHeldIndexLockAsksToRetryAndRetryRunsTheSameJobOnce) {
   ws.open({repo.dir().string()});
   repo.write(".git/index.lock", "");
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { switch_branch(state, "topic", false, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::switch_branch(state, "topic", false, cx); });
   const auto* locked = ws.standing<asks::Locked>();
   ASSERT_TRUE(locked);
   EXPECT_EQ(locked->repo, 1u);

@@ -94,7 +94,7 @@ TEST_F(Slot, TheUsersOwnDialogReplacesTheStandingOne) {
   EXPECT_TRUE(ws.drawn("tree-new-branch"));
 
   // A form replaces a held confirmation too, and its job goes with it.
-  act([](Ruvo& state, TreeContext& cx) { delete_branch(state, "main", false, cx); });
+  act([](Ruvo& state, TreeContext& cx) { moves::delete_branch(state, "main", false, cx); });
   ASSERT_TRUE(ws.standing<asks::Confirm>());
   ws.forget_runs();
   open_branch_form_now();
@@ -113,7 +113,7 @@ TEST_F(Slot, EveryCloseEmptiesTheSlotAndRunsNothing) {
   const std::vector<Case> cases{
       {"the form's Cancel", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); }, click("tree-form-cancel")},
       {"Escape in a form", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); }, [&] { ws.keys("escape"); }},
-      {"a confirmation's Cancel", [](Ruvo& t, TreeContext& cx) { confirm_delete_tag(t, "v1", cx); },
+      {"a confirmation's Cancel", [](Ruvo& t, TreeContext& cx) { moves::confirm_delete_tag(t, "v1", cx); },
        click(ElementId(ElementId("tree-confirm"), "cancel"))},
       {"the identity dialog's Cancel", [&](Ruvo& t, TreeContext& cx) { committing::open_identity_dialog(t, window, cx); },
        click("tree-identity-cancel")},
@@ -313,7 +313,7 @@ TEST(OperationEnds, GoActsOnTheRepositoryTheDialogWasOpenedFor) {
   ws.open({repo.dir().string(), other.dir().string()});
   ws.act([](Ruvo& state, TreeContext& cx) {
     switch_repo(state, 1, cx);
-    confirm_delete_tag(state, "v1", cx);
+    moves::confirm_delete_tag(state, "v1", cx);
     switch_repo(state, 2, cx);
   });
   ws.press("tree-confirm", "confirm");
@@ -387,7 +387,7 @@ TEST(ConfirmationTexts, TheRemoveConfirmationsShowTheirTextsInBothLanguages) {
     ulvo_ui::i18n::install_catalogs(row.locale, ws.app());
     ws.act([&](Ruvo& state, TreeContext& cx) {
       if (row.worktree) asks::confirm_remove_worktree(folder, state, cx);
-      else confirm_remove_remote(state, "origin", cx);
+      else moves::confirm_remove_remote(state, "origin", cx);
     });
     const auto* confirm = ws.standing<asks::Confirm>();
     ASSERT_TRUE(confirm);

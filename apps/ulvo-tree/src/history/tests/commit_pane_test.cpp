@@ -81,7 +81,7 @@ TEST_F(CommitPane, ABranchMadeAtTheShownCommitAndAnAmendOfItAreShown) {
   ws.act([&](Ruvo& state, TreeContext& cx) { show_in_history(state, head, cx); });
   ASSERT_EQ(details().oid, head);
   EXPECT_EQ(details().decorations.find("feature"), std::string::npos);
-  ws.act([&](Ruvo& state, TreeContext& cx) { run_ref_command(state, {"branch", "feature", head}, cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { moves::run_ref_command(state, {"branch", "feature", head}, cx); });
   EXPECT_NE(details().decorations.find("feature"), std::string::npos) << details().decorations;
 
   repo.write("c.txt", "c\n");

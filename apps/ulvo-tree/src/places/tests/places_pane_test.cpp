@@ -221,7 +221,7 @@ TEST(PlacesViewTest, APickedStashOrReflogEntryShowsItsCommitOnceItsDetailsAreRea
 
 // A stash popped or dropped is gone: its details leave the pane with it.
 TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
-  for (const StashVerb verb : {StashVerb::Pop, StashVerb::Drop}) {
+  for (const moves::StashVerb verb : {moves::StashVerb::Pop, moves::StashVerb::Drop}) {
     SCOPED_TRACE(static_cast<int>(verb));
     Workspace ws;
     TestRepo repo;
@@ -231,8 +231,8 @@ TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
     const std::string oid = std::get<std::vector<recover::StashEntry>>(ws.current().places_state->places->stashes).at(0).oid;
     ws.act([&](Ruvo& t, TreeContext& cx) { select_place(t, StashPlace{oid}, cx); });
     ASSERT_TRUE(ws.w->harness.bounds("tree-commit-top"));
-    ws.act([&](Ruvo& t, TreeContext& cx) { stash_action(t, 0, verb, cx); });
-    if (verb == StashVerb::Drop) {
+    ws.act([&](Ruvo& t, TreeContext& cx) { moves::stash_action(t, 0, verb, cx); });
+    if (verb == moves::StashVerb::Drop) {
       ASSERT_TRUE(ws.tree().ask);
       const asks::Confirm confirm = std::get<asks::Confirm>(*ws.tree().ask);
       ws.act([&](Ruvo& t, TreeContext& cx) {

@@ -31,7 +31,7 @@ class OperationMessage : public Workspace {
     act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); });
   }
   void continue_it(ops::OperationKind kind) {
-    act([kind](Ruvo& state, TreeContext& cx) { continue_operation(state, kind, cx); });
+    act([kind](Ruvo& state, TreeContext& cx) { moves::continue_operation(state, kind, cx); });
   }
 };
 
