@@ -28,6 +28,7 @@
 namespace {
 
 namespace tree = ulvo_tree::tree;
+namespace recovering = ulvo_tree::recovering;
 using Clock = std::chrono::steady_clock;
 using ulvo_test::ms_since;
 
@@ -55,7 +56,7 @@ int main() {
   ulvo_bench::reset_peak_memory();
 
   const auto start = Clock::now();
-  act([](tree::Ruvo& state, tree::TreeContext& cx) { tree::open_clean(state, cx); });
+  act([](tree::Ruvo& state, tree::TreeContext& cx) { recovering::open_clean(state, cx); });
   (void)harness.render();
   const double open_ms = ms_since(start);
   const auto& ask = main->tree.read(app).ask;
@@ -65,7 +66,7 @@ int main() {
     std::fprintf(stderr, "the clean preview was not read\n");
     return 1;
   }
-  const std::size_t paths = tree::clean_rows(*preview).size();
+  const std::size_t paths = recovering::clean_rows(*preview).size();
   const auto again = Clock::now();
   harness.window().refresh();
   (void)harness.render();

@@ -35,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tree = ulvo_tree::tree;
+namespace hist = ulvo_tree::hist;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kAll = static_cast<std::size_t>(-1);
@@ -99,7 +100,7 @@ bool measure(const fs::path& folder) {
   bench.act([](tree::Ruvo& s, tree::TreeContext& cx) { tree::select_side_tab(s, tree::SideTab::History, cx); });
   for (std::size_t depth : kDepths) {
     while (loaded() < depth && !exhausted())
-      bench.act([&](tree::Ruvo& s, tree::TreeContext& cx) { tree::load_history(s, id, false, cx); });
+      bench.act([&](tree::Ruvo& s, tree::TreeContext& cx) { hist::load_history(s, id, false, cx); });
     reached.emplace_back(loaded(), ms_between(start, Clock::now()));
   }
   (void)bench.harness.render();

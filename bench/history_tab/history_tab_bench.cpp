@@ -28,6 +28,7 @@ namespace {
 
 namespace text = ulvo_components::forms::text;
 namespace tree = ulvo_tree::tree;
+namespace hist = ulvo_tree::hist;
 using Clock = std::chrono::steady_clock;
 
 using ulvo_test::ms_since;
@@ -56,12 +57,12 @@ int main() {
 
   // Pages 2 to 49 as the list asks for them; page 50 in its two halves, each timed.
   while (loaded() < 49 * ulvo_tree::hist::kHistoryPageSize) {
-    act([&](tree::Ruvo& s, tree::TreeContext& cx) { tree::load_history(s, repo_id, false, cx); });
+    act([&](tree::Ruvo& s, tree::TreeContext& cx) { hist::load_history(s, repo_id, false, cx); });
   }
   const auto* git = tree::git_program(state);
   const auto* open = tree::find_repo(state, repo_id);
   auto began = Clock::now();
-  ulvo_tree::ReadResult<tree::HistoryPage> page = tree::read_history_page(
+  ulvo_tree::ReadResult<hist::HistoryPage> page = hist::read_history_page(
       *git, open->paths.work_tree, open->history->history_run.get(), 0, ulvo_tree::hist::kHistoryPageSize, open->history->graph_layout);
   const double background_ms = ms_since(began);
   double apply_ms = 0;
@@ -70,7 +71,7 @@ int main() {
     const auto request = ++target->history->history_request;
     target->history->history_loading = true;
     const auto start = Clock::now();
-    tree::finish_history_page(s, repo_id, request, false, std::move(page), cx);
+    hist::finish_history_page(s, repo_id, request, false, std::move(page), cx);
     apply_ms = ms_since(start);
   });
   std::printf("page 50 of the History (%zu commits loaded, graph %zu lanes wide): read, rows and lanes in the "
@@ -103,7 +104,7 @@ int main() {
       const auto start = Clock::now();
       act([](tree::Ruvo& s, tree::TreeContext& cx) {
         s.search_mode = ulvo_tree::hist::FindMode::Message;
-        tree::apply_search(s, cx);
+        hist::apply_search(s, cx);
       });
       (void)harness.render();
       rounds.push_back(ms_since(start));

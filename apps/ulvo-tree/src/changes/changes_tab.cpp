@@ -144,7 +144,7 @@ AnyElement side_log_identity(const ulvo_gui::Entity<Ruvo>& tree, std::string bra
                 .variant(ulvo_components::buttons::button::ButtonVariant::Ghost)
                 .size(ulvo_components::buttons::button::ButtonSize::Small)
                 .on_click([weak](const ulvo_gui::ClickEvent&, ulvo_gui::Window& window, ulvo_gui::App& owner) {
-                  with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) { open_identity_dialog(ruvo, window, cx); });
+                  with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) { committing::open_identity_dialog(ruvo, window, cx); });
                 });
   auto line = ulvo_gui::div().flex().flex_row().items_center().gap(rems(0.5f)).min_w(px(0)).child(std::move(me));
   if (identity.signing)
@@ -155,13 +155,13 @@ AnyElement side_log_identity(const ulvo_gui::Entity<Ruvo>& tree, std::string bra
                  .amend(state.inputs->amend)
                  .on_amend(std::make_shared<const std::function<void(bool, ulvo_gui::Window&, ulvo_gui::App&)>>(
                      [weak](bool on, ulvo_gui::Window&, ulvo_gui::App& owner) {
-                       with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) { set_amend(ruvo, on, cx); });
+                       with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) { committing::set_amend(ruvo, on, cx); });
                      }));
   // While the last message is being read into the inputs, a commit would take a half-made message.
   if (!state.inputs->amend_reading)
     box = std::move(box).on_commit(std::make_shared<const std::function<void(ulvo_gui::Window&, ulvo_gui::App&)>>(
         [weak](ulvo_gui::Window&, ulvo_gui::App& owner) {
-          with_tree(weak, owner, [](Ruvo& ruvo, TreeContext& cx) { commit_inputs(ruvo, cx); });
+          with_tree(weak, owner, [](Ruvo& ruvo, TreeContext& cx) { committing::commit_inputs(ruvo, cx); });
         }));
   return AnyElement(ulvo_gui::div()
                         .id("tree-changes-foot")

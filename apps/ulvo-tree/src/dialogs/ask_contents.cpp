@@ -33,7 +33,7 @@ std::string trimmed(std::string_view text) { return std::string(ulvo_base::trim_
 ulvo_gui::AnyElement clone_dialog(const asks::Clone& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto weak = cx.weak_entity();
-  auto prompt = dialogs::PromptDialog("tree-clone-url", tr(app, "tree.clone.title"), ask.url, dismiss_callback(weak))
+  auto prompt = dialogs::PromptDialog("tree-clone-url", tr(app, "tree.clone.title"), ask.url, asks::dismiss_callback(weak))
                     .label(tr(app, "tree.clone.url"))
                     .submit_label(tr(app, "tree.clone.next"));
   prompt = dialogs::prompt_dialog_validate(std::move(prompt),
@@ -43,7 +43,7 @@ ulvo_gui::AnyElement clone_dialog(const asks::Clone& ask, TreeContext& cx) {
                                            });
   prompt = dialogs::prompt_dialog_on_submit(std::move(prompt), [weak, field = ask.url](std::string text, ulvo_gui::Window&,
                                                                                         ulvo_gui::App& owner) {
-    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { choose_clone_folder(state, trimmed(text), tcx, field); });
+    with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { cloning::choose_clone_folder(state, trimmed(text), tcx, field); });
   });
   return ulvo_gui::AnyElement(std::move(prompt));
 }
@@ -77,7 +77,7 @@ ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
                                : tr(app, ask.files.untracked ? "tree.discard.untracked" : "tree.discard.tracked",
                                     {{"path", path}});
   std::string title = tr(app, "tree.discard.title", {{"path", path}});
-  auto confirm = dialogs::ConfirmDialog("tree-discard", std::move(title), std::move(message), dismiss_callback(weak))
+  auto confirm = dialogs::ConfirmDialog("tree-discard", std::move(title), std::move(message), asks::dismiss_callback(weak))
                      .confirm_label(tr(app, "tree.discard.go"))
                      .danger(true);
   // A folder goes as a clean of exactly what was listed, with that job's re-check of every path
@@ -85,18 +85,18 @@ ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
   job::Job discard = folder ? job::Job(job::CleanJob{folder->files, folder->folders, folder->seen})
                             : job::Job(job::DiscardJob{path, ask.files.untracked, std::get<job::FileState>(ask.seen)});
   return ulvo_gui::AnyElement(
-      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, ask.repo, std::move(discard))));
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), asks::enqueue_callback(weak, ask.repo, std::move(discard))));
 }
 
 ulvo_gui::AnyElement failed_dialog(const asks::Failed& ask, TreeContext& cx) {
   auto weak = cx.weak_entity();
-  auto alert = dialogs::AlertDialog("tree-failed", ToastKind::Danger, ask.title, ask.message, dismiss_callback(weak))
+  auto alert = dialogs::AlertDialog("tree-failed", ToastKind::Danger, ask.title, ask.message, asks::dismiss_callback(weak))
                    .ok_label(tr(cx.app(), "tree.ok"));
   if (ask.offers_identity) {
     alert = std::move(alert).action(tr(cx.app(), "tree.identity.open"),
                                     dialogs::shared_callback([weak](ulvo_gui::Window& window, ulvo_gui::App& app) {
                                       with_tree(weak, app, [&](Ruvo& state, TreeContext& tcx) {
-                                        open_identity_dialog(state, window, tcx);
+                                        committing::open_identity_dialog(state, window, tcx);
                                       });
                                     }));
   }
@@ -105,16 +105,16 @@ ulvo_gui::AnyElement failed_dialog(const asks::Failed& ask, TreeContext& cx) {
 
 ulvo_gui::AnyElement held_dialog(const asks::Confirm& ask, TreeContext& cx) {
   auto weak = cx.weak_entity();
-  auto confirm = dialogs::ConfirmDialog("tree-confirm", ask.title, ask.message, dismiss_callback(weak))
+  auto confirm = dialogs::ConfirmDialog("tree-confirm", ask.title, ask.message, asks::dismiss_callback(weak))
                      .confirm_label(ask.go)
                      .danger(true);
   return ulvo_gui::AnyElement(
-      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, ask.repo, ask.job)));
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), asks::enqueue_callback(weak, ask.repo, ask.job)));
 }
 
 // Writes a flag of the standing dialog only while it is still of the variant that drew the box.
 template <class Form, class Flag>
-AskSetter flag_setter(Flag Form::*flag) {
+asks::AskSetter flag_setter(Flag Form::*flag) {
   return [flag](asks::Ask& ask, bool on) {
     if (auto* form = std::get_if<Form>(&ask)) form->*flag = on;
   };
@@ -123,69 +123,69 @@ AskSetter flag_setter(Flag Form::*flag) {
 ulvo_gui::AnyElement new_branch_form(const asks::NewBranch& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   std::vector<ulvo_gui::AnyElement> extra;
-  extra.push_back(check_row("tree-branch-switch", "tree.branch.switch", ask.switch_to, flag_setter(&asks::NewBranch::switch_to), cx));
-  return form_dialog("tree-new-branch", tr(app, "tree.branch.title"), tr(app, "tree.branch.create"),
-                     form_row(records::DescriptionList(), tr(app, "tree.branch.name"), ask.name), std::move(extra), ask.name,
+  extra.push_back(asks::check_row("tree-branch-switch", "tree.branch.switch", ask.switch_to, flag_setter(&asks::NewBranch::switch_to), cx));
+  return asks::form_dialog("tree-new-branch", tr(app, "tree.branch.title"), tr(app, "tree.branch.create"),
+                     asks::form_row(records::DescriptionList(), tr(app, "tree.branch.name"), ask.name), std::move(extra), ask.name,
                      cx);
 }
 
 ulvo_gui::AnyElement new_tag_form(const asks::NewTag& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
-  auto rows = form_row(form_row(records::DescriptionList(), tr(app, "tree.tag.name"), ask.name), tr(app, "tree.tag.message"),
+  auto rows = asks::form_row(asks::form_row(records::DescriptionList(), tr(app, "tree.tag.name"), ask.name), tr(app, "tree.tag.message"),
                        ask.message);
-  return form_dialog("tree-new-tag", tr(app, "tree.tag.title"), tr(app, "tree.tag.create"), std::move(rows), {}, ask.name, cx);
+  return asks::form_dialog("tree-new-tag", tr(app, "tree.tag.title"), tr(app, "tree.tag.create"), std::move(rows), {}, ask.name, cx);
 }
 
 ulvo_gui::AnyElement rename_form(const asks::Rename& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
-  return form_dialog("tree-rename", tr(app, "tree.rename.title", {{"name", ask.old_name}}), tr(app, "tree.rename.go"),
-                     form_row(records::DescriptionList(), tr(app, "tree.branch.name"), ask.name), {}, ask.name, cx);
+  return asks::form_dialog("tree-rename", tr(app, "tree.rename.title", {{"name", ask.old_name}}), tr(app, "tree.rename.go"),
+                     asks::form_row(records::DescriptionList(), tr(app, "tree.branch.name"), ask.name), {}, ask.name, cx);
 }
 
 ulvo_gui::AnyElement stash_form(const asks::Stash& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   std::vector<ulvo_gui::AnyElement> extra;
-  extra.push_back(check_row("tree-stash-untracked", "tree.stash.untracked", ask.include_untracked,
+  extra.push_back(asks::check_row("tree-stash-untracked", "tree.stash.untracked", ask.include_untracked,
                             flag_setter(&asks::Stash::include_untracked), cx));
-  return form_dialog("tree-stash", tr(app, "tree.stash.title"), tr(app, "tree.stash.go"),
-                     form_row(records::DescriptionList(), tr(app, "tree.stash.message"), ask.message), std::move(extra),
+  return asks::form_dialog("tree-stash", tr(app, "tree.stash.title"), tr(app, "tree.stash.go"),
+                     asks::form_row(records::DescriptionList(), tr(app, "tree.stash.message"), ask.message), std::move(extra),
                      ask.message, cx);
 }
 
 ulvo_gui::AnyElement remote_form(const asks::Remote& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   std::string title = ask.old ? tr(app, "tree.remote.edit", {{"name", ask.old->first}}) : tr(app, "tree.remote.add");
-  auto rows = form_row(form_row(records::DescriptionList(), tr(app, "tree.remote.name"), ask.name), tr(app, "tree.remote.url"),
+  auto rows = asks::form_row(asks::form_row(records::DescriptionList(), tr(app, "tree.remote.name"), ask.name), tr(app, "tree.remote.url"),
                        ask.url);
-  return form_dialog("tree-remote", std::move(title), tr(app, "tree.remote.save"), std::move(rows), {}, ask.name, cx);
+  return asks::form_dialog("tree-remote", std::move(title), tr(app, "tree.remote.save"), std::move(rows), {}, ask.name, cx);
 }
 
 ulvo_gui::AnyElement worktree_form(const asks::Worktree& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   std::vector<ulvo_gui::AnyElement> extra;
-  extra.push_back(check_row("tree-worktree-new", "tree.worktree.new", ask.new_branch, flag_setter(&asks::Worktree::new_branch), cx));
-  return form_dialog("tree-worktree", tr(app, "tree.worktree.title", {{"path", ulvo_base::utf8_lossy(ask.path.native())}}),
-                     tr(app, "tree.worktree.go"), form_row(records::DescriptionList(), tr(app, "tree.worktree.branch"), ask.branch),
+  extra.push_back(asks::check_row("tree-worktree-new", "tree.worktree.new", ask.new_branch, flag_setter(&asks::Worktree::new_branch), cx));
+  return asks::form_dialog("tree-worktree", tr(app, "tree.worktree.title", {{"path", ulvo_base::utf8_lossy(ask.path.native())}}),
+                     tr(app, "tree.worktree.go"), asks::form_row(records::DescriptionList(), tr(app, "tree.worktree.branch"), ask.branch),
                      std::move(extra), ask.branch, cx);
 }
 
 ulvo_gui::AnyElement identity_dialog(const asks::Identity& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto weak = cx.weak_entity();
-  auto rows = form_row(form_row(records::DescriptionList(), tr(app, "tree.identity.name"), ask.name),
+  auto rows = asks::form_row(asks::form_row(records::DescriptionList(), tr(app, "tree.identity.name"), ask.name),
                        tr(app, "tree.identity.email"), ask.email);
-  dialog::Dialog frame("tree-identity", tr(app, "tree.identity.title"), dismiss_callback(weak));
+  dialog::Dialog frame("tree-identity", tr(app, "tree.identity.title"), asks::dismiss_callback(weak));
   frame = dialog::dialog_child(std::move(frame), std::move(rows));
-  frame = dialog::dialog_child(std::move(frame), check_row("tree-identity-global", "tree.identity.global", ask.global,
+  frame = dialog::dialog_child(std::move(frame), asks::check_row("tree-identity-global", "tree.identity.global", ask.global,
                                                            flag_setter(&asks::Identity::global), cx));
   frame = dialog::dialog_focus_first(std::move(frame), ask.name.read(app).focus_handle);
   frame = dialog::dialog_on_enter(std::move(frame), [weak](const dialog::CloseHandle&, ulvo_gui::Window&, ulvo_gui::App& owner) {
-    with_tree(weak, owner, [](Ruvo& state, TreeContext& tcx) { save_identity(state, tcx); });
+    with_tree(weak, owner, [](Ruvo& state, TreeContext& tcx) { committing::save_identity(state, tcx); });
   });
-  frame = dialog::dialog_action(std::move(frame), cancel_action("tree-identity-cancel", tr(app, "tree.cancel")));
+  frame = dialog::dialog_action(std::move(frame), asks::cancel_action("tree-identity-cancel", tr(app, "tree.cancel")));
   frame = dialog::dialog_action(std::move(frame), [weak, label = tr(app, "tree.identity.save")](dialog::CloseHandle) {
     return ulvo_gui::AnyElement(run_on_click(button::Button("tree-identity-save", label).variant(button::ButtonVariant::Primary),
-                                             weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { save_identity(state, tcx); }));
+                                             weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { committing::save_identity(state, tcx); }));
   });
   return ulvo_gui::AnyElement(std::move(frame));
 }

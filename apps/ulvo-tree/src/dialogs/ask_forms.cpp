@@ -83,7 +83,7 @@ concept SubmittedForm = requires(const Form& form, const ulvo_gui::App& app) {
 
 asks::Input new_form_input(const std::string& first, std::string_view placeholder_key, ulvo_gui::Window& window,
                            TreeContext& cx) {
-  auto input = identity_input(placeholder_key, first, window, cx);
+  auto input = committing::identity_input(placeholder_key, first, window, cx);
   // A form holds several fields side by side: each keeps its own element state.
   input.update(cx.app(), [&](ulvo_components::forms::text::TextInput& state, ulvo_components::forms::text::TextInputContext&) {
     state.element_id = ulvo_gui::ElementId(std::string_view(placeholder_key));
@@ -106,7 +106,7 @@ void submit_ask_form(Ruvo& tree, TreeContext& cx) {
     return;
   }
   tree.ask.reset();
-  for (auto& argv : submitted.jobs) enqueue_job(tree, repo, git_job(std::move(argv)), cx);
+  for (auto& argv : submitted.jobs) enqueue_job(tree, repo, asks::git_job(std::move(argv)), cx);
   cx.notify();
 }
 
@@ -116,7 +116,7 @@ namespace {
 template <class Make>
 void open_form(Ruvo& tree, TreeContext& cx, Make make) {
   if (!tree.current) return;
-  open_ask(tree, asks::Ask(make(*tree.current)), cx);
+  asks::open_ask(tree, asks::Ask(make(*tree.current)), cx);
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ void open_upstream_chooser(Ruvo& tree, std::string branch, TreeContext& cx) {
     return;
   }
   std::string title = tr(cx.app(), "tree.upstream.title", {{"branch", branch}});
-  open_ask(tree,
+  asks::open_ask(tree,
            asks::Ask(asks::Choose{asks::ChoosePurpose::SetUpstream, std::move(branch), std::move(items), std::move(title),
                                   repo->id}),
            cx);

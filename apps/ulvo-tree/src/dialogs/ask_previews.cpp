@@ -41,11 +41,11 @@ ulvo_gui::AnyElement confirm_dialog(ulvo_gui::ElementId id, std::string title, s
                                     bool danger, RepoId repo, job::Job job, TreeContext& cx,
                                     std::vector<job::Job> then = {}) {
   auto weak = cx.weak_entity();
-  auto confirm = dialogs::ConfirmDialog(id, std::move(title), std::move(message), dismiss_callback(weak))
+  auto confirm = dialogs::ConfirmDialog(id, std::move(title), std::move(message), asks::dismiss_callback(weak))
                      .confirm_label(std::move(go))
                      .danger(danger);
   return ulvo_gui::AnyElement(
-      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), enqueue_callback(weak, repo, std::move(job), std::move(then))));
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), asks::enqueue_callback(weak, repo, std::move(job), std::move(then))));
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ ulvo_gui::AnyElement choice_row(const std::string& item, std::size_t index, asks
                  .variant(button::ButtonVariant::Secondary);
   return ulvo_gui::AnyElement(run_on_click(std::move(row), std::move(tree),
                                            [purpose, branch, repo, item](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) {
-                                             choose_item(state, purpose, branch, repo, item, cx);
+                                             moves::choose_item(state, purpose, branch, repo, item, cx);
                                            }));
 }
 
@@ -112,9 +112,9 @@ ulvo_gui::AnyElement choose_dialog(const asks::Choose& ask, TreeContext& cx) {
   auto rows = div().flex().flex_col().gap(rems(0.5f));
   for (std::size_t i = 0; i < ask.items.size(); ++i)
     rows = std::move(rows).child(choice_row(ask.items[i], i, ask.purpose, ask.branch, ask.repo, weak));
-  dialog::Dialog frame("tree-choose", ask.title, dismiss_callback(weak));
+  dialog::Dialog frame("tree-choose", ask.title, asks::dismiss_callback(weak));
   frame = dialog::dialog_child(std::move(frame), std::move(rows));
-  frame = dialog::dialog_action(std::move(frame), cancel_action("tree-choose-cancel", tr(cx.app(), "tree.cancel")));
+  frame = dialog::dialog_action(std::move(frame), asks::cancel_action("tree-choose-cancel", tr(cx.app(), "tree.cancel")));
   return ulvo_gui::AnyElement(std::move(frame));
 }
 
@@ -138,7 +138,7 @@ ulvo_gui::AnyElement clean_body(const asks::CleanState& state, TreeContext& cx) 
   if (std::holds_alternative<asks::CleanReading>(state)) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.reading")));
   if (const auto* failed = std::get_if<asks::CleanFailed>(&state))
     return ulvo_gui::AnyElement(div().text_color(palette.danger).child(failed->error));
-  const std::size_t count = clean_rows(std::get<recover::CleanPreview>(state)).size();
+  const std::size_t count = recovering::clean_rows(std::get<recover::CleanPreview>(state)).size();
   if (count == 0) return ulvo_gui::AnyElement(div().child(tr(app, "tree.clean.nothing")));
   // A uniform list: of a preview of 100,000 paths a frame builds the fourteen in view. The
   // rows are read from the dialog that stands when they are drawn.
@@ -146,7 +146,7 @@ ulvo_gui::AnyElement clean_body(const asks::CleanState& state, TreeContext& cx) 
     std::vector<ulvo_gui::AnyElement> drawn;
     const auto* preview = standing_clean(weak, owner);
     if (!preview) return drawn;
-    const CleanRows rows = clean_rows(*preview);
+    const recovering::CleanRows rows = recovering::clean_rows(*preview);
     for (std::size_t i = range.first; i < range.last && i < rows.size(); ++i) {
       drawn.push_back(ulvo_gui::AnyElement(div()
                                                .id(ulvo_gui::ElementId("tree-clean-path", static_cast<std::int64_t>(i)))
@@ -175,17 +175,17 @@ ulvo_gui::AnyElement clean_dialog(const asks::Clean& ask, TreeContext& cx) {
       check::Checkbox("tree-clean-ignored", ask.include_ignored ? check::CheckState::Checked : check::CheckState::Unchecked)
           .label(tr(app, "tree.clean.ignored")),
       [weak](bool on, ulvo_gui::Window&, ulvo_gui::App& owner) {
-        with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { set_clean_ignored(state, on, tcx); });
+        with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { recovering::set_clean_ignored(state, on, tcx); });
       });
-  dialog::Dialog frame("tree-clean", tr(app, "tree.clean.title"), dismiss_callback(weak));
+  dialog::Dialog frame("tree-clean", tr(app, "tree.clean.title"), asks::dismiss_callback(weak));
   frame = dialog::dialog_child(std::move(frame), std::move(ignored));
   frame = dialog::dialog_child(std::move(frame), clean_body(ask.state, cx));
-  frame = dialog::dialog_action(std::move(frame), cancel_action("tree-clean-cancel", tr(app, "tree.cancel")));
+  frame = dialog::dialog_action(std::move(frame), asks::cancel_action("tree-clean-cancel", tr(app, "tree.cancel")));
   frame = dialog::dialog_action(
       std::move(frame), [weak, count, label = tr(app, "tree.clean.go", {{"n", std::to_string(count)}})](dialog::CloseHandle) {
         auto go = button::Button("tree-clean-go", label).variant(button::ButtonVariant::Danger).unavailable(count == 0);
         return ulvo_gui::AnyElement(
-            run_on_click(std::move(go), weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { delete_cleaned(state, tcx); }));
+            run_on_click(std::move(go), weak, [](Ruvo& state, ulvo_gui::Window&, TreeContext& tcx) { recovering::delete_cleaned(state, tcx); }));
       });
   return ulvo_gui::AnyElement(std::move(frame));
 }

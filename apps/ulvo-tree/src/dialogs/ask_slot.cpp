@@ -17,7 +17,10 @@
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::asks {
+
+using tree::Ruvo;
+using tree::TreeContext;
 
 namespace button = ulvo_components::buttons::button;
 namespace check = ulvo_components::forms::check;
@@ -128,4 +131,4 @@ ulvo_gui::AnyElement check_row(ulvo_gui::ElementId id, std::string_view label_ke
       }));
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::asks

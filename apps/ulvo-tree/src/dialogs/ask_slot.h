@@ -18,19 +18,19 @@
 #include "components/src/overlays/dialog.h"
 #include "libs/ulvo-gui/element.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::asks {
 
 // Asks before `argv` runs on the current repository: the dialog reads "{prefix}.title" and
 // "{prefix}.message" with {name}, and "{prefix}.go" on its button. Nothing without a current
 // repository.
-void confirm_then_run(Ruvo& tree, std::string_view prefix, const std::string& name, std::vector<std::string> argv,
-                      TreeContext& cx);
+void confirm_then_run(tree::Ruvo& tree, std::string_view prefix, const std::string& name, std::vector<std::string> argv,
+                      tree::TreeContext& cx);
 
 // The dialog frame's close, for a dialog drawn from the slot of `tree`: `dismiss_ask`.
-ulvo_components::overlays::dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<Ruvo> tree);
+ulvo_components::overlays::dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<tree::Ruvo> tree);
 // What a confirmation's Go runs once its dialog closed: `job` queued on repository `repo`, which
 // drops it when that repository is gone.
-ulvo_components::overlays::dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<Ruvo> tree, RepoId repo, job::Job job,
+ulvo_components::overlays::dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<tree::Ruvo> tree, RepoId repo, job::Job job,
                                                              std::vector<job::Job> then = {});
 
 // A footer's Cancel: closes the dialog, which empties the slot, and nothing else.
@@ -48,9 +48,9 @@ using AskSetter = std::function<void(asks::Ask&, bool)>;
 // (`tree-form-go`, running `submit_ask_form`) below them; the focus starts in `first`.
 ulvo_gui::AnyElement form_dialog(ulvo_gui::ElementId id, std::string title, std::string go,
                                  ulvo_components::data_display::records::DescriptionList body,
-                                 std::vector<ulvo_gui::AnyElement> extra, const asks::Input& first, TreeContext& cx);
+                                 std::vector<ulvo_gui::AnyElement> extra, const asks::Input& first, tree::TreeContext& cx);
 // A form's labelled check box, writing through `setter`.
 ulvo_gui::AnyElement check_row(ulvo_gui::ElementId id, std::string_view label_key, bool ticked, AskSetter setter,
-                               TreeContext& cx);
+                               tree::TreeContext& cx);
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::asks

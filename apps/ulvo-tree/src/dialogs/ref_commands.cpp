@@ -19,7 +19,19 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::moves {
+
+using tree::commit_lines_text;
+using tree::current_repo;
+using tree::find_repo;
+using tree::git_program;
+using tree::kMovesLogTarget;
+using tree::OpenRepo;
+using tree::ReadFailed;
+using tree::Reading;
+using tree::ReadState;
+using tree::Ruvo;
+using tree::TreeContext;
 
 using ulvo_ui::i18n::tr;
 
@@ -48,7 +60,7 @@ void run_ref_job(Ruvo& tree, job::GitJob job, TreeContext& cx) {
 }  // namespace
 
 void run_ref_command(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx) {
-  run_ref_job(tree, git_job(std::move(argv)), cx);
+  run_ref_job(tree, asks::git_job(std::move(argv)), cx);
 }
 
 void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
@@ -60,19 +72,19 @@ void switch_branch(Ruvo& tree, std::string name, bool remote, TreeContext& cx) {
 }
 
 void merge_ref(Ruvo& tree, std::string name, TreeContext& cx) {
-  job::GitJob job = git_job(ref_commands::merge(name));
+  job::GitJob job = asks::git_job(ref_commands::merge(name));
   job.merge_as_typed = true;
   run_ref_job(tree, std::move(job), cx);
 }
 
 void confirm_rebase(Ruvo& tree, std::string target, std::string display_name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.rebase", display_name, ref_commands::rebase(target), cx);
+  asks::confirm_then_run(tree, "tree.rebase", display_name, ref_commands::rebase(target), cx);
 }
 
 void delete_branch(Ruvo& tree, std::string name, bool force, TreeContext& cx) {
   ulvo_base::log::info(kMovesLogTarget, "tree: delete of {} asked, force {}", name, force);
   if (!force) {
-    confirm_then_run(tree, "tree.delete_branch", name, ref_commands::delete_branch(name, false), cx);
+    asks::confirm_then_run(tree, "tree.delete_branch", name, ref_commands::delete_branch(name, false), cx);
     return;
   }
   // A forced delete asks only once it can show what it drops.
@@ -91,7 +103,7 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
   if (tree.current != id || !find_repo(tree, id)) return;
   ulvo_gui::App& app = cx.app();
   if (!read) {
-    show_ask(tree, asks::Failed{tr(app, "tree.op.failed"), read.error().chain()}, cx);
+    asks::show_ask(tree, asks::Failed{tr(app, "tree.op.failed"), read.error().chain()}, cx);
     return;
   }
   const recover::DropPreview& drop = *read;
@@ -100,18 +112,18 @@ void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::Drop
       fmt::format("{}\n\n{}", tr(app, "tree.force_delete.message", {{"name", drop.branch}}), lost);
   // The job deletes the branch only while it still names the commit whose losses were shown.
   job::GitJob job{ref_commands::delete_branch(drop.branch, true), job::RefAt{"refs/heads/" + drop.branch, drop.oid}};
-  show_ask(tree,
+  asks::show_ask(tree,
            asks::Confirm{std::move(job), tr(app, "tree.force_delete.title", {{"name", drop.branch}}), message,
                          tr(app, "tree.force_delete.go"), id},
            cx);
 }
 
 void confirm_delete_tag(Ruvo& tree, std::string name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.delete_tag", name, ref_commands::delete_tag(name), cx);
+  asks::confirm_then_run(tree, "tree.delete_tag", name, ref_commands::delete_tag(name), cx);
 }
 
 void confirm_remove_remote(Ruvo& tree, std::string name, TreeContext& cx) {
-  confirm_then_run(tree, "tree.remote.remove", name, network_commands::remove_remote(name), cx);
+  asks::confirm_then_run(tree, "tree.remote.remove", name, network_commands::remove_remote(name), cx);
 }
 
 void unset_upstream(Ruvo& tree, std::string branch, TreeContext& cx) {
@@ -127,7 +139,7 @@ void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeCo
 }
 
 void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx) {
-  job::GitJob job = git_job(operation_commands::continue_operation(kind));
+  job::GitJob job = asks::git_job(operation_commands::continue_operation(kind));
   job.message = continued_message(tree, kind, cx.app());
   run_ref_job(tree, std::move(job), cx);
 }
@@ -146,7 +158,7 @@ void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx
   }
   ulvo_gui::App& app = cx.app();
   const std::string name = fmt::format("stash@{{{}}}", index);
-  confirm_job(tree, std::move(job), tr(app, "tree.stash.drop.title", {{"name", name}}),
+  asks::confirm_job(tree, std::move(job), tr(app, "tree.stash.drop.title", {{"name", name}}),
               tr(app, "tree.stash.drop.message", {{"name", name}}), tr(app, "tree.stash.drop.go"), cx);
 }
 
@@ -158,7 +170,7 @@ void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, Re
       set_upstream(tree, repo, branch, picked, cx);
       break;
     case asks::ChoosePurpose::PushTarget:
-      push_set_upstream(tree, repo, branch, picked, cx);
+      network::push_set_upstream(tree, repo, branch, picked, cx);
       break;
   }
   cx.notify();
@@ -166,7 +178,7 @@ void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, Re
 
 void set_upstream(Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
                   TreeContext& cx) {
-  enqueue_job(tree, repo, git_job(ref_commands::set_upstream(branch, remote_branch)), cx);
+  enqueue_job(tree, repo, asks::git_job(ref_commands::set_upstream(branch, remote_branch)), cx);
 }
 
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx) {
@@ -197,4 +209,4 @@ void store_refs(Ruvo& tree, RepoId id, std::uint64_t generation, ReadState<std::
   cx.notify();
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::moves

@@ -17,28 +17,28 @@
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::moves {
 
 // A row of the chooser was picked: the chooser closes, then the picked remote branch becomes the
 // upstream of `branch` (SetUpstream) or `branch` is pushed to the picked remote (PushTarget), on
 // repository `repo` whichever is current now.
-void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, RepoId repo, std::string picked,
-                 TreeContext& cx);
+void choose_item(tree::Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, RepoId repo, std::string picked,
+                 tree::TreeContext& cx);
 
 // Makes refs/remotes/{remote_branch} the upstream of `branch` in repository `repo`; dropped when
 // that repository is closed.
-void set_upstream(Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
-                  TreeContext& cx);
+void set_upstream(tree::Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
+                  tree::TreeContext& cx);
 
 // The forced delete's preview came back: the confirmation lists the commits the delete drops,
 // and its job refuses when the branch moved meanwhile. Dropped when `id` is no longer current.
-void confirm_force_delete(Ruvo& tree, RepoId id, ulvo_base::Result<recover::DropPreview> read, TreeContext& cx);
+void confirm_force_delete(tree::Ruvo& tree, RepoId id, ulvo_base::Result<recover::DropPreview> read, tree::TreeContext& cx);
 
 // Stores a ref listing read numbered `generation` unless a later read of that repository started.
-void store_refs(Ruvo& tree, RepoId id, std::uint64_t generation, ReadState<std::vector<hist::RefEntry>> read,
-                TreeContext& cx);
+void store_refs(tree::Ruvo& tree, RepoId id, std::uint64_t generation, tree::ReadState<std::vector<hist::RefEntry>> read,
+                tree::TreeContext& cx);
 
 // Branches and tags, into the repository's `refs`.
-void load_refs(Ruvo& tree, RepoId id, TreeContext& cx);
+void load_refs(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::moves

@@ -64,7 +64,7 @@ gitrefs::NameFn picks(const ulvo_gui::WeakEntity<Ruvo>& weak, RefKind kind) {
 
 gitrefs::NameFn switches(const ulvo_gui::WeakEntity<Ruvo>& weak, bool remote) {
   return on_name(weak, [remote](Ruvo& tree, std::string_view name, Window&, TreeContext& cx) {
-    switch_branch(tree, std::string(name), remote, cx);
+    moves::switch_branch(tree, std::string(name), remote, cx);
   });
 }
 
@@ -145,7 +145,7 @@ AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App&
   };
   const gitrefs::BranchCalls local{.on_switch = switches(weak, false),
                                    .on_delete = on_name(weak, [](Ruvo& tree, std::string_view name, Window&, TreeContext& cx) {
-                                     delete_branch(tree, std::string(name), false, cx);
+                                     moves::delete_branch(tree, std::string(name), false, cx);
                                    }),
                                    .on_select = picks(weak, RefKind::Branch)};
   const gitrefs::BranchCalls remote{.on_switch = switches(weak, true), .on_delete = nullptr,

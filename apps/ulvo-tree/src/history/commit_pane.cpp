@@ -109,10 +109,10 @@ AnyElement commit_actions(const look::CommitDetails& details, TreeContext& cx) {
   const std::size_t parent_count = details.parents.size();
   std::vector<std::pair<std::string, RuvoClick>> actions;
   actions.emplace_back("tree.commit.pick_it", [oid, parent_count](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) {
-    cherry_pick_commit(tree, oid, parent_count, tcx);
+    moves::cherry_pick_commit(tree, oid, parent_count, tcx);
   });
   actions.emplace_back("tree.commit.revert_it", [oid, parent_count](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) {
-    revert_commit(tree, oid, parent_count, tcx);
+    moves::revert_commit(tree, oid, parent_count, tcx);
   });
   actions.emplace_back("tree.ref.branch_here", [oid](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) {
     open_branch_form(tree, oid, window, tcx);
@@ -141,12 +141,12 @@ AnyElement stash_header(const OpenRepo* repo, const look::CommitDetails& details
   std::vector<PaneButton> buttons;
   if (const auto index = repo ? stash_index(*repo, details.oid) : std::nullopt) {
     const std::size_t at = *index;
-    auto verb = [at](StashVerb chosen) {
-      return [at, chosen](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { stash_action(tree, at, chosen, tcx); };
+    auto verb = [at](moves::StashVerb chosen) {
+      return [at, chosen](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { moves::stash_action(tree, at, chosen, tcx); };
     };
-    buttons = {{"tree.stash.apply", false, verb(StashVerb::Apply)},
-               {"tree.stash.pop", false, verb(StashVerb::Pop)},
-               {"tree.stash.drop", true, verb(StashVerb::Drop)}};
+    buttons = {{"tree.stash.apply", false, verb(moves::StashVerb::Apply)},
+               {"tree.stash.pop", false, verb(moves::StashVerb::Pop)},
+               {"tree.stash.drop", true, verb(moves::StashVerb::Drop)}};
   }
   return pane_title(message_subject(details.message), std::move(rows), pane_stack(std::move(buttons), cx), cx);
 }
@@ -168,7 +168,7 @@ AnyElement reflog_header(const OpenRepo* repo, const look::CommitDetails& detail
       {"tree.ref.branch_here", false,
        [oid](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) { open_branch_form(tree, oid, window, tcx); }},
       {"tree.move.open", true,
-       [oid](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { preview_move_branch(tree, oid, tcx); }}};
+       [oid](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { recovering::preview_move_branch(tree, oid, tcx); }}};
   return pane_title(std::move(title), std::move(rows), pane_stack(std::move(buttons), cx), cx);
 }
 

@@ -8,7 +8,18 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::hist {
+
+using tree::current_repo;
+using tree::find_repo;
+using tree::format_commit_date;
+using tree::git_program;
+using tree::kHistLogTarget;
+using tree::KeptHistory;
+using tree::OpenRepo;
+using tree::ReadFailed;
+using tree::Ruvo;
+using tree::TreeContext;
 
 namespace fs = std::filesystem;
 using ulvo_components::git::commits::CommitEntry;
@@ -274,4 +285,4 @@ void choose_search_mode(Ruvo& tree, hist::FindMode mode, TreeContext& cx) {
   cx.notify();
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::hist

@@ -26,7 +26,7 @@
 #include "components/src/git/commits.h"
 #include "components/src/git/graph.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::hist {
 
 // The rows of a page of history entries. Their texts are slices of one buffer of the page's own,
 // so that a loaded row costs its bytes and no allocation of its own per text.
@@ -52,17 +52,17 @@ ReadResult<HistoryPage> read_history_page(const git::GitProgram& git, const std:
 // Applies page read `request` of repository `id` (from the top when `reset`); a read that is no
 // longer the newest is dropped without a word. A later page read while the refs moved is dropped
 // too, and the History read again from the top: it would join two different histories.
-void finish_history_page(Ruvo& tree, RepoId id, std::uint64_t request, bool reset, ReadResult<HistoryPage> read,
-                         TreeContext& cx);
+void finish_history_page(tree::Ruvo& tree, RepoId id, std::uint64_t request, bool reset, ReadResult<HistoryPage> read,
+                         tree::TreeContext& cx);
 
 // The end of a ref check: the History is read from the top when the listing is not `before`, or
 // when the last read had failed.
-void finish_refs_check(Ruvo& tree, RepoId id, std::string before, std::variant<std::string, ReadFailed> read,
-                       TreeContext& cx);
+void finish_refs_check(tree::Ruvo& tree, RepoId id, std::string before, std::variant<std::string, tree::ReadFailed> read,
+                       tree::TreeContext& cx);
 
 // A History page of the repository, from the top or after the pages read.
-void load_history(Ruvo& tree, RepoId id, bool from_top, TreeContext& cx);
+void load_history(tree::Ruvo& tree, RepoId id, bool from_top, tree::TreeContext& cx);
 // Reads the History again from the top when the refs moved since it was read.
-void check_refs_changed(Ruvo& tree, RepoId id, TreeContext& cx);
+void check_refs_changed(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::hist

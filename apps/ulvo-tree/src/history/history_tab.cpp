@@ -86,7 +86,7 @@ ulvo_gui::AnyElement list_area(const OpenRepo& repo, const ulvo_gui::WeakEntity<
       });
   auto on_more = std::make_shared<const std::function<void(ulvo_gui::App&)>>([weak](ulvo_gui::App& owner) {
     with_tree(weak, owner, [](Ruvo& state, TreeContext& cx) {
-      if (state.current) load_history(state, *state.current, false, cx);
+      if (state.current) hist::load_history(state, *state.current, false, cx);
     });
   });
   auto list = commits::CommitList(ulvo_gui::ElementId("tree-log", static_cast<std::int64_t>(repo.id)), repo.history->commit_items)
@@ -125,7 +125,7 @@ ulvo_gui::AnyElement render_history_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo
                                            .size(choice::SelectSize::Small),
                                        [weak](const choice::SelectOption& chosen, ulvo_gui::Window&, ulvo_gui::App& owner) {
                                          with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) {
-                                           choose_search_mode(ruvo, find_mode_of(chosen.value), cx);
+                                           hist::choose_search_mode(ruvo, find_mode_of(chosen.value), cx);
                                          });
                                        });
   auto controls = div()

@@ -49,11 +49,11 @@ std::vector<RefAction> ref_actions(const RefEntry& ref) {
   const std::string name = ref.short_name, full = ref.full_name;
   if (other_branch) {
     actions.push_back(action("tree.ref.switch", [name, remote](Ruvo& tree, Window&, TreeContext& cx) {
-      switch_branch(tree, name, remote, cx);
+      moves::switch_branch(tree, name, remote, cx);
     }));
-    actions.push_back(action("tree.ref.merge", [full](Ruvo& tree, Window&, TreeContext& cx) { merge_ref(tree, full, cx); }));
+    actions.push_back(action("tree.ref.merge", [full](Ruvo& tree, Window&, TreeContext& cx) { moves::merge_ref(tree, full, cx); }));
     actions.push_back(action("tree.ref.rebase", [full, name](Ruvo& tree, Window&, TreeContext& cx) {
-      confirm_rebase(tree, full, name, cx);
+      moves::confirm_rebase(tree, full, name, cx);
     }));
   }
   actions.push_back(action("tree.ref.branch_here", [oid = ref.oid](Ruvo& tree, Window& window, TreeContext& cx) {
@@ -61,23 +61,23 @@ std::vector<RefAction> ref_actions(const RefEntry& ref) {
   }));
   if (ref.kind == RefKind::TagRef) {
     actions.push_back(
-        action("tree.ref.delete_tag", [name](Ruvo& tree, Window&, TreeContext& cx) { confirm_delete_tag(tree, name, cx); }));
+        action("tree.ref.delete_tag", [name](Ruvo& tree, Window&, TreeContext& cx) { moves::confirm_delete_tag(tree, name, cx); }));
   }
   if (ref.kind == RefKind::Branch) {
     actions.push_back(
         action("tree.upstream.set", [name](Ruvo& tree, Window&, TreeContext& cx) { open_upstream_chooser(tree, name, cx); }));
     if (ref.upstream) {
       actions.push_back(
-          action("tree.upstream.unset", [name](Ruvo& tree, Window&, TreeContext& cx) { unset_upstream(tree, name, cx); }));
+          action("tree.upstream.unset", [name](Ruvo& tree, Window&, TreeContext& cx) { moves::unset_upstream(tree, name, cx); }));
     }
     actions.push_back(action("tree.ref.rename", [name](Ruvo& tree, Window& window, TreeContext& cx) {
       open_rename_form(tree, name, window, cx);
     }));
     if (!ref.is_head) {
       actions.push_back(
-          action("tree.ref.delete", [name](Ruvo& tree, Window&, TreeContext& cx) { delete_branch(tree, name, false, cx); }));
+          action("tree.ref.delete", [name](Ruvo& tree, Window&, TreeContext& cx) { moves::delete_branch(tree, name, false, cx); }));
       actions.push_back(action("tree.ref.force_delete",
-                               [name](Ruvo& tree, Window&, TreeContext& cx) { delete_branch(tree, name, true, cx); }));
+                               [name](Ruvo& tree, Window&, TreeContext& cx) { moves::delete_branch(tree, name, true, cx); }));
     }
   }
   return actions;

@@ -52,10 +52,10 @@ ulvo_gui::AnyElement remote_details(network::Remote remote, TreeContext& cx) {
                                             remote.push_urls.empty() ? tr(app, "tree.remote.same") : joined_lines(remote.push_urls));
   const std::string name = remote.name;
   std::vector<PaneButton> buttons{
-      {"tree.net.fetch", false, [name](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { fetch_remote(tree, name, tcx); }},
+      {"tree.net.fetch", false, [name](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { network::fetch_remote(tree, name, tcx); }},
       {"tree.remote.change", false,
        [remote](Ruvo& tree, ulvo_gui::Window& window, TreeContext& tcx) { open_remote_form(tree, remote, window, tcx); }},
-      {"tree.remote.delete", true, [name](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { confirm_remove_remote(tree, name, tcx); }},
+      {"tree.remote.delete", true, [name](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { moves::confirm_remove_remote(tree, name, tcx); }},
   };
   return pane_title(name, std::move(rows), pane_stack(std::move(buttons), cx), cx);
 }
@@ -88,7 +88,7 @@ ulvo_gui::AnyElement worktree_details(const places::Worktree& worktree, const Op
     const bool main_one = all && !all->empty() && all->front().path == worktree.path;
     if (!main_one) {
       buttons.push_back({"tree.worktree.delete", true,
-                         [path](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { confirm_remove_worktree(path, tree, tcx); }});
+                         [path](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { asks::confirm_remove_worktree(path, tree, tcx); }});
     }
   }
   return pane_title(shown_path(worktree.path), std::move(rows), pane_stack(std::move(buttons), cx), cx);
@@ -111,7 +111,7 @@ ulvo_gui::AnyElement submodule_details(const places::Submodule& submodule, const
   std::vector<PaneButton> buttons;
   if (!out || out->head != submodule.recorded_oid) {
     buttons.push_back({"tree.submodule.update", false,
-                       [path](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { update_submodule(tree, path, tcx); }});
+                       [path](Ruvo& tree, ulvo_gui::Window&, TreeContext& tcx) { network::update_submodule(tree, path, tcx); }});
   }
   if (out) {
     const fs::path folder = repo.paths.work_tree / path;

@@ -254,13 +254,13 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   // thousands of entries builds only the rows in view.
   // The buttons stand above the list: a row of them that wraps is taller than the list's rows.
   std::vector<AnyElement> network;
-  network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { start_fetch_all(t, cx); }, app));
-  network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { start_pull(t, cx); }, app));
-  network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { start_push(t, cx); }, app));
-  network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { check_force_push(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-fetch", "tree.net.fetch", [](Ruvo& t, Window&, TreeContext& cx) { network::start_fetch_all(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-pull", "tree.net.pull", [](Ruvo& t, Window&, TreeContext& cx) { network::start_pull(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-push", "tree.net.push", [](Ruvo& t, Window&, TreeContext& cx) { network::start_push(t, cx); }, app));
+  network.push_back(action_button(weak, "tree-force", "tree.force.open", [](Ruvo& t, Window&, TreeContext& cx) { network::check_force_push(t, cx); }, app));
   std::vector<AnyElement> folder;
   folder.push_back(action_button(weak, "tree-reveal", "tree.tool.reveal_folder", [](Ruvo& t, Window&, TreeContext& cx) { reveal_repo_folder(t, cx); }, app));
-  folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { open_clean(t, cx); }, app));
+  folder.push_back(action_button(weak, "tree-clean", "tree.clean.open", [](Ruvo& t, Window&, TreeContext& cx) { recovering::open_clean(t, cx); }, app));
   auto buttons = div().flex().flex_col().flex_none().gap(rems(0.25f)).pb(rems(0.25f))
                      .child(button_row(std::move(network)))
                      .child(button_row(std::move(folder)));
@@ -289,7 +289,7 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
         });
     auto on_action = std::make_shared<const std::function<void(std::size_t, gittags::StashAction, Window&, App&)>>(
         [weak](std::size_t n, gittags::StashAction action, Window&, App& owner) {
-          with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) { stash_action(t, n, static_cast<StashVerb>(action), cx); });
+          with_tree(weak, owner, [&](Ruvo& t, TreeContext& cx) { moves::stash_action(t, n, static_cast<moves::StashVerb>(action), cx); });
         });
     runs.add(std::get<std::vector<gittags::StashItem>>(rows->stashes).size(),
              [rows, picked, on_select, on_action](std::size_t n, Window&, App& owner) {
@@ -322,10 +322,10 @@ AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, Ap
   add_section(runs, [weak, prunable = rows->prunable](App& owner) {
     std::vector<AnyElement> buttons;
     buttons.push_back(action_button(weak, "tree-worktree-new", "tree.worktree.open",
-                                    [](Ruvo& t, Window& window, TreeContext& cx) { pick_worktree_folder(t, window, cx); }, owner));
+                                    [](Ruvo& t, Window& window, TreeContext& cx) { places::pick_worktree_folder(t, window, cx); }, owner));
     if (prunable) {
       buttons.push_back(action_button(weak, "tree-worktree-prune", "tree.worktree.prune",
-                                      [](Ruvo& t, Window&, TreeContext& cx) { prune_worktrees(t, cx); }, owner));
+                                      [](Ruvo& t, Window&, TreeContext& cx) { moves::prune_worktrees(t, cx); }, owner));
     }
     return places_heading(tr(owner, "tree.places.worktrees"), std::move(buttons), owner);
   }, rows, &PlaceRows::worktrees, "tree-worktree", stored, worktree, weak);

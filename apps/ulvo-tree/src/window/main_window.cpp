@@ -112,15 +112,15 @@ void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
   tree.update(app, [&](Ruvo& state, TreeContext& cx) {
     state.subscriptions.push_back(cx.subscribe<text::TextInputEvent>(
         state.search_input, [](Ruvo& ruvo, auto, text::TextInputEvent event, TreeContext& tcx) {
-          if (event == text::TextInputEvent::Submitted) apply_search(ruvo, tcx);
-          if (event == text::TextInputEvent::Changed) search_text_changed(ruvo, tcx);
+          if (event == text::TextInputEvent::Submitted) hist::apply_search(ruvo, tcx);
+          if (event == text::TextInputEvent::Changed) hist::search_text_changed(ruvo, tcx);
         }));
     state.subscriptions.push_back(window.on_active_change([weak](ulvo_gui::Window& changed) {
       if (!changed.active()) return;
       changed.app().defer([weak](ulvo_gui::App& owner) {
         if (auto alive = weak.upgrade()) {
           alive.update(owner, [](Ruvo& ruvo, TreeContext& tcx) {
-            if (ruvo.current) ask_identity(ruvo, *ruvo.current, tcx);
+            if (ruvo.current) committing::ask_identity(ruvo, *ruvo.current, tcx);
           });
         }
       });
@@ -155,10 +155,10 @@ void install_area_calls(Ruvo& tree) {
       .forget_settled_merges = &forget_settled_merges,
       .results_to_keep = &kept_merges::results_to_keep,
       .whole_file_chosen = &whole_file_chosen,
-      .load_history = &load_history,
-      .check_refs_changed = &check_refs_changed,
+      .load_history = &hist::load_history,
+      .check_refs_changed = &hist::check_refs_changed,
       .follow_amended_commit = &follow_amended_commit,
-      .load_refs = &load_refs,
+      .load_refs = &moves::load_refs,
       .load_file_log = &load_file_log,
   };
 }

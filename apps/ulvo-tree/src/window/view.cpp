@@ -164,11 +164,11 @@ AnyElement operation_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruv
   // The advice to resolve conflicts goes once none is left to resolve.
   if (has_conflicts(repo)) banner = std::move(banner).detail(tr(app, "tree.op.next"));
   banner = std::move(banner).button(op_button("tree-op-continue", "tree.op.continue", button::ButtonVariant::Primary,
-                                      [](ops::OperationKind k, Ruvo& tree, TreeContext& cx) { continue_operation(tree, k, cx); }));
+                                      [](ops::OperationKind k, Ruvo& tree, TreeContext& cx) { moves::continue_operation(tree, k, cx); }));
   // A merge has no commit of its own to skip.
   if (kind != ops::OperationKind::Merge)
-    banner = std::move(banner).button(op_button("tree-op-skip", "tree.op.skip", button::ButtonVariant::Secondary, confirm_skip));
-  banner = std::move(banner).button(op_button("tree-op-abort", "tree.op.abort", button::ButtonVariant::Danger, confirm_abort));
+    banner = std::move(banner).button(op_button("tree-op-skip", "tree.op.skip", button::ButtonVariant::Secondary, asks::confirm_skip));
+  banner = std::move(banner).button(op_button("tree-op-abort", "tree.op.abort", button::ButtonVariant::Danger, asks::confirm_abort));
   return AnyElement(std::move(banner));
 }
 
@@ -293,7 +293,7 @@ ulvo_gui::Div listen(ulvo_gui::Div root, const ulvo_gui::WeakEntity<Ruvo>& weak)
             with_tree(weak, app, [](Ruvo&, TreeContext& cx) { pick_folder(false, init_repo, cx); });
           })
       .on_action<CloneRepository>([weak](const CloneRepository&, ulvo_gui::Window& window, ulvo_gui::App& app) {
-        with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { open_clone_dialog(state, window, cx); });
+        with_tree(weak, app, [&](Ruvo& state, TreeContext& cx) { cloning::open_clone_dialog(state, window, cx); });
       })
       .on_action<CloseRepository>(
           [weak](const CloseRepository&, ulvo_gui::Propagation& p, ulvo_gui::Window&, ulvo_gui::App& app) {
@@ -307,16 +307,16 @@ ulvo_gui::Div listen(ulvo_gui::Div root, const ulvo_gui::WeakEntity<Ruvo>& weak)
             });
           })
       .on_action<Fetch>([weak](const Fetch&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_fetch_all(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { network::start_fetch_all(state, cx); });
       })
       .on_action<Pull>([weak](const Pull&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_pull(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { network::start_pull(state, cx); });
       })
       .on_action<Push>([weak](const Push&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { start_push(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { network::start_push(state, cx); });
       })
       .on_action<ForcePush>([weak](const ForcePush&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { check_force_push(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { network::check_force_push(state, cx); });
       })
       .on_action<OpenTerminal>([weak](const OpenTerminal&, ulvo_gui::Window&, ulvo_gui::App& app) {
         with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { open_terminal(state, cx); });
@@ -325,7 +325,7 @@ ulvo_gui::Div listen(ulvo_gui::Div root, const ulvo_gui::WeakEntity<Ruvo>& weak)
         with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { reveal_repo_folder(state, cx); });
       })
       .on_action<CleanUntracked>([weak](const CleanUntracked&, ulvo_gui::Window&, ulvo_gui::App& app) {
-        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+        with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
       })
       .on_action<ChooseEditor>([weak](const ChooseEditor&, ulvo_gui::Window&, ulvo_gui::App& app) {
         with_tree(weak, app, [](Ruvo& state, TreeContext& cx) { choose_editor(state, std::nullopt, cx); });

@@ -47,10 +47,10 @@ void finish_discard_read(Ruvo& tree, RepoId id, asks::JobFiles files, ReadResult
                          TreeContext& cx) {
   if (tree.current != id || !find_repo(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {
-    show_ask(tree, asks::Failed{tr(cx.app(), "tree.op.failed"), *failure}, cx);
+    asks::show_ask(tree, asks::Failed{tr(cx.app(), "tree.op.failed"), *failure}, cx);
     return;
   }
-  show_ask(tree, asks::Discard{std::move(files), id, std::move(std::get<asks::DiscardSeen>(read))}, cx);
+  asks::show_ask(tree, asks::Discard{std::move(files), id, std::move(std::get<asks::DiscardSeen>(read))}, cx);
 }
 
 }  // namespace

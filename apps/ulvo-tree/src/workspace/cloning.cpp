@@ -11,7 +11,19 @@
 #include "libs/ulvo-platform/env.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::cloning {
+
+using tree::CloneRun;
+using tree::follow_long_run;
+using tree::git_program;
+using tree::kFailure;
+using tree::kNotice;
+using tree::kRefusal;
+using tree::open_folder;
+using tree::report_error;
+using tree::RunSteps;
+using tree::Ruvo;
+using tree::TreeContext;
 
 namespace fs = std::filesystem;
 namespace text = ulvo_components::forms::text;
@@ -143,4 +155,4 @@ void finish_clone(Ruvo& tree, ulvo_base::Result<std::string> outcome, TreeContex
   open_folder(tree, std::move(run->target), cx);
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::cloning

@@ -10,7 +10,19 @@
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::committing {
+
+using tree::current_repo;
+using tree::find_repo;
+using tree::git_program;
+using tree::kFailure;
+using tree::kRefusal;
+using tree::ReadFailed;
+using tree::OpenRepo;
+using tree::report_error;
+using tree::Ruvo;
+using tree::TreeContext;
+using tree::value_or_text;
 
 namespace text = ulvo_components::forms::text;
 using ulvo_ui::i18n::tr;
@@ -214,4 +226,4 @@ void save_identity(Ruvo& tree, TreeContext& cx) {
   cx.notify();
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::committing

@@ -6,7 +6,12 @@
 
 #include "libs/ulvo-base/log.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::asks {
+
+using tree::kFailure;
+using tree::report_error;
+using tree::Ruvo;
+using tree::TreeContext;
 
 void show_ask(Ruvo& tree, asks::Ask ask, TreeContext& cx) {
   if (!tree.ask) {
@@ -30,4 +35,4 @@ void confirm_job(Ruvo& tree, job::Job job, std::string title, std::string messag
            cx);
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::asks

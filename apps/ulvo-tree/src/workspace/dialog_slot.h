@@ -15,7 +15,7 @@
 #include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::asks {
 
 inline constexpr std::string_view kAsksLogTarget = "ulvo_tree::asks";
 
@@ -24,13 +24,13 @@ inline job::GitJob git_job(std::vector<std::string> argv) { return job::GitJob{s
 
 // Opens `ask` when no dialog stands. Otherwise a failure becomes an error toast "{title}:
 // {message}" and any other dialog is dropped with a log line.
-void show_ask(Ruvo& tree, asks::Ask ask, TreeContext& cx);
+void show_ask(tree::Ruvo& tree, asks::Ask ask, tree::TreeContext& cx);
 
 // Puts a dialog the user asked for into the slot, dropping the one that stands.
-void open_ask(Ruvo& tree, asks::Ask ask, TreeContext& cx);
+void open_ask(tree::Ruvo& tree, asks::Ask ask, tree::TreeContext& cx);
 
 // The dialog that holds `job` for the current repository behind three translated texts; nothing
 // without a current repository.
-void confirm_job(Ruvo& tree, job::Job job, std::string title, std::string message, std::string go, TreeContext& cx);
+void confirm_job(tree::Ruvo& tree, job::Job job, std::string title, std::string message, std::string go, tree::TreeContext& cx);
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::asks

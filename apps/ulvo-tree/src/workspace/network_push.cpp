@@ -9,7 +9,17 @@
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::network {
+
+using tree::current_repo;
+using tree::find_repo;
+using tree::git_program;
+using tree::kRefusal;
+using tree::OpenRepo;
+using tree::report_error;
+using tree::Ruvo;
+using tree::TreeContext;
+using tree::value_or_text;
 
 using ulvo_ui::i18n::tr;
 
@@ -47,7 +57,7 @@ void choose_push_target(Ruvo& tree, RepoId id, std::string branch, ReadResult<st
                         TreeContext& cx) {
   if (!still_current(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {
-    show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);
+    asks::show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);
     return;
   }
   const auto& remotes = std::get<std::vector<network::Remote>>(read);
@@ -59,7 +69,7 @@ void choose_push_target(Ruvo& tree, RepoId id, std::string branch, ReadResult<st
   std::vector<std::string> names;
   for (const auto& remote : remotes) names.push_back(remote.name);
   std::string title = tr(cx.app(), "tree.push.where", {{"branch", branch}});
-  show_ask(tree, asks::Choose{asks::ChoosePurpose::PushTarget, std::move(branch), std::move(names), std::move(title), id},
+  asks::show_ask(tree, asks::Choose{asks::ChoosePurpose::PushTarget, std::move(branch), std::move(names), std::move(title), id},
            cx);
 }
 
@@ -83,10 +93,10 @@ void check_force_push(Ruvo& tree, TreeContext& cx) {
 void finish_force_push_check(Ruvo& tree, RepoId id, ReadResult<network::PushPreview> read, TreeContext& cx) {
   if (!still_current(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {
-    show_ask(tree, asks::Failed{tr(cx.app(), "tree.force.unready"), *failure}, cx);
+    asks::show_ask(tree, asks::Failed{tr(cx.app(), "tree.force.unready"), *failure}, cx);
     return;
   }
-  show_ask(tree, asks::ForcePush{std::get<network::PushPreview>(std::move(read)), id}, cx);
+  asks::show_ask(tree, asks::ForcePush{std::get<network::PushPreview>(std::move(read)), id}, cx);
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::network

@@ -13,19 +13,19 @@
 #include "apps/ulvo-tree/src/git/read_result.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::network {
 
 // `tree::Push`.
-void start_push(Ruvo& tree, TreeContext& cx);
+void start_push(tree::Ruvo& tree, tree::TreeContext& cx);
 // The remotes of a branch without an upstream came back: the choice of where it goes.
-void choose_push_target(Ruvo& tree, RepoId id, std::string branch, ReadResult<std::vector<network::Remote>> read,
-                        TreeContext& cx);
+void choose_push_target(tree::Ruvo& tree, RepoId id, std::string branch, ReadResult<std::vector<network::Remote>> read,
+                        tree::TreeContext& cx);
 // The remote picked for `branch` of repository `id`, which need not be current any more.
-void push_set_upstream(Ruvo& tree, RepoId id, const std::string& branch, const std::string& remote, TreeContext& cx);
+void push_set_upstream(tree::Ruvo& tree, RepoId id, const std::string& branch, const std::string& remote, tree::TreeContext& cx);
 
 // `tree::ForcePush`: reads what a forced push of the current branch would overwrite.
-void check_force_push(Ruvo& tree, TreeContext& cx);
+void check_force_push(tree::Ruvo& tree, tree::TreeContext& cx);
 // The preview came back: its dialog, or why there is none.
-void finish_force_push_check(Ruvo& tree, RepoId id, ReadResult<network::PushPreview> read, TreeContext& cx);
+void finish_force_push_check(tree::Ruvo& tree, RepoId id, ReadResult<network::PushPreview> read, tree::TreeContext& cx);
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::network

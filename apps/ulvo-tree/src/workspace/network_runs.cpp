@@ -11,7 +11,19 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::network {
+
+using tree::current_repo;
+using tree::find_repo;
+using tree::git_program;
+using tree::kNotice;
+using tree::OpenRepo;
+using tree::RemoteRun;
+using tree::report_error;
+using tree::RunSteps;
+using tree::Ruvo;
+using tree::TreeContext;
+using tree::value_or_text;
 
 using job::Job;
 using ulvo_ui::i18n::tr;
@@ -40,7 +52,7 @@ void start_fetch_all(Ruvo& tree, TreeContext& cx) {
 void fetch_each_remote(Ruvo& tree, RepoId id, ReadResult<std::vector<network::Remote>> read, TreeContext& cx) {
   if (!find_repo(tree, id)) return;
   if (const auto* failure = std::get_if<std::string>(&read)) {
-    show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);
+    asks::show_ask(tree, asks::Failed{tr(cx.app(), "tree.remotes.unread"), *failure}, cx);
     return;
   }
   const auto& remotes = std::get<std::vector<network::Remote>>(read);
@@ -120,4 +132,4 @@ void finish_remote_run(Ruvo& tree, RepoId id, std::vector<std::string> argv, run
   finish_job(tree, id, remote_job(std::move(argv)), std::move(outcome.error), outcome.conflicts, cx);
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::network

@@ -458,7 +458,7 @@ void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place
     cx.notify();
   }
   refresh_repo(tree, id, cx);
-  ask_identity(tree, id, cx);
+  committing::ask_identity(tree, id, cx);
 }
 
 }  // namespace
@@ -485,7 +485,7 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
     return;
   }
   // Half-filled inputs are not a draft: the leaving repository keeps what was typed before.
-  if (tree.inputs->amend_reading) set_amend(tree, false, cx);
+  if (tree.inputs->amend_reading) committing::set_amend(tree, false, cx);
   std::string subject = input_text(tree.commit_subject, cx.app());
   std::string body = input_text(tree.commit_body, cx.app());
   auto kept = std::exchange(tree.inputs->amend_kept, std::nullopt);

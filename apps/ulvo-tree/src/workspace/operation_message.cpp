@@ -26,7 +26,7 @@ CommitDraft take_draft(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
                        std::exchange(repo.draft->saved_amend_oid, {})};
   }
   // Half-filled inputs are not a draft: what was typed before the amend read is.
-  if (tree.inputs->amend_reading) set_amend(tree, false, cx);
+  if (tree.inputs->amend_reading) committing::set_amend(tree, false, cx);
   ++tree.inputs->amend_generation;
   return CommitDraft{tree.commit_subject.read(cx.app()).text, tree.commit_body.read(cx.app()).text,
                      std::exchange(tree.inputs->amend, false), std::exchange(tree.inputs->amend_kept, std::nullopt),

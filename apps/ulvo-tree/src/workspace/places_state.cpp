@@ -11,7 +11,15 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::places {
+
+using tree::current_repo;
+using tree::find_repo;
+using tree::kFailure;
+using tree::OpenRepo;
+using tree::report_error;
+using tree::Ruvo;
+using tree::TreeContext;
 
 namespace fs = std::filesystem;
 namespace button = ulvo_components::buttons::button;
@@ -86,6 +94,12 @@ void finish_worktree_folder(Ruvo& tree, RepoId id, ulvo_gui::NewPathAnswer answe
   tree.ask = asks::Ask(asks::Worktree{fs::path(std::move(**answer)), std::move(branch), id, true});
   cx.notify();
 }
+
+}  // namespace ulvo_tree::places
+
+namespace ulvo_tree::tree {
+
+namespace button = ulvo_components::buttons::button;
 
 button::Button run_on_click(button::Button button, ulvo_gui::WeakEntity<Ruvo> tree, RuvoClick action) {
   return std::move(button).on_click([tree = std::move(tree), action = std::move(action)](

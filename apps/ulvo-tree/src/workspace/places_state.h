@@ -19,22 +19,26 @@
 #include "libs/ulvo-gui/desktop.h"
 #include "libs/ulvo-gui/window.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::places {
 
 inline constexpr std::string_view kPlacesLogTarget = "ulvo_tree::places";
 
 // The end of a places read: stored when the repository is still open and no read started after
 // this one (its `generation`); dropped without a word otherwise.
-void store_places(Ruvo& tree, RepoId id, std::uint64_t generation, places::Places read, TreeContext& cx);
+void store_places(tree::Ruvo& tree, RepoId id, std::uint64_t generation, places::Places read, tree::TreeContext& cx);
 
 // "Add Worktree…": the new-path panel, opened in the parent folder of the current work tree,
 // for the folder of a new worktree. Nothing without a current repository or when the work tree
 // is a file-system root.
-void pick_worktree_folder(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
+void pick_worktree_folder(tree::Ruvo& tree, ulvo_gui::Window& window, tree::TreeContext& cx);
 // The panel's answer for repository `id`: a failure toast, a logged cancel, a logged close of the
 // repository, or the worktree dialog (replacing any dialog) with a new branch asked for.
-void finish_worktree_folder(Ruvo& tree, RepoId id, ulvo_gui::NewPathAnswer answer, ulvo_gui::Window& window,
-                            TreeContext& cx);
+void finish_worktree_folder(tree::Ruvo& tree, RepoId id, ulvo_gui::NewPathAnswer answer, ulvo_gui::Window& window,
+                            tree::TreeContext& cx);
+
+}  // namespace ulvo_tree::places
+
+namespace ulvo_tree::tree {
 
 // What a button of a tab or pane does with the workspace.
 using RuvoClick = std::function<void(Ruvo&, ulvo_gui::Window&, TreeContext&)>;

@@ -247,7 +247,7 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
   repo->queue->job_running = true;
   // A network job runs with progress lines and a stop, on a thread of its own.
   if (auto* remote = std::get_if<job::RemoteJob>(&next)) {
-    start_remote_run(tree, id, std::move(*remote), cx);
+    network::start_remote_run(tree, id, std::move(*remote), cx);
     return;
   }
   auto stop = std::make_shared<ulvo_base::RunStop>();
@@ -289,7 +289,7 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
   } else if (const auto* git = std::get_if<job::GitJob>(&job)) {
     tree.calls.whole_file_chosen(tree, id, *git, cx.app());
   } else if (std::holds_alternative<job::IdentityJob>(job)) {
-    load_identity(tree, id, cx);
+    committing::load_identity(tree, id, cx);
   }
   refresh_repo(tree, id, cx);
   run_next_job(tree, id, cx);

@@ -9,7 +9,16 @@
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::recovering {
+
+using tree::current_repo;
+using tree::find_repo;
+using tree::git_program;
+using tree::kFailure;
+using tree::OpenRepo;
+using tree::report_error;
+using tree::Ruvo;
+using tree::TreeContext;
 
 using ulvo_ui::i18n::tr;
 
@@ -104,10 +113,10 @@ void finish_move_preview(Ruvo& tree, RepoId repo, std::uint64_t request, ulvo_ba
                          TreeContext& cx) {
   if (tree.current != repo || request != tree.move_request) return;
   if (!read) {
-    show_ask(tree, asks::Ask(asks::Failed{tr(cx.app(), "tree.op.failed"), read.error().chain()}), cx);
+    asks::show_ask(tree, asks::Ask(asks::Failed{tr(cx.app(), "tree.op.failed"), read.error().chain()}), cx);
     return;
   }
-  show_ask(tree, asks::Ask(asks::MoveBranch{std::move(*read), repo}), cx);
+  asks::show_ask(tree, asks::Ask(asks::MoveBranch{std::move(*read), repo}), cx);
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::recovering

@@ -79,7 +79,7 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   } else {
     repo->status = std::get<status::WorkStatus>(std::move(result));
     ulvo_base::log::debug(kLogTarget, "tree: status of {} read", repo->paths.work_tree.string());
-    follow_head_for_amend(tree, *repo, std::get<status::WorkStatus>(repo->status).oid, cx);
+    committing::follow_head_for_amend(tree, *repo, std::get<status::WorkStatus>(repo->status).oid, cx);
   }
   ++repo->status_reads;
   const bool again = repo->read_again;
@@ -89,13 +89,13 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   tree.calls.forget_settled_merges(tree, id);
   if (tree.shown->selected_change && tree.shown->selected_change->repo == id) tree.calls.load_change_view(tree, cx);
   tree.calls.check_refs_changed(tree, id, cx);
-  load_identity(tree, id, cx);
+  committing::load_identity(tree, id, cx);
   if (git_program(tree)) load_operation(tree, id, cx);
   // The calls above may have changed the list of repositories; look the record up again.
   repo = find_repo(tree, id);
   if (repo && requested(repo->refs_state->refs)) tree.calls.load_refs(tree, id, cx);
   repo = find_repo(tree, id);
-  if (repo && requested(repo->places_state->places)) load_places(tree, id, cx);
+  if (repo && requested(repo->places_state->places)) places::load_places(tree, id, cx);
   cx.notify();
 }
 
@@ -110,7 +110,7 @@ void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
       if (!requested(repo->refs_state->refs)) tree.calls.load_refs(tree, id, cx);
       break;
     case SideTab::Places:
-      if (!requested(repo->places_state->places)) load_places(tree, id, cx);
+      if (!requested(repo->places_state->places)) places::load_places(tree, id, cx);
       break;
     case SideTab::Changes: break;
   }

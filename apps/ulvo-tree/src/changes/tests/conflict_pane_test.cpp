@@ -117,7 +117,7 @@ TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
   EXPECT_EQ(confirm->message, "f.txt still has conflict markers.");
   EXPECT_EQ(confirm->go, "Mark Resolved");
   EXPECT_EQ(std::get<job::GitJob>(confirm->job).args, (std::vector<std::string>{"add", "--", "f.txt"}));
-  act([](Ruvo& state, TreeContext& cx) { dismiss_ask(state, cx); });
+  act([](Ruvo& state, TreeContext& cx) { asks::dismiss_ask(state, cx); });
 
   // A marker line deleted by hand: the blocks no longer match the choices.
   std::string edited = before;

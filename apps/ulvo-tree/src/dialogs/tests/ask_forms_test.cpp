@@ -147,7 +147,7 @@ TEST_F(Forms, ANameThatLooksLikeAnOptionIsRefusedByGitAndDeletesNothing) {
     const auto* failed = ws.standing<asks::Failed>();
     ASSERT_TRUE(failed) << "git's refusal is shown";
     EXPECT_THAT(failed->message, HasSubstr("not a valid"));
-    act([](Ruvo& t, ulvo_gui::Window&, TreeContext& cx) { dismiss_ask(t, cx); });
+    act([](Ruvo& t, ulvo_gui::Window&, TreeContext& cx) { asks::dismiss_ask(t, cx); });
   }
   EXPECT_EQ(repo.git_line({"symbolic-ref", "--short", "HEAD"}), "main");
 }
@@ -227,11 +227,11 @@ TEST_F(Forms, AStashMadeRightAfterASwitchNamesTheBranchSwitchedTo) {
   ASSERT_TRUE(ws.standing<asks::Stash>());
   ws.type(ws.standing<asks::Stash>()->message, "tide work");
   ws.slow("switch", 0.5);
-  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { switch_branch(state, "topic/tide-tables", false, cx); });
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { moves::switch_branch(state, "topic/tide-tables", false, cx); });
   ws.click("tree-form-go");
   ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && ws.current().queue->jobs.empty(); }));
   EXPECT_EQ(repo.git_line({"stash", "list", "--format=%gs"}), "On topic/tide-tables: tide work");
-  ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
   ASSERT_TRUE(ws.current().places_state->places);
   const auto* stashes = std::get_if<std::vector<recover::StashEntry>>(&ws.current().places_state->places->stashes);
   ASSERT_TRUE(stashes && stashes->size() == 1u);
@@ -370,7 +370,7 @@ TEST_F(Forms, TheUpstreamChooserNeedsRemoteBranchesAndAPickSetsTheUpstream) {
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_THAT(ws.toasts(), ElementsAre("No remote branches; fetch first"));
 
-  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { load_refs(state, 1, cx); });
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { moves::load_refs(state, 1, cx); });
   act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { open_upstream_chooser(state, "main", cx); });
   EXPECT_FALSE(ws.tree().ask) << "only local branches";
 
@@ -378,7 +378,7 @@ TEST_F(Forms, TheUpstreamChooserNeedsRemoteBranchesAndAPickSetsTheUpstream) {
   repo.git({"remote", "add", "origin", bare.dir().string()});
   repo.git({"push", "-q", "origin", "main", "main:feature"});
   repo.git({"fetch", "-q", "origin"});
-  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { load_refs(state, 1, cx); });
+  act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { moves::load_refs(state, 1, cx); });
   act([](Ruvo& state, ulvo_gui::Window&, TreeContext& cx) { open_upstream_chooser(state, "main", cx); });
   const auto* choose = ws.standing<asks::Choose>();
   ASSERT_TRUE(choose);
@@ -394,7 +394,7 @@ TEST_F(Forms, TheUpstreamChooserNeedsRemoteBranchesAndAPickSetsTheUpstream) {
 }
 
 TEST_F(Forms, TheIdentityDialogSavesThroughItsOwnButton) {
-  act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_identity_dialog(state, window, cx); });
+  act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { committing::open_identity_dialog(state, window, cx); });
   ASSERT_TRUE(ws.standing<asks::Identity>());
   EXPECT_TRUE(ws.shows("Commit identity"));
   ws.type(ws.standing<asks::Identity>()->name, " Ada ");
@@ -459,7 +459,7 @@ TEST_F(Forms, EnterInTheNamedFieldSubmitsEveryForm) {
          return &ws.standing<asks::Worktree>()->branch;
        },
        [&] { return has_ref(repo, "refs/heads/wt-enter") && fs::exists(folder / "a.txt"); }},
-      {"identity", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { open_identity_dialog(t, w, cx); },
+      {"identity", [](Ruvo& t, ulvo_gui::Window& w, TreeContext& cx) { committing::open_identity_dialog(t, w, cx); },
        [&] {
          ws.type(ws.standing<asks::Identity>()->email, "ada@example.org");
          ws.type(ws.standing<asks::Identity>()->name, "Ada");
@@ -495,7 +495,7 @@ TEST_F(Forms, NothingOpensWithoutACurrentRepository) {
     open_rename_form(state, "S", window, cx);
     open_stash_form(state, window, cx);
     open_remote_form(state, std::nullopt, window, cx);
-    confirm_then_run(state, "tree.rebase", "x", {"rebase", "x"}, cx);
+    asks::confirm_then_run(state, "tree.rebase", "x", {"rebase", "x"}, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
 }

@@ -108,10 +108,10 @@ class CleanDialog : public ::testing::Test {
 };
 
 TEST_F(CleanDialog, ThreeFilesAndTwoNestedEmptyFoldersAreListedAndDeleteFourDeletesThem) {
-  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   const auto* clean = ws.standing<asks::Clean>();
   ASSERT_TRUE(clean);
-  const CleanRows rows = clean_rows(std::get<recover::CleanPreview>(clean->state));
+  const recovering::CleanRows rows = recovering::clean_rows(std::get<recover::CleanPreview>(clean->state));
   std::vector<std::string> listed;
   for (std::size_t i = 0; i < rows.size(); ++i) listed.push_back(rows[i]);
   EXPECT_THAT(listed, ElementsAre("one.txt", "three.txt", "two.txt", "d/e/", "d/"));
@@ -127,7 +127,7 @@ TEST_F(CleanDialog, ThreeFilesAndTwoNestedEmptyFoldersAreListedAndDeleteFourDele
 }
 
 TEST_F(CleanDialog, AHundredThousandPathsDrawOnlyTheRowsInViewAndScrollToTheLastFolder) {
-  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   recover::CleanPreview many;
   for (int i = 0; i < 100000; ++i) many.files.push_back("node_modules/" + std::to_string(100000 + i) + ".js");
   many.folders.push_back("node_modules/");
@@ -150,7 +150,7 @@ TEST_F(CleanDialog, AHundredThousandPathsDrawOnlyTheRowsInViewAndScrollToTheLast
 
 TEST_F(CleanDialog, WhileReadingGoReadsDeleteZeroAndDoesNothing) {
   slow_previews();
-  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   ws.draw_now();
   ASSERT_TRUE(ws.standing<asks::Clean>());
   ASSERT_TRUE(std::holds_alternative<asks::CleanReading>(ws.standing<asks::Clean>()->state));
@@ -164,14 +164,14 @@ TEST_F(CleanDialog, WhileReadingGoReadsDeleteZeroAndDoesNothing) {
 }
 
 TEST_F(CleanDialog, QuickTogglesOfIgnoredFilesShowTheListOfTheFinalSetting) {
-  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   ASSERT_TRUE(ws.shows("Delete 4"));
   slow_previews();
   // Two changes of the box before either read ends (a click settles, so they are made as its
   // callback makes them): the dialog reads, then shows the list of the last setting.
   ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) {
-    set_clean_ignored(state, true, cx);
-    set_clean_ignored(state, false, cx);
+    recovering::set_clean_ignored(state, true, cx);
+    recovering::set_clean_ignored(state, false, cx);
   });
   ws.draw_now();
   EXPECT_FALSE(ws.standing<asks::Clean>()->include_ignored);
@@ -185,7 +185,7 @@ TEST_F(CleanDialog, QuickTogglesOfIgnoredFilesShowTheListOfTheFinalSetting) {
 
 TEST_F(CleanDialog, AFailedReadShowsItsTextAndNothingToDelete) {
   before_previews("echo 'clean refused here' >&2; exit 128");
-  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   const auto* failed = std::get_if<asks::CleanFailed>(&ws.standing<asks::Clean>()->state);
   ASSERT_TRUE(failed);
   EXPECT_THAT(failed->error, HasSubstr("clean refused here"));
@@ -200,7 +200,7 @@ TEST(MoveDialog, ADetachedHeadMovesWithoutABranch) {
   const std::string second = repo.commit_file("b.txt", "b\n", "second");
   repo.git({"checkout", "-q", "--detach", second});
   ws.open({repo.dir().string()});
-  ws.act([&](Ruvo& state, TreeContext& cx) { preview_move_branch(state, first, cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { recovering::preview_move_branch(state, first, cx); });
   const auto* move = ws.standing<asks::MoveBranch>();
   ASSERT_TRUE(move);
   EXPECT_FALSE(move->preview.branch);
@@ -231,7 +231,7 @@ TEST(ForcePushDialog, ShowsTheCommitsItOverwritesAndPushesWithTheLease) {
   const std::string mine = work.commit_file("m.txt", "m\n", "mine");
   ws.open({work.dir().string()});
 
-  ws.act([](Ruvo& state, TreeContext& cx) { check_force_push(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::check_force_push(state, cx); });
   const auto* force = ws.standing<asks::ForcePush>();
   ASSERT_TRUE(force);
   ASSERT_EQ(force->preview.lost_commits.size(), 2u);
@@ -333,7 +333,7 @@ TEST(LockDialog, AHeldIndexLockAsksToRetryAndRetryRunsTheSameJobOnce) {
   ws.open({repo.dir().string()});
   repo.write(".git/index.lock", "");
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { switch_branch(state, "topic", false, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::switch_branch(state, "topic", false, cx); });
   const auto* locked = ws.standing<asks::Locked>();
   ASSERT_TRUE(locked);
   EXPECT_EQ(locked->repo, 1u);

@@ -59,20 +59,20 @@ TEST_F(Slot, BackgroundResultsNeverReplaceAStandingFormAndAFailureAmongThemIsATo
   ws.type(ws.standing<asks::NewBranch>()->name, "half typed");
   ulvo_test::LogCapture log;
   act([](Ruvo& state, TreeContext& cx) {
-    show_ask(state, failure("Git did not do it", "no such remote"), cx);
-    show_ask(state, asks::Ask(asks::Choose{asks::ChoosePurpose::PushTarget, "main", {"origin"}, "t", 1}), cx);
+    asks::show_ask(state, failure("Git did not do it", "no such remote"), cx);
+    asks::show_ask(state, asks::Ask(asks::Choose{asks::ChoosePurpose::PushTarget, "main", {"origin"}, "t", 1}), cx);
   });
   ASSERT_TRUE(ws.standing<asks::NewBranch>());
   EXPECT_EQ(ws.standing<asks::NewBranch>()->name.read(ws.app()).text, "half typed");
   EXPECT_TRUE(ws.drawn("tree-new-branch"));
   EXPECT_THAT(ws.toasts(), ElementsAre("Git did not do it: no such remote"));
-  EXPECT_THAT(log.messages(std::string(kAsksLogTarget)), ElementsAre("tree: a later dialog stands; read dropped"));
+  EXPECT_THAT(log.messages(std::string(asks::kAsksLogTarget)), ElementsAre("tree: a later dialog stands; read dropped"));
 }
 
 TEST_F(Slot, AFailureWhileAFailureAlertStandsIsAToast) {
-  act([](Ruvo& state, TreeContext& cx) { show_ask(state, failure("first", "one"), cx); });
+  act([](Ruvo& state, TreeContext& cx) { asks::show_ask(state, failure("first", "one"), cx); });
   ASSERT_TRUE(ws.drawn("tree-failed"));
-  act([](Ruvo& state, TreeContext& cx) { show_ask(state, failure("second", "two"), cx); });
+  act([](Ruvo& state, TreeContext& cx) { asks::show_ask(state, failure("second", "two"), cx); });
   EXPECT_EQ(ws.standing<asks::Failed>()->title, "first");
   EXPECT_THAT(ws.toasts(), ElementsAre("second: two"));
 
@@ -86,7 +86,7 @@ TEST_F(Slot, AFailureWhileAFailureAlertStandsIsAToast) {
 }
 
 TEST_F(Slot, TheUsersOwnDialogReplacesTheStandingOne) {
-  act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  act([](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   ASSERT_TRUE(ws.standing<asks::Clean>());
   open_branch_form_now();
   EXPECT_TRUE(ws.standing<asks::NewBranch>());
@@ -94,7 +94,7 @@ TEST_F(Slot, TheUsersOwnDialogReplacesTheStandingOne) {
   EXPECT_TRUE(ws.drawn("tree-new-branch"));
 
   // A form replaces a held confirmation too, and its job goes with it.
-  act([](Ruvo& state, TreeContext& cx) { delete_branch(state, "main", false, cx); });
+  act([](Ruvo& state, TreeContext& cx) { moves::delete_branch(state, "main", false, cx); });
   ASSERT_TRUE(ws.standing<asks::Confirm>());
   ws.forget_runs();
   open_branch_form_now();
@@ -113,14 +113,14 @@ TEST_F(Slot, EveryCloseEmptiesTheSlotAndRunsNothing) {
   const std::vector<Case> cases{
       {"the form's Cancel", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); }, click("tree-form-cancel")},
       {"Escape in a form", [&](Ruvo& t, TreeContext& cx) { open_stash_form(t, window, cx); }, [&] { ws.keys("escape"); }},
-      {"a confirmation's Cancel", [](Ruvo& t, TreeContext& cx) { confirm_delete_tag(t, "v1", cx); },
+      {"a confirmation's Cancel", [](Ruvo& t, TreeContext& cx) { moves::confirm_delete_tag(t, "v1", cx); },
        click(ElementId(ElementId("tree-confirm"), "cancel"))},
-      {"the identity dialog's Cancel", [&](Ruvo& t, TreeContext& cx) { open_identity_dialog(t, window, cx); },
+      {"the identity dialog's Cancel", [&](Ruvo& t, TreeContext& cx) { committing::open_identity_dialog(t, window, cx); },
        click("tree-identity-cancel")},
-      {"the clean dialog's Cancel", [](Ruvo& t, TreeContext& cx) { open_clean(t, cx); }, click("tree-clean-cancel")},
+      {"the clean dialog's Cancel", [](Ruvo& t, TreeContext& cx) { recovering::open_clean(t, cx); }, click("tree-clean-cancel")},
       {"the chooser's Cancel",
        [](Ruvo& t, TreeContext& cx) {
-         open_ask(t, asks::Ask(asks::Choose{asks::ChoosePurpose::PushTarget, "main", {"origin"}, "Where?", 1}), cx);
+         asks::open_ask(t, asks::Ask(asks::Choose{asks::ChoosePurpose::PushTarget, "main", {"origin"}, "Where?", 1}), cx);
        },
        click("tree-choose-cancel")},
   };
@@ -170,7 +170,7 @@ TEST(CloseKey, UnderEveryDialogItClosesOnlyTheDialogAndADialogGoesWithItsReposit
   };
   for (const auto& [kind, make] : kinds) {
     SCOPED_TRACE(kind);
-    ws.act([&](Ruvo& state, TreeContext& cx) { open_ask(state, make(cx), cx); });
+    ws.act([&](Ruvo& state, TreeContext& cx) { asks::open_ask(state, make(cx), cx); });
     ASSERT_TRUE(ws.tree().ask);
     ws.w->input.keystrokes("secondary-w");
     ws.settle();
@@ -184,7 +184,7 @@ TEST(CloseKey, UnderEveryDialogItClosesOnlyTheDialogAndADialogGoesWithItsReposit
   ws.settle();
   EXPECT_EQ(ws.tabs().size(), 1u);
   ws.act([&](Ruvo& state, TreeContext& cx) {
-    open_ask(state, asks::Ask(asks::Stash{input(cx), 1, false}), cx);
+    asks::open_ask(state, asks::Ask(asks::Stash{input(cx), 1, false}), cx);
     close_repo(state, 1, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
@@ -194,7 +194,7 @@ TEST_F(Slot, ACheckBoxOfADialogThatWasReplacedChangesNothing) {
   act([&](Ruvo& state, TreeContext& cx) { open_stash_form(state, ws.w->window(), cx); });
   ASSERT_TRUE(ws.drawn("tree-stash-untracked"));
   // The click reaches the box drawn for the stash form after a failure alert took the slot.
-  ws.main->tree.update(ws.app(), [&](Ruvo& state, TreeContext& cx) { open_ask(state, failure("standing", "alert"), cx); });
+  ws.main->tree.update(ws.app(), [&](Ruvo& state, TreeContext& cx) { asks::open_ask(state, failure("standing", "alert"), cx); });
   ws.w->input.click("tree-stash-untracked");
   ws.settle();
   ASSERT_TRUE(ws.standing<asks::Failed>());
@@ -203,7 +203,7 @@ TEST_F(Slot, ACheckBoxOfADialogThatWasReplacedChangesNothing) {
   // A box writes the flag of its own dialog.
   const fs::path folder = repo.dir().parent_path() / "elsewhere";
   ws.main->tree.update(ws.app(), [&](Ruvo& state, TreeContext& cx) {
-    open_ask(state, asks::Ask(asks::Worktree{folder, new_form_input("", "tree.worktree.branch", ws.w->window(), cx), 1, true}),
+    asks::open_ask(state, asks::Ask(asks::Worktree{folder, new_form_input("", "tree.worktree.branch", ws.w->window(), cx), 1, true}),
              cx);
   });
   ws.settle();
@@ -217,7 +217,7 @@ TEST(OperationEnds, SkipOnARebaseQueuesRebaseSkip) {
   TestRepo repo;
   stop_a_rebase(repo);
   ws.open({repo.dir().string()});
-  ws.act([](Ruvo& state, TreeContext& cx) { confirm_skip(ops::OperationKind::Rebase, state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { asks::confirm_skip(ops::OperationKind::Rebase, state, cx); });
   const auto* confirm = ws.standing<asks::Confirm>();
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title, "Skip this commit in the rebase?");
@@ -237,7 +237,7 @@ TEST(OperationEnds, AbortOfAPatchApplicationNamesItAndQueuesAmAbort) {
   const std::string before = stop_a_patch_application(repo);
   ws.open({repo.dir().string()});
 
-  ws.act([](Ruvo& state, TreeContext& cx) { confirm_abort(ops::OperationKind::Am, state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { asks::confirm_abort(ops::OperationKind::Am, state, cx); });
   const auto* confirm = ws.standing<asks::Confirm>();
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title, "Abort the patch application?");
@@ -277,9 +277,9 @@ TEST(OperationEnds, EachOperationIsNamedAndEndedByItsGitWord) {
     return std::pair(confirm.title, args.at(0) + " " + args.at(1));
   };
   for (const auto& c : cases) {
-    ws.act([&](Ruvo& state, TreeContext& cx) { confirm_skip(c.kind, state, cx); });
+    ws.act([&](Ruvo& state, TreeContext& cx) { asks::confirm_skip(c.kind, state, cx); });
     EXPECT_EQ(held(), std::pair(c.skip_title, c.skip_word));
-    ws.act([&](Ruvo& state, TreeContext& cx) { confirm_abort(c.kind, state, cx); });
+    ws.act([&](Ruvo& state, TreeContext& cx) { asks::confirm_abort(c.kind, state, cx); });
     EXPECT_EQ(held(), std::pair(c.abort_title, c.abort_word));
   }
 }
@@ -294,7 +294,7 @@ TEST(OperationEnds, ClosingTheRepositoryTakesItsConfirmationAlongAndQueuesNothin
   ws.open({repo.dir().string(), other.dir().string()});
   ws.act([](Ruvo& state, TreeContext& cx) {
     switch_repo(state, 1, cx);
-    confirm_abort(ops::OperationKind::Merge, state, cx);
+    asks::confirm_abort(ops::OperationKind::Merge, state, cx);
     close_repo(state, 1, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
@@ -313,7 +313,7 @@ TEST(OperationEnds, GoActsOnTheRepositoryTheDialogWasOpenedFor) {
   ws.open({repo.dir().string(), other.dir().string()});
   ws.act([](Ruvo& state, TreeContext& cx) {
     switch_repo(state, 1, cx);
-    confirm_delete_tag(state, "v1", cx);
+    moves::confirm_delete_tag(state, "v1", cx);
     switch_repo(state, 2, cx);
   });
   ws.press("tree-confirm", "confirm");
@@ -329,7 +329,7 @@ TEST(RemoveWorktree, AFolderWhoseNameIsNotUtf8IsRemovedByItsOwnBytes) {
   repo.git({"worktree", "add", "-q", "--detach", folder.string()});
   ASSERT_TRUE(fs::exists(folder));
   ws.open({repo.dir().string()});
-  ws.act([&](Ruvo& state, TreeContext& cx) { confirm_remove_worktree(folder, state, cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { asks::confirm_remove_worktree(folder, state, cx); });
   const auto* confirm = ws.standing<asks::Confirm>();
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title, "Remove the worktree " + ulvo_base::utf8_lossy(folder.native()) + "?");
@@ -386,8 +386,8 @@ TEST(ConfirmationTexts, TheRemoveConfirmationsShowTheirTextsInBothLanguages) {
     SCOPED_TRACE(row.locale + (row.worktree ? " worktree" : " remote"));
     ulvo_ui::i18n::install_catalogs(row.locale, ws.app());
     ws.act([&](Ruvo& state, TreeContext& cx) {
-      if (row.worktree) confirm_remove_worktree(folder, state, cx);
-      else confirm_remove_remote(state, "origin", cx);
+      if (row.worktree) asks::confirm_remove_worktree(folder, state, cx);
+      else moves::confirm_remove_remote(state, "origin", cx);
     });
     const auto* confirm = ws.standing<asks::Confirm>();
     ASSERT_TRUE(confirm);

@@ -96,20 +96,20 @@ TEST_F(RefCommands, PlainCommandsQueueTheirArgumentsAtOnce) {
     std::string prefix, queued;
   };
   const std::vector<Case> cases{
-      {"switch to a local branch", [](Ruvo& t, TreeContext& cx) { switch_branch(t, "topic", false, cx); }, "switch",
+      {"switch to a local branch", [](Ruvo& t, TreeContext& cx) { moves::switch_branch(t, "topic", false, cx); }, "switch",
        "switch --end-of-options topic"},
-      {"merge into the current", [](Ruvo& t, TreeContext& cx) { merge_ref(t, "main", cx); }, "merge",
+      {"merge into the current", [](Ruvo& t, TreeContext& cx) { moves::merge_ref(t, "main", cx); }, "merge",
        "merge --end-of-options main"},
-      {"unset the upstream", [](Ruvo& t, TreeContext& cx) { unset_upstream(t, "topic", cx); }, "branch",
+      {"unset the upstream", [](Ruvo& t, TreeContext& cx) { moves::unset_upstream(t, "topic", cx); }, "branch",
        "branch --unset-upstream -- topic"},
-      {"prune worktrees", [](Ruvo& t, TreeContext& cx) { prune_worktrees(t, cx); }, "worktree", "worktree prune"},
-      {"cherry-pick a root commit", [this](Ruvo& t, TreeContext& cx) { cherry_pick_commit(t, base, 0, cx); },
+      {"prune worktrees", [](Ruvo& t, TreeContext& cx) { moves::prune_worktrees(t, cx); }, "worktree", "worktree prune"},
+      {"cherry-pick a root commit", [this](Ruvo& t, TreeContext& cx) { moves::cherry_pick_commit(t, base, 0, cx); },
        "cherry-pick", "cherry-pick " + base},
-      {"revert a one-parent commit", [this](Ruvo& t, TreeContext& cx) { revert_commit(t, base, 1, cx); }, "revert",
+      {"revert a one-parent commit", [this](Ruvo& t, TreeContext& cx) { moves::revert_commit(t, base, 1, cx); }, "revert",
        "revert " + base},
-      {"revert a merge", [this](Ruvo& t, TreeContext& cx) { revert_commit(t, merge_commit, 2, cx); }, "revert",
+      {"revert a merge", [this](Ruvo& t, TreeContext& cx) { moves::revert_commit(t, merge_commit, 2, cx); }, "revert",
        "revert -m 1 " + merge_commit},
-      {"a command as given", [](Ruvo& t, TreeContext& cx) { run_ref_command(t, {"tag", "given"}, cx); }, "tag",
+      {"a command as given", [](Ruvo& t, TreeContext& cx) { moves::run_ref_command(t, {"tag", "given"}, cx); }, "tag",
        "tag given"},
   };
   for (const auto& c : cases) {
@@ -123,7 +123,7 @@ TEST_F(RefCommands, PlainCommandsQueueTheirArgumentsAtOnce) {
 }
 
 TEST_F(RefCommands, CherryPickOfAMergeTakesItAgainstItsFirstParent) {
-  act([this](Ruvo& state, TreeContext& cx) { cherry_pick_commit(state, merge_commit, 2, cx); });
+  act([this](Ruvo& state, TreeContext& cx) { moves::cherry_pick_commit(state, merge_commit, 2, cx); });
   EXPECT_THAT(ws.runs("cherry-pick"), ElementsAre("cherry-pick -m 1 " + merge_commit));
   EXPECT_FALSE(ws.tree().ask) << "the pick went in";
   EXPECT_EQ(repo.read("o.txt"), "o\n");
@@ -132,8 +132,8 @@ TEST_F(RefCommands, CherryPickOfAMergeTakesItAgainstItsFirstParent) {
 
 TEST_F(RefCommands, ARefCommandLogsItsFirstWordOnly) {
   ulvo_test::LogCapture log;
-  act([](Ruvo& state, TreeContext& cx) { run_ref_command(state, {"merge", "topic"}, cx); });
-  act([](Ruvo& state, TreeContext& cx) { run_ref_command(state, {}, cx); });
+  act([](Ruvo& state, TreeContext& cx) { moves::run_ref_command(state, {"merge", "topic"}, cx); });
+  act([](Ruvo& state, TreeContext& cx) { moves::run_ref_command(state, {}, cx); });
   EXPECT_THAT(log.messages(std::string(kMovesLogTarget)), ElementsAre("tree: git merge", "tree: git "));
 }
 
@@ -145,22 +145,22 @@ TEST_F(RefCommands, DestructiveCommandsAskFirstAndGoQueuesTheHeldCommand) {
     std::vector<std::string> argv;
   };
   const std::vector<Case> cases{
-      {"rebase", [](Ruvo& t, TreeContext& cx) { confirm_rebase(t, "refs/heads/topic", "topic", cx); },
+      {"rebase", [](Ruvo& t, TreeContext& cx) { moves::confirm_rebase(t, "refs/heads/topic", "topic", cx); },
        "Rebase onto topic?",
        "The current branch's commits are rewritten on top of topic. Others who have them will see new commits.",
        "Rebase", {"rebase", "--end-of-options", "refs/heads/topic"}},
-      {"delete a branch", [](Ruvo& t, TreeContext& cx) { delete_branch(t, "topic", false, cx); },
+      {"delete a branch", [](Ruvo& t, TreeContext& cx) { moves::delete_branch(t, "topic", false, cx); },
        "Delete branch topic?", "Git refuses if topic has commits no other branch holds.", "Delete",
        {"branch", "-d", "--end-of-options", "topic"}},
-      {"force delete a branch", [](Ruvo& t, TreeContext& cx) { delete_branch(t, "side", true, cx); },
+      {"force delete a branch", [](Ruvo& t, TreeContext& cx) { moves::delete_branch(t, "side", true, cx); },
        "Force delete branch side?",
        "side goes even if its commits are held nowhere else; they may be lost.\n\nThese 2 commits are on no other "
        "branch, tag or remote branch:\n" +
            repo.git_line({"log", "--format=%h %s", "side", "--not", "main", "other"}),
        "Force Delete", {"branch", "-D", "--end-of-options", "side"}},
-      {"delete a tag", [](Ruvo& t, TreeContext& cx) { confirm_delete_tag(t, "v1", cx); }, "Delete tag v1?",
+      {"delete a tag", [](Ruvo& t, TreeContext& cx) { moves::confirm_delete_tag(t, "v1", cx); }, "Delete tag v1?",
        "The tag goes from this repository; copies already pushed stay.", "Delete", {"tag", "-d", "--end-of-options", "v1"}},
-      {"remove a remote", [](Ruvo& t, TreeContext& cx) { confirm_remove_remote(t, "origin", cx); },
+      {"remove a remote", [](Ruvo& t, TreeContext& cx) { moves::confirm_remove_remote(t, "origin", cx); },
        "Remove the remote origin?", "Its remote branches go too. The remote itself is not touched.", "Remove",
        {"remote", "remove", "--", "origin"}},
   };
@@ -189,14 +189,14 @@ TEST_F(RefCommands, DestructiveCommandsAskFirstAndGoQueuesTheHeldCommand) {
 // The forced delete shows what it drops and deletes only the branch it showed: one that moved
 // while the dialog stood stays, with a failure that says so.
 TEST_F(RefCommands, AForcedDeleteListsWhatItDropsAndRefusesABranchThatMoved) {
-  act([](Ruvo& state, TreeContext& cx) { delete_branch(state, "other", true, cx); });
+  act([](Ruvo& state, TreeContext& cx) { moves::delete_branch(state, "other", true, cx); });
   const asks::Confirm* confirm = confirm_dialog(ws);
   ASSERT_TRUE(confirm);
   EXPECT_THAT(confirm->message, ::testing::EndsWith("\n\nEvery commit of it is held elsewhere too."))
       << "side's merge holds other's commit";
   act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
 
-  act([](Ruvo& state, TreeContext& cx) { delete_branch(state, "topic", true, cx); });
+  act([](Ruvo& state, TreeContext& cx) { moves::delete_branch(state, "topic", true, cx); });
   ASSERT_TRUE(confirm_dialog(ws));
   repo.checkout("topic");
   const std::string moved = repo.commit_file("t.txt", "t\n", "on topic, after the question");
@@ -210,7 +210,7 @@ TEST_F(RefCommands, AForcedDeleteListsWhatItDropsAndRefusesABranchThatMoved) {
 
 TEST_F(RefCommands, ADeleteIsLoggedWithItsForceFlag) {
   ulvo_test::LogCapture log;
-  act([](Ruvo& state, TreeContext& cx) { delete_branch(state, "topic", true, cx); });
+  act([](Ruvo& state, TreeContext& cx) { moves::delete_branch(state, "topic", true, cx); });
   EXPECT_THAT(log.messages(std::string(kMovesLogTarget)), ElementsAre("tree: delete of topic asked, force true"));
 }
 
@@ -218,12 +218,12 @@ TEST_F(RefCommands, NothingIsQueuedOrAskedWithoutACurrentRepository) {
   act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
   ws.forget_runs();
   act([](Ruvo& state, TreeContext& cx) {
-    switch_branch(state, "topic", false, cx);
-    merge_ref(state, "topic", cx);
-    delete_branch(state, "topic", false, cx);
-    confirm_delete_tag(state, "v1", cx);
-    continue_operation(state, ops::OperationKind::Rebase, cx);
-    stash_action(state, 0, StashVerb::Drop, cx);
+    moves::switch_branch(state, "topic", false, cx);
+    moves::merge_ref(state, "topic", cx);
+    moves::delete_branch(state, "topic", false, cx);
+    moves::confirm_delete_tag(state, "v1", cx);
+    moves::continue_operation(state, ops::OperationKind::Rebase, cx);
+    moves::stash_action(state, 0, moves::StashVerb::Drop, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_TRUE(ws.runs("").empty());
@@ -256,7 +256,7 @@ TEST(MergeInto, GitNamesTheMergedRefShortAndATagOfTheSameNameIsNotMerged) {
     repo.write("side", "a file of the same name\n");
     Workspace ws;
     ws.open({repo.dir().string()});
-    ws.act([&](Ruvo& state, TreeContext& cx) { merge_ref(state, c.full, cx); });
+    ws.act([&](Ruvo& state, TreeContext& cx) { moves::merge_ref(state, c.full, cx); });
     EXPECT_EQ(repo.git_line({"rev-parse", "MERGE_HEAD"}), merged);
     EXPECT_EQ(repo.read(".git/MERGE_MSG").substr(0, c.message.size() + 1), c.message + "\n");
     EXPECT_THAT(repo.read("f.txt"), ::testing::EndsWith(c.marker));
@@ -273,7 +273,7 @@ TEST(SwitchTo, ARemoteBranchMakesALocalBranchThatTracksIt) {
   Workspace ws;
   ws.open({work.dir().string()});
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { switch_branch(state, "origin/feature", true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::switch_branch(state, "origin/feature", true, cx); });
   EXPECT_THAT(ws.runs("switch"), ElementsAre("switch --track refs/remotes/origin/feature"));
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_EQ(work.git_line({"symbolic-ref", "--short", "HEAD"}), "feature");
@@ -291,12 +291,12 @@ TEST(Upstream, APickedRemoteBranchBecomesTheUpstreamOfTheChoosersRepository) {
   Workspace ws;
   ws.open({work.dir().string(), other.dir().string()});
   ws.act([](Ruvo& state, TreeContext& cx) {
-    open_ask(state, asks::Ask(asks::Choose{asks::ChoosePurpose::SetUpstream, "main", {"origin/feature"}, "t", 1}), cx);
+    asks::open_ask(state, asks::Ask(asks::Choose{asks::ChoosePurpose::SetUpstream, "main", {"origin/feature"}, "t", 1}), cx);
   });
   ASSERT_EQ(ws.tree().current, std::optional<RepoId>(2));
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    choose_item(state, asks::ChoosePurpose::SetUpstream, "main", 1, "origin/feature", cx);
+    moves::choose_item(state, asks::ChoosePurpose::SetUpstream, "main", 1, "origin/feature", cx);
     EXPECT_FALSE(state.ask) << "the chooser closes before anything is queued";
   });
   EXPECT_THAT(ws.runs("branch"), ElementsAre("branch --set-upstream-to=refs/remotes/origin/feature -- main"));
@@ -305,7 +305,7 @@ TEST(Upstream, APickedRemoteBranchBecomesTheUpstreamOfTheChoosersRepository) {
   // Closed meanwhile: nothing is queued.
   ws.act([](Ruvo& state, TreeContext& cx) {
     close_repo(state, 1, cx);
-    set_upstream(state, 1, "main", "origin/feature", cx);
+    moves::set_upstream(state, 1, "main", "origin/feature", cx);
   });
   EXPECT_TRUE(ws.runs("branch").empty());
 }
@@ -318,7 +318,7 @@ TEST(Upstream, APickedPushTargetPushesTheBranchWithAnUpstream) {
   Workspace ws;
   ws.open({work.dir().string()});
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { choose_item(state, asks::ChoosePurpose::PushTarget, "main", 1, "origin", cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::choose_item(state, asks::ChoosePurpose::PushTarget, "main", 1, "origin", cx); });
   ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && !ws.current().queue->remote_run; }));
   EXPECT_THAT(ws.runs("push"), ElementsAre("push --progress --set-upstream -- origin refs/heads/main:refs/heads/main"));
   EXPECT_EQ(work.git_line({"rev-parse", "--abbrev-ref", "main@{upstream}"}), "origin/main");
@@ -336,7 +336,7 @@ TEST(Operations, ContinueDuringAPatchApplicationQueuesAmContinue) {
   ASSERT_TRUE(operation && *operation);
   EXPECT_EQ((*operation)->kind, ops::OperationKind::Am);
   ws.forget_runs();
-  ws.act([&](Ruvo& state, TreeContext& cx) { continue_operation(state, (*operation)->kind, cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { moves::continue_operation(state, (*operation)->kind, cx); });
   EXPECT_THAT(ws.runs("am"), ElementsAre("am --continue"));
   EXPECT_EQ(repo.git_line({"log", "-1", "--format=%s"}), "change it");
   const auto* after = std::get_if<std::optional<ops::OperationState>>(&ws.current().operation);
@@ -354,7 +354,7 @@ TEST(Operations, ContinueNamesEachOperationByItsGitWord) {
                     ops::OperationKind::Revert, ops::OperationKind::Am}) {
     ws.act([&](Ruvo& state, TreeContext& cx) {
       state.ask.reset();
-      continue_operation(state, kind, cx);
+      moves::continue_operation(state, kind, cx);
     });
   }
   // Each fails (nothing is in progress), which does not keep the next one from being queued.
@@ -386,7 +386,7 @@ class StashCommands : public ::testing::Test {
       repo.git({"stash", "push", "-q", "-m", message});
     }
     ws.open({repo.dir().string()});
-    ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
     ws.forget_runs();
   }
   std::string stash_oid(int n) { return repo.git_line({"rev-parse", "stash@{" + std::to_string(n) + "}"}); }
@@ -403,7 +403,7 @@ class StashCommands : public ::testing::Test {
 
 TEST_F(StashCommands, DropAsksFirstAndNamesTheStash) {
   const std::string oldest = stash_oid(2);
-  ws.act([](Ruvo& state, TreeContext& cx) { stash_action(state, 2, StashVerb::Drop, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::stash_action(state, 2, moves::StashVerb::Drop, cx); });
   const asks::Confirm* confirm = confirm_dialog(ws);
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title, "Drop stash@{2}?");
@@ -423,14 +423,14 @@ TEST_F(StashCommands, DropAsksFirstAndNamesTheStash) {
 }
 
 TEST_F(StashCommands, PopAndApplyRunAtOnce) {
-  ws.act([](Ruvo& state, TreeContext& cx) { stash_action(state, 0, StashVerb::Pop, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::stash_action(state, 0, moves::StashVerb::Pop, cx); });
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_THAT(ws.runs("stash"), ElementsAre("stash pop stash@{0}"));
   EXPECT_EQ(repo.read("a.txt"), "three\n");
   EXPECT_THAT(stash_messages(), ElementsAre("On main: two", "On main: one"));
 
   repo.git({"checkout", "--", "a.txt"});
-  ws.act([](Ruvo& state, TreeContext& cx) { stash_action(state, 1, StashVerb::Apply, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::stash_action(state, 1, moves::StashVerb::Apply, cx); });
   EXPECT_THAT(ws.runs("stash"), ElementsAre("stash apply stash@{1}"));
   EXPECT_EQ(repo.read("a.txt"), "one\n");
 }
@@ -439,7 +439,7 @@ TEST_F(StashCommands, AListChangedSinceItWasShownChangesNothing) {
   // The list the user sees was read before another stash went in from a shell.
   repo.write("a.txt", "four\n");
   repo.git({"stash", "push", "-q", "-m", "four"});
-  ws.act([](Ruvo& state, TreeContext& cx) { stash_action(state, 0, StashVerb::Pop, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::stash_action(state, 0, moves::StashVerb::Pop, cx); });
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
   ASSERT_TRUE(failed);
@@ -451,10 +451,10 @@ TEST_F(StashCommands, AListChangedSinceItWasShownChangesNothing) {
 
 TEST_F(StashCommands, AnIndexPastTheListOrPlacesNeverReadDoNothing) {
   ws.act([](Ruvo& state, TreeContext& cx) {
-    stash_action(state, 3, StashVerb::Drop, cx);
-    stash_action(state, 3, StashVerb::Pop, cx);
+    moves::stash_action(state, 3, moves::StashVerb::Drop, cx);
+    moves::stash_action(state, 3, moves::StashVerb::Pop, cx);
     current_repo(state)->places_state->places.reset();
-    stash_action(state, 0, StashVerb::Pop, cx);
+    moves::stash_action(state, 0, moves::StashVerb::Pop, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_TRUE(ws.runs("stash").empty());
@@ -474,13 +474,13 @@ TEST(RefListing, OfTwoQuickReadsOnlyTheSecondIsStored) {
   repo.branch("topic");
   ws.open({repo.dir().string()});
   EXPECT_TRUE(std::holds_alternative<NotRead>(ws.current().refs_state->refs));
-  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { load_refs(state, 1, cx); });
+  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { moves::load_refs(state, 1, cx); });
   EXPECT_TRUE(std::holds_alternative<Reading>(ws.current().refs_state->refs));
   while (ws.app().scheduler()->run_posted()) {
   }
   for (int i = 0; i < 3000 && !fs::exists(ws.dir / "first"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ws.dir / "first"));
-  ws.act([](Ruvo& state, TreeContext& cx) { load_refs(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::load_refs(state, 1, cx); });
   EXPECT_EQ(ws.current().refs_state->refs_generation, 2u);
   EXPECT_THAT(ref_names(ws.current()), ElementsAre("main", "topic"));
 }
@@ -495,7 +495,7 @@ TEST(RefListing, AStateReadReadsTheRefsAgainOnlyOnceTheyWereAskedFor) {
   EXPECT_TRUE(ws.runs("for-each-ref").empty());
   EXPECT_TRUE(std::holds_alternative<NotRead>(ws.current().refs_state->refs));
 
-  ws.act([](Ruvo& state, TreeContext& cx) { load_refs(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::load_refs(state, 1, cx); });
   EXPECT_THAT(ref_names(ws.current()), ElementsAre("main"));
   repo.branch("later");
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
@@ -510,13 +510,13 @@ TEST(RefListing, AFailedReadKeepsItsTextAndAClosedRepositoryStoresNothing) {
   ulvo_test::write_fake_git(ws.dir / "git" / "git",
                             "case \"$1\" in for-each-ref) echo 'no refs here' >&2; exit 128;; esac\n"
                             "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
-  ws.act([](Ruvo& state, TreeContext& cx) { load_refs(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { moves::load_refs(state, 1, cx); });
   const auto* failed = std::get_if<ReadFailed>(&ws.current().refs_state->refs);
   ASSERT_TRUE(failed);
   EXPECT_THAT(failed->error, ::testing::HasSubstr("no refs here"));
 
   ws.act([](Ruvo& state, TreeContext& cx) {
-    load_refs(state, 1, cx);
+    moves::load_refs(state, 1, cx);
     close_repo(state, 1, cx);
   });
   EXPECT_TRUE(ws.tree().repos.empty());

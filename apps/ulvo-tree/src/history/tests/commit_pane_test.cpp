@@ -81,13 +81,13 @@ TEST_F(CommitPane, ABranchMadeAtTheShownCommitAndAnAmendOfItAreShown) {
   ws.act([&](Ruvo& state, TreeContext& cx) { show_in_history(state, head, cx); });
   ASSERT_EQ(details().oid, head);
   EXPECT_EQ(details().decorations.find("feature"), std::string::npos);
-  ws.act([&](Ruvo& state, TreeContext& cx) { run_ref_command(state, {"branch", "feature", head}, cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { moves::run_ref_command(state, {"branch", "feature", head}, cx); });
   EXPECT_NE(details().decorations.find("feature"), std::string::npos) << details().decorations;
 
   repo.write("c.txt", "c\n");
   repo.git({"add", "c.txt"});
-  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
-  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   const std::string amended = repo.head();
   ASSERT_NE(amended, head);
   EXPECT_EQ(details().oid, amended);

@@ -71,7 +71,7 @@ class HistoryState : public ::testing::Test {
     ws.act([](Ruvo& state, TreeContext& cx) { select_side_tab(state, SideTab::History, cx); });
   }
   void more() {
-    ws.act([](Ruvo& state, TreeContext& cx) { load_history(state, *state.current, false, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { hist::load_history(state, *state.current, false, cx); });
   }
   void search(std::string typed, hist::FindMode mode) {
     ws.act([&](Ruvo& state, TreeContext& cx) {
@@ -79,7 +79,7 @@ class HistoryState : public ::testing::Test {
         text::text_input_set_text(input, typed, icx);
       });
       state.search_mode = mode;
-      apply_search(state, cx);
+      hist::apply_search(state, cx);
     });
   }
 
@@ -145,9 +145,9 @@ TEST_F(HistoryState, LoadMoreWhileAPageLoadsAsksNothingAndAResetDiscardsTheLoadM
   show_history();
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    load_history(state, *state.current, false, cx);
-    load_history(state, *state.current, false, cx);  // refused: a page is loading
-    load_history(state, *state.current, true, cx);   // never refused
+    hist::load_history(state, *state.current, false, cx);
+    hist::load_history(state, *state.current, false, cx);  // refused: a page is loading
+    hist::load_history(state, *state.current, true, cx);   // never refused
   });
   // The reset stopped the run the load-more page read from, and started its own.
   EXPECT_THAT(Runs(ws).logs(), SizeIs(1));
@@ -201,8 +201,8 @@ TEST_F(HistoryState, ARefCheckAskedWhileAPageLoadsRunsOnceItArrives) {
   show_history();
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    load_history(state, *state.current, true, cx);
-    check_refs_changed(state, *state.current, cx);
+    hist::load_history(state, *state.current, true, cx);
+    hist::check_refs_changed(state, *state.current, cx);
     EXPECT_TRUE(state.repos[0].history->refs_check_pending);
   });
   EXPECT_FALSE(ws.current().history->refs_check_pending);
@@ -342,12 +342,12 @@ TEST_F(HistoryState, AFailedReadKeepsTheRowsAndAnUnchangedRefCheckReadsAgain) {
   ulvo_test::LogCapture logs;
   // Git finds no repository while its folder is away.
   fs::rename(repo / ".git", repo / "away");
-  ws.act([](Ruvo& state, TreeContext& cx) { load_history(state, *state.current, true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { hist::load_history(state, *state.current, true, cx); });
   fs::rename(repo / "away", repo / ".git");
   ASSERT_TRUE(ws.current().history->history_error);
   EXPECT_EQ(ws.current().history->commit_items.size(), 1u);
   EXPECT_THAT(logs.messages(kHistLogTarget), ElementsAre(HasSubstr("tree: reading history failed: ")));
-  ws.act([](Ruvo& state, TreeContext& cx) { check_refs_changed(state, *state.current, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { hist::check_refs_changed(state, *state.current, cx); });
   EXPECT_FALSE(ws.current().history->history_error);
   EXPECT_EQ(ws.current().history->commit_items.size(), 1u);
 }

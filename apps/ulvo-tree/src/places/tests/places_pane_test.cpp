@@ -60,7 +60,7 @@ struct Placed {
 void read_places_of(Workspace& ws, RepoId id) {
   ws.act([id](Ruvo& t, TreeContext& cx) {
     t.side_tab = SideTab::Places;
-    load_places(t, id, cx);
+    places::load_places(t, id, cx);
   });
   ASSERT_TRUE(ws.current().places_state->places);
 }
@@ -221,7 +221,7 @@ TEST(PlacesViewTest, APickedStashOrReflogEntryShowsItsCommitOnceItsDetailsAreRea
 
 // A stash popped or dropped is gone: its details leave the pane with it.
 TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
-  for (const StashVerb verb : {StashVerb::Pop, StashVerb::Drop}) {
+  for (const moves::StashVerb verb : {moves::StashVerb::Pop, moves::StashVerb::Drop}) {
     SCOPED_TRACE(static_cast<int>(verb));
     Workspace ws;
     TestRepo repo;
@@ -231,12 +231,12 @@ TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
     const std::string oid = std::get<std::vector<recover::StashEntry>>(ws.current().places_state->places->stashes).at(0).oid;
     ws.act([&](Ruvo& t, TreeContext& cx) { select_place(t, StashPlace{oid}, cx); });
     ASSERT_TRUE(ws.w->harness.bounds("tree-commit-top"));
-    ws.act([&](Ruvo& t, TreeContext& cx) { stash_action(t, 0, verb, cx); });
-    if (verb == StashVerb::Drop) {
+    ws.act([&](Ruvo& t, TreeContext& cx) { moves::stash_action(t, 0, verb, cx); });
+    if (verb == moves::StashVerb::Drop) {
       ASSERT_TRUE(ws.tree().ask);
       const asks::Confirm confirm = std::get<asks::Confirm>(*ws.tree().ask);
       ws.act([&](Ruvo& t, TreeContext& cx) {
-        dismiss_ask(t, cx);
+        asks::dismiss_ask(t, cx);
         enqueue_job(t, confirm.repo, confirm.job, cx);
       });
     }

@@ -117,12 +117,12 @@ class RepositoryTab : public testing::SideWindow {
   }
   void open_tab() {
     open(repo.dir(), &render_repository_tab, {}, {700, 900});
-    act([](Ruvo& state, TreeContext& cx) { load_places(state, state.repos[0].id, cx); });
+    act([](Ruvo& state, TreeContext& cx) { places::load_places(state, state.repos[0].id, cx); });
   }
   // Stores this read as if it had just come back.
   void store(places::Places read) {
     act([&](Ruvo& state, TreeContext& cx) {
-      store_places(state, state.repos[0].id, state.repos[0].places_state->places_generation, std::move(read), cx);
+      places::store_places(state, state.repos[0].id, state.repos[0].places_state->places_generation, std::move(read), cx);
     });
   }
 
@@ -153,7 +153,7 @@ TEST_F(RepositoryTab, EverySectionShowsItsRowsAndAGoneWorktreeOffersPrune) {
   w->save("tree-repository-tab");
 
   repo.git({"worktree", "prune"});
-  act([](Ruvo& state, TreeContext& cx) { load_places(state, state.repos[0].id, cx); });
+  act([](Ruvo& state, TreeContext& cx) { places::load_places(state, state.repos[0].id, cx); });
   EXPECT_FALSE(drawn("tree-worktree-prune"));
   EXPECT_FALSE(named("side"));
 }
@@ -185,7 +185,7 @@ TEST_F(RepositoryTab, WithoutSubmodulesOrLfsFilesThoseSectionsAreAbsentAndBefore
   repo.commit_file("a.txt", "a\n", "first");
   open(repo.dir(), &render_repository_tab, {});
   EXPECT_FALSE(drawn("tree-places-scroll")) << "not read yet";
-  act([](Ruvo& state, TreeContext& cx) { load_places(state, state.repos[0].id, cx); });
+  act([](Ruvo& state, TreeContext& cx) { places::load_places(state, state.repos[0].id, cx); });
   EXPECT_TRUE(drawn("tree-places-scroll"));
   for (const char* heading : {"Stashes", "Remotes", "Worktrees", "Reflog"})
     EXPECT_TRUE(drawn(ulvo_gui::ElementId(std::string("tree-heading-") + heading))) << heading;

@@ -91,7 +91,7 @@ TEST_F(Sidebar, TheHistoryTabDrawsMergesBranchTipsAndALaneRunningPastTheLoadedPa
     state.search_input.update(cx.app(), [](text::TextInput& input, text::TextInputContext& icx) {
       text::text_input_set_text(input, "Merge side work", icx);
     });
-    apply_search(state, cx);
+    hist::apply_search(state, cx);
   });
   ws.w->redraw();
   ASSERT_FALSE(ws.current().history->commit_items.empty());
@@ -100,7 +100,7 @@ TEST_F(Sidebar, TheHistoryTabDrawsMergesBranchTipsAndALaneRunningPastTheLoadedPa
   // "Commit ID" chosen with the text in the box searches again at once, in the new mode.
   ws.act([](Ruvo& state, TreeContext& cx) {
     state.search_mode = find_mode_of("hash");
-    apply_search(state, cx);
+    hist::apply_search(state, cx);
   });
   ws.w->redraw();
   EXPECT_TRUE(drawn("tree-log-empty"));

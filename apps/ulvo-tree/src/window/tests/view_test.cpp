@@ -397,7 +397,7 @@ TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
   ws.open({tracked.work.dir().string()});
   // Long enough that the shots below are taken while it runs, however slow the machine: the stop ends it.
   ws.slow("fetch", 30);
-  ws.act([](Ruvo& t, TreeContext& cx) { fetch_remote(t, "origin", cx); });
+  ws.act([](Ruvo& t, TreeContext& cx) { network::fetch_remote(t, "origin", cx); });
   ASSERT_TRUE(ws.wait_until([&] { return ws.current().queue->remote_run && !ws.current().queue->remote_run->progress.empty(); }));
   const auto* banner = ws.w->accessible_named("Fetching…");
   ASSERT_TRUE(banner);

@@ -65,9 +65,9 @@ TEST(Commits, TheInputsBecomeOneTrimmedMessageAndAreEmptiedOnceItIsCommitted) {
   ws.open({staged.repo.dir().string()});
   ws.draft("  Fix  ", "\n\nBody\n\n");
   ulvo_test::LogCapture log;
-  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   EXPECT_EQ(staged.repo.git_line({"log", "-1", "--format=%B"}), "Fix\n\nBody");
-  EXPECT_THAT(log.messages(kCommittingLogTarget), ElementsAre("tree: commit asked, amend false"));
+  EXPECT_THAT(log.messages(committing::kCommittingLogTarget), ElementsAre("tree: commit asked, amend false"));
   EXPECT_EQ(ws.subject(), "");
   EXPECT_EQ(ws.body(), "");
   EXPECT_FALSE(ws.tree().ask);
@@ -79,7 +79,7 @@ TEST(Commits, TextTypedAfterTheCommitWasAskedForStays) {
   ws.open({staged.repo.dir().string()});
   ws.draft("First", "");
   ws.act([](Ruvo& state, TreeContext& cx) {
-    commit_inputs(state, cx);
+    committing::commit_inputs(state, cx);
     type(state.commit_subject, "First, edited", cx.app());
   });
   EXPECT_EQ(staged.repo.git_line({"log", "-1", "--format=%s"}), "First");
@@ -94,7 +94,7 @@ TEST(Commits, ARejectingHookGivesTheFailureDialogDropsTheJobBehindAndKeepsTheInp
   ws.draft("Summary", "Description");
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    commit_inputs(state, cx);
+    committing::commit_inputs(state, cx);
     enqueue_job(state, 1, job::GitJob{{"tag", "behind"}}, cx);
   });
   ASSERT_TRUE(ws.tree().ask);
@@ -120,7 +120,7 @@ TEST(Commits, ARefusalForWantOfAnIdentityReadsWholeAndOffersTheIdentityDialog) {
   }
   ws.open({staged.repo.dir().string()});
   ws.draft("Summary", "");
-  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
   ASSERT_TRUE(failed);
@@ -142,22 +142,22 @@ TEST(Amend, FillsTheInputsWithTheLastMessageAndGivesTheirTextsBack) {
   ws.open({repo.dir().string()});
   ws.draft("draft", "draft body");
   ws.act([](Ruvo& state, TreeContext& cx) {
-    set_amend(state, true, cx);
+    committing::set_amend(state, true, cx);
     EXPECT_TRUE(state.inputs->amend_reading);
   });
   EXPECT_TRUE(ws.tree().inputs->amend);
   EXPECT_FALSE(ws.tree().inputs->amend_reading);
   EXPECT_EQ(ws.subject(), "Subject");
   EXPECT_EQ(ws.body(), "Body line");
-  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, false, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, false, cx); });
   EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_EQ(ws.subject(), "draft");
   EXPECT_EQ(ws.body(), "draft body");
 
   // Filled again and committed: the last commit is replaced, and the inputs empty.
-  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
   type(ws.tree().commit_subject, "Subject, amended", ws.app());
-  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   EXPECT_EQ(repo.git_line({"log", "-1", "--format=%B"}), "Subject, amended\n\nBody line");
   EXPECT_EQ(repo.git_line({"rev-list", "--count", "HEAD"}), "1");
   EXPECT_FALSE(ws.tree().inputs->amend);
@@ -173,22 +173,22 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
   ws.draft("typed", "");
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) {
-    set_amend(state, true, cx);
-    set_amend(state, false, cx);
+    committing::set_amend(state, true, cx);
+    committing::set_amend(state, false, cx);
   });
-  EXPECT_THAT(log.messages(kCommittingLogTarget), ElementsAre("tree: an amend read came back late"));
+  EXPECT_THAT(log.messages(committing::kCommittingLogTarget), ElementsAre("tree: an amend read came back late"));
   EXPECT_EQ(ws.subject(), "typed");
   EXPECT_FALSE(ws.tree().inputs->amend);
 
   // A switch while the message is read: the draft that goes with the repository is what was typed.
   ws.act([](Ruvo& state, TreeContext& cx) {
-    set_amend(state, true, cx);
+    committing::set_amend(state, true, cx);
     switch_repo(state, 2, cx);
   });
   EXPECT_EQ(ws.subject(), "");
   EXPECT_FALSE(ws.tree().inputs->amend);
   ws.draft("in the empty one", "");
-  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
   EXPECT_THAT(ws.toasts(), ElementsAre("There is no commit to amend yet."));
   EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_FALSE(ws.tree().inputs->amend_reading);
@@ -221,7 +221,7 @@ TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
     staged.repo.git({"commit", "-q", "--allow-empty", "-m", "On main"});
     ws.open({staged.repo.dir().string()});
     ws.draft("typed", "before amend");
-    ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
     ASSERT_EQ(ws.subject(), "On main");
     const std::string read_oid = staged.repo.git_line({"rev-parse", "HEAD"});
     EXPECT_EQ(ws.tree().inputs->amend_oid, read_oid);
@@ -229,7 +229,7 @@ TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
 
     ws.act([&](Ruvo& state, TreeContext& cx) {
       staged.repo.git(c.args);
-      commit_inputs(state, cx);
+      committing::commit_inputs(state, cx);
     });
     const std::string moved_to = staged.repo.git_line({"rev-parse", "HEAD"});
     ASSERT_NE(moved_to, read_oid);
@@ -260,19 +260,19 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
   ws.draft("typed in the first", "");
   ulvo_test::LogCapture log;
-  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
   ASSERT_EQ(ws.subject(), "First's last");
   first.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell"});
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
   EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_EQ(ws.subject(), "typed in the first");
-  EXPECT_THAT(log.messages(kCommittingLogTarget), Contains(HasSubstr("amend is off")));
+  EXPECT_THAT(log.messages(committing::kCommittingLogTarget), Contains(HasSubstr("amend is off")));
 
   // The same for the stored draft of the repository that is not shown.
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
   ws.draft("typed in the second", "");
   ws.act([](Ruvo& state, TreeContext& cx) {
-    set_amend(state, true, cx);
+    committing::set_amend(state, true, cx);
   });
   ASSERT_EQ(ws.subject(), "Second's last");
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
@@ -283,7 +283,7 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   EXPECT_EQ(ws.subject(), "typed in the second");
 
   // A message edited over the one amend read stays in that draft.
-  ws.act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
   ASSERT_EQ(ws.subject(), "Made in a shell");
   ws.draft("Made in a shell, EDITED", "");
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
@@ -304,11 +304,11 @@ TEST(Amend, ACommitThatEndsWhileTheMessageIsReadDropsTheRead) {
   ws.slow("-c", 0.5);  // the log-family reads, the amend read among them
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) {
-    commit_inputs(state, cx);
-    set_amend(state, true, cx);
+    committing::commit_inputs(state, cx);
+    committing::set_amend(state, true, cx);
   });
   EXPECT_EQ(staged.repo.git_line({"log", "-1", "--format=%s"}), "Committed");
-  EXPECT_THAT(log.messages(kCommittingLogTarget), Contains("tree: an amend read came back late"));
+  EXPECT_THAT(log.messages(committing::kCommittingLogTarget), Contains("tree: an amend read came back late"));
   EXPECT_FALSE(ws.tree().inputs->amend);
   EXPECT_FALSE(ws.tree().inputs->amend_reading);
   EXPECT_EQ(ws.subject(), "");
@@ -320,7 +320,7 @@ TEST(Identity, TheDialogOpensWithTheIdentityReadAndSavesItTrimmedForAllRepositor
   fs::create_directories(ws.dir / "home");
   ws.open({repo.dir().string()});
   ASSERT_TRUE(std::holds_alternative<committing::Identity>(ws.current().identity));
-  ws.act([&](Ruvo& state, TreeContext& cx) { open_identity_dialog(state, ws.w->window(), cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { committing::open_identity_dialog(state, ws.w->window(), cx); });
   const auto* dialog = ws.identity_dialog();
   ASSERT_TRUE(dialog);
   EXPECT_EQ(dialog->repo, 1u);
@@ -335,7 +335,7 @@ TEST(Identity, TheDialogOpensWithTheIdentityReadAndSavesItTrimmedForAllRepositor
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
     std::get<asks::Identity>(*state.ask).global = true;
-    save_identity(state, cx);
+    committing::save_identity(state, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_THAT(ws.runs("config --global"),
@@ -349,17 +349,17 @@ TEST(Identity, ValuesThatLookLikeOptionsAreStoredLiterallyAndAnEmptyFieldIsRefus
   Committing ws;
   TestRepo repo;
   ws.open({repo.dir().string()});
-  ws.act([&](Ruvo& state, TreeContext& cx) { open_identity_dialog(state, ws.w->window(), cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { committing::open_identity_dialog(state, ws.w->window(), cx); });
   ASSERT_TRUE(ws.identity_dialog());
   type(ws.identity_dialog()->name, "   ", ws.app());
-  ws.act([](Ruvo& state, TreeContext& cx) { save_identity(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::save_identity(state, cx); });
   EXPECT_THAT(ws.toasts(), ElementsAre("Enter a name and an email."));
   ASSERT_TRUE(ws.identity_dialog());
   EXPECT_EQ(ws.identity_dialog()->name.read(ws.app()).text, "   ");
 
   type(ws.identity_dialog()->name, "-n", ws.app());
   type(ws.identity_dialog()->email, "--global", ws.app());
-  ws.act([](Ruvo& state, TreeContext& cx) { save_identity(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::save_identity(state, cx); });
   EXPECT_EQ(repo.git_line({"config", "user.name"}), "-n");
   EXPECT_EQ(repo.git_line({"config", "user.email"}), "--global");
   const auto* read = std::get_if<committing::Identity>(&ws.current().identity);

@@ -139,13 +139,13 @@ TEST_F(KeptDrafts, AQuitKeepsTheOpenTabsDraftsButNotACommittedMessage) {
   committed.git({"add", "a.txt"});
   refresh();
   type(tree().commit_subject, "Change a");
-  act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   EXPECT_EQ(committed.git_line({"log", "-1", "--format=%s"}), "Change a");
   EXPECT_EQ(subject(), "");
 
   reopen(typed);
   type(tree().commit_subject, "Half a thought");
-  act([](Ruvo& state, TreeContext& cx) { set_amend(state, true, cx); });
+  act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
   EXPECT_EQ(subject(), "the last commit");
   // Asked to close, the window writes them before it goes; the quit that follows keeps the same.
   EXPECT_TRUE(ulvo_gui::window_should_close(w->window()));

@@ -76,7 +76,7 @@ TEST(NetworkRuns, FetchingAllRemotesOrPullingRunsNothingAHostileRemoteNameAsks) 
   remote.work.git({"config", "remote." + hostile + ".fetch", "+refs/heads/*:refs/remotes/hostile/*"});
   ws.open({remote.work.dir().string()});
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { start_fetch_all(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::start_fetch_all(state, cx); });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().queue->jobs.empty(); }));
   EXPECT_THAT(ws.runs("fetch"), ElementsAre("fetch --progress -- " + hostile, "fetch --progress -- origin"));
   EXPECT_FALSE(fs::exists(marker)) << "the name ran its program";
@@ -86,7 +86,7 @@ TEST(NetworkRuns, FetchingAllRemotesOrPullingRunsNothingAHostileRemoteNameAsks) 
   // A pull where the configuration asks every fetch to fetch all remotes.
   remote.work.git({"config", "fetch.all", "true"});
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { start_pull(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::start_pull(state, cx); });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws) && ws.current().queue->jobs.empty(); }));
   EXPECT_THAT(ws.runs("pull"), ElementsAre("pull --progress --no-all"));
   EXPECT_FALSE(fs::exists(marker)) << "the pull's fetch ran the name's program";
@@ -100,8 +100,8 @@ TEST(NetworkRuns, AStoppedPullSaysStoppedDropsTheFetchBehindItAndLeavesNoGit) {
   ws.open({remote.work.dir().string()});
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    start_pull(state, cx);
-    start_fetch_all(state, cx);
+    network::start_pull(state, cx);
+    network::start_fetch_all(state, cx);
   });
   const std::string waiting = "pull in " + real(remote.work.dir()).string();
   ASSERT_TRUE(ws.wait_until([&] { return ws.current().queue->remote_run && ws.current().queue->remote_run->progress == waiting; }));
@@ -130,7 +130,7 @@ TEST(NetworkRuns, AStopAskedOfARunThatSucceedsAnywayChangesNothing) {
   ws.open({remote.work.dir().string()});
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    start_fetch_all(state, cx);
+    network::start_fetch_all(state, cx);
     enqueue_job(state, 1, job::GitJob{{"tag", "after"}}, cx);
   });
   ASSERT_TRUE(ws.wait_until([&] { return ws.current().queue->remote_run && !ws.current().queue->remote_run->progress.empty(); }));
@@ -150,7 +150,7 @@ TEST(NetworkRuns, TwoRepositoriesFetchAtOnceEachWithItsOwnLines) {
   ws.act([](Ruvo& state, TreeContext& cx) {
     for (RepoId id : {RepoId(1), RepoId(2)}) {
       switch_repo(state, id, cx);
-      start_fetch_all(state, cx);
+      network::start_fetch_all(state, cx);
     }
   });
   auto progress = [&](RepoId id) {
@@ -174,7 +174,7 @@ TEST(NetworkRuns, ARemoteNamedLikeAnOptionIsFetchedAsAName) {
   remote.work.git({"config", "remote.-x.fetch", "+refs/heads/*:refs/remotes/-x/*"});
   ws.open({remote.work.dir().string()});
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { fetch_remote(state, "-x", cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::fetch_remote(state, "-x", cx); });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   EXPECT_THAT(ws.runs("fetch"), ElementsAre("fetch --progress -- -x"));
   EXPECT_FALSE(ws.tree().ask);
@@ -190,7 +190,7 @@ TEST(NetworkRuns, APullThatMeetsConflictsStopsOnThem) {
   remote.work.commit_file("f.txt", "ours\n", "ours");
   remote.work.git({"config", "pull.rebase", "false"});
   ws.open({remote.work.dir().string()});
-  ws.act([](Ruvo& state, TreeContext& cx) { start_pull(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::start_pull(state, cx); });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   EXPECT_THAT(ws.toasts(), ElementsAre("Stopped on conflicts. Resolve them, then continue."));
   EXPECT_FALSE(ws.tree().ask);
@@ -234,7 +234,7 @@ TEST(Pushing, AForcePushIsRefusedByTheLeaseUntilAFetchHasSeenTheRemote) {
   ws.open({remote.work.dir().string()});
 
   auto checked = [&]() -> network::PushPreview {
-    ws.act([](Ruvo& state, TreeContext& cx) { check_force_push(state, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { network::check_force_push(state, cx); });
     const auto* dialog = ws.tree().ask ? std::get_if<asks::ForcePush>(&*ws.tree().ask) : nullptr;
     if (!dialog) {
       ADD_FAILURE() << "no force push dialog";
@@ -264,7 +264,7 @@ TEST(Pushing, AForcePushIsRefusedByTheLeaseUntilAFetchHasSeenTheRemote) {
   EXPECT_EQ(remote.remote_main(), theirs);
   ws.act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
 
-  ws.act([](Ruvo& state, TreeContext& cx) { start_fetch_all(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::start_fetch_all(state, cx); });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   network::PushPreview fresh = checked();
   EXPECT_EQ(fresh.upstream_oid, theirs);
@@ -287,7 +287,7 @@ TEST(Pushing, APushGoesToItsUpstreamOrToTheRemoteTheUserPicksAndADetachedHeadIsR
   auto reread = [&] { ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); }); };
 
   // Without a remote.
-  ws.act([](Ruvo& state, TreeContext& cx) { start_push(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::start_push(state, cx); });
   EXPECT_THAT(ws.toasts(), ElementsAre("This repository has no remote; add one first"));
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
 
@@ -295,8 +295,8 @@ TEST(Pushing, APushGoesToItsUpstreamOrToTheRemoteTheUserPicksAndADetachedHeadIsR
   remote.work.git({"checkout", "-q", "--detach"});
   reread();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    start_push(state, cx);
-    check_force_push(state, cx);
+    network::start_push(state, cx);
+    network::check_force_push(state, cx);
   });
   EXPECT_THAT(ws.toasts(), Contains("HEAD is not on a branch; nothing to push"));
   ASSERT_TRUE(ws.tree().ask);
@@ -309,7 +309,7 @@ TEST(Pushing, APushGoesToItsUpstreamOrToTheRemoteTheUserPicksAndADetachedHeadIsR
   remote.work.git({"checkout", "-q", "-b", "feature/x"});
   reread();
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { start_push(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::start_push(state, cx); });
   ASSERT_TRUE(ws.tree().ask);
   const auto* choice = std::get_if<asks::Choose>(&*ws.tree().ask);
   ASSERT_TRUE(choice);
@@ -321,7 +321,7 @@ TEST(Pushing, APushGoesToItsUpstreamOrToTheRemoteTheUserPicksAndADetachedHeadIsR
   asks::Choose picked = *choice;
   ws.act([&](Ruvo& state, TreeContext& cx) {
     state.ask.reset();
-    push_set_upstream(state, picked.repo, picked.branch, picked.items[0], cx);
+    network::push_set_upstream(state, picked.repo, picked.branch, picked.items[0], cx);
   });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   EXPECT_FALSE(ws.tree().ask);
@@ -333,7 +333,7 @@ TEST(Pushing, APushGoesToItsUpstreamOrToTheRemoteTheUserPicksAndADetachedHeadIsR
   remote.work.commit_file("h.txt", "h\n", "more");
   reread();
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { start_push(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { network::start_push(state, cx); });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   const auto ran = ws.runs("");
   EXPECT_THAT(ran, Contains("push --progress"));
@@ -344,13 +344,13 @@ TEST(Pushing, APushGoesToItsUpstreamOrToTheRemoteTheUserPicksAndADetachedHeadIsR
 // Opens the clone dialog, types `url` and chooses its folder as the dialog's button does;
 // answers the panel's prompt.
 ulvo_gui::testing::FakeDesktop::Prompt ask_clone(Workspace& ws, const std::string& url) {
-  ws.act([&](Ruvo& state, TreeContext& cx) { open_clone_dialog(state, ws.w->window(), cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { cloning::open_clone_dialog(state, ws.w->window(), cx); });
   EXPECT_TRUE(ws.tree().ask && std::holds_alternative<asks::Clone>(*ws.tree().ask));
   ws.act([&](Ruvo& state, TreeContext& cx) {
     asks::Input field = std::get<asks::Clone>(*state.ask).url;
     field.update(cx.app(), [&](text::TextInput& input, text::TextInputContext& icx) { text::text_input_set_text(input, url, icx); });
     state.ask.reset();
-    choose_clone_folder(state, url, cx, field);
+    cloning::choose_clone_folder(state, url, cx, field);
   });
   if (ws.desktop->prompts().empty()) {
     ADD_FAILURE() << "no folder panel";
@@ -404,8 +404,8 @@ TEST(Cloning, AStoppedCloneSaysSoAndTheAppDeletesNothing) {
 
   // One clone at a time: neither the dialog nor a folder chosen now starts another.
   ws.act([&](Ruvo& state, TreeContext& cx) {
-    open_clone_dialog(state, ws.w->window(), cx);
-    finish_clone_folder(state, ulvo_gui::NewPathAnswer(std::optional<std::string>((parent / "second").string())),
+    cloning::open_clone_dialog(state, ws.w->window(), cx);
+    cloning::finish_clone_folder(state, ulvo_gui::NewPathAnswer(std::optional<std::string>((parent / "second").string())),
                         "file:///x", cx);
   });
   EXPECT_FALSE(ws.tree().ask);
@@ -439,7 +439,7 @@ TEST(Cloning, AFolderThatIsNotEmptyIsRefusedAndACancelledPanelGivesTheDialogBack
   (void)ask_clone(ws, "file://" + remote.bare.dir().string());
   ws.desktop->answer_new_path(std::optional<std::string>());
   ws.settle();
-  EXPECT_THAT(log.messages(kCloningLogTarget), ElementsAre("tree: the clone folder panel was cancelled"));
+  EXPECT_THAT(log.messages(cloning::kCloningLogTarget), ElementsAre("tree: the clone folder panel was cancelled"));
   EXPECT_EQ(ws.toasts().size(), 1u);
   ASSERT_TRUE(ws.tree().ask && std::holds_alternative<asks::Clone>(*ws.tree().ask));
   EXPECT_EQ(std::get<asks::Clone>(*ws.tree().ask).url.read(ws.app()).text, "file://" + remote.bare.dir().string());

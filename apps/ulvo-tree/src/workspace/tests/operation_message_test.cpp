@@ -31,7 +31,7 @@ class OperationMessage : public Workspace {
     act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, *state.current, cx); });
   }
   void continue_it(ops::OperationKind kind) {
-    act([kind](Ruvo& state, TreeContext& cx) { continue_operation(state, kind, cx); });
+    act([kind](Ruvo& state, TreeContext& cx) { moves::continue_operation(state, kind, cx); });
   }
 };
 
@@ -83,7 +83,7 @@ TEST(OperationMessages, AMergeContinuedWithATypedMessageAndACherryPickAfterItEac
   EXPECT_EQ(ws.body(), "with its body");
   three.resolve("picked\n");
   ws.refresh();
-  ws.act([](Ruvo& state, TreeContext& cx) { commit_inputs(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   EXPECT_EQ(repo.git_line({"log", "-1", "--format=%B"}), "Pick this one\n\nwith its body");
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_EQ(ws.subject(), "My draft");

@@ -60,7 +60,7 @@ TEST(PlacesStateTest, AStashMadeInAShellShowsAfterARefreshOnlyOnceThePlacesWereR
   EXPECT_FALSE(ws.current().places_state->places);
   EXPECT_EQ(count_containing(ws.runs(""), "stash list"), 0u) << "no places read before one is asked for";
 
-  ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
   EXPECT_EQ(stash_messages(ws.current()), (std::vector<std::string>{"one"}));
 
   stash(repo, "two");
@@ -83,12 +83,12 @@ TEST(PlacesStateTest, OfTwoQuickReadsTheSecondIsStoredEvenWhenTheFirstEndsLast) 
   ws.open({repo.dir().string()});
   // The second read starts only once the first has reached its stash listing, so that the first
   // one is the slow one whichever pool thread picks each up.
-  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  ws.main->tree.update(ws.app(), [](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
   while (ws.app().scheduler()->run_posted()) {
   }
   for (int i = 0; i < 3000 && !fs::exists(ws.dir / "first"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ws.dir / "first"));
-  ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
   EXPECT_EQ(ws.current().places_state->places_generation, 2u);
   EXPECT_EQ(stash_messages(ws.current()), (std::vector<std::string>{"kept"}));
 }
@@ -100,7 +100,7 @@ TEST(PlacesStateTest, ARepositoryClosedDuringItsReadStoresNothing) {
   ws.open({repo.dir().string()});
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) {
-    load_places(state, 1, cx);
+    places::load_places(state, 1, cx);
     close_repo(state, 1, cx);
   });
   EXPECT_EQ(count_containing(ws.runs(""), "stash list"), 1u);
@@ -109,7 +109,7 @@ TEST(PlacesStateTest, ARepositoryClosedDuringItsReadStoresNothing) {
   EXPECT_EQ(ws.tree().current, std::optional<RepoId>(2));
   EXPECT_FALSE(ws.current().places_state->places);
   EXPECT_TRUE(ws.toasts().empty());
-  EXPECT_TRUE(log.messages(kPlacesLogTarget).empty());
+  EXPECT_TRUE(log.messages(places::kPlacesLogTarget).empty());
 }
 
 TEST(PlacesStateTest, WithoutGitLfsOnThePathTheOtherFiveSectionsShow) {
@@ -119,7 +119,7 @@ TEST(PlacesStateTest, WithoutGitLfsOnThePathTheOtherFiveSectionsShow) {
   stash(repo, "one");
   ws.open({repo.dir().string()});
   ws.env.set("PATH", "/nonexistent");
-  ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
   ASSERT_TRUE(ws.current().places_state->places);
   const places::Places& read = *ws.current().places_state->places;
   ASSERT_TRUE(std::holds_alternative<std::string>(read.lfs_files));
@@ -143,7 +143,7 @@ TEST(PlacesStateTest, ReadingThePlacesOfASubmoduleAndAnLfsFileCausesNoFurtherRef
   repo.write("big.bin", "large content\n");
   repo.commit_all("submodule and lfs file");
   ws.open({repo.dir().string()});
-  ws.act([](Ruvo& state, TreeContext& cx) { load_places(state, 1, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { places::load_places(state, 1, cx); });
   ASSERT_TRUE(ws.current().places_state->places);
   const auto* lfs = std::get_if<std::vector<places::LfsFile>>(&ws.current().places_state->places->lfs_files);
   ASSERT_TRUE(lfs) << std::get<std::string>(ws.current().places_state->places->lfs_files);
@@ -172,7 +172,7 @@ class WorktreePanel : public ::testing::Test {
     ws.open({repo.dir().string()});
   }
   void pick() {
-    ws.act([&](Ruvo& state, TreeContext& cx) { pick_worktree_folder(state, ws.w->window(), cx); });
+    ws.act([&](Ruvo& state, TreeContext& cx) { places::pick_worktree_folder(state, ws.w->window(), cx); });
   }
   void answer(ulvo_gui::NewPathAnswer given) {
     ASSERT_TRUE(ws.desktop->answer_new_path(std::move(given)));
@@ -192,7 +192,7 @@ TEST_F(WorktreePanel, OpensInTheParentFolderAndACancelIsOneLogLine) {
   EXPECT_EQ(prompt.start_folder, real(repo.dir()).parent_path().string());
   EXPECT_EQ(prompt.suggested_name, "");
   answer(std::optional<std::string>());
-  EXPECT_THAT(log.messages(kPlacesLogTarget), ElementsAre("tree: the worktree folder panel was cancelled"));
+  EXPECT_THAT(log.messages(places::kPlacesLogTarget), ElementsAre("tree: the worktree folder panel was cancelled"));
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_TRUE(ws.toasts().empty());
 }
@@ -218,7 +218,7 @@ TEST_F(WorktreePanel, ARepositoryClosedMeanwhileOrAFailedPanelOpensNoDialog) {
   pick();
   ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
   answer(std::optional<std::string>((repo.dir().parent_path() / "wt").string()));
-  EXPECT_THAT(log.messages(kPlacesLogTarget), ElementsAre("tree: the worktree's repository closed"));
+  EXPECT_THAT(log.messages(places::kPlacesLogTarget), ElementsAre("tree: the worktree's repository closed"));
   EXPECT_FALSE(ws.tree().ask);
 
   ws.open_path(repo.dir());

@@ -36,7 +36,7 @@ std::vector<std::string> clean_dialog_rows(const Ruvo& tree) {
   if (!clean) return {"(no dialog)"};
   if (std::holds_alternative<asks::CleanReading>(clean->state)) return {"(reading)"};
   if (const auto* failed = std::get_if<asks::CleanFailed>(&clean->state)) return {failed->error};
-  const CleanRows rows = clean_rows(std::get<recover::CleanPreview>(clean->state));
+  const recovering::CleanRows rows = recovering::clean_rows(std::get<recover::CleanPreview>(clean->state));
   std::vector<std::string> listed;
   for (std::size_t i = 0; i < rows.size(); ++i) listed.push_back(rows[i]);
   return listed;
@@ -56,7 +56,7 @@ class CleanPreview : public ::testing::Test {
     ws.open({repo.dir().string()});
   }
   void open_dialog() {
-    ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   }
 
   Workspace ws;
@@ -69,17 +69,17 @@ TEST_F(CleanPreview, TwoQuickTogglesKeepTheAnswerForTheFinalState) {
   EXPECT_EQ(clean_dialog(ws)->repo, 1u);
 
   ws.act([](Ruvo& state, TreeContext& cx) {
-    set_clean_ignored(state, true, cx);
+    recovering::set_clean_ignored(state, true, cx);
     EXPECT_THAT(clean_dialog_rows(state), ElementsAre("(reading)"));
-    set_clean_ignored(state, false, cx);
+    recovering::set_clean_ignored(state, false, cx);
   });
   EXPECT_FALSE(clean_dialog(ws)->include_ignored);
   EXPECT_THAT(clean_dialog_rows(ws), ElementsAre("d/x", "new.txt", "d/"));
 
   ws.act([](Ruvo& state, TreeContext& cx) {
-    set_clean_ignored(state, true, cx);
-    set_clean_ignored(state, false, cx);
-    set_clean_ignored(state, true, cx);
+    recovering::set_clean_ignored(state, true, cx);
+    recovering::set_clean_ignored(state, false, cx);
+    recovering::set_clean_ignored(state, true, cx);
   });
   EXPECT_TRUE(clean_dialog(ws)->include_ignored);
   EXPECT_THAT(clean_dialog_rows(ws), ElementsAre("d/x", "debug.log", "new.txt", "d/"));
@@ -87,12 +87,12 @@ TEST_F(CleanPreview, TwoQuickTogglesKeepTheAnswerForTheFinalState) {
 
 TEST_F(CleanPreview, AnAnswerForAClosedOrReplacedDialogIsDropped) {
   ws.act([](Ruvo& state, TreeContext& cx) {
-    open_clean(state, cx);
+    recovering::open_clean(state, cx);
     state.ask.reset();
   });
   EXPECT_FALSE(ws.tree().ask);
   ws.act([](Ruvo& state, TreeContext& cx) {
-    open_clean(state, cx);
+    recovering::open_clean(state, cx);
     state.ask = asks::Ask(asks::Failed{"other", "dialog"});
   });
   ASSERT_TRUE(ws.tree().ask);
@@ -105,8 +105,8 @@ TEST_F(CleanPreview, AFileReplacedByAFolderFailsTheWholeCleanBeforeAnythingGoes)
   fs::remove(repo / "new.txt");
   repo.write("new.txt/inside", "now a folder\n");
   ulvo_test::LogCapture log;
-  ws.act([](Ruvo& state, TreeContext& cx) { delete_cleaned(state, cx); });
-  EXPECT_THAT(log.messages(kRecoveringLogTarget), ElementsAre("tree: cleaning 2 files"));
+  ws.act([](Ruvo& state, TreeContext& cx) { recovering::delete_cleaned(state, cx); });
+  EXPECT_THAT(log.messages(recovering::kRecoveringLogTarget), ElementsAre("tree: cleaning 2 files"));
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
   ASSERT_TRUE(failed);
@@ -124,7 +124,7 @@ TEST_F(CleanPreview, AListedFileRewrittenWhileTheDialogStandsFailsTheWholeClean)
     open_dialog();
     ASSERT_THAT(clean_dialog_rows(ws), ElementsAre("d/x", "new.txt", "d/"));
     repo.write("d/x", rewritten);
-    ws.act([](Ruvo& state, TreeContext& cx) { delete_cleaned(state, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { recovering::delete_cleaned(state, cx); });
     ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running; }));
     ASSERT_TRUE(ws.tree().ask);
     const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
@@ -140,7 +140,7 @@ TEST_F(CleanPreview, AFolderThatGainedAFileStaysWithIt) {
   open_dialog();
   repo.write("d/y", "came later\n");
   ulvo_test::LogCapture log;
-  ws.act([](Ruvo& state, TreeContext& cx) { delete_cleaned(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { recovering::delete_cleaned(state, cx); });
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_FALSE(fs::exists(repo / "new.txt"));
   EXPECT_FALSE(fs::exists(repo / "d" / "x"));
@@ -152,20 +152,20 @@ TEST_F(CleanPreview, AFolderThatGainedAFileStaysWithIt) {
 TEST_F(CleanPreview, DeleteDoesNothingWhileTheDialogReadsAndAnEmptyPreviewRunsNoClean) {
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) {
-    open_clean(state, cx);
-    delete_cleaned(state, cx);
+    recovering::open_clean(state, cx);
+    recovering::delete_cleaned(state, cx);
   });
   ASSERT_TRUE(clean_dialog(ws));
-  EXPECT_TRUE(log.messages(kRecoveringLogTarget).empty());
+  EXPECT_TRUE(log.messages(recovering::kRecoveringLogTarget).empty());
 
   fs::remove(repo / "new.txt");
   fs::remove_all(repo / "d");
   open_dialog();
   ASSERT_TRUE(clean_dialog_rows(ws).empty());
   ws.forget_runs();
-  ws.act([](Ruvo& state, TreeContext& cx) { delete_cleaned(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { recovering::delete_cleaned(state, cx); });
   EXPECT_FALSE(ws.tree().ask);
-  EXPECT_THAT(log.messages(kRecoveringLogTarget), ElementsAre("tree: cleaning 0 files"));
+  EXPECT_THAT(log.messages(recovering::kRecoveringLogTarget), ElementsAre("tree: cleaning 0 files"));
   const auto ran = ws.runs("");
   EXPECT_TRUE(std::none_of(ran.begin(), ran.end(), [](const std::string& run) { return run.starts_with("clean"); }));
   EXPECT_TRUE(std::any_of(ran.begin(), ran.end(), [](const std::string& run) { return run.starts_with("status"); }))
@@ -183,7 +183,7 @@ TEST_F(CleanPreview, TheRepositoryMenuOpensItAndWithoutGitOnlyTheToastShows) {
     state.ask.reset();
     state.git = std::string("no git here");
   });
-  ws.act([](Ruvo& state, TreeContext& cx) { open_clean(state, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { recovering::open_clean(state, cx); });
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_THAT(ws.toasts(), ElementsAre("Git is not available: no git here"));
 }
@@ -191,7 +191,7 @@ TEST_F(CleanPreview, TheRepositoryMenuOpensItAndWithoutGitOnlyTheToastShows) {
 TEST_F(CleanPreview, NothingOpensWithoutACurrentRepository) {
   ws.act([](Ruvo& state, TreeContext& cx) {
     switch_repo(state, std::nullopt, cx);
-    open_clean(state, cx);
+    recovering::open_clean(state, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_TRUE(ws.toasts().empty());
@@ -206,7 +206,7 @@ class MoveBranch : public ::testing::Test {
     third = repo.commit_file("c.txt", "c\n", "third");
   }
   void preview(const std::string& target) {
-    ws.act([&](Ruvo& state, TreeContext& cx) { preview_move_branch(state, target, cx); });
+    ws.act([&](Ruvo& state, TreeContext& cx) { recovering::preview_move_branch(state, target, cx); });
   }
 
   Workspace ws;
@@ -264,8 +264,8 @@ TEST_F(MoveBranch, StagedChangesAreRefusedWithTheReasonOrAToastBehindADialog) {
 TEST_F(MoveBranch, OfTwoPreviewsOnlyTheNewerIsShown) {
   ws.open({repo.dir().string()});
   ws.act([&](Ruvo& state, TreeContext& cx) {
-    preview_move_branch(state, "HEAD~1", cx);
-    preview_move_branch(state, first, cx);
+    recovering::preview_move_branch(state, "HEAD~1", cx);
+    recovering::preview_move_branch(state, first, cx);
   });
   ASSERT_TRUE(ws.tree().ask);
   const auto* move = std::get_if<asks::MoveBranch>(&*ws.tree().ask);
@@ -279,7 +279,7 @@ TEST_F(MoveBranch, APreviewBehindAStandingDialogOrAfterASwitchIsDropped) {
   ws.open({repo.dir().string(), other.dir().string()});
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
   ws.act([&](Ruvo& state, TreeContext& cx) {
-    preview_move_branch(state, first, cx);
+    recovering::preview_move_branch(state, first, cx);
     switch_repo(state, 2, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
