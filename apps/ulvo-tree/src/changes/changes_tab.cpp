@@ -204,7 +204,7 @@ AnyElement render_changes_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Wind
                   .on_all(std::make_shared<const std::function<void(bool, ulvo_gui::Window&, ulvo_gui::App&)>>(
                       [weak, id](bool stage, ulvo_gui::Window&, ulvo_gui::App& owner) {
                         with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) {
-                          enqueue_job(ruvo, id, stage ? job::Job(job::StageAllJob{}) : job::Job(job::UnstageAllJob{}), cx);
+                          work::enqueue_job(ruvo, id, stage ? job::Job(job::StageAllJob{}) : job::Job(job::UnstageAllJob{}), cx);
                         });
                       }))
                   .reveal_in(memory.scroll);

@@ -143,7 +143,7 @@ void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
     ask_first(tree, std::move(checkout), prefix, shown.path, cx);
     return;
   }
-  tree::enqueue_job(tree, shown.repo, std::move(checkout), cx);
+  work::enqueue_job(tree, shown.repo, std::move(checkout), cx);
 }
 
 void save_result(Ruvo& tree, TreeContext& cx) {
@@ -155,7 +155,7 @@ void save_result(Ruvo& tree, TreeContext& cx) {
               "tree.conflict.overwrite", path, cx);
     return;
   }
-  tree::save_merge_result(tree, cx);
+  work::save_merge_result(tree, cx);
 }
 
 void mark_resolved(Ruvo& tree, TreeContext& cx) {
@@ -171,7 +171,7 @@ void mark_resolved(Ruvo& tree, TreeContext& cx) {
     ask_first(tree, std::move(add), "tree.conflict.marked", path, cx);
     return;
   }
-  tree::enqueue_job(tree, tree.shown->selected_change->repo, std::move(add), cx);
+  work::enqueue_job(tree, tree.shown->selected_change->repo, std::move(add), cx);
 }
 
 void resolve_as_deleted(Ruvo& tree, TreeContext& cx) {

@@ -228,7 +228,7 @@ void stage_picked_lines(Ruvo& tree, const tree::LinePick& picks, TreeContext& cx
   }
   job::ApplyPatchJob job{text->raw, diff::change_diff_args(found->entry, shown.kind, shown.view_mode),
                          std::move(*patch), reverse};
-  tree::enqueue_job(tree, shown.repo, std::move(job), cx);
+  work::enqueue_job(tree, shown.repo, std::move(job), cx);
 }
 
 std::size_t picked_changed_lines(const ShownChange& shown) {

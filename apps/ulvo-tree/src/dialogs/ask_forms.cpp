@@ -106,7 +106,7 @@ void submit_ask_form(Ruvo& tree, TreeContext& cx) {
     return;
   }
   tree.ask.reset();
-  for (auto& argv : submitted.jobs) enqueue_job(tree, repo, asks::git_job(std::move(argv)), cx);
+  for (auto& argv : submitted.jobs) work::enqueue_job(tree, repo, asks::git_job(std::move(argv)), cx);
   cx.notify();
 }
 

@@ -77,8 +77,8 @@ dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<Ruvo> tree, RepoId repo, 
   return dialog::shared_callback([tree = std::move(tree), repo, job = std::move(job),
                                   then = std::move(then)](ulvo_gui::Window&, ulvo_gui::App& app) {
     with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) {
-      enqueue_job(state, repo, job, cx);
-      for (const job::Job& next : then) enqueue_job(state, repo, next, cx);
+      work::enqueue_job(state, repo, job, cx);
+      for (const job::Job& next : then) work::enqueue_job(state, repo, next, cx);
     });
   });
 }

@@ -54,7 +54,7 @@ void run_ref_job(Ruvo& tree, job::GitJob job, TreeContext& cx) {
   if (!tree.current) return;
   const auto& argv = job.args;
   ulvo_base::log::info(kMovesLogTarget, "tree: git {}", argv.empty() ? std::string() : argv.front());
-  enqueue_job(tree, *tree.current, std::move(job), cx);
+  work::enqueue_job(tree, *tree.current, std::move(job), cx);
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void stash_action(Ruvo& tree, std::size_t index, StashVerb verb, TreeContext& cx
   if (!stashes || index >= stashes->size()) return;
   job::StashJob job{index, std::string(stash_word(verb)), (*stashes)[index].oid};
   if (verb != StashVerb::Drop) {
-    enqueue_job(tree, repo->id, std::move(job), cx);
+    work::enqueue_job(tree, repo->id, std::move(job), cx);
     return;
   }
   ulvo_gui::App& app = cx.app();
@@ -178,7 +178,7 @@ void choose_item(Ruvo& tree, asks::ChoosePurpose purpose, std::string branch, Re
 
 void set_upstream(Ruvo& tree, RepoId repo, const std::string& branch, const std::string& remote_branch,
                   TreeContext& cx) {
-  enqueue_job(tree, repo, asks::git_job(ref_commands::set_upstream(branch, remote_branch)), cx);
+  work::enqueue_job(tree, repo, asks::git_job(ref_commands::set_upstream(branch, remote_branch)), cx);
 }
 
 void load_refs(Ruvo& tree, RepoId id, TreeContext& cx) {

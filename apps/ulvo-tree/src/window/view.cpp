@@ -112,7 +112,7 @@ AnyElement job_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& we
   auto stop = button::Button("tree-job-stop", tr(app, "tree.net.stop"))
                   .size(button::ButtonSize::Small)
                   .unavailable(run.stop_asked)
-                  .on_click(on_tree(weak, [id](Ruvo& state, TreeContext& cx) { stop_job(state, id, cx); }));
+                  .on_click(on_tree(weak, [id](Ruvo& state, TreeContext& cx) { work::stop_job(state, id, cx); }));
   return AnyElement(messages::Banner("tree-job", ToastKind::Info, tr(app, "tree.job.running", {{"command", run.command}}))
                         .detail(tr(app, "tree.job.lasted", {{"seconds", std::to_string(lasted.count())}}))
                         .button(std::move(stop)));

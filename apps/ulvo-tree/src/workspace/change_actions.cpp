@@ -96,10 +96,10 @@ void change_action(Ruvo& tree, std::string_view path, ChangeSection section, Cha
   const RepoId id = repo->id;
   switch (action) {
     case ChangeAction::Stage:
-      enqueue_job(tree, id, job::StageJob{entry->path, entry->old_path}, cx);
+      work::enqueue_job(tree, id, job::StageJob{entry->path, entry->old_path}, cx);
       return;
     case ChangeAction::Unstage:
-      enqueue_job(tree, id, job::UnstageJob{entry->path, entry->old_path}, cx);
+      work::enqueue_job(tree, id, job::UnstageJob{entry->path, entry->old_path}, cx);
       return;
     case ChangeAction::Discard:
       // Nothing is lost before the dialog's own button.
@@ -157,7 +157,7 @@ void stop_all_runs(Ruvo& tree, TreeContext& cx) {
   }
   for (RepoId id : ids) {
     stop_remote_run(tree, id, cx);
-    stop_job(tree, id, cx);
+    work::stop_job(tree, id, cx);
   }
 }
 

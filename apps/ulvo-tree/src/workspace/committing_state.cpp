@@ -54,7 +54,7 @@ void commit_inputs(Ruvo& tree, TreeContext& cx) {
       committing::commit_message_text(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
   ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.inputs->amend);
   // Git itself refuses an empty message, nothing staged or a missing identity.
-  enqueue_job(tree, *tree.current,
+  work::enqueue_job(tree, *tree.current,
               job::CommitJob{std::move(message), tree.inputs->amend ? tree.inputs->amend_oid : "", tree.inputs->amend},
               cx);
 }
@@ -221,7 +221,7 @@ void save_identity(Ruvo& tree, TreeContext& cx) {
   tree.ask.reset();
   // No "--" before the value: git would store it as the value.
   for (const auto& [key, value] : {std::pair<std::string, std::string>("user.name", name), {"user.email", email}}) {
-    enqueue_job(tree, id, job::IdentityJob{key, value, global}, cx);
+    work::enqueue_job(tree, id, job::IdentityJob{key, value, global}, cx);
   }
   cx.notify();
 }

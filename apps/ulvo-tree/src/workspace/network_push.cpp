@@ -74,7 +74,7 @@ void choose_push_target(Ruvo& tree, RepoId id, std::string branch, ReadResult<st
 }
 
 void push_set_upstream(Ruvo& tree, RepoId id, const std::string& branch, const std::string& remote, TreeContext& cx) {
-  enqueue_job(tree, id, job::RemoteJob{network_commands::push_set_upstream(remote, branch)}, cx);
+  work::enqueue_job(tree, id, job::RemoteJob{network_commands::push_set_upstream(remote, branch)}, cx);
 }
 
 void check_force_push(Ruvo& tree, TreeContext& cx) {

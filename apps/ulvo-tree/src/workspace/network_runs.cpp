@@ -57,7 +57,7 @@ void fetch_each_remote(Ruvo& tree, RepoId id, ReadResult<std::vector<network::Re
   }
   const auto& remotes = std::get<std::vector<network::Remote>>(read);
   if (remotes.empty()) ulvo_base::log::info(kNetworkLogTarget, "tree: no remote to fetch");
-  for (const auto& remote : remotes) enqueue_job(tree, id, remote_job(network_commands::fetch_remote(remote.name)), cx);
+  for (const auto& remote : remotes) work::enqueue_job(tree, id, remote_job(network_commands::fetch_remote(remote.name)), cx);
 }
 
 void start_pull(Ruvo& tree, TreeContext& cx) {
@@ -74,7 +74,7 @@ void update_submodule(Ruvo& tree, const std::string& path, TreeContext& cx) {
 
 void queue_remote(Ruvo& tree, std::vector<std::string> argv, TreeContext& cx) {
   // A second run asked while one runs waits behind it in the queue.
-  if (OpenRepo* repo = current_repo(tree)) enqueue_job(tree, repo->id, remote_job(std::move(argv)), cx);
+  if (OpenRepo* repo = current_repo(tree)) work::enqueue_job(tree, repo->id, remote_job(std::move(argv)), cx);
 }
 
 void start_remote_run(Ruvo& tree, RepoId id, job::RemoteJob job, TreeContext& cx) {
@@ -84,7 +84,7 @@ void start_remote_run(Ruvo& tree, RepoId id, job::RemoteJob job, TreeContext& cx
   std::vector<std::string> argv = job.args;
   auto started = running::spawn_git(*git, repo->paths.work_tree, argv);
   if (!started) {
-    finish_job(tree, id, remote_job(argv), std::move(started).error(), false, cx);
+    work::finish_job(tree, id, remote_job(argv), std::move(started).error(), false, cx);
     return;
   }
   std::shared_ptr<running::RunHandle> handle = started->handle;
@@ -103,7 +103,7 @@ void start_remote_run(Ruvo& tree, RepoId id, job::RemoteJob job, TreeContext& cx
     // Nothing collects this git any more: it must not go on alone.
     (void)running::stop_git(*handle);
     if (OpenRepo* still = find_repo(tree, id)) still->queue->remote_run.reset();
-    finish_job(tree, id, remote_job(argv), followed.error(), false, cx);
+    work::finish_job(tree, id, remote_job(argv), followed.error(), false, cx);
     return;
   }
   cx.notify();
@@ -126,10 +126,10 @@ void finish_remote_run(Ruvo& tree, RepoId id, std::vector<std::string> argv, run
     // queued behind it runs.
     repo->queue->jobs.clear();
     report_error(tree, tr(cx.app(), "tree.net.stopped"), kNotice, cx);
-    finish_job(tree, id, remote_job(std::move(argv)), std::nullopt, false, cx);
+    work::finish_job(tree, id, remote_job(std::move(argv)), std::nullopt, false, cx);
     return;
   }
-  finish_job(tree, id, remote_job(std::move(argv)), std::move(outcome.error), outcome.conflicts, cx);
+  work::finish_job(tree, id, remote_job(std::move(argv)), std::move(outcome.error), outcome.conflicts, cx);
 }
 
 }  // namespace ulvo_tree::network

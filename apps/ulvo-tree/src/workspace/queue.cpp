@@ -26,12 +26,21 @@
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
 
-namespace ulvo_tree::tree {
+namespace ulvo_tree::work {
 
 namespace fs = std::filesystem;
 namespace text = ulvo_components::forms::text;
 using job::Job;
 using ulvo_ui::i18n::tr;
+using tree::OpenRepo;
+using tree::RunningJob;
+using tree::Ruvo;
+using tree::TreeContext;
+using tree::kFailure;
+using tree::kJobShownAfter;
+using tree::kNotice;
+using tree::kRefusal;
+using tree::kWorkLogTarget;
 
 namespace {
 
@@ -305,4 +314,4 @@ void save_merge_result(Ruvo& tree, TreeContext& cx) {
   run_next_job(tree, id, cx);
 }
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::work

@@ -16,21 +16,25 @@ namespace ulvo_tree::tree {
 
 inline constexpr std::string_view kWorkLogTarget = "ulvo_tree::work";
 
+}  // namespace ulvo_tree::tree
+
+namespace ulvo_tree::work {
+
 // Queues the job on that repository and starts it when the repository is idle; dropped without a
 // word when no such repository is open.
-void enqueue_job(Ruvo& tree, RepoId id, job::Job job, TreeContext& cx);
+void enqueue_job(tree::Ruvo& tree, RepoId id, job::Job job, tree::TreeContext& cx);
 // Starts the repository's front job unless git is missing, a job runs or none waits.
-void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx);
+void run_next_job(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
 // The Stop of a running job's banner: its git and whatever git started end (SIGTERM, then SIGKILL
 // after the grace), the job ends with "Stopped" and the jobs behind it run. Also the quit's.
-void stop_job(Ruvo& tree, RepoId id, TreeContext& cx);
+void stop_job(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
 // The one place a job ends.
-void finish_job(Ruvo& tree, RepoId id, const job::Job& job, std::optional<ulvo_base::Error> error, bool stopped_on_conflicts,
-                TreeContext& cx);
+void finish_job(tree::Ruvo& tree, RepoId id, const job::Job& job, std::optional<ulvo_base::Error> error, bool stopped_on_conflicts,
+                tree::TreeContext& cx);
 // Queues the saving of the merge result being edited for the shown change.
-void save_merge_result(Ruvo& tree, TreeContext& cx);
+void save_merge_result(tree::Ruvo& tree, tree::TreeContext& cx);
 
 // A lock file of another git stands in the way ("File exists" with ".lock" or "could not lock").
 bool is_lock_failure(std::string_view text);
 
-}  // namespace ulvo_tree::tree
+}  // namespace ulvo_tree::work

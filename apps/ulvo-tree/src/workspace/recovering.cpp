@@ -91,7 +91,7 @@ void delete_cleaned(Ruvo& tree, TreeContext& cx) {
   tree.ask.reset();
   cx.notify();
   ulvo_base::log::info(kRecoveringLogTarget, "tree: cleaning {} files", files);
-  enqueue_job(tree, repo, std::move(job), cx);
+  work::enqueue_job(tree, repo, std::move(job), cx);
 }
 
 void preview_move_branch(Ruvo& tree, std::string target, TreeContext& cx) {

@@ -68,7 +68,7 @@ class ConflictView : public ChangePane {
     const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
     act([&](Ruvo& state, TreeContext& cx) {
       state.ask.reset();
-      enqueue_job(state, held.repo, held.job, cx);
+      work::enqueue_job(state, held.repo, held.job, cx);
     });
   }
 

@@ -48,7 +48,7 @@ void press_go(Workspace& ws) {
   const asks::Confirm held = *confirm;
   ws.act([&](Ruvo& state, TreeContext& cx) {
     state.ask.reset();
-    enqueue_job(state, held.repo, held.job, cx);
+    work::enqueue_job(state, held.repo, held.job, cx);
   });
 }
 

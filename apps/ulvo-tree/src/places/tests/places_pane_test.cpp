@@ -237,7 +237,7 @@ TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
       const asks::Confirm confirm = std::get<asks::Confirm>(*ws.tree().ask);
       ws.act([&](Ruvo& t, TreeContext& cx) {
         asks::dismiss_ask(t, cx);
-        enqueue_job(t, confirm.repo, confirm.job, cx);
+        work::enqueue_job(t, confirm.repo, confirm.job, cx);
       });
     }
     EXPECT_EQ(repo.git_line({"stash", "list"}), "");

@@ -95,7 +95,7 @@ TEST(Commits, ARejectingHookGivesTheFailureDialogDropsTheJobBehindAndKeepsTheInp
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
     committing::commit_inputs(state, cx);
-    enqueue_job(state, 1, job::GitJob{{"tag", "behind"}}, cx);
+    work::enqueue_job(state, 1, job::GitJob{{"tag", "behind"}}, cx);
   });
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
@@ -408,7 +408,7 @@ TEST(ChangeActions, AnUntrackedFileIsDeletedOnlyOnceTheDiscardIsConfirmed) {
   asks::Discard confirmed = *discard;
   ws.act([&](Ruvo& state, TreeContext& cx) {
     state.ask.reset();
-    enqueue_job(state, confirmed.repo,
+    work::enqueue_job(state, confirmed.repo,
                 job::DiscardJob{confirmed.files.path, confirmed.files.untracked, std::get<job::FileState>(confirmed.seen)},
                 cx);
   });

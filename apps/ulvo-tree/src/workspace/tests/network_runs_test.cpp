@@ -131,7 +131,7 @@ TEST(NetworkRuns, AStopAskedOfARunThatSucceedsAnywayChangesNothing) {
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
     network::start_fetch_all(state, cx);
-    enqueue_job(state, 1, job::GitJob{{"tag", "after"}}, cx);
+    work::enqueue_job(state, 1, job::GitJob{{"tag", "after"}}, cx);
   });
   ASSERT_TRUE(ws.wait_until([&] { return ws.current().queue->remote_run && !ws.current().queue->remote_run->progress.empty(); }));
   // As when the stop's signal found git already ended: the flag stands, the run succeeded.
@@ -212,7 +212,7 @@ TEST(Pushing, AFailedPushLeavesAStandingFormAndItsTextAndToastsTheFailure) {
   name.update(ws.app(), [](ulvo_components::forms::text::TextInput& state, ulvo_components::forms::text::TextInputContext& icx) {
     ulvo_components::forms::text::text_input_set_text(state, "v1.0-typed", icx);
   });
-  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, remote_job({"push", "--progress", "origin", "main"}), cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, remote_job({"push", "--progress", "origin", "main"}), cx); });
   ASSERT_TRUE(ws.wait_until([&] { return idle(ws); }));
   ASSERT_TRUE(ws.tree().ask);
   ASSERT_TRUE(std::holds_alternative<asks::NewTag>(*ws.tree().ask));
@@ -247,7 +247,7 @@ TEST(Pushing, AForcePushIsRefusedByTheLeaseUntilAFetchHasSeenTheRemote) {
   };
   // Queued as the dialog's button queues it.
   auto force = [&](const network::PushPreview& preview) {
-    ws.act([&](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, remote_job(network::force_push_args(preview)), cx); });
+    ws.act([&](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, remote_job(network::force_push_args(preview)), cx); });
     return ws.wait_until([&] { return idle(ws); });
   };
 

@@ -40,8 +40,8 @@ struct HangingCommit {
     // The hook holds its job's background work until the window stops it.
     ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
     ws.act([alone](Ruvo& state, TreeContext& cx) {
-      enqueue_job(state, 1, job::CommitJob{"second\n", ""}, cx);
-      if (!alone) enqueue_job(state, 1, job::GitJob{{"tag", "after"}}, cx);
+      work::enqueue_job(state, 1, job::CommitJob{"second\n", ""}, cx);
+      if (!alone) work::enqueue_job(state, 1, job::GitJob{{"tag", "after"}}, cx);
     });
   }
 
@@ -98,7 +98,7 @@ TEST(RunningJobs, AStoppingJobsRepositoryClosesAtOnceAndAHookDeafToTheSignalDoes
   const pid_t group = commit.group(ws);
   ASSERT_GT(group, 0);
   ws.act([](Ruvo& state, TreeContext& cx) {
-    stop_job(state, 1, cx);
+    work::stop_job(state, 1, cx);
     close_repo(state, 1, cx);
   });
   EXPECT_TRUE(ws.tabs().empty());

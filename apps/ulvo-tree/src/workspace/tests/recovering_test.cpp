@@ -232,7 +232,7 @@ TEST_F(MoveBranch, ListsTheCommitsThatLeaveThenMovesAndKeepsTheWorkTree) {
   job::Job reset = job::ResetKeepJob{move->preview.branch, move->preview.head_oid, move->preview.target};
   ws.act([&](Ruvo& state, TreeContext& cx) {
     state.ask.reset();
-    enqueue_job(state, 1, reset, cx);
+    work::enqueue_job(state, 1, reset, cx);
   });
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_EQ(repo.head(), first);

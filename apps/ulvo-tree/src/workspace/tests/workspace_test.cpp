@@ -296,7 +296,7 @@ TEST(WorkspaceTest, WithoutGitTheWindowOpensAndOpeningIsRefused) {
   // Work queued anyway never starts, and refreshing reads nothing.
   ws.act([](Ruvo& state, TreeContext& cx) {
     refresh_repo(state, 1, cx);
-    run_next_job(state, 1, cx);
+    work::run_next_job(state, 1, cx);
   });
   EXPECT_FALSE(fs::exists(ws.git_log));
 }
@@ -482,7 +482,7 @@ TEST(WorkspaceTest, CloseByKeyAndMenuClosesTheCurrentTabUnlessItsJobsWait) {
   ws.open({a.dir().string(), b.dir().string()});
   // A network job of the current repository runs, slowly.
   ws.slow("fetch", 30);
-  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 2, job::RemoteJob{{"fetch"}}, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 2, job::RemoteJob{{"fetch"}}, cx); });
   ws.w->input.keystrokes("secondary-w");
   ws.settle();
   EXPECT_EQ(ws.tabs().size(), 2u);
@@ -535,7 +535,7 @@ TEST(WorkspaceTest, QueuedJobsRunInOrderAndAFailureDropsTheRest) {
   ws.open({repo.dir().string()});
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    for (const char* name : {"one", "two", "three"}) enqueue_job(state, 1, git_job({"tag", name}), cx);
+    for (const char* name : {"one", "two", "three"}) work::enqueue_job(state, 1, git_job({"tag", name}), cx);
   });
   const auto ran = ws.runs("");
   std::vector<std::string> tags;
@@ -547,9 +547,9 @@ TEST(WorkspaceTest, QueuedJobsRunInOrderAndAFailureDropsTheRest) {
 
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) {
-    enqueue_job(state, 1, git_job({"tag", "four"}), cx);
-    enqueue_job(state, 1, git_job({"tag", "one"}), cx);  // exists already: fails
-    enqueue_job(state, 1, git_job({"tag", "five"}), cx);
+    work::enqueue_job(state, 1, git_job({"tag", "four"}), cx);
+    work::enqueue_job(state, 1, git_job({"tag", "one"}), cx);  // exists already: fails
+    work::enqueue_job(state, 1, git_job({"tag", "five"}), cx);
   });
   EXPECT_THAT(ws.runs("tag"), ElementsAre("tag four", "tag one"));
   EXPECT_TRUE(ws.current().queue->jobs.empty());
@@ -568,7 +568,7 @@ TEST(WorkspaceTest, ALockFileGivesTheLockDialogAndRetryRunsTheSameJob) {
   repo.write("a.txt", "changed\n");
   ws.open({repo.dir().string()});
   ulvo_test::write_file(repo.dir() / ".git" / "index.lock", "");
-  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::StageAllJob{}, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, job::StageAllJob{}, cx); });
   ASSERT_TRUE(ws.tree().ask);
   const auto* locked = std::get_if<asks::Locked>(&*ws.tree().ask);
   ASSERT_TRUE(locked);
@@ -577,7 +577,7 @@ TEST(WorkspaceTest, ALockFileGivesTheLockDialogAndRetryRunsTheSameJob) {
   EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "");  // refused, nothing staged
   fs::remove(repo.dir() / ".git" / "index.lock");
   job::Job held = locked->job;
-  ws.act([&](Ruvo& state, TreeContext& cx) { enqueue_job(state, locked->repo, held, cx); });
+  ws.act([&](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, locked->repo, held, cx); });
   EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "a.txt");
 }
 
@@ -591,8 +591,8 @@ TEST(WorkspaceTest, ALockMetWhileADialogStandsIsAToastWhoseRetryRunsTheIdentitys
   ws.open({repo.dir().string()});
   ulvo_test::write_file(repo.dir() / ".git" / "config.lock", "");
   ws.act([](Ruvo& state, TreeContext& cx) {
-    enqueue_job(state, 1, job::IdentityJob{"user.name", "Ann"}, cx);
-    enqueue_job(state, 1, job::IdentityJob{"user.email", "ann@example.org"}, cx);
+    work::enqueue_job(state, 1, job::IdentityJob{"user.name", "Ann"}, cx);
+    work::enqueue_job(state, 1, job::IdentityJob{"user.email", "ann@example.org"}, cx);
     state.ask = asks::Ask(asks::Failed{"standing", "a dialog the user reads"});
   });
   ASSERT_TRUE(ws.tree().ask);
@@ -619,12 +619,12 @@ TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
     ulvo_test::TestRepo repo;
     commit_conflicting_changes(repo, {.branch = "side"});
     ws.open({repo.dir().string()});
-    ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, git_job({"merge", "side"}), cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, git_job({"merge", "side"}), cx); });
     EXPECT_THAT(ws.toasts(), ElementsAre("Stopped on conflicts. Resolve them, then continue.")) << lang;
     EXPECT_FALSE(ws.tree().ask) << lang;
     // A commit that fails is a dialog of its own, never the conflict toast.
     ws.act([](Ruvo& state, TreeContext& cx) {
-      enqueue_job(state, 1, job::CommitJob{""}, cx);
+      work::enqueue_job(state, 1, job::CommitJob{""}, cx);
     });
     ASSERT_TRUE(ws.tree().ask) << lang;
     ASSERT_TRUE(std::holds_alternative<asks::Failed>(*ws.tree().ask)) << lang;
@@ -633,7 +633,7 @@ TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
     // the lock comes as a toast then).
     ws.act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
     ulvo_test::write_file(repo.dir() / ".git" / "index.lock", "");
-    ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::StageAllJob{}, cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, job::StageAllJob{}, cx); });
     ASSERT_TRUE(ws.tree().ask) << lang;
     EXPECT_TRUE(std::holds_alternative<asks::Locked>(*ws.tree().ask)) << lang;
   }
@@ -751,7 +751,7 @@ TEST(WorkspaceTest, AJobsOwnWritesCostOneStatusReadNotTwo) {
   ws.let_events_arrive();
   ws.advance_ms(1000);
   (void)ws.runs("");
-  ws.act([](Ruvo& state, TreeContext& cx) { enqueue_job(state, 1, job::StageAllJob{}, cx); });
+  ws.act([](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, job::StageAllJob{}, cx); });
   ws.let_events_arrive();
   ws.advance_ms(1000);
   EXPECT_EQ(ws.runs("status").size(), 1u);
