@@ -8,6 +8,7 @@
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/git/conflict_commands.h"
+#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
@@ -45,8 +46,6 @@ std::size_t marker_size(const Ruvo& tree) {
 }
 
 std::string result_text(const Ruvo& tree, TreeContext& cx) { return tree.result_editor.read(cx.app()).text.text(); }
-
-Job git_job(std::vector<std::string> args) { return job::GitJob{std::move(args)}; }
 
 // The confirmation of a conflict action: it replaces whatever dialog stands, since the user asked.
 // Its message is the prefix's "message" text unless `message` names another.
@@ -130,7 +129,7 @@ void take_conflict_side(Ruvo& tree, std::size_t index, ConflictChoice choice, Tr
 void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
   if (!tree.shown->selected_change) return;
   const ShownChange& shown = *tree.shown->selected_change;
-  Job checkout = git_job(conflict_commands::check_out_side(ours, shown.path));
+  Job checkout = asks::git_job(conflict_commands::check_out_side(ours, shown.path));
   const std::string_view prefix = ours ? "tree.conflict.take_ours" : "tree.conflict.take_theirs";
   // The chosen side takes the place of the result being edited, and the checkout writes over
   // the work-tree file, where a saved result lives.
@@ -166,7 +165,7 @@ void mark_resolved(Ruvo& tree, TreeContext& cx) {
     return;
   }
   const std::string path = tree.shown->selected_change->path;
-  Job add = git_job(conflict_commands::mark_resolved(path));
+  Job add = asks::git_job(conflict_commands::mark_resolved(path));
   if (!merging::find_conflicts(text, marker_size(tree)).empty()) {
     ask_first(tree, std::move(add), "tree.conflict.marked", path, cx);
     return;
@@ -177,7 +176,7 @@ void mark_resolved(Ruvo& tree, TreeContext& cx) {
 void resolve_as_deleted(Ruvo& tree, TreeContext& cx) {
   if (!tree.shown->selected_change) return;
   const std::string path = tree.shown->selected_change->path;
-  ask_first(tree, git_job(conflict_commands::resolve_as_deleted(path)), "tree.conflict.delete", path, cx);
+  ask_first(tree, asks::git_job(conflict_commands::resolve_as_deleted(path)), "tree.conflict.delete", path, cx);
 }
 
 AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::Window&, TreeContext& cx) {

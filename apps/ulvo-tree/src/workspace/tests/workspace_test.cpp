@@ -23,6 +23,7 @@
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
@@ -46,9 +47,6 @@ using ::testing::UnorderedElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ulvo_gui::ElementId;
-
-// A job of the queue that runs git with these arguments.
-job::Job git_job(std::vector<std::string> args) { return job::GitJob{std::move(args)}; }
 
 
 TEST(WorkspaceTest, ALaunchPathOpensAsATabAndTheViewShowsItsSummary) {
@@ -535,7 +533,7 @@ TEST(WorkspaceTest, QueuedJobsRunInOrderAndAFailureDropsTheRest) {
   ws.open({repo.dir().string()});
   ws.forget_runs();
   ws.act([](Ruvo& state, TreeContext& cx) {
-    for (const char* name : {"one", "two", "three"}) work::enqueue_job(state, 1, git_job({"tag", name}), cx);
+    for (const char* name : {"one", "two", "three"}) work::enqueue_job(state, 1, asks::git_job({"tag", name}), cx);
   });
   const auto ran = ws.runs("");
   std::vector<std::string> tags;
@@ -547,9 +545,9 @@ TEST(WorkspaceTest, QueuedJobsRunInOrderAndAFailureDropsTheRest) {
 
   ulvo_test::LogCapture log;
   ws.act([](Ruvo& state, TreeContext& cx) {
-    work::enqueue_job(state, 1, git_job({"tag", "four"}), cx);
-    work::enqueue_job(state, 1, git_job({"tag", "one"}), cx);  // exists already: fails
-    work::enqueue_job(state, 1, git_job({"tag", "five"}), cx);
+    work::enqueue_job(state, 1, asks::git_job({"tag", "four"}), cx);
+    work::enqueue_job(state, 1, asks::git_job({"tag", "one"}), cx);  // exists already: fails
+    work::enqueue_job(state, 1, asks::git_job({"tag", "five"}), cx);
   });
   EXPECT_THAT(ws.runs("tag"), ElementsAre("tag four", "tag one"));
   EXPECT_TRUE(ws.current().queue->jobs.empty());
@@ -619,7 +617,7 @@ TEST(WorkspaceTest, FailuresAreToldByKindInAnyLocaleOfTheUser) {
     ulvo_test::TestRepo repo;
     commit_conflicting_changes(repo, {.branch = "side"});
     ws.open({repo.dir().string()});
-    ws.act([](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, git_job({"merge", "side"}), cx); });
+    ws.act([](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, asks::git_job({"merge", "side"}), cx); });
     EXPECT_THAT(ws.toasts(), ElementsAre("Stopped on conflicts. Resolve them, then continue.")) << lang;
     EXPECT_FALSE(ws.tree().ask) << lang;
     // A commit that fails is a dialog of its own, never the conflict toast.
