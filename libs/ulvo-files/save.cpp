@@ -91,6 +91,22 @@ Result<fs::path> resolve_save_path(const fs::path& path) {
   return *folder / split.name;
 }
 
+ulvo_base::Status save_private(const fs::path& path, std::string_view bytes) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  auto temp = create_temp_file(folder);
+  if (!temp) return about_path(path, temp.error());
+  auto written = write_all_and_sync(temp->fd, bytes);
+  // The temporary file was made 0600; a umask cannot have widened it, and rename keeps it.
+  if (written && ::rename(temp->path.c_str(), path.c_str()) != 0) written = Error::from_errno(errno);
+  ::close(temp->fd);
+  if (!written) {
+    ::unlink(temp->path.c_str());
+    return about_path(path, written.error());
+  }
+  ulvo_base::log::info(kTarget, "files: saved {}", path.string());
+  return {};
+}
+
 Result<TempFile> create_temp_file(const fs::path& folder) {
   for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
     fs::path candidate = folder / random_name();

@@ -28,6 +28,11 @@ ulvo_base::Result<std::filesystem::path> resolve_save_path(const std::filesystem
 ulvo_base::Result<FileStamp> save_atomic(const std::filesystem::path& path, std::string_view bytes,
                                          std::uint64_t revision);
 
+// Saves `bytes` as the whole content of a file of the program's own at `path`, readable by its
+// user alone (mode 0600 every time): a link standing at `path` is replaced by the file, never
+// followed, and a folder there fails the save.
+ulvo_base::Status save_private(const std::filesystem::path& path, std::string_view bytes);
+
 // A temporary file ".tmp" + six random letters and digits, created exclusively with mode 0600 in
 // `folder`. The settings store writes through it as well.
 struct TempFile {

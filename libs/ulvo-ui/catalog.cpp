@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 67> kTreeEnglish{{
+constexpr std::array<Message, 74> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -178,7 +178,14 @@ constexpr std::array<Message, 67> kTreeEnglish{{
     {"tree.error.open", "{path} could not be opened: {error}"},
     {"tree.error.unanswered", "it did not answer in {seconds} s"},
     {"tree.error.recent_gone", "{path} could not be opened and left the recent list: {error}"},
-    {"tree.error.drafts", "The closed repository's draft could not be kept: {error}"},
+    {"tree.error.drafts_unreadable", "The kept drafts could not be read and are kept aside as {file}: {error}"},
+    {"tree.error.drafts_entries", "{n} kept drafts could not be read and are left out; the first: {error}"},
+    {"tree.error.drafts_entries.one", "A kept draft could not be read and is left out: {error}"},
+    {"tree.drafts.unkept.title", "Your drafts could not be kept"},
+    {"tree.drafts.unkept.quit", "What you typed and did not commit or save could not be written: {error}\nCancel to stay and save your work elsewhere, or quit without it."},
+    {"tree.drafts.unkept.close", "The draft of this repository could not be written: {error}\nCancel to keep the tab open, or close it without the draft."},
+    {"tree.drafts.unkept.quit_go", "Quit Anyway"},
+    {"tree.drafts.unkept.close_go", "Close Anyway"},
     {"tree.amend.head_moved", "HEAD moved; amend was turned off."},
     {"tree.error.watch", "Changes made outside Ulvo are not followed: {error}"},
     {"tree.busy", "Wait for this repository's changes to finish."},
@@ -238,7 +245,7 @@ constexpr std::array<Message, 67> kTreeEnglish{{
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 67> kTreeChinese{{
+constexpr std::array<Message, 74> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -248,7 +255,14 @@ constexpr std::array<Message, 67> kTreeChinese{{
     {"tree.error.open", "无法打开 {path}：{error}"},
     {"tree.error.unanswered", "{seconds} 秒内没有响应"},
     {"tree.error.recent_gone", "无法打开 {path}，已从最近列表中移除：{error}"},
-    {"tree.error.drafts", "无法保留已关闭仓库的草稿：{error}"},
+    {"tree.error.drafts_unreadable", "无法读取保留的草稿，已另存为 {file}：{error}"},
+    {"tree.error.drafts_entries", "有 {n} 份保留的草稿无法读取，已略过；第一份：{error}"},
+    {"tree.error.drafts_entries.one", "有一份保留的草稿无法读取，已略过：{error}"},
+    {"tree.drafts.unkept.title", "无法保留你的草稿"},
+    {"tree.drafts.unkept.quit", "尚未提交或保存的内容无法写入：{error}\n取消以留下并另行保存，或不保留直接退出。"},
+    {"tree.drafts.unkept.close", "此仓库的草稿无法写入：{error}\n取消以保留此标签页，或不保留草稿直接关闭。"},
+    {"tree.drafts.unkept.quit_go", "仍然退出"},
+    {"tree.drafts.unkept.close_go", "仍然关闭"},
     {"tree.amend.head_moved", "HEAD 已移动；修补已关闭。"},
     {"tree.error.watch", "不会跟踪在 Ulvo 之外所做的改动：{error}"},
     {"tree.busy", "请等待此仓库的改动完成。"},

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -619,6 +620,141 @@ TEST(ProgramQuit, WhatWasTypedComesBackAfterAQuitByItsKey) {
       EXPECT_EQ(kept, *first);
       EXPECT_THAT(machine.log(), HasSubstr("tree: the unsaved result of f.txt is back"));
     }
+  }
+}
+
+// The kept results' files beside drafts.json, by name.
+std::map<std::string, std::string> kept_results(const Machine& machine) {
+  std::map<std::string, std::string> out;
+  const fs::path folder = machine.app_folder() / "drafts";
+  if (!fs::exists(folder)) return out;
+  for (const auto& entry : fs::directory_iterator(folder)) out[entry.path().filename().string()] = ulvo_test::read_file(entry.path());
+  return out;
+}
+
+// The merge result of a 40 MB conflicted file, taken from and typed into and quit by its key: it
+// is kept in a file of its own beside drafts.json (which stays small enough to read back), the next run reads
+// it back when the file is shown, and that run's quit keeps the same again.
+TEST(ProgramQuit, TheResultOfALargeConflictedFileComesBackAcrossTwoQuits) {
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  machine.env.set("ULVO_LOG", "debug");
+  ulvo_test::TestRepo repo;
+  std::string lines;
+  lines.reserve(41u << 20);
+  for (int i = 0; lines.size() < (40u << 20); ++i) lines += fmt::format("{:08} a line of a large generated file\n", i);
+  ulvo_tree::tree::stop_a_merge(repo, {.base = "base\n" + lines, .ours = "ours\n" + lines, .theirs = "theirs\n" + lines});
+  ASSERT_FALSE(HasFailure());
+  const std::string work_tree = fs::canonical(repo.dir()).string();
+  std::optional<std::map<std::string, std::string>> first;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    fs::remove(machine.app_folder() / "ulvo.log");
+    auto child = start_on_display(display, machine, {repo.dir().string()});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(wait_until([&] { return machine.log().find("tree: status of ") != std::string::npos; })) << machine.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sidebar has slid in
+    const auto window = program_windows(display).front();
+    click_at(display, window, 110, 175);  // the conflicted file's row
+    std::this_thread::sleep_for(std::chrono::seconds(20));  // 120 MB are read, merged and laid out
+    if (run == 1) {
+      click_at(display, window, 943, 217);  // Take theirs
+      click_at(display, window, 600, 551);  // the result editor
+      xdotool(display, {"type", "--delay", "20", "my own line"});
+    }
+    xdotool(display, {"key", "ctrl+q"});
+    auto ended = child->wait();
+    ASSERT_TRUE(ended) << ended.error().chain();
+    EXPECT_TRUE(ended->success()) << ended->describe();
+    const Json kept = drafts_of(machine);
+    ASSERT_TRUE(kept.contains(work_tree)) << machine.log();
+    ASSERT_TRUE(kept[work_tree]["merges"].contains("f.txt")) << kept.dump();
+    EXPECT_TRUE(kept[work_tree]["merges"]["f.txt"].contains("kept")) << kept.dump();
+    EXPECT_LT(fs::file_size(machine.app_folder() / "drafts.json"), 64u << 10);
+    const auto results = kept_results(machine);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_GT(results.begin()->second.size(), 80u << 20);
+    EXPECT_THAT(machine.log(), Not(HasSubstr("the kept drafts are")));
+    if (run == 1) {
+      first = results;
+    } else {
+      EXPECT_TRUE(results == *first);
+      EXPECT_THAT(machine.log(), HasSubstr("tree: the unsaved result of f.txt is back"));
+    }
+  }
+}
+
+// A small file system of its own mounted on the app folder, to fill up; none where mounts are
+// not allowed.
+class MountedFolder {
+ public:
+  explicit MountedFolder(const fs::path& folder) : folder_(folder) {
+    fs::create_directories(folder);
+    mounted_ = std::system(fmt::format("mount -t tmpfs -o size=8m tmpfs '{}' 2>/dev/null", folder.string()).c_str()) == 0;
+  }
+  ~MountedFolder() {
+    if (mounted_) (void)std::system(fmt::format("umount -l '{}'", folder_.string()).c_str());
+  }
+  MountedFolder(const MountedFolder&) = delete;
+  MountedFolder& operator=(const MountedFolder&) = delete;
+  bool mounted() const { return mounted_; }
+  // Writes a filler until no byte more goes in.
+  void fill() const {
+    std::ofstream out(folder_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (out.write(block.data(), block.size())) {
+    }
+  }
+  void free() const { fs::remove(folder_ / "filler"); }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+};
+
+// A full app folder when the user quits (Ctrl+Q, or a SIGTERM): the program does not end and lose
+// the summary typed; it waits with its question. Made room for, Cancel and a second quit keep the
+// summary and end.
+TEST(ProgramQuit, AFullAppFolderAtQuitWaitsForTheUserAndLosesNothing) {
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "Ctrl+Q");
+    ulvo_test::VirtualDisplay display;
+    Machine machine;
+    MountedFolder folder(machine.app_folder());
+    if (!folder.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ulvo_test::TestRepo repo;
+    repo.commit_file("a.txt", "a\n", "first");
+    repo.write("a.txt", "changed\n");
+    const std::string work_tree = fs::canonical(repo.dir()).string();
+    auto child = start_on_display(display, machine, {repo.dir().string()});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(wait_until([&] { return machine.log().find("tree: watching ") != std::string::npos; })) << machine.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sidebar has slid in
+    const auto window = program_windows(display).front();
+    click_at(display, window, kSummaryField.first, kSummaryField.second);
+    xdotool(display, {"type", "--delay", "20", "Kept through a full disk"});
+    folder.fill();
+    if (by_signal) {
+      ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+    } else {
+      xdotool(display, {"key", "ctrl+q"});
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    auto status = child->try_wait();
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->has_value()) << "the program ended with the drafts unwritten";
+    if (status->has_value()) continue;
+    EXPECT_FALSE(fs::exists(machine.app_folder() / "drafts.json"));
+    folder.free();
+    xdotool(display, {"key", "Escape"});  // Cancel: stay
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool(display, {"key", "ctrl+q"});
+    const auto ended = wait_for_end(*child);
+    ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_TRUE(ended->success()) << ended->describe();
+    const Json kept = drafts_of(machine);
+    ASSERT_TRUE(kept.contains(work_tree)) << kept.dump();
+    EXPECT_EQ(kept[work_tree]["subject"], "Kept through a full disk");
   }
 }
 

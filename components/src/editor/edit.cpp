@@ -19,7 +19,21 @@ constexpr std::string_view kCommentMarker = "// ";
 
 using state::EditRange;
 
-std::string indent_unit(const CodeEditor& editor) { return std::string(editor.indent_width, ' '); }
+std::string indent_unit(const CodeEditor& editor) {
+  return editor.indent_with_tabs ? std::string("\t") : std::string(editor.indent_width, ' ');
+}
+
+// Every line break of pasted text ("\r\n" or "\n") as the editor's own; a lone "\r" stays.
+std::string with_line_breaks(std::string_view text, std::string_view line_break) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+    if (text[at] == '\n') out.append(line_break);
+    else out.push_back(text[at]);
+  }
+  return out;
+}
 
 std::optional<char32_t> char_after(const CodeEditor& editor, std::size_t offset) {
   const std::string& text = editor.text.text();
@@ -230,9 +244,10 @@ TextEdit newline_edits(const CodeEditor& editor, const EditorCursor& cursor) {
   std::size_t line = editor.text.line_of(s);
   std::string indent(editor.text.line_text(line).substr(0, buffer::line_indent(editor.text, line)));
   bool opens = is_one_of(char_before(editor, s), kIndentTriggers);
-  std::string text = "\n" + indent;
+  const std::string line_break = editor.line_break.value_or("\n");
+  std::string text = line_break + indent;
   if (opens) text += indent_unit(editor);
-  if (opens && is_one_of(char_after(editor, e), kLineClosers)) text += "\n" + indent;
+  if (opens && is_one_of(char_after(editor, e), kLineClosers)) text += line_break + indent;
   return {s, e, std::move(text)};
 }
 
@@ -254,7 +269,12 @@ void insert_newline(CodeEditor& editor, Context<CodeEditor>& cx) {
   std::vector<EditorCursor> sorted = by_selection_start(editor.cursors);
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     EditorCursor c = sorted[i];
-    if (splits[i]) c = cursor::cursor_at(editor.text.line_end(editor.text.line_of(c.head) - 1));
+    if (splits[i]) {
+      // The middle line's end, before its carriage return where lines end in CRLF.
+      std::size_t end = editor.text.line_end(editor.text.line_of(c.head) - 1);
+      if (editor.line_break == "\r\n" && end > 0 && editor.text.text()[end - 1] == '\r') --end;
+      c = cursor::cursor_at(end);
+    }
     if (sorted[i].head == newest_head) newest_moved = c;
     else moved.push_back(c);
   }
@@ -266,7 +286,9 @@ std::vector<TextEdit> tab_stop_edits(const CodeEditor& editor) {
   std::vector<TextEdit> edits;
   for (const auto& c : editor.cursors) {
     std::size_t column = buffer::line_col_at(editor.text, c.start()).column;
-    edits.push_back({c.start(), c.end(), std::string(editor.indent_width - column % editor.indent_width, ' ')});
+    edits.push_back({c.start(), c.end(),
+                     editor.indent_with_tabs ? std::string("\t")
+                                             : std::string(editor.indent_width - column % editor.indent_width, ' ')});
   }
   return edits;
 }
@@ -312,7 +334,7 @@ void outdent_lines(CodeEditor& editor, Context<CodeEditor>& cx) {
   if (editor.read_only) return;
   std::vector<TextEdit> edits;
   for (std::size_t line : selected_lines(editor)) {
-    std::size_t count = std::min(buffer::line_indent(editor.text, line), editor.indent_width);
+    std::size_t count = std::min(buffer::line_indent(editor.text, line), editor.indent_with_tabs ? 1 : editor.indent_width);
     std::size_t at = editor.text.line_start(line);
     if (count > 0) edits.push_back({at, at + count, ""});
   }
@@ -408,14 +430,17 @@ void cut_selections(CodeEditor& editor, Context<CodeEditor>& cx) {
   apply_edits(editor, std::move(edits), false, cx);
 }
 
-void paste_text(CodeEditor& editor, std::string_view text, Context<CodeEditor>& cx) {
+void paste_text(CodeEditor& editor, std::string_view pasted, Context<CodeEditor>& cx) {
   if (editor.read_only) return;
+  const std::string own = editor.line_break ? with_line_breaks(pasted, *editor.line_break) : std::string();
+  const std::string_view text = editor.line_break ? std::string_view(own) : pasted;
+  const std::string_view separator = editor.line_break ? std::string_view(*editor.line_break) : std::string_view("\n");
   std::vector<std::string_view> parts;
   for (std::size_t from = 0;;) {
-    std::size_t at = text.find('\n', from);
+    std::size_t at = text.find(separator, from);
     parts.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
     if (at == std::string_view::npos) break;
-    from = at + 1;
+    from = at + separator.size();
   }
   std::vector<TextEdit> edits;
   if (editor.cursors.size() > 1 && parts.size() == editor.cursors.size()) {

@@ -154,6 +154,11 @@ struct CodeEditor {
   std::set<std::size_t> breakpoints;
   std::string language_label = "Plain text";
   std::size_t indent_width = 4;  // above 0
+  // The indent unit is one tab instead of `indent_width` spaces (Tab, a new line's added indent).
+  bool indent_with_tabs = false;
+  // The line break the text's lines end with, typed by Return and given to pasted text ("\n" or
+  // "\r\n"); none: Return types "\n" and a paste goes in as it is.
+  std::optional<std::string> line_break;
   std::optional<LineHighlighter> line_highlighter;
   float font_scale = 1.0f;
   std::optional<EditorChat> chat;

@@ -111,6 +111,37 @@ TEST(SaveAtomic, AFolderWithoutWriteRightsFailsWithPermissionDenied) {
   EXPECT_EQ(ulvo_test::read_file(dir / "file"), "old");
 }
 
+// A file of the program's own is 0600 whatever stood there, a link in its place is replaced and
+// what it pointed to stays, and a folder in its place fails the save and leaves no temporary file.
+TEST(SavePrivate, TheFileIsReplacedNotFollowedAndIsTheUsersAloneEveryTime) {
+  enum class Before { Nothing, OpenFile, Link, Folder };
+  for (const Before before : {Before::Nothing, Before::OpenFile, Before::Link, Before::Folder}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    ulvo_test::TempDir dir;
+    const fs::path path = dir / "drafts.json";
+    const fs::path elsewhere = dir / "elsewhere.txt";
+    ulvo_test::write_file(elsewhere, "someone else's");
+    if (before == Before::OpenFile) {
+      ulvo_test::write_file(path, "old");
+      ::chmod(path.c_str(), 0644);
+    }
+    if (before == Before::Link) fs::create_symlink(elsewhere, path);
+    if (before == Before::Folder) fs::create_directory(path);
+    auto saved = save_private(path, "{}");
+    EXPECT_EQ(ulvo_test::read_file(elsewhere), "someone else's");
+    EXPECT_FALSE(has_temp_files(dir.path()));
+    if (before == Before::Folder) {
+      ASSERT_FALSE(saved.ok());
+      EXPECT_NE(saved.error().text().find(path.string()), std::string::npos) << saved.error().text();
+      continue;
+    }
+    ASSERT_TRUE(saved.ok()) << saved.error().chain();
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(ulvo_test::read_file(path), "{}");
+    EXPECT_EQ(mode_of(path), 0600u);
+  }
+}
+
 TEST(ResolveSavePath, ANewFileLiesInTheResolvedFolder) {
   ulvo_test::TempDir dir;
   fs::create_directory(dir / "a");

@@ -111,8 +111,32 @@ std::optional<std::size_t> hunk_of(const diff::TextDisplay& text, std::size_t bl
 
 }  // namespace
 
+TextForm text_form(std::string_view path, std::string_view text) {
+  TextForm form;
+  const std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
+  // A recipe line must start with a tab, however the rest of a makefile is indented.
+  const bool makefile = name == "Makefile" || name == "makefile" || name == "GNUmakefile" || name.ends_with(".mk");
+  std::size_t crlf = 0, lf = 0, by_tab = 0, by_space = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    if (end != std::string_view::npos) ++(end > start && text[end - 1] == '\r' ? crlf : lf);
+    if (text[start] == '\t') ++by_tab;
+    if (text[start] == ' ') ++by_space;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (crlf > lf) form.line_break = "\r\n";
+  form.tabs = makefile || by_tab > by_space;
+  return form;
+}
+
 void set_result_text(Ruvo& tree, std::string text, TreeContext& cx) {
+  const auto* read = tree.shown->merge ? std::get_if<conflict::Mergeable>(&tree.shown->merge->source) : nullptr;
+  const TextForm form = text_form(tree.shown->selected_change ? tree.shown->selected_change->path : std::string(),
+                                  read ? read->working_text : text);
   tree.result_editor.update(cx.app(), [&](CodeEditor& editor, ulvo_gui::Context<CodeEditor>& ecx) {
+    editor.line_break = form.line_break;
+    editor.indent_with_tabs = form.tabs;
     code_editor_set_text(editor, std::move(text), ecx);
   });
 }

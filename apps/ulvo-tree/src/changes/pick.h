@@ -53,7 +53,16 @@ ReadResult<LoadedChange> change_read_body(const git::GitProgram& git, const std:
 // What the pane draws of a display record.
 tree::ChangeView change_view_of(diff::DiffDisplay display);
 
-// Puts `text` into the result editor, the conflict view's merge result.
+// How a file's lines end and indent: a line typed into its merge result ends and indents alike.
+struct TextForm {
+  std::string line_break = "\n";  // "\r\n" where most lines end so
+  bool tabs = false;  // most indented lines start with a tab, or the file is a makefile
+  bool operator==(const TextForm&) const = default;
+};
+TextForm text_form(std::string_view path, std::string_view text);
+
+// Puts `text` into the result editor, the conflict view's merge result, which types line breaks
+// and indents as the shown conflict's file has them.
 void set_result_text(tree::Ruvo& tree, std::string text, tree::TreeContext& cx);
 // Applies read `read` of the shown change; any older read is dropped without a word.
 void finish_change_view(tree::Ruvo& tree, std::uint64_t read, ReadResult<LoadedChange> result, tree::TreeContext& cx);

@@ -9,6 +9,7 @@
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/workspace/cloning.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/buttons/button.h"
@@ -101,6 +102,27 @@ ulvo_gui::AnyElement failed_dialog(const asks::Failed& ask, TreeContext& cx) {
                                     }));
   }
   return ulvo_gui::AnyElement(std::move(alert));
+}
+
+// Stay keeps the program (or the tab) and what it holds; the other button goes without the draft.
+ulvo_gui::AnyElement unkept_dialog(const asks::Unkept& ask, TreeContext& cx) {
+  ulvo_gui::App& app = cx.app();
+  auto weak = cx.weak_entity();
+  const bool closing = ask.closing.has_value();
+  auto confirm = dialogs::ConfirmDialog("tree-unkept", tr(app, "tree.drafts.unkept.title"),
+                                        tr(app, closing ? "tree.drafts.unkept.close" : "tree.drafts.unkept.quit",
+                                           {{"error", ask.error}}),
+                                        asks::dismiss_callback(weak))
+                     .confirm_label(tr(app, closing ? "tree.drafts.unkept.close_go" : "tree.drafts.unkept.quit_go"))
+                     .danger(true);
+  return ulvo_gui::AnyElement(dialogs::confirm_dialog_on_confirm_callback(
+      std::move(confirm), dialogs::shared_callback([weak, closing = ask.closing](ulvo_gui::Window&, ulvo_gui::App& owner) {
+        if (!closing) {
+          owner.quit();
+          return;
+        }
+        with_tree(weak, owner, [&](Ruvo& state, TreeContext& tcx) { close_repo(state, *closing, tcx, DraftOnClose::Lose); });
+      })));
 }
 
 ulvo_gui::AnyElement held_dialog(const asks::Confirm& ask, TreeContext& cx) {
@@ -212,6 +234,7 @@ ulvo_gui::AnyElement render_ask(Ruvo& tree, ulvo_gui::Window&, TreeContext& cx) 
         else if constexpr (std::is_same_v<A, asks::Choose>) return choose_dialog(ask, cx);
         else if constexpr (std::is_same_v<A, asks::Clean>) return clean_dialog(ask, cx);
         else if constexpr (std::is_same_v<A, asks::MoveBranch>) return move_branch_dialog(ask, cx);
+        else if constexpr (std::is_same_v<A, asks::Unkept>) return unkept_dialog(ask, cx);
         else return locked_dialog(ask, cx);
       },
       *tree.ask);

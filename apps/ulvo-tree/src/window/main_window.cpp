@@ -12,6 +12,7 @@
 #include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
+#include "apps/ulvo-tree/src/workspace/drafts.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
@@ -20,6 +21,7 @@
 #include "libs/ulvo-gui/window.h"
 #include "libs/ulvo-platform/git.h"
 #include "libs/ulvo-platform/startup.h"
+#include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/i18n.h"
 #include "libs/ulvo-ui/opening.h"
 #include "libs/ulvo-ui/settings.h"
@@ -29,6 +31,7 @@ namespace ulvo_tree::tree {
 namespace fs = std::filesystem;
 namespace text = ulvo_components::forms::text;
 using ulvo_ui::i18n::tr;
+using ulvo_ui::i18n::tr_count;
 
 namespace {
 
@@ -92,17 +95,34 @@ void read_recent_list(const ulvo_gui::Entity<Ruvo>& tree, const fs::path& file, 
   });
 }
 
-// The drafts kept from earlier runs; a file that cannot be read keeps none and is only logged,
-// and is written over at the next keep.
-void read_kept_drafts(Ruvo& state, const fs::path& file) {
+// The drafts kept from earlier runs, less those of repositories gone since. An entry that does
+// not read is left out; a file that does not read at all is moved aside, never written over.
+// Returns what the window is to say about what could not be read.
+std::optional<std::string> read_kept_drafts(Ruvo& state, const fs::path& file, ulvo_gui::App& app) {
   auto read = drafts::read_drafts(file);
   if (!read) {
-    ulvo_base::log::warn(kLogTarget, "tree: the kept drafts are ignored: {}", read.error().chain());
-    state.drafts_file = drafts::DraftsFile(file, "");
-    return;
+    const std::string error = read.error().chain();
+    ulvo_base::log::warn(kLogTarget, "tree: the kept drafts are unreadable: {}", error);
+    auto aside = drafts::move_aside(file);
+    if (!aside) {
+      state.drafts_file = drafts::DraftsFile::refusing(file, fmt::format("{} is left as it is: {}", file.string(),
+                                                                           aside.error().chain()));
+      return tr(app, "tree.error.drafts_unreadable", {{"error", error}, {"file", file.string()}});
+    }
+    ulvo_base::log::warn(kLogTarget, "tree: the unreadable drafts are moved to {}", aside->string());
+    state.drafts_file = drafts::DraftsFile(file, {});
+    return tr(app, "tree.error.drafts_unreadable", {{"error", error}, {"file", aside->string()}});
   }
-  state.drafts = std::move(*read);
-  state.drafts_file = drafts::DraftsFile(file, drafts::drafts_json(state.drafts));
+  for (const auto& dropped : read->dropped) ulvo_base::log::warn(kLogTarget, "tree: a kept draft is left out: {}", dropped);
+  const auto held = drafts::drafts_bytes(read->store);
+  for (const auto& gone : drafts::drop_gone(read->store))
+    ulvo_base::log::info(kLogTarget, "tree: the draft of {} is dropped: the repository is gone", gone);
+  state.drafts = std::move(read->store);
+  // What the files hold as read: a draft left out or dropped goes at the next keep.
+  state.drafts_file = drafts::DraftsFile(file, held ? *held : drafts::DraftsBytes{});
+  if (read->dropped.empty()) return std::nullopt;
+  return tr_count(app, "tree.error.drafts_entries", read->dropped.size(),
+                  {{"n", std::to_string(read->dropped.size())}, {"error", read->dropped.front()}});
 }
 
 // The subscriptions the workspace keeps for its life: the search input's Enter, the window's
@@ -133,15 +153,25 @@ void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
       stop_runs(owner);
       return true;
     }));
-    // Both ways out keep what was typed, written before the window and its workspace go.
-    auto keep_drafts = [weak](ulvo_gui::App& owner) {
+    // Both ways out keep what was typed, written before the window and its workspace go; when it
+    // cannot be written, the user's quit and the window's close wait for the user's answer.
+    auto keep_or_ask = [weak](ulvo_gui::App& owner) {
+      bool kept = true;
       if (auto alive = weak.upgrade())
-        alive.update(owner, [](Ruvo& ruvo, TreeContext& tcx) { drafts::keep_all_drafts(ruvo, tcx.app()); });
+        alive.update(owner, [&](Ruvo& ruvo, TreeContext& tcx) { kept = drafts::keep_all_drafts_or_ask(ruvo, tcx); });
+      return kept;
     };
-    state.subscriptions.push_back(app.on_quit(keep_drafts));
-    state.subscriptions.push_back(ulvo_gui::on_should_close(window, [keep_drafts](ulvo_gui::Window&, ulvo_gui::App& owner) {
-      keep_drafts(owner);
-      return true;
+    app.set_global(ulvo_ui::commands::QuitHook{std::make_shared<std::function<void(ulvo_gui::App&)>>(
+        [keep_or_ask](ulvo_gui::App& owner) {
+          if (keep_or_ask(owner)) owner.quit();
+        })});
+    // A quit that does not come from the user's (a "Quit Anyway", the framework's own) only keeps.
+    state.subscriptions.push_back(app.on_quit([weak](ulvo_gui::App& owner) {
+      if (auto alive = weak.upgrade())
+        alive.update(owner, [](Ruvo& ruvo, TreeContext& tcx) { (void)drafts::keep_all_drafts(ruvo, tcx.app()); });
+    }));
+    state.subscriptions.push_back(ulvo_gui::on_should_close(window, [keep_or_ask](ulvo_gui::Window&, ulvo_gui::App& owner) {
+      return keep_or_ask(owner);
     }));
   });
 }
@@ -169,6 +199,7 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
   if (!folder) ulvo_platform::startup::report_startup_failure(app, folder.error().chain());
   const fs::path recent_path = *folder / "recent.json";
   std::optional<git::LocatedProgram> to_check;
+  std::optional<std::string> drafts_problem;
   auto tree = cx.new_entity<Ruvo>([&](TreeContext&) {
     Ruvo state{.git = locate_git(to_check)};
     install_area_calls(state);
@@ -178,7 +209,7 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
     state.result_editor = ulvo_components::editor::state::code_editor_new("", window, cx);
     state.search_input = single_line("tree.search", window, cx);
     state.tools = tools::read_tools(*folder / "tools.json");
-    read_kept_drafts(state, *folder / "drafts.json");
+    drafts_problem = read_kept_drafts(state, *folder / "drafts.json", cx);
     return state;
   });
   tree.update(cx, [&](Ruvo& state, TreeContext& tcx) {
@@ -196,6 +227,7 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
     if (state.tools.error) {
       report_error(state, tr(cx, "tree.error.tools_file", {{"error", *state.tools.error}}), kFailure, tcx);
     }
+    if (drafts_problem) report_error(state, std::move(*drafts_problem), kFailure, tcx);
     OpenBatchScope launch(state);
     state.launch_batch = state.open_order.gathering;
     for (auto& path : ulvo_ui::opening::launch_files(cx)) open_folder(state, fs::path(std::move(path)), tcx);

@@ -121,7 +121,13 @@ struct Locked {
   std::vector<job::Job> then;  // dropped behind it and run again after it (the identity's second key)
 };
 
+// The drafts could not be written: the quit (or the close of tab `closing`) waits for the user.
+struct Unkept {
+  std::string error;
+  std::optional<RepoId> closing;
+};
+
 using Ask = std::variant<Clone, Discard, Failed, Confirm, NewBranch, NewTag, Rename, Identity, Stash, Remote,
-                         Worktree, ForcePush, Choose, Clean, MoveBranch, Locked>;
+                         Worktree, ForcePush, Choose, Clean, MoveBranch, Locked, Unkept>;
 
 }  // namespace ulvo_tree::asks

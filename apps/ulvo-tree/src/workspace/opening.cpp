@@ -14,6 +14,7 @@
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
@@ -523,7 +524,7 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   cx.notify();
 }
 
-void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
+void close_repo(Ruvo& tree, RepoId id, TreeContext& cx, DraftOnClose draft) {
   auto found = std::ranges::find_if(tree.repos, [id](const OpenRepo& repo) { return repo.id == id; });
   if (found == tree.repos.end()) return;
   // A job asked to stop holds the close back no longer: its git is ending, and its end finds no
@@ -533,7 +534,13 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
     report_error(tree, tr(cx.app(), "tree.busy"), kRefusal, cx);
     return;
   }
-  drafts::keep_closing_draft(tree, *found, cx);
+  if (draft == DraftOnClose::Keep) {
+    if (auto kept = drafts::keep_closing_draft(tree, *found, cx.app()); !kept) {
+      asks::open_ask(tree, asks::Unkept{kept.error().chain(), id}, cx);
+      cx.notify();
+      return;
+    }
+  }
   const std::size_t place = static_cast<std::size_t>(found - tree.repos.begin());
   const fs::path work_tree = found->paths.work_tree;
   tree.repos.erase(found);

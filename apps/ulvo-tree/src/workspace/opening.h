@@ -73,7 +73,10 @@ void check_git(Ruvo& tree, git::LocatedProgram located, TreeContext& cx);
 // Makes `to` current (none: no repository), carrying the commit draft along.
 void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx);
 // Closes the repository, or refuses with a toast while it has jobs running or waiting.
-void close_repo(Ruvo& tree, RepoId id, TreeContext& cx);
+// Whether a closing tab's draft is kept (the close waits, asking, when it cannot be written) or
+// given up because the user said so.
+enum class DraftOnClose : std::uint8_t { Keep, Lose };
+void close_repo(Ruvo& tree, RepoId id, TreeContext& cx, DraftOnClose draft = DraftOnClose::Keep);
 // Shows that ref of the current repository in the refs pane.
 void select_ref(Ruvo& tree, std::uint8_t kind, std::string name, TreeContext& cx);
 

@@ -76,6 +76,53 @@ TEST_F(EditTest, TabGoesToTheNextStopOrIndentsTheSelectedLines) {
   EXPECT_FALSE(read().ghost_text);
 }
 
+// An editor told its text's line break and indent unit types and pastes them: Return, Tab,
+// Shift-Tab and a paste over text with CRLF endings or tab indentation add no line ending or
+// indent of another kind; a lone carriage return pasted stays as it is.
+TEST_F(EditTest, ReturnTabAndPasteFollowTheTextsOwnLineBreakAndIndent) {
+  struct Case {
+    const char* name;
+    const char* before;
+    std::optional<std::string> line_break;
+    bool tabs;
+    EditOp op;  // none: a paste of `pasted`
+    const char* pasted;
+    const char* after;
+  };
+  const std::vector<Case> cases{
+      {"Return in CRLF", "one|\r\ntwo", "\r\n", false, edit::insert_newline, "", "one\r\n|\r\ntwo"},
+      {"Return in a CRLF block", "f() {|}\r\n", "\r\n", false, edit::insert_newline, "", "f() {\r\n    |\r\n}\r\n"},
+      {"Return with tabs", "\tif (x) {|\n", "\n", true, edit::insert_newline, "", "\tif (x) {\n\t\t|\n"},
+      {"Tab with tabs", "a\n  |b", "\n", true, edit::indent_or_accept_ghost, "", "a\n  \t|b"},
+      {"Tab over lines with tabs", "[a\nb]", "\n", true, edit::indent_or_accept_ghost, "", "[\ta\n\tb]"},
+      {"Shift-Tab with tabs", "\t\t[a]", "\n", true, edit::outdent_lines, "", "\t[a]"},
+      {"Tab with spaces", "ab|", "\n", false, edit::indent_or_accept_ghost, "", "ab  |"},
+      {"LF pasted into CRLF", "x|\r\n", "\r\n", false, nullptr, "a\nb\r\nc", "xa\r\nb\r\nc|\r\n"},
+      {"CRLF pasted into LF", "x|\n", "\n", false, nullptr, "a\r\nb", "xa\nb|\n"},
+      {"a lone CR pasted", "x|", "\r\n", false, nullptr, "a\rb", "xa\rb|"},
+      {"no break set: a paste as it is", "x|", std::nullopt, false, nullptr, "a\r\nb", "xa\r\nb|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.before);
+    update([&](CodeEditor& e, Context<CodeEditor>&) {
+      e.line_break = c.line_break;
+      e.indent_with_tabs = c.tabs;
+    });
+    if (c.op) {
+      run(c.op);
+    } else {
+      update([&](CodeEditor& e, Context<CodeEditor>& cx) { edit::paste_text(e, c.pasted, cx); });
+    }
+    EXPECT_EQ(shown(), c.after);
+  }
+  // Cursors as many as the pasted lines take one line each, split at the editor's own break.
+  open("|1 |2");
+  update([](CodeEditor& e, Context<CodeEditor>&) { e.line_break = "\r\n"; });
+  update([](CodeEditor& e, Context<CodeEditor>& cx) { edit::paste_text(e, "x\r\ny", cx); });
+  EXPECT_EQ(shown(), "x|1 y|2");
+}
+
 TEST_F(EditTest, CommentsGoAtTheSmallestIndentAndComeOffAgain) {
   open("  [a\n\n    b]");
   run(edit::toggle_line_comment);

@@ -12,6 +12,9 @@
 #include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/changes/pick.h"
+#include "components/src/editor/cursor.h"
+#include "components/src/editor/edit.h"
 #include "components/src/git/merging.h"
 
 namespace ulvo_tree::tree {
@@ -74,6 +77,72 @@ class ConflictView : public ChangePane {
 
   ulvo_test::TestRepo repo;
 };
+
+// A line typed with Return, a Tab and a paste into the merge result of a file with CRLF endings,
+// with tab indentation or named as a makefile end and indent as the file's other lines do; a file
+// of LF lines and space indentation keeps them. The saved file holds no ending or indent of
+// another kind.
+TEST_F(ConflictView, WhatIsTypedIntoTheResultEndsAndIndentsAsTheFileDoes) {
+  struct Case {
+    const char* file;
+    std::string base, ours, theirs;
+    std::string typed_line;  // what Return after the first line, Tab and a paste of "x\ny" add
+  };
+  const std::vector<Case> cases{
+      {"crlf.c", "int a;\r\nbase\r\n", "int a;\r\nours\r\n", "int a;\r\ntheirs\r\n", "\r\n    x\r\ny"},
+      {"tabs.c", "f() {\n\tbase;\n}\n", "f() {\n\tours;\n}\n", "f() {\n\ttheirs;\n}\n", "\n\t\tx\ny"},
+      {"Makefile", "all:\n    base\n", "all:\n    ours\n", "all:\n    theirs\n", "\n\t\tx\ny"},
+      {"sub/rules.mk", "all:\n    base\n", "all:\n    ours\n", "all:\n    theirs\n", "\n\t\tx\ny"},
+      {"lf.py", "def f():\n    base\n", "def f():\n    ours\n", "def f():\n    theirs\n", "\n        x\ny"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.file);
+    ulvo_test::TestRepo merged;
+    stop_a_merge(merged, {.file = one.file, .base = one.base, .ours = one.ours, .theirs = one.theirs});
+    if (!w) open(merged.dir());
+    else act([&](Ruvo& state, TreeContext& cx) { open_folder(state, merged.dir(), cx); });
+    show(one.file, ChangeKind::Conflicted);
+    ASSERT_TRUE(tree().shown->merge);
+    take(0, ConflictChoice::Theirs);
+    const std::string taken = result();
+    const std::size_t first_end = taken.find(one.theirs.find("\r\n") != std::string::npos ? "\r\n" : "\n");
+    act([&](Ruvo& state, TreeContext& cx) {
+      state.result_editor.update(cx.app(), [&](CodeEditor& editor, ulvo_gui::Context<CodeEditor>& ecx) {
+        namespace edit = ulvo_components::editor::edit;
+        ulvo_components::editor::state::set_cursors(editor, {ulvo_components::editor::cursor::cursor_at(first_end)}, ecx);
+        edit::insert_newline(editor, ecx);
+        edit::indent_or_accept_ghost(editor, ecx);
+        edit::paste_text(editor, "x\ny", ecx);
+      });
+    });
+    EXPECT_EQ(result(), taken.substr(0, first_end) + one.typed_line + taken.substr(first_end));
+    click("tree-merge-save");
+    EXPECT_EQ(merged.read(one.file), taken.substr(0, first_end) + one.typed_line + taken.substr(first_end));
+  }
+}
+
+TEST(ResultTextForm, TheLineBreakAndIndentOfTheFileAsMostOfItsLinesHaveThem) {
+  struct Case {
+    const char* path;
+    std::string text;
+    pick::TextForm form;
+  };
+  const std::vector<Case> cases{
+      {"a.txt", "", {"\n", false}},
+      {"a.txt", "one\r\ntwo\r\nthree\n", {"\r\n", false}},
+      {"a.txt", "one\r\ntwo\nthree\n", {"\n", false}},
+      {"a.c", "\tx\n\ty\n  z\n", {"\n", true}},
+      {"a.c", "\tx\n  y\n  z\n", {"\n", false}},
+      {"Makefile", "all:\n    x\n", {"\n", true}},
+      {"build/GNUmakefile", "", {"\n", true}},
+      {"x/y.mk", "a\r\n", {"\r\n", true}},
+      {"Makefile.txt", "", {"\n", false}},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.path + (" " + one.text));
+    EXPECT_EQ(pick::text_form(one.path, one.text), one.form);
+  }
+}
 
 TEST_F(ConflictView, TakingSidesSavingAndMarkingResolvedEndTheConflict) {
   merge_three_conflicts();
