@@ -21,6 +21,7 @@
 #include "libs/ulvo-platform/logging.h"
 #include "libs/ulvo-platform/startup.h"
 #include "libs/ulvo-platform/storage.h"
+#include "libs/ulvo-platform/update/digest.h"
 #include "libs/ulvo-ui/commands.h"
 #include "libs/ulvo-ui/i18n.h"
 #include "libs/ulvo-ui/opening.h"
@@ -207,6 +208,7 @@ int run_app(App app, int argc, char** argv, RootBuilder build_root) {
   }
   ulvo_platform::graphics::log_graphics_note();
   ulvo_platform::startup::install_panic_hook(app);
+  ulvo_platform::update::digest::keep_crypto_until_exit();
   const SmokeMode smoke = smoke_mode();
 
   // Every action type is declared before the framework's app fills its registry.

@@ -1,6 +1,7 @@
 #include "libs/ulvo-platform/update/digest.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -24,10 +25,22 @@ struct Sha256::State {
   ~State() { EVP_MD_CTX_free(context); }
 };
 
-Sha256::Sha256() : state_(std::make_unique<State>()) {
-  state_->context = EVP_MD_CTX_new();
-  if (!state_->context || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1)
-    ulvo_base::fatal("sha256 cannot start");
+void keep_crypto_until_exit() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
+
+Sha256::Sha256(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+ulvo_base::Result<Sha256> Sha256::start() {
+  auto state = std::make_unique<State>();
+  state->context = EVP_MD_CTX_new();
+  if (!state->context || EVP_DigestInit_ex(state->context, EVP_sha256(), nullptr) != 1)
+    return Error(ErrorKind::Other, "sha256 cannot start");
+  return Sha256(std::move(state));
+}
+
+Sha256::Sha256() {
+  auto started = start();
+  if (!started) ulvo_base::fatal("sha256 cannot start");
+  state_ = std::move(started->state_);
 }
 Sha256::Sha256(Sha256&&) noexcept = default;
 Sha256& Sha256::operator=(Sha256&&) noexcept = default;

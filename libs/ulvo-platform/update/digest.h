@@ -12,8 +12,14 @@
 
 namespace ulvo_platform::update::digest {
 
+// Keeps the crypto library standing until the process ends, instead of tearing it down at exit
+// while background work may still hash a file. Called once at start, before any digest.
+void keep_crypto_until_exit();
+
 class Sha256 {
  public:
+  // Fails (never panics) where the crypto library cannot give a digest.
+  static ulvo_base::Result<Sha256> start();
   Sha256();
   Sha256(Sha256&&) noexcept;
   Sha256& operator=(Sha256&&) noexcept;
@@ -25,6 +31,7 @@ class Sha256 {
 
  private:
   struct State;
+  explicit Sha256(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 

@@ -312,10 +312,19 @@ std::string hex_of(const std::array<unsigned char, 32>& digest) {
   return text;
 }
 
+// A digest that cannot start fails the read of the file, never the program.
+Result<ulvo_platform::update::digest::Sha256> started_digest(const fs::path& path) {
+  auto started = ulvo_platform::update::digest::Sha256::start();
+  if (!started) return Error(started.error().kind(), fmt::format("cannot check {}; nothing was discarded", text_of(path)));
+  return started;
+}
+
 Result<std::string> file_digest(const fs::path& path) {
+  auto started = started_digest(path);
+  if (!started) return started.error();
+  ulvo_platform::update::digest::Sha256 hash = std::move(*started);
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Error::from_errno(errno, text_of(path));
-  ulvo_platform::update::digest::Sha256 hash;
   char chunk[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -336,9 +345,10 @@ Result<std::string> link_digest(const fs::path& path) {
   std::error_code failed;
   const fs::path target = fs::read_symlink(path, failed);
   if (failed) return Error::from_errno(failed.value(), text_of(path));
-  ulvo_platform::update::digest::Sha256 hash;
-  hash.update(target.native());
-  return hex_of(hash.finish());
+  auto hash = started_digest(path);
+  if (!hash) return hash.error();
+  hash->update(target.native());
+  return hex_of(hash->finish());
 }
 
 // A file rewritten while the question stood is not the file the user agreed to lose.

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/support/fork_child.h"
+
 #include "tests/support/temp_dir.h"
 #include "libs/ulvo-base/text.h"
 
@@ -10,6 +18,40 @@ namespace {
 
 // SHA-256 of "abc".
 constexpr const char* kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+// A program that ends while a background thread hashes a file ends as it means to: the crypto
+// library stays standing until the process is gone, and a digest that cannot start is an error
+// of that read, never a panic.
+TEST(UpdateDigest, AnExitWhileAThreadHashesEndsTheProcessCleanly) {
+  for (int round = 0; round < 5; ++round) {
+    const pid_t child = ulvo_test::fork_child([] {
+      keep_crypto_until_exit();
+      std::thread([] {
+        for (;;) {
+          auto hash = Sha256::start();
+          if (!hash) continue;  // refused, as a read's error
+          hash->update("a block of a file being checked");
+          (void)hash->finish();
+        }
+      }).detach();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::exit(0);  // the exit handlers run while the thread hashes
+      return 0;
+    });
+    const int status = ulvo_test::wait_child(child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+TEST(UpdateDigest, AStartedDigestIsTheSameAsAConstructedOne) {
+  auto started = Sha256::start();
+  ASSERT_TRUE(started);
+  Sha256 made;
+  started->update("abc");
+  made.update("abc");
+  EXPECT_EQ(started->finish(), made.finish());
+}
 
 TEST(UpdateDigest, WritesLowerCaseHexWithLeadingZeros) {
   EXPECT_EQ(ulvo_base::hex_lower(std::string("\x00\x0f\xa0\xff", 4)), "000fa0ff");
