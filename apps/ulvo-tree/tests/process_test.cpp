@@ -571,6 +571,38 @@ void click_at(const ulvo_test::VirtualDisplay& display, const ulvo_test::Virtual
   std::this_thread::sleep_for(std::chrono::milliseconds(800));  // what the click asked for is read and drawn
 }
 
+// Starts the program on `repo` with a fresh log, and waits until the log shows `line` and the
+// sidebar has slid in; none (and a failure) when the line does not come.
+std::optional<ulvo_base::Child> start_on_repo(const ulvo_test::VirtualDisplay& display, Machine& machine,
+                                              const fs::path& repo, const std::string& line) {
+  fs::remove(machine.app_folder() / "ulvo.log");
+  auto child = start_on_display(display, machine, {repo.string()});
+  if (!child) return child;
+  if (!wait_until([&] { return machine.log().find(line) != std::string::npos; })) {
+    ADD_FAILURE() << "the log never showed \"" << line << "\": " << machine.log();
+    (void)child->signal(SIGKILL);
+    (void)child->wait();
+    return std::nullopt;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sidebar has slid in
+  return child;
+}
+
+// In the first run, Take theirs in the shown conflict and a line typed into its result; then
+// the quit by its key, waited for.
+void edit_result_and_quit(const ulvo_test::VirtualDisplay& display, const ulvo_test::VirtualDisplay::Shown& window,
+                          int run, ulvo_base::Child& child) {
+  if (run == 1) {
+    click_at(display, window, 943, 217);  // Take theirs
+    click_at(display, window, 600, 551);  // the result editor
+    xdotool(display, {"type", "--delay", "20", "my own line"});
+  }
+  xdotool(display, {"key", "ctrl+q"});
+  auto ended = child.wait();
+  ASSERT_TRUE(ended) << ended.error().chain();
+  EXPECT_TRUE(ended->success()) << ended->describe();
+}
+
 // Typed into the commit box and into the merge result of a conflicted file, then quit by its
 // key: the next run puts the summary back into the box and, once the file is shown, the result
 // into its editor; the quit of that run keeps what the box and the editor then hold.
@@ -585,25 +617,16 @@ TEST(ProgramQuit, WhatWasTypedComesBackAfterAQuitByItsKey) {
   std::optional<Json> first;
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    fs::remove(machine.app_folder() / "ulvo.log");
-    auto child = start_on_display(display, machine, {repo.dir().string()});
+    auto child = start_on_repo(display, machine, repo.dir(), "tree: watching ");
     ASSERT_TRUE(child);
-    ASSERT_TRUE(wait_until([&] { return machine.log().find("tree: watching ") != std::string::npos; })) << machine.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sidebar has slid in
     const auto window = program_windows(display).front();
     if (run == 1) {
       click_at(display, window, kSummaryField.first, kSummaryField.second);
       xdotool(display, {"type", "--delay", "20", "Kept across a quit"});
     }
     click_at(display, window, 110, 175);  // the conflicted file's row
-    if (run == 1) {
-      click_at(display, window, 943, 217);  // Take theirs
-      click_at(display, window, 600, 551);  // the result editor
-      xdotool(display, {"type", "--delay", "20", "my own line"});
-    }
-    xdotool(display, {"key", "ctrl+q"});
-    auto ended = child->wait();
-    ASSERT_TRUE(ended) << ended.error().chain();
+    edit_result_and_quit(display, window, run, *child);
+    if (HasFatalFailure()) return;
     const Json kept = drafts_of(machine);
     ASSERT_TRUE(kept.contains(work_tree)) << kept.dump() << machine.log();
     // The summary typed during the merge edits the merge's message, and is kept as that.
@@ -649,23 +672,13 @@ TEST(ProgramQuit, TheResultOfALargeConflictedFileComesBackAcrossTwoQuits) {
   std::optional<std::map<std::string, std::string>> first;
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    fs::remove(machine.app_folder() / "ulvo.log");
-    auto child = start_on_display(display, machine, {repo.dir().string()});
+    auto child = start_on_repo(display, machine, repo.dir(), "tree: status of ");
     ASSERT_TRUE(child);
-    ASSERT_TRUE(wait_until([&] { return machine.log().find("tree: status of ") != std::string::npos; })) << machine.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sidebar has slid in
     const auto window = program_windows(display).front();
     click_at(display, window, 110, 175);  // the conflicted file's row
     std::this_thread::sleep_for(std::chrono::seconds(20));  // 120 MB are read, merged and laid out
-    if (run == 1) {
-      click_at(display, window, 943, 217);  // Take theirs
-      click_at(display, window, 600, 551);  // the result editor
-      xdotool(display, {"type", "--delay", "20", "my own line"});
-    }
-    xdotool(display, {"key", "ctrl+q"});
-    auto ended = child->wait();
-    ASSERT_TRUE(ended) << ended.error().chain();
-    EXPECT_TRUE(ended->success()) << ended->describe();
+    edit_result_and_quit(display, window, run, *child);
+    if (HasFatalFailure()) return;
     const Json kept = drafts_of(machine);
     ASSERT_TRUE(kept.contains(work_tree)) << machine.log();
     ASSERT_TRUE(kept[work_tree]["merges"].contains("f.txt")) << kept.dump();
@@ -726,10 +739,8 @@ TEST(ProgramQuit, AFullAppFolderAtQuitWaitsForTheUserAndLosesNothing) {
     repo.commit_file("a.txt", "a\n", "first");
     repo.write("a.txt", "changed\n");
     const std::string work_tree = fs::canonical(repo.dir()).string();
-    auto child = start_on_display(display, machine, {repo.dir().string()});
+    auto child = start_on_repo(display, machine, repo.dir(), "tree: watching ");
     ASSERT_TRUE(child);
-    ASSERT_TRUE(wait_until([&] { return machine.log().find("tree: watching ") != std::string::npos; })) << machine.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sidebar has slid in
     const auto window = program_windows(display).front();
     click_at(display, window, kSummaryField.first, kSummaryField.second);
     xdotool(display, {"type", "--delay", "20", "Kept through a full disk"});
