@@ -566,7 +566,7 @@ constexpr std::array<Message, 45> kTreeChangesChinese{{
 }};
 
 // The dialogs: their forms, confirmations and previews.
-constexpr std::array<Message, 94> kTreeDialogsEnglish{{
+constexpr std::array<Message, 95> kTreeDialogsEnglish{{
     {"tree.rebase.title", "Rebase onto {name}?"},
     {"tree.rebase.message", "The current branch's commits are rewritten on top of {name}. Others who have them will see new commits."},
     {"tree.rebase.go", "Rebase"},
@@ -645,6 +645,7 @@ constexpr std::array<Message, 94> kTreeDialogsEnglish{{
     {"tree.discard.folder", "{path} and the {n} files in it will be deleted. Git does not track them, so they cannot be restored:\n{names}"},
     {"tree.discard.folder.one", "{path} and the file in it will be deleted. Git does not track it, so it cannot be restored:\n{names}"},
     {"tree.discard.more", "…and {n} more"},
+    {"tree.discard.checking", "Checking {path}… Discard is ready once every file is read."},
     {"tree.discard.go", "Discard"},
     {"tree.force.title", "Force push?"},
     {"tree.force.message", "{branch} goes to {target} on {remote}, refused if the remote moved since the last fetch.\n\n{lost}"},
@@ -662,7 +663,7 @@ constexpr std::array<Message, 94> kTreeDialogsEnglish{{
     {"tree.move.detached", "Detached HEAD"},
     {"tree.move.go", "Move"},
 }};
-constexpr std::array<Message, 94> kTreeDialogsChinese{{
+constexpr std::array<Message, 95> kTreeDialogsChinese{{
     {"tree.rebase.title", "变基到 {name}？"},
     {"tree.rebase.message", "当前分支的提交会在 {name} 之上重写。已拥有这些提交的其他人会看到新的提交。"},
     {"tree.rebase.go", "变基"},
@@ -741,6 +742,7 @@ constexpr std::array<Message, 94> kTreeDialogsChinese{{
     {"tree.discard.folder", "{path} 及其中的 {n} 个文件将被删除。Git 没有跟踪它们，因此无法恢复：\n{names}"},
     {"tree.discard.folder.one", "{path} 及其中的文件将被删除。Git 没有跟踪它，因此无法恢复：\n{names}"},
     {"tree.discard.more", "……另有 {n} 个"},
+    {"tree.discard.checking", "正在检查 {path}……读完所有文件后即可放弃。"},
     {"tree.discard.go", "放弃"},
     {"tree.force.title", "强制推送？"},
     {"tree.force.message", "{branch} 将推送到 {remote} 上的 {target}；如果自上次获取以来远程有变动，推送会被拒绝。\n\n{lost}"},

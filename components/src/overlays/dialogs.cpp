@@ -112,15 +112,19 @@ AnyElement ConfirmDialog::render(Window&, App& app) {
   dialog = dialog::dialog_child(std::move(dialog), dialog_message(id_, std::nullopt, message_, app));
   dialog = with_cancel(std::move(dialog), id_, app);
   ButtonVariant variant = danger_ ? ButtonVariant::Danger : ButtonVariant::Primary;
-  auto confirm_pressed = [id = id_, on_confirm = on_confirm_](const CloseHandle& close, Window& w, App& cx) {
+  auto confirm_pressed = [id = id_, on_confirm = on_confirm_, waiting = waiting_](const CloseHandle& close, Window& w,
+                                                                                 App& cx) {
+    if (waiting) return;
     if (close.closed(cx)) return;  // a second press while the caller still draws the dialog
     ulvo_base::log::info(kTarget, "confirm dialog {}: confirmed", id);
     close(w, cx);
     if (on_confirm) (*on_confirm)(w, cx);
   };
-  dialog = dialog::dialog_action(std::move(dialog), [id = id_, label = confirm_label_, variant,
+  dialog = dialog::dialog_action(std::move(dialog), [id = id_, label = confirm_label_, variant, waiting = waiting_,
                                                      confirm_pressed](CloseHandle close) {
     return AnyElement(footer_button(id, "confirm", label, variant)
+                          .unavailable(waiting)
+                          .busy(waiting)
                           .on_click([close, confirm_pressed](const ulvo_gui::ClickEvent&, Window& w, App& cx) {
                             confirm_pressed(close, w, cx);
                           }));

@@ -84,6 +84,12 @@ class ConfirmDialog : public component::Component<ConfirmDialog> {
     danger_ = danger;
     return std::move(*this);
   }
+  // The confirm button busy and unavailable (a press does nothing) while what it would act on is
+  // still being read; Cancel works.
+  ConfirmDialog waiting(bool waiting) && {
+    waiting_ = waiting;
+    return std::move(*this);
+  }
 
  protected:
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
@@ -97,6 +103,7 @@ class ConfirmDialog : public component::Component<ConfirmDialog> {
   Callback on_confirm_;
   Callback on_close_;
   bool danger_ = false;
+  bool waiting_ = false;
 };
 
 class PromptDialog : public component::Component<PromptDialog> {

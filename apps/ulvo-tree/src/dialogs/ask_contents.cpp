@@ -73,14 +73,18 @@ ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto weak = cx.weak_entity();
   const std::string& path = ask.files.path;
+  const bool checking = std::holds_alternative<asks::DiscardChecking>(ask.seen);
   const auto* folder = std::get_if<recover::CleanPreview>(&ask.seen);
-  std::string message = folder ? folder_discard_message(path, *folder, app)
-                               : tr(app, ask.files.untracked ? "tree.discard.untracked" : "tree.discard.tracked",
-                                    {{"path", path}});
+  std::string message = checking ? tr(app, "tree.discard.checking", {{"path", path}})
+                        : folder ? folder_discard_message(path, *folder, app)
+                                 : tr(app, ask.files.untracked ? "tree.discard.untracked" : "tree.discard.tracked",
+                                      {{"path", path}});
   std::string title = tr(app, "tree.discard.title", {{"path", path}});
   auto confirm = dialogs::ConfirmDialog("tree-discard", std::move(title), std::move(message), asks::dismiss_callback(weak))
                      .confirm_label(tr(app, "tree.discard.go"))
-                     .danger(true);
+                     .danger(true)
+                     .waiting(checking);
+  if (checking) return ulvo_gui::AnyElement(std::move(confirm));
   // A folder goes as a clean of exactly what was listed, with that job's re-check of every path
   // and of every file's content; a file only while it is as the question found it.
   job::Job discard = folder ? job::Job(job::CleanJob{folder->files, folder->folders, folder->seen})

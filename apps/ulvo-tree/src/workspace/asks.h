@@ -39,8 +39,10 @@ using CleanState = std::variant<CleanReading, CleanFailed, recover::CleanPreview
 struct Clone {
   Input url;
 };
-// What a discard's question showed: the file's state, or what an untracked folder holds.
-using DiscardSeen = std::variant<job::FileState, recover::CleanPreview>;
+// What a discard's question showed: still being read (it stands at once, its Discard unavailable),
+// the file's state, or what an untracked folder holds.
+struct DiscardChecking {};
+using DiscardSeen = std::variant<DiscardChecking, job::FileState, recover::CleanPreview>;
 
 struct Discard {
   JobFiles files;

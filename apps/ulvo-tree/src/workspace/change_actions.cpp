@@ -42,15 +42,22 @@ diff::ChangeKind shown_side(ChangeSection section) {
   return diff::ChangeKind::Unstaged;
 }
 
-// The question of a discard, once what it asks about was read.
+// The question of a discard, once what it asks about was read: it takes the place of its own
+// checking question, and of nothing else (a Cancel meanwhile drops the read).
 void finish_discard_read(Ruvo& tree, RepoId id, asks::JobFiles files, ReadResult<asks::DiscardSeen> read,
                          TreeContext& cx) {
-  if (tree.current != id || !find_repo(tree, id)) return;
-  if (const auto* failure = std::get_if<std::string>(&read)) {
-    asks::show_ask(tree, asks::Failed{tr(cx.app(), "tree.op.failed"), *failure}, cx);
+  const auto* checking = tree.ask ? std::get_if<asks::Discard>(&*tree.ask) : nullptr;
+  if (!checking || checking->repo != id || checking->files.path != files.path ||
+      !std::holds_alternative<asks::DiscardChecking>(checking->seen)) {
+    ulvo_base::log::info(kWorkLogTarget, "tree: the discard question of {} was closed; its read is dropped", files.path);
     return;
   }
-  asks::show_ask(tree, asks::Discard{std::move(files), id, std::move(std::get<asks::DiscardSeen>(read))}, cx);
+  if (const auto* failure = std::get_if<std::string>(&read)) {
+    tree.ask = asks::Ask(asks::Failed{tr(cx.app(), "tree.op.failed"), *failure});
+  } else {
+    tree.ask = asks::Ask(asks::Discard{std::move(files), id, std::move(std::get<asks::DiscardSeen>(read))});
+  }
+  cx.notify();
 }
 
 }  // namespace
@@ -59,12 +66,9 @@ void ask_discard(Ruvo& tree, RepoId id, asks::JobFiles files, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
   const OpenRepo* repo = find_repo(tree, id);
   if (!git || !repo) return;
-  // The user's question replaces a standing dialog at once; the answer of the read never
-  // replaces one opened meanwhile.
-  if (tree.ask) {
-    tree.ask.reset();
-    cx.notify();
-  }
+  // The user's question replaces a standing dialog at once, saying that it checks what it would
+  // discard (a large folder takes seconds); the answer of the read never replaces another.
+  asks::open_ask(tree, asks::Discard{files, id, asks::DiscardChecking{}}, cx);
   auto read = [git = *git, folder = repo->paths.work_tree, files]() -> ulvo_base::Result<asks::DiscardSeen> {
     // An untracked folder is listed with its "/": the discard removes what it holds now.
     if (files.untracked && files.path.ends_with('/')) {

@@ -111,6 +111,22 @@ TEST(ConfirmDialog, ASecondPressBeforeTheCallerStopsDrawingDoesNothing) {
   EXPECT_EQ(page.events, (Lines{"on_close", "on_confirm"}));
 }
 
+// While what it acts on is still read, the confirm button stands unavailable: a press neither
+// closes the dialog nor confirms; Cancel still closes it.
+TEST(ConfirmDialog, AWaitingConfirmButtonDoesNothingAndCancelStillCloses) {
+  DialogPage page([](DialogPage& p, Window&, App&) {
+    auto dialog = confirm_dialog_new("tree-drop", "Drop stash?", "Checking…", p.closing());
+    dialog = confirm_dialog_on_confirm(std::move(dialog), [&p](Window&, App&) { p.events.push_back("on_confirm"); });
+    return AnyElement(std::move(dialog).waiting(true));
+  });
+  page.w.input.click(child("tree-drop", "confirm"));
+  page.w.input.keystrokes("enter");
+  EXPECT_TRUE(page.events.empty());
+  EXPECT_TRUE(page.w.harness.bounds("tree-drop"));
+  page.w.input.click(child("tree-drop", "cancel"));
+  EXPECT_EQ(page.events, (Lines{"on_close"}));
+}
+
 TEST(AlertDialog, OnlyOkAndEscapeCloseIt) {
   DialogPage page([](DialogPage& p, Window&, App&) {
     return AnyElement(alert_dialog_new("tree-failed", ToastKind::Danger, "Push failed", "The remote refused the push.", p.closing()));

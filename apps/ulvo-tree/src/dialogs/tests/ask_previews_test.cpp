@@ -269,6 +269,48 @@ class DiscardDialog : public ::testing::Test {
   TestRepo repo;
 };
 
+// The question stands at the press, saying that it checks, while what it asks about is read (a
+// folder of 200,000 files takes seconds): its Discard does nothing until the read is in, and a
+// Cancel meanwhile drops the read's answer.
+TEST(DiscardQuestion, ItStandsAtOnceCheckingWithDiscardUnavailableUntilTheStatesAreRead) {
+  TestRepo repo;
+  repo.commit_file("a.txt", "one\n", "base");
+  repo.write("new/f.txt", "x\n");
+  DialogWindow ws;
+  ws.patience = std::chrono::milliseconds(20);
+  ws.open({repo.dir().string()});
+  ASSERT_TRUE(ws.wait_until([&] { return std::holds_alternative<status::WorkStatus>(ws.current().status); }));
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled);
+    ws.slow("ls-files", 1.5);
+    ws.act([](Ruvo& state, TreeContext& cx) { change_action(state, "new/", ChangeSection::Untracked, ChangeAction::Discard, cx); });
+    const auto* checking = ws.standing<asks::Discard>();
+    ASSERT_TRUE(checking);
+    EXPECT_TRUE(std::holds_alternative<asks::DiscardChecking>(checking->seen));
+    EXPECT_TRUE(ws.shows("Checking new/… Discard is ready once every file is read."));
+    if (!cancelled) ws.save("tree-discard-checking");
+    ws.press("tree-discard", "confirm");
+    EXPECT_TRUE(ws.standing<asks::Discard>());
+    EXPECT_TRUE(ws.current().queue->jobs.empty());
+    EXPECT_FALSE(ws.current().queue->job_running);
+    if (cancelled) {
+      ws.press("tree-discard", "cancel");
+      // Past the read's end, in real time.
+      const auto past = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+      ASSERT_TRUE(ws.wait_until([&] { return std::chrono::steady_clock::now() > past; }));
+      EXPECT_FALSE(ws.tree().ask);
+    } else {
+      ASSERT_TRUE(ws.wait_until([&] {
+        const auto* asked = ws.standing<asks::Discard>();
+        return asked && !std::holds_alternative<asks::DiscardChecking>(asked->seen);
+      }));
+      EXPECT_TRUE(std::holds_alternative<recover::CleanPreview>(ws.standing<asks::Discard>()->seen));
+      ws.act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
+    }
+    EXPECT_TRUE(fs::exists(repo.dir() / "new" / "f.txt"));
+  }
+}
+
 TEST_F(DiscardDialog, AFileEditedWhileTheQuestionStoodIsNotDiscarded) {
   ask("a.txt", ChangeSection::Unstaged);
   ASSERT_TRUE(ws.standing<asks::Discard>());
