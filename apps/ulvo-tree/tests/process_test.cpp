@@ -769,6 +769,40 @@ TEST(ProgramQuit, AFullAppFolderAtQuitWaitsForTheUserAndLosesNothing) {
   }
 }
 
+// The discard question of an untracked folder of 200,000 files, asked by its row's button, and a
+// quit 2 s later (Ctrl+Q, or a SIGTERM) while the question still hashes them in the background: the
+// program ends cleanly, with nothing deleted.
+TEST(ProgramQuit, AQuitWhileALargeDiscardQuestionIsPreparedEndsCleanly) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  fs::create_directories(repo.dir() / "new");
+  for (int i = 0; i < 200000; ++i) {
+    std::ofstream(repo.dir() / "new" / fmt::format("f{:06}.txt", i)) << "content of file " << i << '\n';
+  }
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "Ctrl+Q");
+    ulvo_test::VirtualDisplay display;
+    Machine machine;
+    machine.env.set("ULVO_LOG", "debug");
+    auto child = start_on_repo(display, machine, repo.dir(), "tree: status of ");
+    ASSERT_TRUE(child);
+    const auto window = program_windows(display).front();
+    click_at(display, window, 110, 175);  // the folder's row
+    click_at(display, window, 175, 175);  // its discard button
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    if (by_signal) {
+      ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+    } else {
+      xdotool(display, {"key", "ctrl+q"});
+    }
+    const auto ended = wait_for_end(*child);
+    ASSERT_TRUE(ended) << "the program did not end: " << machine.log();
+    EXPECT_TRUE(ended->success()) << ended->describe() << ": " << machine.log();
+    EXPECT_THAT(machine.log(), Not(HasSubstr("panic")));
+    EXPECT_TRUE(fs::exists(repo.dir() / "new" / "f199999.txt"));
+  }
+}
+
 // A listener on 127.0.0.1 that never accepts: a connection to it waits in its backlog, and a
 // request sent there is never answered.
 class SilentServer {

@@ -200,7 +200,8 @@ ulvo_gui::AnyElement identity_dialog(const asks::Identity& ask, TreeContext& cx)
   auto weak = cx.weak_entity();
   auto rows = asks::form_row(asks::form_row(records::DescriptionList(), tr(app, "tree.identity.name"), ask.name),
                        tr(app, "tree.identity.email"), ask.email);
-  dialog::Dialog frame("tree-identity", tr(app, "tree.identity.title"), asks::dismiss_callback(weak));
+  dialog::Dialog frame =
+      dialog::Dialog("tree-identity", tr(app, "tree.identity.title"), asks::dismiss_callback(weak)).scrim_closes(false);
   frame = dialog::dialog_child(std::move(frame), std::move(rows));
   frame = dialog::dialog_child(std::move(frame), asks::check_row("tree-identity-global", "tree.identity.global", ask.global,
                                                            flag_setter(&asks::Identity::global), cx));

@@ -100,7 +100,8 @@ records::DescriptionList form_row(records::DescriptionList rows, std::string lab
 ulvo_gui::AnyElement form_dialog(ulvo_gui::ElementId id, std::string title, std::string go, records::DescriptionList body,
                                  std::vector<ulvo_gui::AnyElement> extra, const asks::Input& first, TreeContext& cx) {
   auto weak = cx.weak_entity();
-  dialog::Dialog frame(id, std::move(title), dismiss_callback(weak));
+  // A stray press beside the card (the menu bar, the scrim) never takes the typed text along.
+  dialog::Dialog frame = dialog::Dialog(id, std::move(title), dismiss_callback(weak)).scrim_closes(false);
   frame = dialog::dialog_child(std::move(frame), std::move(body));
   for (auto& row : extra) frame = dialog::dialog_child(std::move(frame), std::move(row));
   frame = dialog::dialog_focus_first(std::move(frame), first.read(cx.app()).focus_handle);

@@ -190,6 +190,31 @@ TEST(CloseKey, UnderEveryDialogItClosesOnlyTheDialogAndADialogGoesWithItsReposit
   EXPECT_FALSE(ws.tree().ask);
 }
 
+// A click on the menu bar, or anywhere on the scrim, while a form stands keeps the form and what
+// was typed in it: nothing typed goes by a stray click.
+TEST(MenuBarClick, AFormAndItsTypedTextStayWhenTheMenuBarOrTheScrimIsClicked) {
+  Workspace ws;
+  TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  ws.open({repo.dir().string()});
+  for (const ulvo_gui::Point at : {ulvo_gui::Point{150, 50}, ulvo_gui::Point{40, 50}, ulvo_gui::Point{900, 600}}) {
+    SCOPED_TRACE(fmt::format("{},{}", at.x, at.y));
+    ws.act([&](Ruvo& state, TreeContext& cx) { open_stash_form(state, ws.w->window(), cx); });
+    const auto* form = std::get_if<asks::Stash>(&*ws.tree().ask);
+    ASSERT_TRUE(form);
+    ws.act([&](Ruvo&, TreeContext& cx) {
+      form->message.update(cx.app(), [](text::TextInput& input, text::TextInputContext& icx) {
+        text::text_input_set_text(input, "half a message", icx);
+      });
+    });
+    ws.w->input.click(at);
+    ws.settle();
+    ASSERT_TRUE(ws.tree().ask && std::holds_alternative<asks::Stash>(*ws.tree().ask));
+    EXPECT_EQ(std::get<asks::Stash>(*ws.tree().ask).message.read(ws.app()).text, "half a message");
+    ws.act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
+  }
+}
+
 TEST_F(Slot, ACheckBoxOfADialogThatWasReplacedChangesNothing) {
   act([&](Ruvo& state, TreeContext& cx) { open_stash_form(state, ws.w->window(), cx); });
   ASSERT_TRUE(ws.drawn("tree-stash-untracked"));
