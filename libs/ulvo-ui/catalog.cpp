@@ -566,7 +566,7 @@ constexpr std::array<Message, 45> kTreeChangesChinese{{
 }};
 
 // The dialogs: their forms, confirmations and previews.
-constexpr std::array<Message, 95> kTreeDialogsEnglish{{
+constexpr std::array<Message, 100> kTreeDialogsEnglish{{
     {"tree.rebase.title", "Rebase onto {name}?"},
     {"tree.rebase.message", "The current branch's commits are rewritten on top of {name}. Others who have them will see new commits."},
     {"tree.rebase.go", "Rebase"},
@@ -588,6 +588,11 @@ constexpr std::array<Message, 95> kTreeDialogsEnglish{{
     {"tree.stash.drop.title", "Drop {name}?"},
     {"tree.stash.drop.message", "{name} and its changes are gone for good."},
     {"tree.stash.drop.go", "Drop"},
+    {"tree.stash.conflicts.title", "Stash applied with conflicts"},
+    {"tree.stash.conflicts", "{name} was applied, and {n} files are in conflict. Git keeps the stash: drop it once they are resolved."},
+    {"tree.stash.conflicts.one", "{name} was applied, and 1 file is in conflict. Git keeps the stash: drop it once the file is resolved."},
+    {"tree.stash.conflicts.resolved", "The conflicts of {name} are resolved; git still keeps the stash."},
+    {"tree.stash.conflicts.drop", "Drop Stash"},
     {"tree.worktree.remove.title", "Remove the worktree {name}?"},
     {"tree.worktree.remove.message", "Its folder is deleted. Git refuses if it holds changes."},
     {"tree.worktree.remove.go", "Remove"},
@@ -663,7 +668,7 @@ constexpr std::array<Message, 95> kTreeDialogsEnglish{{
     {"tree.move.detached", "Detached HEAD"},
     {"tree.move.go", "Move"},
 }};
-constexpr std::array<Message, 95> kTreeDialogsChinese{{
+constexpr std::array<Message, 100> kTreeDialogsChinese{{
     {"tree.rebase.title", "变基到 {name}？"},
     {"tree.rebase.message", "当前分支的提交会在 {name} 之上重写。已拥有这些提交的其他人会看到新的提交。"},
     {"tree.rebase.go", "变基"},
@@ -685,6 +690,11 @@ constexpr std::array<Message, 95> kTreeDialogsChinese{{
     {"tree.stash.drop.title", "丢弃 {name}？"},
     {"tree.stash.drop.message", "{name} 及其改动将永久消失。"},
     {"tree.stash.drop.go", "丢弃"},
+    {"tree.stash.conflicts.title", "储藏已应用，但有冲突"},
+    {"tree.stash.conflicts", "{name} 已应用，有 {n} 个文件存在冲突。Git 保留了此储藏：解决冲突后可将其丢弃。"},
+    {"tree.stash.conflicts.one", "{name} 已应用，有 1 个文件存在冲突。Git 保留了此储藏：解决该文件后可将其丢弃。"},
+    {"tree.stash.conflicts.resolved", "{name} 的冲突已解决；Git 仍保留着此储藏。"},
+    {"tree.stash.conflicts.drop", "丢弃储藏"},
     {"tree.worktree.remove.title", "移除工作树 {name}？"},
     {"tree.worktree.remove.message", "它的文件夹会被删除。如果其中有改动，Git 会拒绝。"},
     {"tree.worktree.remove.go", "移除"},

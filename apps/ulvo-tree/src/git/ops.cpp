@@ -153,24 +153,41 @@ Result<std::string> describe_commit(const git::GitProgram& program, const std::f
   return trimmed(*described);
 }
 
+std::vector<std::string> conflicts_left(const git::GitProgram& program, const std::filesystem::path& folder,
+                                        std::string_view error_text) {
+  std::vector<std::string> files;
+  std::string_view rest = error_text;
+  bool stopped = false;
+  while (!rest.empty() && !stopped) {
+    std::size_t end = rest.find('\n');
+    stopped = rest.substr(0, end).starts_with("CONFLICT (");
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  if (!stopped) return files;
+  auto unmerged = git::run_git(program, folder, {"ls-files", "--unmerged", "-z"});
+  if (!unmerged) {
+    ulvo_base::log::error(kTarget, "tree: unmerged entries unread: {}", unmerged.error().text());
+    return files;
+  }
+  // "mode oid stage\tpath", one entry per stage of each path.
+  std::string_view entries = *unmerged;
+  while (!entries.empty()) {
+    const std::size_t end = entries.find('\0');
+    const std::string_view entry = entries.substr(0, end);
+    entries = end == std::string_view::npos ? std::string_view() : entries.substr(end + 1);
+    const std::size_t tab = entry.find('\t');
+    if (tab == std::string_view::npos) continue;
+    std::string path(entry.substr(tab + 1));
+    if (files.empty() || files.back() != path) files.push_back(std::move(path));
+  }
+  return files;
+}
+
 bool failed_with_conflicts(const git::GitProgram& program, const std::filesystem::path& folder,
                            const std::vector<std::string>& args, std::string_view error_text) {
   constexpr std::array<std::string_view, 5> kMerging = {"pull", "merge", "rebase", "revert", "cherry-pick"};
   if (args.empty() || std::find(kMerging.begin(), kMerging.end(), args.front()) == kMerging.end()) return false;
-  std::string_view rest = error_text;
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!line.starts_with("CONFLICT (")) continue;
-    auto unmerged = git::run_git(program, folder, {"ls-files", "--unmerged", "-z"});
-    if (!unmerged) {
-      ulvo_base::log::error(kTarget, "tree: unmerged entries unread: {}", unmerged.error().text());
-      return false;
-    }
-    return !unmerged->empty();
-  }
-  return false;
+  return !conflicts_left(program, folder, error_text).empty();
 }
 
 }  // namespace ulvo_tree::ops

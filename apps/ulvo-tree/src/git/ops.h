@@ -46,6 +46,12 @@ ulvo_base::Result<std::string> current_branch(const git::GitProgram& program, co
 ulvo_base::Result<std::string> describe_commit(const git::GitProgram& program, const std::filesystem::path& folder,
                                                const std::string& revision);
 
+// The files a failed git command left in conflict: the unmerged paths, once, when git's text
+// says it stopped on a conflict; none otherwise. Never fails: a failing look at the index is
+// logged and counts as none.
+std::vector<std::string> conflicts_left(const git::GitProgram& program, const std::filesystem::path& folder,
+                                        std::string_view error_text);
+
 // Whether a failed pull, merge, rebase, revert or cherry-pick left unmerged entries behind.
 // Never fails: a failing look at the index is logged and counts as none.
 bool failed_with_conflicts(const git::GitProgram& program, const std::filesystem::path& folder,

@@ -726,7 +726,10 @@ JobOutcome run_queued_job(const git::GitProgram& program, const fs::path& folder
   if (applied) return {};
   bool conflicts = std::holds_alternative<job::GitJob>(job) &&
                    ops::failed_with_conflicts(program, folder, argv, applied.error().text());
-  return {applied.error(), conflicts};
+  JobOutcome outcome{applied.error(), conflicts, {}};
+  if (const auto* stash = std::get_if<job::StashJob>(&job); stash && stash->verb == "pop")
+    outcome.stash_conflicts = ops::conflicts_left(program, folder, applied.error().text());
+  return outcome;
 }
 
 }  // namespace ulvo_tree::work

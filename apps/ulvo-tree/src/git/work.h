@@ -48,6 +48,9 @@ ulvo_base::Status verify_clean_path(const std::filesystem::path& work_tree, cons
 struct JobOutcome {
   std::optional<ulvo_base::Error> error;
   bool conflicts = false;
+  // A stash pop that stopped on conflicts: git applied the stash and kept it, leaving these files
+  // in conflict.
+  std::vector<std::string> stash_conflicts;
 };
 
 // The queue's task for every job but a network one: asks whether HEAD names a commit (its failure

@@ -12,8 +12,16 @@
 
 namespace ulvo_tree::tree {
 
+// A stash that a pop applied with conflicts, which git kept: once its files are resolved, a
+// notice offers to drop it.
+struct KeptStash {
+  job::StashJob stash;
+  std::vector<std::string> files;
+};
+
 struct JobQueue {
   std::deque<job::Job> jobs;
+  std::optional<KeptStash> kept_stash;
   // The network job whose git runs now, or the other job whose git work runs now.
   std::optional<RemoteRun> remote_run;
   std::optional<RunningJob> running_job;

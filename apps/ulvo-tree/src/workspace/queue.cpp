@@ -63,6 +63,9 @@ void finish_stopped_job(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
   run_next_job(tree, id, cx);
 }
 
+void tell_stash_kept(Ruvo& tree, OpenRepo& repo, const job::StashJob& stash, std::vector<std::string> files,
+                     TreeContext& cx);
+
 void finish_queued_job(Ruvo& tree, RepoId id, Finished finished, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
@@ -72,6 +75,10 @@ void finish_queued_job(Ruvo& tree, RepoId id, Finished finished, TreeContext& cx
   if (stopped) {
     finish_stopped_job(tree, *repo, cx);
     return;
+  }
+  if (!finished.outcome.stash_conflicts.empty()) {
+    tell_stash_kept(tree, *repo, std::get<job::StashJob>(finished.job), std::move(finished.outcome.stash_conflicts), cx);
+    finished.outcome.error.reset();
   }
   finish_job(tree, id, finished.job, std::move(finished.outcome.error), finished.outcome.conflicts, cx);
 }
@@ -153,6 +160,19 @@ void show_failed(Ruvo& tree, std::string title, std::string message, TreeContext
   }
   tree.ask = asks::Ask(asks::Failed{std::move(title), std::move(message), offers_identity});
   cx.notify();
+}
+
+// A pop that stopped on conflicts did its work: the files without a conflict changed, the stash
+// is kept. It is told so, not as a failure, and the stash is remembered for its drop.
+void tell_stash_kept(Ruvo& tree, OpenRepo& repo, const job::StashJob& stash, std::vector<std::string> files,
+                     TreeContext& cx) {
+  const std::string name = fmt::format("stash@{{{}}}", stash.index);
+  const std::size_t count = files.size();
+  ulvo_base::log::info(kWorkLogTarget, "tree: {} applied with {} files in conflict; git keeps it", name, count);
+  repo.queue->kept_stash = tree::KeptStash{stash, std::move(files)};
+  show_failed(tree, tr(cx.app(), "tree.stash.conflicts.title"),
+              ulvo_ui::i18n::tr_count(cx.app(), "tree.stash.conflicts", count, {{"name", name}, {"n", std::to_string(count)}}),
+              cx);
 }
 
 void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& text, bool conflicts,
@@ -270,6 +290,28 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
       return follow_running_job(id, job, weak, async);
     })
       .detach();
+}
+
+void offer_kept_stash_drop(Ruvo& tree, RepoId id, TreeContext& cx) {
+  OpenRepo* repo = find_repo(tree, id);
+  const auto* listed = repo ? std::get_if<status::WorkStatus>(&repo->status) : nullptr;
+  if (!listed || !repo->queue->kept_stash) return;
+  const tree::KeptStash& kept = *repo->queue->kept_stash;
+  for (const auto& entry : listed->entries) {
+    if (!std::holds_alternative<status::Conflicted>(entry.kind)) continue;
+    if (std::find(kept.files.begin(), kept.files.end(), entry.path) != kept.files.end()) return;
+  }
+  // The drop checks that the entry is still the one kept, as a drop from its row does.
+  const job::StashJob drop{kept.stash.index, "drop", kept.stash.oid};
+  const std::string name = fmt::format("stash@{{{}}}", drop.index);
+  repo->queue->kept_stash.reset();
+  auto weak = cx.weak_entity();
+  report_error(tree, tr(cx.app(), "tree.stash.conflicts.resolved", {{"name", name}}), kNotice, cx,
+               ulvo_components::feedback::toast::ToastAction{
+                   tr(cx.app(), "tree.stash.conflicts.drop"),
+                   ulvo_components::feedback::toast::callback([weak, id, drop](ulvo_gui::Window&, ulvo_gui::App& app) {
+                     with_tree(weak, app, [&](Ruvo& state, TreeContext& tcx) { enqueue_job(state, id, drop, tcx); });
+                   })});
 }
 
 void stop_job(Ruvo& tree, RepoId id, TreeContext& cx) {

@@ -29,6 +29,10 @@ void run_next_job(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
 // after the grace), the job ends with "Stopped" and the jobs behind it run. Also the quit's.
 void stop_job(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
 // The one place a job ends.
+// After a status read: a stash kept by a pop with conflicts, whose files are all resolved now, is
+// offered for dropping by a notice.
+void offer_kept_stash_drop(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);
+
 void finish_job(tree::Ruvo& tree, RepoId id, const job::Job& job, std::optional<ulvo_base::Error> error, bool stopped_on_conflicts,
                 tree::TreeContext& cx);
 // Queues the saving of the merge result being edited for the shown change.

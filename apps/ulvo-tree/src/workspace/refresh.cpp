@@ -8,6 +8,7 @@
 #include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/operation_message.h"
 #include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/refs_records.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
@@ -87,6 +88,7 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   repo->read_again = false;
   if (again) refresh_repo(tree, id, cx);
   tree.calls.forget_settled_merges(tree, id);
+  work::offer_kept_stash_drop(tree, id, cx);
   if (tree.shown->selected_change && tree.shown->selected_change->repo == id) tree.calls.load_change_view(tree, cx);
   tree.calls.check_refs_changed(tree, id, cx);
   committing::load_identity(tree, id, cx);

@@ -119,3 +119,69 @@ TEST(RunningJobs, QuittingStopsTheRunningJobAndLeavesNoGitOrHook) {
 
 }  // namespace
 }  // namespace ulvo_tree::tree
+
+namespace ulvo_tree::tree {
+namespace {
+
+// The toaster's entries, as the window shows them.
+const ulvo_components::feedback::toast::ToastEntry* toast_with(Workspace& ws, std::string_view text) {
+  for (const auto& entry : ws.main->root.read(ws.app()).toaster.read(ws.app()).entries)
+    if (entry.toast.message == text) return &entry;
+  return nullptr;
+}
+
+// A pop that stops on a conflict is told as what git did (the stash applied, the files in
+// conflict counted, the stash kept), and once the conflict is resolved a notice offers the drop;
+// a pop that git refused with nothing changed keeps the failure dialog.
+TEST(StashPop, AConflictIsToldAsAppliedAndKeptAndItsResolutionOffersTheDrop) {
+  for (const bool conflicts : {true, false}) {
+    SCOPED_TRACE(conflicts);
+    Workspace ws;
+    TestRepo repo;
+    repo.commit_file("a.txt", "a\n", "first");
+    repo.commit_file("b.txt", "b\n", "second");
+    repo.write("a.txt", "stashed a\n");
+    repo.write("b.txt", "stashed b\n");
+    repo.git({"stash", "push", "-q"});
+    if (conflicts) {
+      repo.commit_file("a.txt", "committed a\n", "third");
+    } else {
+      repo.write("a.txt", "typed since\n");  // the pop would overwrite it
+    }
+    const std::string oid = repo.git_line({"rev-parse", "stash@{0}"});
+    ws.open({repo.dir().string()});
+    ws.act([&](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, 1, job::StashJob{0, "pop", oid}, cx); });
+    ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && ws.tree().ask; }));
+    const auto* told = std::get_if<asks::Failed>(&*ws.tree().ask);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(repo.git_line({"rev-parse", "stash@{0}"}), oid);
+    if (!conflicts) {
+      EXPECT_EQ(told->title, "Git did not do it");
+      EXPECT_EQ(repo.read("a.txt"), "typed since\n");
+      EXPECT_FALSE(ws.current().queue->kept_stash);
+      continue;
+    }
+    EXPECT_EQ(told->title, "Stash applied with conflicts");
+    EXPECT_EQ(told->message,
+              "stash@{0} was applied, and 1 file is in conflict. Git keeps the stash: drop it once the file is resolved.");
+    EXPECT_EQ(repo.read("b.txt"), "stashed b\n");
+    ws.act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
+    EXPECT_EQ(toast_with(ws, "The conflicts of stash@{0} are resolved; git still keeps the stash."), nullptr);
+
+    repo.write("a.txt", "both\n");
+    repo.git({"add", "a.txt"});
+    ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+    ASSERT_TRUE(ws.wait_until([&] { return toast_with(ws, "The conflicts of stash@{0} are resolved; git still keeps the stash."); }));
+    const auto* offer = toast_with(ws, "The conflicts of stash@{0} are resolved; git still keeps the stash.");
+    ASSERT_TRUE(offer->toast.action);
+    EXPECT_EQ(offer->toast.action->label, "Drop Stash");
+    const auto press = offer->toast.action->on_press;
+    (*press)(ws.w->window(), ws.app());
+    ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running && ws.current().queue->jobs.empty(); }));
+    EXPECT_EQ(repo.git({"stash", "list"}), "");
+    EXPECT_EQ(repo.read("a.txt"), "both\n");
+  }
+}
+
+}  // namespace
+}  // namespace ulvo_tree::tree
