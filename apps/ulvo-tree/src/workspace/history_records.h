@@ -26,6 +26,8 @@ struct KeptHistory {
 
 struct HistoryState {
   std::optional<hist::HistoryQuery> search;
+  // The search field as this tab left it (its text and kind), shown again when the tab is.
+  hist::HistoryQuery search_field;
   hist::KeptRun history_run;  // the git run the list's next page comes from
   // The query the rows of `commit_items` belong to (none: the plain History); while a new
   // search is read it is still the one before. Counts its changes, so that new results start

@@ -15,6 +15,7 @@
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/dialog_slot.h"
+#include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
@@ -498,6 +499,8 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
       leaving->draft->saved_amend = tree.inputs->amend;
       leaving->draft->saved_amend_oid = tree.inputs->amend_oid;
       leaving->draft->saved_amend_message = tree.inputs->amend_message;
+      // The History search field is each tab's own, as its list's search is.
+      leaving->history->search_field = hist::HistoryQuery{input_text(tree.search_input, cx.app()), tree.search_mode};
     }
   }
   tree.current = to;
@@ -520,6 +523,10 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   tree.inputs->amend_kept = std::move(next_kept);
   set_input_text(tree.commit_subject, next_subject, cx.app());
   set_input_text(tree.commit_body, next_body, cx.app());
+  const OpenRepo* shown = to ? find_repo(tree, *to) : nullptr;
+  const hist::HistoryQuery field = shown ? shown->history->search_field : hist::HistoryQuery{};
+  tree.search_mode = field.mode;
+  set_input_text(tree.search_input, field.text, cx.app());
   if (tree.current) start_first_read(tree, *tree.current, cx);
   cx.notify();
 }

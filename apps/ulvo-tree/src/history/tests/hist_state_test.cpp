@@ -86,6 +86,33 @@ class HistoryState : public ::testing::Test {
   Workspace ws;
 };
 
+// Each tab keeps its own History search: the field, its text and its kind, shows the search the
+// shown tab's list is filtered by, and a kind chosen in one tab leaves the other tab's search be.
+TEST_F(HistoryState, EachTabKeepsItsOwnSearchAndTheFieldShowsTheShownTabs) {
+  ulvo_test::TestRepo a, b;
+  a.commit_file("a.txt", "a\n", "fix the parser");
+  const std::string b_commit = b.commit_file("b.txt", "b\n", "first of b");
+  open(a);
+  ws.open_path(b.dir());
+  const RepoId first = ws.tree().repos.at(0).id, second = ws.tree().repos.at(1).id;
+  auto to = [&](RepoId id) { ws.act([&](Ruvo& state, TreeContext& cx) { switch_repo(state, id, cx); }); };
+  auto field = [&] { return std::pair(ws.tree().search_input.read(ws.app()).text, ws.tree().search_mode); };
+  show_history();
+  search(b_commit.substr(0, 8), hist::FindMode::Hash);
+  to(first);
+  EXPECT_EQ(field(), std::pair(std::string(), hist::FindMode::Message));
+  EXPECT_FALSE(ws.current().history->search);
+  search("parser", hist::FindMode::Message);
+  ws.act([](Ruvo& state, TreeContext& cx) { hist::choose_search_mode(state, hist::FindMode::Author, cx); });
+  to(second);
+  EXPECT_EQ(field(), std::pair(b_commit.substr(0, 8), hist::FindMode::Hash));
+  ASSERT_TRUE(ws.current().history->search);
+  EXPECT_EQ(ws.current().history->search->mode, hist::FindMode::Hash);
+  to(first);
+  EXPECT_EQ(field(), std::pair(std::string("parser"), hist::FindMode::Author));
+  EXPECT_EQ(*ws.current().history->search, (hist::HistoryQuery{"parser", hist::FindMode::Author}));
+}
+
 TEST_F(HistoryState, PagesOf2000AreAppendedFromOneLogRunUntilAShortPageAndThenNoGitRuns) {
   ulvo_test::TestRepo repo;
   ulvo_test::generate_history(repo, {.commits = 4500, .merge_every = 10, .files = 50, .branches = 3, .tags = 2});
