@@ -655,8 +655,8 @@ std::map<std::string, std::string> kept_results(const Machine& machine) {
   return out;
 }
 
-// The merge result of a 40 MB conflicted file, taken from and typed into and quit by its key: it
-// is kept in a file of its own beside drafts.json (which stays small enough to read back), the next run reads
+// The merge result of a 40 MB conflicted file, with their side taken, quit by its key: it is kept
+// in a file of its own beside drafts.json (which stays small enough to read back), the next run reads
 // it back when the file is shown, and that run's quit keeps the same again.
 TEST(ProgramQuit, TheResultOfALargeConflictedFileComesBackAcrossTwoQuits) {
   ulvo_test::VirtualDisplay display;
@@ -687,6 +687,9 @@ TEST(ProgramQuit, TheResultOfALargeConflictedFileComesBackAcrossTwoQuits) {
     const auto results = kept_results(machine);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_GT(results.begin()->second.size(), 80u << 20);
+    // After the working file as read, the result with their side taken.
+    EXPECT_THAT(results.begin()->second, HasSubstr(">>>>>>> topic\n00000000"));
+    EXPECT_THAT(results.begin()->second, HasSubstr("\ntheirs\n00000000 a line"));
     EXPECT_THAT(machine.log(), Not(HasSubstr("the kept drafts are")));
     if (run == 1) {
       first = results;

@@ -1,14 +1,5 @@
 #include "apps/ulvo-tree/src/workspace/drafts.h"
 
-#include <fmt/format.h>
-
-#include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <system_error>
-#include <tuple>
-#include <utility>
-#include <variant>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +7,14 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <stdexcept>
+#include <system_error>
+#include <tuple>
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/diff.h"

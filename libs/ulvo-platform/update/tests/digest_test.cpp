@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <unistd.h>
 
 #include "tests/support/fork_child.h"
 
@@ -23,20 +20,10 @@ constexpr const char* kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb4
 // library stays standing until the process is gone, and a digest that cannot start is an error
 // of that read, never a panic.
 TEST(UpdateDigest, AnExitWhileAThreadHashesEndsTheProcessCleanly) {
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 10; ++round) {
     const pid_t child = ulvo_test::fork_child([] {
-      keep_crypto_until_exit();
-      std::thread([] {
-        for (;;) {
-          auto hash = Sha256::start();
-          if (!hash) continue;  // refused, as a read's error
-          hash->update("a block of a file being checked");
-          (void)hash->finish();
-        }
-      }).detach();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::exit(0);  // the exit handlers run while the thread hashes
-      return 0;
+      ::execl(ULVO_DIGEST_EXIT_PEER, ULVO_DIGEST_EXIT_PEER, nullptr);
+      return 127;
     });
     const int status = ulvo_test::wait_child(child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
