@@ -19,13 +19,14 @@
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/diff.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
-#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/workspace/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-files/save.h"
+#include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::drafts {
 
@@ -406,11 +407,20 @@ ulvo_base::Status keep_all_drafts(tree::Ruvo& tree, ulvo_gui::App& app) {
   return written;
 }
 
+void ask_unkept(tree::Ruvo& tree, std::string error, std::optional<RepoId> closing, ulvo_gui::Context<tree::Ruvo>& cx) {
+  if (tree.ask) {
+    tree::report_error(tree, fmt::format("{}: {}", ulvo_ui::i18n::tr(cx.app(), "tree.drafts.unkept.title"), error),
+                       tree::kFailure, cx);
+    return;
+  }
+  tree.ask = asks::Ask(asks::Unkept{std::move(error), closing});
+  cx.notify();
+}
+
 bool keep_all_drafts_or_ask(tree::Ruvo& tree, ulvo_gui::Context<tree::Ruvo>& cx) {
   auto written = keep_all_drafts(tree, cx.app());
   if (written) return true;
-  asks::open_ask(tree, asks::Unkept{written.error().chain(), std::nullopt}, cx);
-  cx.notify();
+  ask_unkept(tree, written.error().chain(), std::nullopt, cx);
   return false;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/ulvo-tree/src/git/repo_id.h"
 #include "libs/ulvo-base/error.h"
 #include "libs/ulvo-gui/app.h"
 
@@ -131,6 +132,10 @@ ulvo_base::Status keep_closing_draft(tree::Ruvo& tree, const tree::OpenRepo& rep
 // The program quits or its window closes: every open tab's draft is kept, the files written at
 // once. A failure's text is returned so that the quit can wait for the user.
 ulvo_base::Status keep_all_drafts(tree::Ruvo& tree, ulvo_gui::App& app);
+// Asks whether to go without the drafts that could not be written (`closing`: the tab that closes;
+// none: the program). A dialog that stands (a form may hold typed text) stays, and a toast says
+// it instead; the quit or close waits either way.
+void ask_unkept(tree::Ruvo& tree, std::string error, std::optional<RepoId> closing, ulvo_gui::Context<tree::Ruvo>& cx);
 // The user asks to quit or to close the window: the drafts are kept as above, and when they
 // cannot be written the question whether to go without them stands, and the answer is false.
 bool keep_all_drafts_or_ask(tree::Ruvo& tree, ulvo_gui::Context<tree::Ruvo>& cx);

@@ -14,7 +14,6 @@
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
-#include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/history_records.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/look_records.h"
@@ -543,8 +542,7 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx, DraftOnClose draft) {
   }
   if (draft == DraftOnClose::Keep) {
     if (auto kept = drafts::keep_closing_draft(tree, *found, cx.app()); !kept) {
-      asks::open_ask(tree, asks::Unkept{kept.error().chain(), id}, cx);
-      cx.notify();
+      drafts::ask_unkept(tree, kept.error().chain(), id, cx);
       return;
     }
   }

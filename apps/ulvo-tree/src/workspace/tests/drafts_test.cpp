@@ -283,6 +283,14 @@ TEST_F(KeptDrafts, AKeepThatFailsIsToldBeforeTheTabOrTheProgramGoes) {
 
   reopen(other);
   type(tree().commit_subject, "Typed before the quit");
+  // A dialog that stands stays; a toast tells, and the quit waits all the same.
+  act([](Ruvo& state, TreeContext&) { state.ask = asks::Ask(asks::Failed{"Standing", "a dialog of its own"}); });
+  ulvo_ui::commands::quit_app(app());
+  settle();
+  EXPECT_FALSE(app().quitting());
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::Failed>(*tree().ask));
+  EXPECT_THAT(toasts(), Contains(HasSubstr("Your drafts could not be kept: ")));
+  act([](Ruvo& state, TreeContext&) { state.ask.reset(); });
   ulvo_ui::commands::quit_app(app());
   settle();
   EXPECT_FALSE(app().quitting());
