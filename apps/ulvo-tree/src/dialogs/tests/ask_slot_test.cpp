@@ -167,6 +167,7 @@ TEST(CloseKey, UnderEveryDialogItClosesOnlyTheDialogAndADialogGoesWithItsReposit
       {"clean", [](TreeContext&) { return asks::Ask(asks::Clean{asks::CleanReading{}, 2, false}); }},
       {"move branch", [](TreeContext&) { return asks::Ask(asks::MoveBranch{recover::MovePreview{}, 2}); }},
       {"lock", [&](TreeContext&) { return asks::Ask(asks::Locked{job, "index.lock exists", 2, {}}); }},
+      {"drafts unkept", [](TreeContext&) { return asks::Ask(asks::Unkept{"No space left on device", std::nullopt}); }},
   };
   for (const auto& [kind, make] : kinds) {
     SCOPED_TRACE(kind);
