@@ -53,6 +53,8 @@ struct Part {
   std::optional<std::string> family;
   std::optional<int> weight;
   bool struck = false;
+  bool escaped = false;  // its text shows a control or formatting character escaped: every
+                         // escape is drawn marked (set by the line)
   bool tabular = false;  // figures of one width (a date)
   std::optional<Chip> chip;
   std::optional<ulvo_gui::ElementId> id;  // its bounds are recorded under it while it shows
@@ -94,7 +96,9 @@ std::string path_cut(std::string_view path, float available, const std::function
 // colour the line inherits as it is painted, so a row's hover style reaches them.
 class RowLine : public ulvo_gui::Element, public ulvo_gui::Styled<RowLine> {
  public:
-  RowLine(std::vector<Part> parts, float gap_rems = 0.5f) : parts_(std::move(parts)), gap_rems_(gap_rems) {}
+  // Each part's text is drawn with its control and invisible formatting characters escaped,
+  // so that no row's name reads like another's.
+  RowLine(std::vector<Part> parts, float gap_rems = 0.5f);
 
   ulvo_gui::Style& style() { return style_; }
   ulvo_gui::layout::NodeId request_layout(ulvo_gui::Window& window, ulvo_gui::App& app) override;

@@ -131,5 +131,46 @@ TEST(RowLineElement, DrawsTheFittedPartsAndRecordsTheirBounds) {
   EXPECT_LE(name.right(), 160);
 }
 
+// A row draws what its name holds: a look-alike of "main" and a name that would read turned
+// round show their invisible characters escaped; a plain name with a backslash stays as it is.
+TEST(RowLineElement, DrawsInvisibleCharactersOfItsTextsEscaped) {
+  struct Case {
+    std::string name, subject, drawn_name, drawn_subject;
+    std::vector<std::string> grounded;
+  } cases[] = {
+      {"ma\u200Bin", "plain", "ma\\u{200b}in", "plain", {"\\u{200b}"}},
+      {"feature-\u202Etxt.exe", "fix \u2066it", "feature-\\u{202e}txt.exe", "fix \\u{2066}it", {"\\u{202e}", "\\u{2066}"}},
+      {"a\\b.txt", "line\nfeed", "a\\b.txt", "line\\nfeed", {"\\n"}},
+      {"new\\nline.txt", "a\\b\t", "new\\nline.txt", "a\\\\b\\t", {"\\\\", "\\t"}},
+  };
+  for (const Case& c : cases) {
+    testing::WidgetWindow w([&](ulvo_gui::Window&, ulvo_gui::App&) {
+      return AnyElement(ulvo_gui::div().w(px(400)).flex().child(row_line({name_part(c.name), detail_part(c.subject)})));
+    }, {500, 60});
+    w.window().keep_drawn_texts(true);
+    w.redraw();
+    const auto& drawn = w.window().scene().texts;
+    ASSERT_EQ(drawn.size(), 2u) << c.drawn_name;
+    EXPECT_EQ(drawn[0].text, c.drawn_name);
+    EXPECT_EQ(drawn[1].text, c.drawn_subject);
+    // Each escape stands on a ground of its own, a text without one on none: an escaped line
+    // feed never reads like a backslash and an n typed in a name.
+    std::vector<std::string> grounded;
+    std::size_t line = 0;  // the lines drawn, in the order of their texts
+    for (const auto& primitive : w.window().scene().primitives) {
+      const auto* glyphs = std::get_if<ulvo_gui::GlyphsPrimitive>(&primitive.shape);
+      if (!glyphs) continue;
+      ASSERT_LT(line, drawn.size());
+      const std::string& text = drawn[line++].text;
+      for (std::size_t i = 0; i < glyphs->runs.size(); ++i) {
+        if (!glyphs->runs[i].background) continue;
+        const std::size_t end = i + 1 < glyphs->run_starts.size() ? glyphs->run_starts[i + 1] : text.size();
+        grounded.push_back(text.substr(glyphs->run_starts[i], end - glyphs->run_starts[i]));
+      }
+    }
+    EXPECT_EQ(grounded, c.grounded) << c.drawn_name;
+  }
+}
+
 }  // namespace
 }  // namespace ulvo_components::lists::row_line

@@ -161,6 +161,9 @@ TEST(CommitPaneTexts, SignatureStatusesAndMessagesSplitAsTheHeaderShowsThem) {
   EXPECT_EQ(message_body("first"), "");
   EXPECT_EQ(message_body("first\n\n  \n"), "");
   EXPECT_EQ(message_body("first\n\nbody\nmore\n"), "body\nmore");
+  // What would turn the text round or hide a character shows escaped.
+  EXPECT_EQ(message_subject("fix \u202Etxt.exe"), "fix \\u{202e}txt.exe");
+  EXPECT_EQ(message_body("s\n\nsigned\u200B\nby a\\b"), "signed\\u{200b}\nby a\\\\b");
 }
 
 TEST_F(CommitPane, AMergeLinksBothParentsAndAParentClickShowsThatCommit) {
