@@ -833,10 +833,11 @@ constexpr std::array<Message, 40> kTreeViewsChinese{{
 
 // The main window's view: the status bar, the banners, the start screen and the body; the places
 // pane; the file view pane.
-constexpr std::array<Message, 35> kTreeViewEnglish{{
+constexpr std::array<Message, 36> kTreeViewEnglish{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "What Git is doing did not read: {error}"},
     {"tree.op.next", "Resolve the conflicts and mark each file resolved, then continue."},
+    {"tree.op.ready", "No conflict is left to resolve: continue when ready."},
     {"tree.op.continue", "Continue"},
     {"tree.op.skip", "Skip…"},
     {"tree.op.abort", "Abort…"},
@@ -870,10 +871,11 @@ constexpr std::array<Message, 35> kTreeViewEnglish{{
     {"tree.close_look", "Close"},
     {"tree.look.unread", "This could not be read"},
 }};
-constexpr std::array<Message, 35> kTreeViewChinese{{
+constexpr std::array<Message, 36> kTreeViewChinese{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "无法读取 Git 正在进行的操作：{error}"},
     {"tree.op.next", "解决冲突并将每个文件标记为已解决，然后继续。"},
+    {"tree.op.ready", "没有需要解决的冲突：准备好后即可继续。"},
     {"tree.op.continue", "继续"},
     {"tree.op.skip", "跳过…"},
     {"tree.op.abort", "中止…"},
