@@ -8,6 +8,7 @@
 #include "components/src/feedback/tone.h"
 #include "components/src/primitives/icon.h"
 #include "components/src/theme.h"
+#include "components/src/typography/fit.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/div.h"
@@ -144,10 +145,7 @@ ulvo_gui::AnyElement Banner::render(ulvo_gui::Window&, ulvo_gui::App& app) {
                                             .min_w(px(0))
                                             .min_h(rems(1.0f * theme.text_scale))
                                             .text_color(palette.fg_muted)));
-    // No height, only width: each as wide as it would be on the line, none seen.
-    for (const std::string& room : detail_room_)
-      column = std::move(column).child(ulvo_gui::div().invisible().h(px(0)).overflow_hidden().child(ulvo_gui::text(room).no_wrap()));
-    texts = ulvo_gui::AnyElement(std::move(column));
+    texts = ulvo_gui::AnyElement(typography::fit::room_for(std::move(column), detail_room_));
   }
 
   auto root = ulvo_gui::div()

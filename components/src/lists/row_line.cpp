@@ -165,6 +165,7 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
   for (std::size_t i = n; i-- > 0;)
     if (!parts[i].name) giving.push_back(i);
   std::stable_sort(giving.begin(), giving.end(), [&](std::size_t a, std::size_t b) { return parts[a].rank > parts[b].rank; });
+  std::vector<std::size_t> held;  // cut to their least while the others give way
   for (std::size_t i : giving) {
     const float over = need() - width;
     if (!wider(over, 0)) break;
@@ -172,8 +173,37 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
       cut_to[i] = box[i] - over;
       break;
     }
+    if (parts[i].holds && parts[i].least > 0) {
+      cut_to[i] = std::min(box[i], parts[i].least * rem);
+      held.push_back(i);
+      continue;
+    }
     shown[i] = false;
     if (parts[i].chip) ++hidden_chips;
+  }
+  // A held part goes only where even the others' going left it too little; one that stays
+  // takes back what they left.
+  for (std::size_t i : held) {
+    if (!wider(need() - width, 0)) break;
+    shown[i] = false;
+  }
+  for (std::size_t i : held) {
+    if (shown[i]) cut_to[i] = std::min(box[i], *cut_to[i] + std::max(0.0f, width - need()));
+  }
+  // A chip that gave way comes back, cut, where the parts that gave way after it left it room:
+  // the first ones first, each in place of its share of the count.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (shown[i] || !parts[i].chip || parts[i].least <= 0) continue;
+    shown[i] = true;
+    --hidden_chips;
+    cut_to[i] = std::min(box[i], parts[i].least * rem);
+    if (wider(need() - width, 0)) {
+      shown[i] = false;
+      ++hidden_chips;
+      cut_to[i].reset();
+      break;
+    }
+    cut_to[i] = std::min(box[i], *cut_to[i] + std::max(0.0f, width - need()));
   }
 
   // The names share what the others leave, each up to its whole width; the count goes too

@@ -46,6 +46,8 @@ struct Part {
   float keeps = 0;          // a name's width before any other part gives way; 0: its whole width
   float least = 0;          // another part's least width when cut (0: shown whole or not at all);
                             // a name's, below which a count of chips gives way too
+  bool holds = false;       // with a least width: cut to it, the part stays while every other
+                            // part gives way, and goes only after them (a branch's message)
   bool fills = false;       // takes the width the line has left
   float column = 0;         // the least width of its box; its text stands at the box's right edge
   Cut cut = Cut::End;

@@ -55,6 +55,16 @@ Part message(std::string text, float keeps) {
   return part;
 }
 
+Part holding(Part part) {
+  part.holds = true;
+  part.rank = 3;
+  return part;
+}
+Part ranked(Part part, std::uint8_t rank) {
+  part.rank = rank;
+  return part;
+}
+
 Part least(Part part, float width) {
   part.least = width;
   return part;
@@ -74,6 +84,14 @@ TEST(FitParts, OthersGiveWayBeforeTheNameIsCut) {
       {"the subject is cut to its least, then dropped; the date stays",
        {subject("Add the graph"), date("12-17")}, 115, {"Add…", "12-17"}},
       {"below the subject's least it goes whole", {subject("Add the graph"), date("12-17")}, 90, {"12-17"}},
+      // A message that holds stays at its least while the others give way, and takes back
+      // what they leave.
+      {"a held message stays, cut, while the date goes",
+       {holding(subject("Add the graph")), ranked(date("12-17"), 2), detail_part("\u21912", 1)}, 110, {"Add the…", "\u21912"}},
+      {"with room, all three", {holding(subject("Add the graph")), ranked(date("12-17"), 2), detail_part("\u21912", 1)}, 250,
+       {"Add the graph", "12-17", "\u21912"}},
+      {"and it goes last, after the counts",
+       {holding(subject("Add the graph")), ranked(date("12-17"), 2), detail_part("\u21912", 1)}, 30, {}},
       {"a path keeps its file name", {name_part("src/module/file.txt", Cut::Path)}, 130, {"src…/file.txt"}},
       {"a file name too long even alone is cut in its middle", {name_part("src/a_long_name.txt", Cut::Path)}, 70,
        {"a_l…txt"}},
@@ -85,6 +103,10 @@ TEST(FitParts, OthersGiveWayBeforeTheNameIsCut) {
        {"main", "+2", "Lay out the r…"}},
       {"every chip gives way, the count stays", {chip("upstream/next"), chip("v1"), message("Lay out the rows", 150)},
        200, {"+2", "Lay out the rows"}},
+      // A chip that gave way before the hash did comes back, cut, in the room the hash left.
+      {"a chip that can be cut comes back where the others' going left it room",
+       {least(chip("feature/graph"), 40), message("Fix the layout!", 150), ranked(detail_part("abc1234"), 2), date("12-17")},
+       280, {"feat…", "Fix the layout!", "12-17"}},
       {"the count goes where the message would get less than its least",
        {chip("upstream/next"), chip("v1"), least(message("Lay out the rows", 150), 100)}, 120, {"Lay out the…"}},
   };
