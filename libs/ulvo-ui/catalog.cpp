@@ -552,7 +552,7 @@ constexpr std::array<Message, 45> kTreeChangesChinese{{
 }};
 
 // The dialogs: their forms, confirmations and previews.
-constexpr std::array<Message, 94> kTreeDialogsEnglish{{
+constexpr std::array<Message, 95> kTreeDialogsEnglish{{
     {"tree.rebase.title", "Rebase onto {name}?"},
     {"tree.rebase.message", "The current branch's commits are rewritten on top of {name}. Others who have them will see new commits."},
     {"tree.rebase.go", "Rebase"},
@@ -598,6 +598,7 @@ constexpr std::array<Message, 94> kTreeDialogsEnglish{{
     {"tree.branch.title", "New branch"},
     {"tree.branch.create", "Create"},
     {"tree.branch.name", "Name"},
+    {"tree.branch.start", "Start point"},
     {"tree.branch.switch", "Switch to it"},
     {"tree.tag.title", "New tag"},
     {"tree.tag.create", "Create"},
@@ -648,7 +649,7 @@ constexpr std::array<Message, 94> kTreeDialogsEnglish{{
     {"tree.move.detached", "Detached HEAD"},
     {"tree.move.go", "Move"},
 }};
-constexpr std::array<Message, 94> kTreeDialogsChinese{{
+constexpr std::array<Message, 95> kTreeDialogsChinese{{
     {"tree.rebase.title", "变基到 {name}？"},
     {"tree.rebase.message", "当前分支的提交会在 {name} 之上重写。已拥有这些提交的其他人会看到新的提交。"},
     {"tree.rebase.go", "变基"},
@@ -694,6 +695,7 @@ constexpr std::array<Message, 94> kTreeDialogsChinese{{
     {"tree.branch.title", "新建分支"},
     {"tree.branch.create", "创建"},
     {"tree.branch.name", "名称"},
+    {"tree.branch.start", "起点"},
     {"tree.branch.switch", "切换到该分支"},
     {"tree.tag.title", "新建标签"},
     {"tree.tag.create", "创建"},
@@ -833,11 +835,12 @@ constexpr std::array<Message, 40> kTreeViewsChinese{{
 
 // The main window's view: the status bar, the banners, the start screen and the body; the places
 // pane; the file view pane.
-constexpr std::array<Message, 36> kTreeViewEnglish{{
+constexpr std::array<Message, 37> kTreeViewEnglish{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "What Git is doing did not read: {error}"},
     {"tree.op.next", "Resolve the conflicts and mark each file resolved, then continue."},
     {"tree.op.ready", "No conflict is left to resolve: continue when ready."},
+    {"tree.op.dropped", "Continuing drops {commit}: as resolved, it changes nothing."},
     {"tree.op.continue", "Continue"},
     {"tree.op.skip", "Skip…"},
     {"tree.op.abort", "Abort…"},
@@ -871,11 +874,12 @@ constexpr std::array<Message, 36> kTreeViewEnglish{{
     {"tree.close_look", "Close"},
     {"tree.look.unread", "This could not be read"},
 }};
-constexpr std::array<Message, 36> kTreeViewChinese{{
+constexpr std::array<Message, 37> kTreeViewChinese{{
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "无法读取 Git 正在进行的操作：{error}"},
     {"tree.op.next", "解决冲突并将每个文件标记为已解决，然后继续。"},
     {"tree.op.ready", "没有需要解决的冲突：准备好后即可继续。"},
+    {"tree.op.dropped", "继续将丢弃 {commit}：按当前解决结果，它没有任何改动。"},
     {"tree.op.continue", "继续"},
     {"tree.op.skip", "跳过…"},
     {"tree.op.abort", "中止…"},

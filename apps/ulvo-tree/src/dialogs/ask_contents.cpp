@@ -120,12 +120,27 @@ asks::AskSetter flag_setter(Flag Form::*flag) {
   };
 }
 
+// A new branch's start point as its dialog names it: HEAD, a branch by its short name, a commit
+// by its short id.
+std::string start_point_text(const std::optional<std::string>& start) {
+  if (!start) return "HEAD";
+  for (std::string_view folder : {"refs/heads/", "refs/remotes/"})
+    if (start->starts_with(folder)) return ulvo_base::controls_escaped(start->substr(folder.size()));
+  const bool commit_id = start->size() >= 40 && std::ranges::all_of(*start, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+  return commit_id ? start->substr(0, 7) : ulvo_base::controls_escaped(*start);
+}
+
 ulvo_gui::AnyElement new_branch_form(const asks::NewBranch& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   std::vector<ulvo_gui::AnyElement> extra;
   extra.push_back(asks::check_row("tree-branch-switch", "tree.branch.switch", ask.switch_to, flag_setter(&asks::NewBranch::switch_to), cx));
+  // Where the branch will start, named before its name is asked.
+  auto rows = records::description_list_row_text(records::DescriptionList(), tr(app, "tree.branch.start"),
+                                                 start_point_text(ask.start));
   return asks::form_dialog("tree-new-branch", tr(app, "tree.branch.title"), tr(app, "tree.branch.create"),
-                     asks::form_row(records::DescriptionList(), tr(app, "tree.branch.name"), ask.name), std::move(extra), ask.name,
+                     asks::form_row(std::move(rows), tr(app, "tree.branch.name"), ask.name), std::move(extra), ask.name,
                      cx);
 }
 

@@ -77,6 +77,7 @@ TEST_F(Forms, NewBranchOpensEmptyWithSwitchingOnAndCreatesTheTrimmedName) {
   EXPECT_EQ(form->name.read(ws.app()).text, "");
   EXPECT_EQ(form->name.read(ws.app()).placeholder, "Name");
   EXPECT_TRUE(ws.shows("New branch"));
+  EXPECT_TRUE(ws.shows("Start point: HEAD"));
   EXPECT_TRUE(ws.drawn("tree-branch-switch"));
 
   ws.type(form->name, "   ");
@@ -109,6 +110,29 @@ TEST_F(Forms, NewBranchWithSwitchingOffPassesTheClearedFlagAndKeepsTheCurrentBra
   ws.click("tree-form-go");
   EXPECT_THAT(form_runs({"switch"}), ElementsAre("switch -c from-base --end-of-options " + base));
   EXPECT_EQ(repo.head(), base);
+}
+
+// The dialog names where the branch will start: a branch by its short name, a commit by its
+// short id, HEAD without a start point; and it is made there.
+TEST_F(Forms, NewBranchNamesItsStartPointAndStartsThere) {
+  repo.git({"branch", "topic"});
+  repo.commit_file("b.txt", "b\n", "later");
+  struct Case {
+    std::optional<std::string> start;
+    std::string shown;
+  };
+  const Case cases[] = {{std::nullopt, "HEAD"}, {"refs/heads/topic", "topic"}, {base, base.substr(0, 7)}};
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    act([&](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_branch_form(state, c.start, window, cx); });
+    EXPECT_TRUE(ws.shows("Start point: " + c.shown));
+    const std::string name = "made-" + std::to_string(++made);
+    ws.type(ws.standing<asks::NewBranch>()->name, name);
+    ws.click("tree-branch-switch");
+    ws.click("tree-form-go");
+    EXPECT_EQ(repo.git_line({"rev-parse", name}), repo.git_line({"rev-parse", c.start.value_or("HEAD")}));
+  }
 }
 
 TEST_F(Forms, ANameThatLooksLikeAnOptionIsRefusedByGitAndDeletesNothing) {

@@ -286,7 +286,15 @@ TEST_F(BranchesTab, TheTabsButtonsAndRowButtonsOpenTheirFormsAndRunTheirCommands
   open_tab();
   click("tree-new-branch");
   ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewBranch>(*tree().ask));
-  EXPECT_FALSE(std::get<asks::NewBranch>(*tree().ask).start);
+  EXPECT_FALSE(std::get<asks::NewBranch>(*tree().ask).start) << "nothing shown: at HEAD";
+  // With a branch shown, the new branch starts there.
+  pick(0, "topic");
+  click("tree-new-branch");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewBranch>(*tree().ask));
+  EXPECT_EQ(std::get<asks::NewBranch>(*tree().ask).start, "refs/heads/topic");
+  pick(1, "origin/main");
+  click("tree-new-branch");
+  EXPECT_EQ(std::get<asks::NewBranch>(*tree().ask).start, "refs/remotes/origin/main");
   click("tree-new-tag");
   ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewTag>(*tree().ask));
   act([](Ruvo& state, TreeContext& cx) {
