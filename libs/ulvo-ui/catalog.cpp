@@ -552,7 +552,7 @@ constexpr std::array<Message, 45> kTreeChangesChinese{{
 }};
 
 // The dialogs: their forms, confirmations and previews.
-constexpr std::array<Message, 95> kTreeDialogsEnglish{{
+constexpr std::array<Message, 99> kTreeDialogsEnglish{{
     {"tree.rebase.title", "Rebase onto {name}?"},
     {"tree.rebase.message", "The current branch's commits are rewritten on top of {name}. Others who have them will see new commits."},
     {"tree.rebase.go", "Rebase"},
@@ -621,6 +621,10 @@ constexpr std::array<Message, 95> kTreeDialogsEnglish{{
     {"tree.identity.title", "Commit identity"},
     {"tree.identity.open", "Set Identity…"},
     {"tree.identity.global", "For all repositories"},
+    {"tree.identity.from", "Set for"},
+    {"tree.identity.from.repository", "this repository"},
+    {"tree.identity.from.all", "all repositories"},
+    {"tree.identity.from.unset", "nothing yet"},
     {"tree.identity.save", "Save"},
     {"tree.clone.title", "Clone a repository"},
     {"tree.clone.url", "URL"},
@@ -649,7 +653,7 @@ constexpr std::array<Message, 95> kTreeDialogsEnglish{{
     {"tree.move.detached", "Detached HEAD"},
     {"tree.move.go", "Move"},
 }};
-constexpr std::array<Message, 95> kTreeDialogsChinese{{
+constexpr std::array<Message, 99> kTreeDialogsChinese{{
     {"tree.rebase.title", "变基到 {name}？"},
     {"tree.rebase.message", "当前分支的提交会在 {name} 之上重写。已拥有这些提交的其他人会看到新的提交。"},
     {"tree.rebase.go", "变基"},
@@ -718,6 +722,10 @@ constexpr std::array<Message, 95> kTreeDialogsChinese{{
     {"tree.identity.title", "提交身份"},
     {"tree.identity.open", "设置身份…"},
     {"tree.identity.global", "用于所有仓库"},
+    {"tree.identity.from", "设置范围"},
+    {"tree.identity.from.repository", "此仓库"},
+    {"tree.identity.from.all", "所有仓库"},
+    {"tree.identity.from.unset", "尚未设置"},
     {"tree.identity.save", "保存"},
     {"tree.clone.title", "克隆仓库"},
     {"tree.clone.url", "URL"},

@@ -184,16 +184,30 @@ ulvo_gui::AnyElement worktree_form(const asks::Worktree& ask, TreeContext& cx) {
                      std::move(extra), ask.branch, cx);
 }
 
+std::string_view identity_place_key(committing::IdentityPlace place) {
+  switch (place) {
+    case committing::IdentityPlace::Repository: return "tree.identity.from.repository";
+    case committing::IdentityPlace::AllRepositories: return "tree.identity.from.all";
+    case committing::IdentityPlace::Unset: break;
+  }
+  return "tree.identity.from.unset";
+}
+
 ulvo_gui::AnyElement identity_dialog(const asks::Identity& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto weak = cx.weak_entity();
-  auto rows = asks::form_row(asks::form_row(records::DescriptionList(), tr(app, "tree.identity.name"), ask.name),
-                       tr(app, "tree.identity.email"), ask.email);
+  // Where the shown name and email come from, over the fields that show them.
+  auto rows = records::description_list_row_text(records::DescriptionList(), tr(app, "tree.identity.from"),
+                                                 tr(app, identity_place_key(ask.shown_place)));
+  rows = asks::form_row(asks::form_row(std::move(rows), tr(app, "tree.identity.name"), ask.name), tr(app, "tree.identity.email"),
+                        ask.email);
   dialog::Dialog frame("tree-identity", tr(app, "tree.identity.title"), asks::dismiss_callback(weak));
   frame = dialog::dialog_child(std::move(frame), std::move(rows));
   frame = dialog::dialog_child(std::move(frame), asks::check_row("tree-identity-global", "tree.identity.global", ask.global,
                                                            flag_setter(&asks::Identity::global), cx));
   frame = dialog::dialog_focus_first(std::move(frame), ask.name.read(app).focus_handle);
+  // Enter saves from either field.
+  frame = dialog::dialog_enter_field(std::move(frame), ask.email.read(app).focus_handle);
   frame = dialog::dialog_on_enter(std::move(frame), [weak](const dialog::CloseHandle&, ulvo_gui::Window&, ulvo_gui::App& owner) {
     with_tree(weak, owner, [](Ruvo& state, TreeContext& tcx) { committing::save_identity(state, tcx); });
   });
