@@ -362,7 +362,7 @@ constexpr std::array<Message, 26> kTreeRunsChinese{{
     {"tree.error.stop", "克隆没有停止：{error}"},
     {"tree.error.stop_remote", "Git 没有停止：{error}"},
     {"tree.error.amend", "无法读取上一次提交：{error}"},
-    {"tree.amend.none", "还没有可以修订的提交。"},
+    {"tree.amend.none", "还没有可以修补的提交。"},
     {"tree.identity.name", "姓名"},
     {"tree.identity.email", "电子邮件"},
     {"tree.identity.empty", "请输入姓名和电子邮件。"},
