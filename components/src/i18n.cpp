@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "libs/ulvo-base/panic.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/app.h"
 
 namespace ulvo_components::i18n {
@@ -122,7 +123,8 @@ ulvo_base::Result<std::string> fill_placeholders(std::string_view text, Args arg
     auto arg = std::find_if(args.begin(), args.end(), [&](const Arg& a) { return a.name == name; });
     if (arg == args.end())
       return ulvo_base::Error(ulvo_base::ErrorKind::InvalidInput, fmt::format("no argument {}", name));
-    out += arg->value;
+    // A value from outside (a name, git's words) never turns the text around it.
+    out += ulvo_base::invisibles_escaped(arg->value);
     text.remove_prefix(close + 1);
   }
 }

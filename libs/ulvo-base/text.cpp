@@ -172,35 +172,55 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
 
 namespace {
 
-// Appends the text with its control characters and backslashes escaped, so that no escape
-// reads like a character the text holds; with `quoting`, quotes too, so that the escaped form
-// reads back as one value.
-void append_escaped(std::string& out, std::string_view text, bool quoting) {
+bool is_control(std::uint32_t code) { return code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0); }
+
+// Appends the text with its control characters (unless `keep_controls`), its invisible
+// formatting characters and its backslashes escaped, so that no escape reads like a character
+// the text holds; with `quoting`, quotes too, so that the escaped form reads back as one value.
+void append_escaped(std::string& out, std::string_view text, bool quoting, bool keep_controls = false) {
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t length;
-    std::uint32_t code = decode_at(text, pos, &length);
-    switch (code) {
-      case '"':
-        if (quoting) out.push_back('\\');
-        out.push_back('"');
-        break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) {
-          out += fmt::format("\\u{{{:x}}}", code);
-        } else {
-          out.append(text.substr(pos, length));
-        }
+    const std::uint32_t code = decode_at(text, pos, &length);
+    const bool escaped = (!keep_controls && is_control(code)) || is_invisible_format(code);
+    if (code == '"') {
+      if (quoting) out.push_back('\\');
+      out.push_back('"');
+    } else if (code == '\\') {
+      out += "\\\\";
+    } else if (!escaped) {
+      out.append(text.substr(pos, length));
+    } else if (code == '\n') {
+      out += "\\n";
+    } else if (code == '\r') {
+      out += "\\r";
+    } else if (code == '\t') {
+      out += "\\t";
+    } else if (code == '\0') {
+      out += "\\0";
+    } else {
+      out += fmt::format("\\u{{{:x}}}", code);
     }
     pos += length;
   }
 }
 
+// Whether any character of the text passes `test`.
+template <typename Test>
+bool holds(std::string_view text, Test test) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t length;
+    if (test(decode_at(text, pos, &length))) return true;
+    pos += length;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool is_invisible_format(std::uint32_t code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x200E ||
+         code == 0x200F || (code >= 0x200B && code <= 0x200D) || code == 0x2060 || code == 0xFEFF;
+}
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
@@ -210,9 +230,20 @@ std::string quoted(std::string_view text) {
 }
 
 std::string controls_escaped(std::string_view text) {
+  if (!holds(text, [](std::uint32_t code) { return is_control(code) || is_invisible_format(code); })) {
+    return std::string(text);
+  }
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 8);
   append_escaped(out, text, false);
+  return out;
+}
+
+std::string invisibles_escaped(std::string_view text) {
+  if (!holds(text, is_invisible_format)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  append_escaped(out, text, false, true);
   return out;
 }
 
@@ -277,29 +308,45 @@ bool holds_no_text(std::string_view line) {
   });
 }
 
-// One line as a progress redraw leaves it: the last state that a carriage return ended, then
-// the text written after it; a line without a carriage return stays as it is.
-void append_settled(std::vector<std::string_view>& lines, std::string_view line) {
-  const std::size_t last_return = line.rfind('\r');
-  if (last_return == std::string_view::npos) {
-    lines.push_back(line);
-    return;
-  }
-  const std::string_view after = line.substr(last_return + 1);
-  std::string_view states = line.substr(0, last_return);
-  while (!states.empty()) {
-    const std::size_t cut = states.rfind('\r');
-    const std::string_view state = cut == std::string_view::npos ? states : states.substr(cut + 1);
-    if (!state.empty()) {
-      lines.push_back(state);
-      break;
-    }
-    states = cut == std::string_view::npos ? std::string_view() : states.substr(0, cut);
-  }
-  if (!after.empty() || states.empty()) lines.push_back(after);
+// What a progress state counts, its words before the first digit: "Counting: 3%" and
+// "Counting: 100%, done." count one thing, so does "Counting: done" after them.
+std::string_view progress_label(std::string_view state) {
+  std::string_view label = state.substr(0, std::min(state.size(), state.find_first_of("0123456789")));
+  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+  return label;
 }
 
-std::string report_line(std::string_view line) { return holds_no_text(line) ? quoted_excerpt(line) : excerpt(line); }
+bool redraws(std::string_view earlier, std::string_view later) {
+  const std::string_view label = progress_label(earlier);
+  return label == progress_label(later) || (!label.empty() && later.starts_with(label));
+}
+
+// One line as a progress redraw leaves it: its last state that is not empty, after the state
+// before it when that one counts something else (a message written after the progress, such as
+// the error that stopped it); a line without a carriage return stays as it is.
+void append_settled(std::vector<std::string_view>& lines, std::string_view line) {
+  std::vector<std::string_view> states;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = line.find('\r', start);
+    const std::string_view state = line.substr(start, end == std::string_view::npos ? end : end - start);
+    if (!state.empty()) states.push_back(state);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (states.empty()) {
+    lines.push_back({});
+    return;
+  }
+  const std::string_view last = states.back();
+  if (states.size() > 1 && !redraws(states[states.size() - 2], last)) {
+    lines.push_back(states[states.size() - 2]);
+  }
+  lines.push_back(last);
+}
+
+std::string report_line(std::string_view line) {
+  return holds_no_text(line) ? quoted_excerpt(line) : excerpt(invisibles_escaped(line));
+}
 
 }  // namespace
 

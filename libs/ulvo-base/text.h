@@ -4,6 +4,7 @@
 // texts that come from outside.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,14 +21,25 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 std::string_view trim_unicode_whitespace_end(std::string_view text);
 std::string_view trim_unicode_whitespace_start(std::string_view text);
 
-// The text in double quotes with quotes, backslashes and control characters escaped by a
-// backslash: "a\"b\n" and "\u{1b}" for other control characters.
+// The text in double quotes with quotes, backslashes, control characters and invisible
+// formatting characters escaped by a backslash: "a\"b\n", and "\u{1b}" for other ones.
 std::string quoted(std::string_view text);
 
-// The text with its control characters and backslashes escaped that way ("a\nb" shows as a,
-// backslash, n, b; a backslash shows doubled): for a name from outside drawn on one line, so
-// that no part of it is cut or hidden and two names never look alike.
+// The invisible formatting characters: the bidirectional controls (U+202A-U+202E, U+2066-U+2069,
+// U+200E, U+200F) and the zero-width ones (U+200B-U+200D, U+2060, U+FEFF). Drawn raw, they
+// reorder or hide the characters around them, so that one name reads like another.
+bool is_invisible_format(std::uint32_t code);
+
+// A name from outside drawn on one line: when it holds a control or an invisible formatting
+// character, those and its backslashes escaped that way ("a\nb" shows as a, backslash, n, b;
+// U+202E as "\u{202e}"; a backslash doubled), so that no part of it is cut, hidden or turned
+// round and two names never look alike; else the name as it is, its backslashes single.
 std::string controls_escaped(std::string_view text);
+
+// A text of several lines from outside (a message, git's words in a failure): when it holds an
+// invisible formatting character, those and its backslashes escaped; line ends, tabs and every
+// other character stay.
+std::string invisibles_escaped(std::string_view text);
 
 // How many bytes of a text from outside (program output, a path, file contents) a message, a
 // toast or a log line quotes: enough to read, short enough to lay out at once.
@@ -47,8 +59,9 @@ std::string quoted_excerpt(std::string_view text, std::size_t limit = kReadableB
 
 // How a failure's message and its log line quote what a program wrote: whole when it reads as a
 // few lines of text, so that the program's own words stay whole, and cut only where it stops
-// reading. A line redrawn by carriage returns keeps its last state and what followed it; a line
-// with bytes that are no text is quoted escaped by `quoted_excerpt`, any other by `excerpt`; of
+// reading. A line redrawn by carriage returns keeps only its last state; a line with bytes that
+// are no text is quoted escaped by `quoted_excerpt`, any other by `excerpt` with its invisible
+// formatting characters escaped; of
 // many lines (a flood of records, a hook's long output) the head and the tail stay around the
 // count of the lines left out.
 std::string report_excerpt(std::string_view text);

@@ -32,6 +32,7 @@ void StyleRefinement::apply_to(Style& target) const {
   take(into.family, text.family);
   take(into.weight, text.weight);
   take(into.italic, text.italic);
+  take(into.ligatures, text.ligatures);
   take(into.font_size, text.font_size);
   take(into.size_scale, text.size_scale);
   take(into.line_height, text.line_height);

@@ -181,6 +181,8 @@ class Styled {
     return set([=](Style& s) { s.text.weight = std::clamp(weight, weight_light, weight_bold); });
   }
   Self italic() && { return set([](Style& s) { s.text.italic = true; }); }
+  // Code as written: no ligatures or contextual alternates in the subtree's text.
+  Self no_ligatures() && { return set([](Style& s) { s.text.ligatures = false; }); }
   Self line_height(Length height) && { return set([=](Style& s) { s.text.line_height = height; }); }
   Self underline(Underline line = {}) && { return set([=](Style& s) { s.text.underline = line; }); }
   Self strikethrough(Strikethrough line = {}) && { return set([=](Style& s) { s.text.strikethrough = line; }); }

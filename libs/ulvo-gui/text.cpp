@@ -33,7 +33,7 @@ layout::NodeId Text::request_layout(Window& window, App& app) {
   for (const TextRun& run : runs_) {
     stamp = element_id_detail::mix(stamp, run.length);
     stamp = element_id_detail::mix(stamp, element_id_detail::fnv(run.style.font.family));
-    stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.font.weight * 2 + run.style.font.italic));
+    stamp = element_id_detail::mix(stamp, run.style.font.face_bits());
     stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.pixel_size(rem) * 64));
     stamp = element_id_detail::mix(stamp, static_cast<std::uint64_t>(run.style.line_height_px(rem) * 64));
   }

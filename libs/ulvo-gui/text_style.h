@@ -23,7 +23,14 @@ struct Font {
   std::string family;
   int weight = weight_normal;
   bool italic = false;
+  // Off: each character is drawn as its own glyph, with no ligature or contextual alternate
+  // joining neighbours ("<=" stays two characters), so that code reads as it is written.
+  bool ligatures = true;
   bool operator==(const Font&) const = default;
+  // What of the face, beside its family and size, changes the glyphs: for cache keys.
+  std::uint64_t face_bits() const {
+    return static_cast<std::uint64_t>(weight) * 4 + (italic ? 2 : 0) + (ligatures ? 0 : 1);
+  }
 };
 
 struct Underline {
@@ -71,6 +78,7 @@ struct TextStyleRefinement {
   std::optional<std::string> family;
   std::optional<int> weight;
   std::optional<bool> italic;
+  std::optional<bool> ligatures;
   std::optional<Length> font_size;
   std::optional<float> size_scale;
   std::optional<Length> line_height;
@@ -108,6 +116,7 @@ inline void TextStyleRefinement::apply_to(TextStyle& style) const {
   if (family) style.font.family = *family;
   if (weight) style.font.weight = *weight;
   if (italic) style.font.italic = *italic;
+  if (ligatures) style.font.ligatures = *ligatures;
   if (font_size) style.font_size = *font_size;
   if (size_scale) style.size_scale = *size_scale;
   if (line_height) style.line_height = *line_height;

@@ -248,7 +248,7 @@ std::uint64_t digest_runs(std::uint64_t seed, std::span<const TextRun> runs, flo
   for (const TextRun& run : runs) {
     hash = mix(hash, run.length);
     hash = mix(hash, fnv(run.style.font.family));
-    hash = mix(hash, static_cast<std::uint64_t>(run.style.font.weight) * 2 + (run.style.font.italic ? 1 : 0));
+    hash = mix(hash, run.style.font.face_bits());
     hash = mix(hash, static_cast<std::uint64_t>(pixel_size_of(run.style.pixel_size(rem_size))));
   }
   return hash;
@@ -371,6 +371,9 @@ struct TextSystem::Impl {
     // Shaped positions must not depend on the screen: no hinting.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
+    // Qt shapes a simple script without the font's substitutions then; a script that needs
+    // shaping to be read is still shaped.
+    if (!font.ligatures) f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
   }
 
@@ -654,8 +657,7 @@ struct TextSystem::Impl {
     using element_id_detail::fnv;
     using element_id_detail::mix;
     int pixels = pixel_size_of(style.pixel_size(rem));
-    std::uint64_t key = mix(mix(fnv(style.font.family), static_cast<std::uint64_t>(style.font.weight) * 2 + style.font.italic),
-                            static_cast<std::uint64_t>(pixels));
+    std::uint64_t key = mix(mix(fnv(style.font.family), style.font.face_bits()), static_cast<std::uint64_t>(pixels));
     auto& slot = glyph_tables[key];
     if (!slot) {
       slot = std::make_shared<GlyphTable>();

@@ -57,7 +57,12 @@ void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
     if (sample.empty()) continue;
     row_height = std::max(row_height, sample.front().layout_as_root({bounds.size.width, std::nullopt}, window, app).height);
   }
-  handle.record_rows(row_height);
+  if (handle.row_height() != row_height) {
+    handle.record_rows(row_height);
+    // What this frame sized from the row height it did not know yet (a list as high as its
+    // rows) is sized again in the next.
+    window.refresh();
+  }
   scroll.record_frame(bounds, {bounds.size.width, static_cast<float>(static_cast<double>(count_) * row_height)});
   if (auto request = handle.take_request()) {
     float offset = reveal_row(scroll.offset().y, bounds.size.height, row_height, count_, request->index, request->strategy);

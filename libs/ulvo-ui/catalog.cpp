@@ -7,7 +7,7 @@ namespace ulvo_ui::catalog {
 namespace {
 
 // The shell's texts: menus, update notices, toasts, file commands and the palette group.
-constexpr std::array<Message, 19> kShellEnglish{{
+constexpr auto kShellEnglish = std::to_array<Message>({
     {"menu.app.quit", "Quit {app}"},
     {"updates.failed", "The update did not finish: {error}"},
     {"updates.latest", "{app} {version} is the latest version."},
@@ -27,8 +27,8 @@ constexpr std::array<Message, 19> kShellEnglish{{
     {"command.file.print", "Print…"},
     {"command.blocked.no_document", "No open document"},
     {"palette.group.file", "File"},
-}};
-constexpr std::array<Message, 19> kShellChinese{{
+});
+constexpr auto kShellChinese = std::to_array<Message>({
     {"menu.app.quit", "退出 {app}"},
     {"updates.failed", "更新没有完成：{error}"},
     {"updates.latest", "{app} {version} 已是最新版本。"},
@@ -48,10 +48,10 @@ constexpr std::array<Message, 19> kShellChinese{{
     {"command.file.print", "打印…"},
     {"command.blocked.no_document", "没有打开的文档"},
     {"palette.group.file", "文件"},
-}};
+});
 
 // The settings window's texts and its notices.
-constexpr std::array<Message, 53> kSettingsEnglish{{
+constexpr auto kSettingsEnglish = std::to_array<Message>({
     {"menu.app.settings", "Settings…"},
     {"settings.title", "Settings"},
     {"settings.general", "General"},
@@ -109,8 +109,8 @@ constexpr std::array<Message, 53> kSettingsEnglish{{
     {"settings.unreadable", "The settings file cannot be read, so changes are not saved: {error}"},
     {"settings.unsaved", "The last change was not saved: {error}"},
     {"settings.app_unreadable", "This app's settings cannot be read, so defaults are in use: {error}"},
-}};
-constexpr std::array<Message, 53> kSettingsChinese{{
+});
+constexpr auto kSettingsChinese = std::to_array<Message>({
     {"menu.app.settings", "设置…"},
     {"settings.title", "设置"},
     {"settings.general", "通用"},
@@ -164,11 +164,11 @@ constexpr std::array<Message, 53> kSettingsChinese{{
     {"settings.unreadable", "设置文件读不出，改动不会保存：{error}"},
     {"settings.unsaved", "上一项改动没有保存：{error}"},
     {"settings.app_unreadable", "本应用的设置读不出，正用默认值：{error}"},
-}};
+});
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 74> kTreeEnglish{{
+constexpr auto kTreeEnglish = std::to_array<Message>({
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -244,8 +244,8 @@ constexpr std::array<Message, 74> kTreeEnglish{{
     {"tree.conflicted", "This file has conflicts"},
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
-}};
-constexpr std::array<Message, 74> kTreeChinese{{
+});
+constexpr auto kTreeChinese = std::to_array<Message>({
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -321,11 +321,11 @@ constexpr std::array<Message, 74> kTreeChinese{{
     {"tree.conflicted", "此文件有冲突"},
     {"tree.conflict.kept", "文件在磁盘上已改动；你未保存的结果已保留。"},
     {"tree.open_file", "打开文件"},
-}};
+});
 
 // The workspace's long runs and commits: fetch, pull and push with their stop, the force push,
 // the clone, change actions, amend and the commit identity.
-constexpr std::array<Message, 26> kTreeRunsEnglish{{
+constexpr auto kTreeRunsEnglish = std::to_array<Message>({
     {"tree.net.running.fetch", "Fetching…"},
     {"tree.net.running.pull", "Pulling…"},
     {"tree.net.running.push", "Pushing…"},
@@ -352,8 +352,8 @@ constexpr std::array<Message, 26> kTreeRunsEnglish{{
     {"tree.identity.name", "Name"},
     {"tree.identity.email", "Email"},
     {"tree.identity.empty", "Enter a name and an email."},
-}};
-constexpr std::array<Message, 26> kTreeRunsChinese{{
+});
+constexpr auto kTreeRunsChinese = std::to_array<Message>({
     {"tree.net.running.fetch", "正在获取…"},
     {"tree.net.running.pull", "正在拉取…"},
     {"tree.net.running.push", "正在推送…"},
@@ -376,14 +376,14 @@ constexpr std::array<Message, 26> kTreeRunsChinese{{
     {"tree.error.stop", "克隆没有停止：{error}"},
     {"tree.error.stop_remote", "Git 没有停止：{error}"},
     {"tree.error.amend", "无法读取上一次提交：{error}"},
-    {"tree.amend.none", "还没有可以修订的提交。"},
+    {"tree.amend.none", "还没有可以修补的提交。"},
     {"tree.identity.name", "姓名"},
     {"tree.identity.email", "电子邮件"},
     {"tree.identity.empty", "请输入姓名和电子邮件。"},
-}};
+});
 
 // The History tab, the commit details pane and the sidebar's tabs.
-constexpr std::array<Message, 40> kTreeHistoryEnglish{{
+constexpr auto kTreeHistoryEnglish = std::to_array<Message>({
     {"tree.side.changes", "Changes"},
     {"tree.side.history", "History"},
     {"tree.side.branches", "Branches"},
@@ -424,8 +424,8 @@ constexpr std::array<Message, 40> kTreeHistoryEnglish{{
     {"tree.reflog.where", "Position"},
     {"tree.reflog.when", "Moved"},
     {"tree.commit.pick_file", "Pick a file"},
-}};
-constexpr std::array<Message, 40> kTreeHistoryChinese{{
+});
+constexpr auto kTreeHistoryChinese = std::to_array<Message>({
     {"tree.side.changes", "改动"},
     {"tree.side.history", "历史"},
     {"tree.side.branches", "分支"},
@@ -466,11 +466,11 @@ constexpr std::array<Message, 40> kTreeHistoryChinese{{
     {"tree.reflog.where", "位置"},
     {"tree.reflog.when", "移动于"},
     {"tree.commit.pick_file", "选择一个文件"},
-}};
+});
 
 // The Changes tab and conflict resolution: the identity line, the conflict view's buttons, side
 // labels, messages and confirmations.
-constexpr std::array<Message, 45> kTreeChangesEnglish{{
+constexpr auto kTreeChangesEnglish = std::to_array<Message>({
     {"tree.me.unread", "Identity unreadable: {error}"},
     {"tree.me.unset", "Identity not set"},
     {"tree.me.signs", "Signs with {format}"},
@@ -516,8 +516,8 @@ constexpr std::array<Message, 45> kTreeChangesEnglish{{
     {"tree.conflict.overwrite.title", "Save over {name}?"},
     {"tree.conflict.overwrite.message", "{name} changed on disk since your result was read; saving replaces that change."},
     {"tree.conflict.overwrite.go", "Save"},
-}};
-constexpr std::array<Message, 45> kTreeChangesChinese{{
+});
+constexpr auto kTreeChangesChinese = std::to_array<Message>({
     {"tree.me.unread", "无法读取身份：{error}"},
     {"tree.me.unset", "未设置身份"},
     {"tree.me.signs", "使用 {format} 签名"},
@@ -563,10 +563,10 @@ constexpr std::array<Message, 45> kTreeChangesChinese{{
     {"tree.conflict.overwrite.title", "覆盖保存 {name}？"},
     {"tree.conflict.overwrite.message", "读取你的结果后，{name} 在磁盘上已改动；保存将替换该改动。"},
     {"tree.conflict.overwrite.go", "保存"},
-}};
+});
 
 // The dialogs: their forms, confirmations and previews.
-constexpr std::array<Message, 100> kTreeDialogsEnglish{{
+constexpr auto kTreeDialogsEnglish = std::to_array<Message>({
     {"tree.rebase.title", "Rebase onto {name}?"},
     {"tree.rebase.message", "The current branch's commits are rewritten on top of {name}. Others who have them will see new commits."},
     {"tree.rebase.go", "Rebase"},
@@ -617,6 +617,7 @@ constexpr std::array<Message, 100> kTreeDialogsEnglish{{
     {"tree.branch.title", "New branch"},
     {"tree.branch.create", "Create"},
     {"tree.branch.name", "Name"},
+    {"tree.branch.start", "Start point"},
     {"tree.branch.switch", "Switch to it"},
     {"tree.tag.title", "New tag"},
     {"tree.tag.create", "Create"},
@@ -639,6 +640,10 @@ constexpr std::array<Message, 100> kTreeDialogsEnglish{{
     {"tree.identity.title", "Commit identity"},
     {"tree.identity.open", "Set Identity…"},
     {"tree.identity.global", "For all repositories"},
+    {"tree.identity.from", "Set for"},
+    {"tree.identity.from.repository", "this repository"},
+    {"tree.identity.from.all", "all repositories"},
+    {"tree.identity.from.unset", "nothing yet"},
     {"tree.identity.save", "Save"},
     {"tree.clone.title", "Clone a repository"},
     {"tree.clone.url", "URL"},
@@ -667,8 +672,8 @@ constexpr std::array<Message, 100> kTreeDialogsEnglish{{
     {"tree.move.left.one", "This commit leaves it; the reflog still finds it:\n{commits}"},
     {"tree.move.detached", "Detached HEAD"},
     {"tree.move.go", "Move"},
-}};
-constexpr std::array<Message, 100> kTreeDialogsChinese{{
+});
+constexpr auto kTreeDialogsChinese = std::to_array<Message>({
     {"tree.rebase.title", "变基到 {name}？"},
     {"tree.rebase.message", "当前分支的提交会在 {name} 之上重写。已拥有这些提交的其他人会看到新的提交。"},
     {"tree.rebase.go", "变基"},
@@ -719,6 +724,7 @@ constexpr std::array<Message, 100> kTreeDialogsChinese{{
     {"tree.branch.title", "新建分支"},
     {"tree.branch.create", "创建"},
     {"tree.branch.name", "名称"},
+    {"tree.branch.start", "起点"},
     {"tree.branch.switch", "切换到该分支"},
     {"tree.tag.title", "新建标签"},
     {"tree.tag.create", "创建"},
@@ -741,6 +747,10 @@ constexpr std::array<Message, 100> kTreeDialogsChinese{{
     {"tree.identity.title", "提交身份"},
     {"tree.identity.open", "设置身份…"},
     {"tree.identity.global", "用于所有仓库"},
+    {"tree.identity.from", "设置范围"},
+    {"tree.identity.from.repository", "此仓库"},
+    {"tree.identity.from.all", "所有仓库"},
+    {"tree.identity.from.unset", "尚未设置"},
     {"tree.identity.save", "保存"},
     {"tree.clone.title", "克隆仓库"},
     {"tree.clone.url", "URL"},
@@ -769,10 +779,10 @@ constexpr std::array<Message, 100> kTreeDialogsChinese{{
     {"tree.move.left.one", "这个提交会离开它；引用日志仍能找到它：\n{commits}"},
     {"tree.move.detached", "分离的 HEAD"},
     {"tree.move.go", "移动"},
-}};
+});
 
 // The file view's buttons and blame rows, the refs pane and the Branches and Repository tabs.
-constexpr std::array<Message, 40> kTreeViewsEnglish{{
+constexpr auto kTreeViewsEnglish = std::to_array<Message>({
     {"tree.file_log", "File History"},
     {"tree.blame", "Blame"},
     {"tree.blame.uncommitted", "Not committed yet"},
@@ -813,8 +823,8 @@ constexpr std::array<Message, 40> kTreeViewsEnglish{{
     {"tree.lfs.here", "In the work tree"},
     {"tree.lfs.stored", "Object here, pointer in the work tree"},
     {"tree.lfs.pointer", "Pointer only; the object is not here"},
-}};
-constexpr std::array<Message, 40> kTreeViewsChinese{{
+});
+constexpr auto kTreeViewsChinese = std::to_array<Message>({
     {"tree.file_log", "文件历史"},
     {"tree.blame", "逐行追溯"},
     {"tree.blame.uncommitted", "尚未提交"},
@@ -855,14 +865,16 @@ constexpr std::array<Message, 40> kTreeViewsChinese{{
     {"tree.lfs.here", "在工作树中"},
     {"tree.lfs.stored", "对象在本地，工作树中是指针"},
     {"tree.lfs.pointer", "只有指针；对象不在本地"},
-}};
+});
 
 // The main window's view: the status bar, the banners, the start screen and the body; the places
 // pane; the file view pane.
-constexpr std::array<Message, 35> kTreeViewEnglish{{
+constexpr auto kTreeViewEnglish = std::to_array<Message>({
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "What Git is doing did not read: {error}"},
     {"tree.op.next", "Resolve the conflicts and mark each file resolved, then continue."},
+    {"tree.op.ready", "No conflict is left to resolve: continue when ready."},
+    {"tree.op.dropped", "Continuing drops {commit}: as resolved, it changes nothing."},
     {"tree.op.continue", "Continue"},
     {"tree.op.skip", "Skip…"},
     {"tree.op.abort", "Abort…"},
@@ -895,11 +907,13 @@ constexpr std::array<Message, 35> kTreeViewEnglish{{
     {"tree.blame.of", "Blame of {path}"},
     {"tree.close_look", "Close"},
     {"tree.look.unread", "This could not be read"},
-}};
-constexpr std::array<Message, 35> kTreeViewChinese{{
+});
+constexpr auto kTreeViewChinese = std::to_array<Message>({
     {"tree.ahead_behind", "{upstream} ↑{ahead} ↓{behind}"},
     {"tree.op.unread", "无法读取 Git 正在进行的操作：{error}"},
     {"tree.op.next", "解决冲突并将每个文件标记为已解决，然后继续。"},
+    {"tree.op.ready", "没有需要解决的冲突：准备好后即可继续。"},
+    {"tree.op.dropped", "继续将丢弃 {commit}：按当前解决结果，它没有任何改动。"},
     {"tree.op.continue", "继续"},
     {"tree.op.skip", "跳过…"},
     {"tree.op.abort", "中止…"},
@@ -932,7 +946,7 @@ constexpr std::array<Message, 35> kTreeViewChinese{{
     {"tree.blame.of", "{path} 的逐行追溯"},
     {"tree.close_look", "关闭"},
     {"tree.look.unread", "无法读取"},
-}};
+});
 
 template <std::size_t A, std::size_t B>
 constexpr std::array<Message, A + B> joined(const std::array<Message, A>& first, const std::array<Message, B>& second) {

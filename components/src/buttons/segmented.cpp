@@ -58,9 +58,7 @@ ulvo_gui::Canvas<int> width_probe(ulvo_gui::Entity<float> stored) {
 
 }  // namespace
 
-bool SegmentedControl::icon_only(float strip_width, Window& window, App& app) const {
-  bool any_icon = std::any_of(options_.begin(), options_.end(), [](const SegmentedOption& o) { return o.icon.has_value(); });
-  if (!any_icon || strip_width <= 0) return false;
+float SegmentedControl::labels_width(Window& window, App& app) const {
   const theme::Theme& theme = app.global<theme::Theme>();
   float r = window.rem_size();
   float padding = button::button_padding_px(size_, theme.density) / 16;
@@ -68,12 +66,12 @@ bool SegmentedControl::icon_only(float strip_width, Window& window, App& app) co
   float needed = 2 * (1 + 0.125f * r);
   for (const SegmentedOption& option : options_) {
     needed += 2 * (1 + padding * r);
-    needed += navigation::tabs::measure_tab_label(option.label, text_class, window, app, 600);
+    // At the weight it is drawn in: a strip as wide as its labels, the chosen one bold, needs
+    // exactly this and no more, so that it keeps them whichever is chosen.
+    needed += navigation::tabs::measure_tab_label(option.label, text_class, window, app, option.key == value_ ? 600 : 500);
     if (option.icon) needed += icon_px(size_) * theme.text_scale / 16 * r + 0.375f * r;
   }
-  // Boxes are laid out on whole pixels: a strip exactly as wide as its labels can measure a
-  // fraction of a pixel less than their sum, and must keep them.
-  return strip_width + kPixelSnap < needed;
+  return needed;
 }
 
 AnyElement SegmentedControl::render(Window& window, App& app) {
@@ -90,7 +88,11 @@ AnyElement SegmentedControl::render(Window& window, App& app) {
   auto scroll = window.use_keyed_state<ulvo_gui::ScrollHandle>(ElementId(id_, "scroll"), ulvo_gui::ScrollHandle{});
   ulvo_gui::ScrollHandle scroll_handle = scroll.read(app);
   auto strip_width = window.use_keyed_state<float>(ElementId(id_, "strip-width"), 0.0f);
-  bool icons_only = icon_only(strip_width.read(app), window, app);
+  const bool any_icon = std::any_of(options_.begin(), options_.end(), [](const SegmentedOption& o) { return o.icon.has_value(); });
+  const float labels = any_icon ? labels_width(window, app) : 0;
+  // Boxes are laid out on whole pixels: a strip exactly as wide as its labels can measure a
+  // fraction of a pixel less than their sum, and must keep them.
+  const bool icons_only = any_icon && strip_width.read(app) > 0 && strip_width.read(app) + kPixelSnap < labels;
 
   float h = button::button_height_px(size_, theme.density);
   float padding = button::button_padding_px(size_, theme.density) / 16;
@@ -153,7 +155,11 @@ AnyElement SegmentedControl::render(Window& window, App& app) {
     row = std::move(row).child(std::move(cell));
   }
 
-  auto strip = div().id(ElementId(id_, "strip")).flex().overflow_x_scroll().track_scroll(scroll_handle)
+  auto strip = div().id(ElementId(id_, "strip")).flex().overflow_x_scroll().track_scroll(scroll_handle);
+  // Showing icons, the strip still asks for its labels' width, up to what its box gives: where
+  // that is there again (a box sized by its content, or one that grew), the labels come back.
+  if (icons_only) strip = std::move(strip).w(px(labels)).max_w(ulvo_gui::percent(100));
+  strip = std::move(strip)
                    .p(rems(0.125f)).rounded(px(8 * theme.radius_scale)).bg(palette.sunken).border(px(kStripBorder))
                    .border_color(palette.border)
                    .child(width_probe(strip_width))

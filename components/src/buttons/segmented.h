@@ -53,7 +53,8 @@ class SegmentedControl : public component::Component<SegmentedControl> {
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::App& app) override;
 
  private:
-  bool icon_only(float strip_width, ulvo_gui::Window& window, ulvo_gui::App& app) const;
+  // The width the strip needs to show every label, its borders counted.
+  float labels_width(ulvo_gui::Window& window, ulvo_gui::App& app) const;
 
   ulvo_gui::ElementId id_;
   std::string value_;

@@ -23,7 +23,8 @@ using ulvo_gui::px;
 
 ulvo_gui::TextStyle code_style(const std::string& family, float font_size) {
   ulvo_gui::TextStyle style;
-  style.font = ulvo_gui::Font{family, ulvo_gui::weight_normal, false};
+  // Code as written: "<=" is two characters, never one glyph.
+  style.font = ulvo_gui::Font{family, ulvo_gui::weight_normal, false, false};
   style.font_size = px(font_size);
   return style;
 }

@@ -80,7 +80,7 @@ float row_height_for(float font_size) { return std::round(font_size * 1.6f); }
 FontMeasure measure_code_font(const CodeEditor& editor, ulvo_gui::Window& window, ulvo_gui::App& app) {
   FontMeasure out;
   out.font_size = measure::code_font_size(editor, window, app);
-  ulvo_gui::Font font{app.global<theme::Theme>().mono_font, ulvo_gui::weight_normal, false};
+  ulvo_gui::Font font{app.global<theme::Theme>().mono_font, ulvo_gui::weight_normal, false, false};
   auto advance = ulvo_gui::text_system(app).advance(font, out.font_size, U'm');
   if (advance.ok()) {
     out.char_advance = advance.value();
@@ -137,6 +137,7 @@ ulvo_gui::AnyElement render_code_editor(CodeEditor& editor, ulvo_gui::Window& wi
                   .overflow_hidden()
                   .bg(theme.palette.surface)
                   .font_family(theme.mono_font)
+                  .no_ligatures()
                   .text_size(ulvo_gui::rems(size_rems))
                   .text_color(theme.palette.fg)
                   .on_mouse_up(ulvo_gui::MouseButton::Left,

@@ -8,6 +8,7 @@
 #include "components/src/feedback/tone.h"
 #include "components/src/primitives/icon.h"
 #include "components/src/theme.h"
+#include "components/src/typography/fit.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/div.h"
@@ -122,18 +123,29 @@ ulvo_gui::AnyElement Banner::render(ulvo_gui::Window&, ulvo_gui::App& app) {
             .child(ulvo_gui::div().min_w(px(0)).min_h(rems(1.0f * theme.text_scale)).child(ulvo_gui::text("")))
             .child(ulvo_gui::div().absolute().inset(px(0)).flex().items_center().child(std::move(texts))));
   } else if (detail_) {
-    texts = ulvo_gui::AnyElement(ulvo_gui::div()
-                                     .flex()
-                                     .flex_col()
-                                     .flex_shrink()
-                                     .min_w(px(0))
-                                     .child(std::move(texts))
-                                     .child(ulvo_gui::div()
-                                                .id(ulvo_gui::ElementId(id_, "detail"))
-                                                .min_w(px(0))
-                                                .min_h(rems(1.0f * theme.text_scale))
-                                                .text_color(palette.fg_muted)
-                                                .child(ulvo_gui::text(*detail_))));
+    // Among texts it makes room for, the detail stands over the longest, wrapped as it would be
+    // and not painted: a shorter detail keeps the banner's height, and its buttons their place.
+    const auto longest = std::max_element(detail_room_.begin(), detail_room_.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    auto detail_box = [&](ulvo_gui::Div box) {
+      if (longest == detail_room_.end() || longest->size() <= detail_->size()) return std::move(box).child(ulvo_gui::text(*detail_));
+      return std::move(box)
+          .relative()
+          .child(ulvo_gui::div().invisible().child(ulvo_gui::text(*longest)))
+          .child(ulvo_gui::div().absolute().inset(px(0)).child(ulvo_gui::text(*detail_)));
+    };
+    auto column = ulvo_gui::div()
+                      .flex()
+                      .flex_col()
+                      .flex_shrink()
+                      .min_w(px(0))
+                      .child(std::move(texts))
+                      .child(detail_box(ulvo_gui::div()
+                                            .id(ulvo_gui::ElementId(id_, "detail"))
+                                            .min_w(px(0))
+                                            .min_h(rems(1.0f * theme.text_scale))
+                                            .text_color(palette.fg_muted)));
+    texts = ulvo_gui::AnyElement(typography::fit::room_for(std::move(column), detail_room_));
   }
 
   auto root = ulvo_gui::div()

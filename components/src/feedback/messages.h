@@ -72,6 +72,12 @@ class Banner : public component::Component<Banner> {
     detail_ = std::move(text);
     return std::move(*this);
   }
+  // The second line takes the width of the widest of these texts as well, unseen: a detail that
+  // changes from one of them to another leaves the buttons where they stood.
+  Banner detail_room(std::vector<std::string> texts) && {
+    detail_room_ = std::move(texts);
+    return std::move(*this);
+  }
   // Buttons after the texts, in order.
   template <class E>
   Banner button(E&& element) && {
@@ -91,6 +97,7 @@ class Banner : public component::Component<Banner> {
   ToastKind kind_;
   std::string message_;
   std::optional<std::string> detail_;
+  std::vector<std::string> detail_room_;
   std::optional<toast::ToastAction> action_;
   std::vector<ulvo_gui::AnyElement> buttons_;
   Callback on_dismiss_;

@@ -9,9 +9,11 @@
 #include "components/src/primitives/focus.h"
 #include "components/src/primitives/icon.h"
 #include "components/src/theme.h"
+#include "components/src/typography/fit.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-gui/accessibility.h"
+#include "libs/ulvo-gui/text.h"
 #include "libs/ulvo-gui/window.h"
 
 namespace ulvo_components::forms::select {
@@ -169,8 +171,15 @@ AnyElement Select::render(Window& window, App& app) {
     trigger = std::move(trigger).child(data_display::avatar::Avatar(ElementId(id_, "avatar"), *chosen->avatar));
   ulvo_gui::Hsla ink = disabled_ ? palette.fg_disabled : chosen ? palette.fg : palette.fg_subtle;
   std::string shown = chosen ? chosen->label : placeholder;
+  // The shown label on one line, the select as wide as its widest so that it keeps its width
+  // whichever is chosen; cut with "…" only where its box is narrower than that.
+  std::vector<std::string> labels;
+  labels.reserve(options_.size());
+  for (const SelectOption& option : options_) labels.push_back(option.label);
+  auto value = div().id(ElementId(id_, "value")).flex().flex_col().flex_1().min_w(ulvo_gui::px(0)).text_color(ink)
+                   .child(ulvo_gui::text(shown).truncate());
   trigger = std::move(trigger)
-                .child(div().id(ElementId(id_, "value")).flex_1().min_w(ulvo_gui::px(0)).text_color(ink).child(shown))
+                .child(typography::fit::room_for(std::move(value), labels))
                 .child(Icon(IconName::ChevronsUpDown).color(palette.fg_subtle));
 
   auto describe = [&](Div element) {

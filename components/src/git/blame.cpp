@@ -151,6 +151,7 @@ class BlameElement : public component::Component<BlameElement> {
                           .flex_col()
                           .size_full()
                           .font_family(theme.mono_font)
+                          .no_ligatures()
                           .text_size(rems(font_rems))
                           .text_color(theme.palette.fg)
                           .child(ulvo_gui::uniform_list(ElementId(frame_.id, "lines"), frame_.lines->lines.size(), std::move(rows))

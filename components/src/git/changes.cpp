@@ -192,7 +192,7 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
                    .max_w(ulvo_gui::percent(100))
                    .h_full()
                    .text_color(palette.fg)
-                   .child(lists::row_line::row_line({lists::row_line::name_part(ulvo_base::controls_escaped(file))})
+                   .child(lists::row_line::row_line({lists::row_line::name_part(std::string(file))})
                               .flex_shrink()
                               .min_w(px(0)));
   if (entry.status == badges::GitStatus::Deleted) title = std::move(title).strikethrough(ulvo_gui::Strikethrough{});
@@ -250,14 +250,16 @@ AnyElement ChangesList::build_line(const Line& line, Window& window, App& app) c
                                                                                      App& a) { (*fn)(path, section, action, w, a); });
     buttons = std::move(buttons).child(std::move(button));
   }
-  row = std::move(row).child(std::move(buttons));
-  // The line counts give way first, and whole: where the row has no room for them they go.
+  // The line counts stand before the buttons, which so keep one x on every row at its right
+  // edge whatever its texts; the counts give way first, and whole: where the row has no room for
+  // them they go.
   if (entry.stat) {
     row = std::move(row).child(ulvo_gui::div().flex().flex_shrink(1000).min_w(px(0)).text_color(palette.fg_subtle).child(
         lists::row_line::row_line({lists::row_line::detail_part(fmt::format("+{} \u2212{}", entry.stat->first, entry.stat->second))})
             .flex_1()
             .min_w(px(0))));
   }
+  row = std::move(row).child(std::move(buttons));
   return AnyElement(ulvo_gui::accessible(std::move(row), ulvo_gui::AccessibleRole::ListItem).name(path).selected(selected));
 }
 

@@ -185,7 +185,8 @@ AnyElement ThreeWayMerge::render(Window& window, App& app) {
           .rounded(rems(0.375f * theme.radius_scale))
           .text_size(rems(0.75f * theme.text_scale))
           .child(std::move(heading))
-          .child(ulvo_gui::div().flex_1().min_h(px(0)).font_family(theme.mono_font).text_size(rems(0.6875f * theme.text_scale))
+          .child(ulvo_gui::div().flex_1().min_h(px(0)).font_family(theme.mono_font).no_ligatures()
+                     .text_size(rems(0.6875f * theme.text_scale))
                      .child(ulvo_gui::uniform_list("rows", rows->size(), std::move(build)).size_full())));
 }
 

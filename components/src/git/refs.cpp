@@ -98,6 +98,8 @@ AnyElement ref_row(ElementId id, AnyElement title, std::vector<AnyElement> actio
     line::Part lead = line::detail_part(subtitle.str(), 3);
     lead.least = 3;
     lead.fills = true;
+    // The message stays beside the counts: the date gives way before it goes.
+    lead.holds = true;
     parts.push_back(std::move(lead));
     for (line::Part& detail : details) parts.push_back(std::move(detail));
     column = std::move(column).child(

@@ -292,6 +292,7 @@ void collect_diff_row_elements(const DiffRowsPaint& paint, std::size_t index, st
                  .flex_row()
                  .overflow_hidden()
                  .font_family(theme.mono_font)
+                 .no_ligatures()
                  .text_size(rems(kLineTextSize * theme.text_scale));
   const DiffRow& model_row = paint.model->rows[index];
   if (const auto* header = std::get_if<rows::HeaderRow>(&model_row)) {

@@ -23,6 +23,37 @@ constexpr std::string_view kEllipsis = "…";
 
 bool wider(float width, float available) { return std::strong_order(width, available) > 0; }
 
+// The runs of an escaped text as drawn (cut or whole): each escape (\n, \\, \u{200b}, or
+// what a cut left of one) on a faint ground of the text's colour, so that it
+// never reads like the same characters typed in a name.
+std::vector<ulvo_gui::TextRun> marked_escapes(std::string_view text, const ulvo_gui::TextStyle& style) {
+  ulvo_gui::TextStyle marked = style;
+  marked.background = ulvo_gui::Hsla{style.color.h, style.color.s, style.color.l, style.color.a * 0.18f};
+  std::vector<ulvo_gui::TextRun> runs;
+  const auto add = [&](std::size_t length, const ulvo_gui::TextStyle& in) {
+    if (length == 0) return;
+    if (!runs.empty() && runs.back().style == in) {
+      runs.back().length += static_cast<std::uint32_t>(length);
+    } else {
+      runs.push_back({static_cast<std::uint32_t>(length), in});
+    }
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t escape = text.find('\\', at);
+    add((escape == std::string_view::npos ? text.size() : escape) - at, style);
+    if (escape == std::string_view::npos) break;
+    std::size_t end = std::min(text.size(), escape + 2);
+    if (text.substr(escape + 1).starts_with("u{")) {
+      const std::size_t close = text.find('}', escape);
+      end = close == std::string_view::npos ? text.size() : close + 1;
+    }
+    add(end - escape, marked);
+    at = end;
+  }
+  return runs;
+}
+
 // The chip padding of a part on either side together, in pixels.
 float padding_of(const Part& part, float rem) { return part.chip ? 2 * part.chip->padding * rem : 0; }
 
@@ -41,6 +72,14 @@ Part detail_part(std::string text, std::uint8_t rank) {
   part.text = std::move(text);
   part.rank = rank;
   return part;
+}
+
+RowLine::RowLine(std::vector<Part> parts, float gap_rems) : parts_(std::move(parts)), gap_rems_(gap_rems) {
+  for (Part& part : parts_) {
+    std::string shown = ulvo_base::controls_escaped(part.text);
+    part.escaped = shown != part.text;
+    part.text = std::move(shown);
+  }
 }
 
 std::string count_text(std::size_t hidden) { return fmt::format("+{}", hidden); }
@@ -126,6 +165,7 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
   for (std::size_t i = n; i-- > 0;)
     if (!parts[i].name) giving.push_back(i);
   std::stable_sort(giving.begin(), giving.end(), [&](std::size_t a, std::size_t b) { return parts[a].rank > parts[b].rank; });
+  std::vector<std::size_t> held;  // cut to their least while the others give way
   for (std::size_t i : giving) {
     const float over = need() - width;
     if (!wider(over, 0)) break;
@@ -133,8 +173,37 @@ std::vector<Placed> fit_parts(std::span<const Part> parts, float width, float ga
       cut_to[i] = box[i] - over;
       break;
     }
+    if (parts[i].holds && parts[i].least > 0) {
+      cut_to[i] = std::min(box[i], parts[i].least * rem);
+      held.push_back(i);
+      continue;
+    }
     shown[i] = false;
     if (parts[i].chip) ++hidden_chips;
+  }
+  // A held part goes only where even the others' going left it too little; one that stays
+  // takes back what they left.
+  for (std::size_t i : held) {
+    if (!wider(need() - width, 0)) break;
+    shown[i] = false;
+  }
+  for (std::size_t i : held) {
+    if (shown[i]) cut_to[i] = std::min(box[i], *cut_to[i] + std::max(0.0f, width - need()));
+  }
+  // A chip that gave way comes back, cut, where the parts that gave way after it left it room:
+  // the first ones first, each in place of its share of the count.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (shown[i] || !parts[i].chip || parts[i].least <= 0) continue;
+    shown[i] = true;
+    --hidden_chips;
+    cut_to[i] = std::min(box[i], parts[i].least * rem);
+    if (wider(need() - width, 0)) {
+      shown[i] = false;
+      ++hidden_chips;
+      cut_to[i].reset();
+      break;
+    }
+    cut_to[i] = std::min(box[i], *cut_to[i] + std::max(0.0f, width - need()));
   }
 
   // The names share what the others leave, each up to its whole width; the count goes too
@@ -312,11 +381,16 @@ void RowLine::paint(ulvo_gui::Bounds bounds, ulvo_gui::Window& window, ulvo_gui:
       ulvo_gui::TextStyle style = resolved.styles[placed.part];
       style.color = color;
       if (part && part->struck) style.strikethrough = ulvo_gui::Strikethrough{};
-      const ulvo_gui::TextRun run{static_cast<std::uint32_t>(placed.text.size()), style};
-      auto line = system.shape_line(placed.text, std::span(&run, 1), resolved.rem);
+      std::vector<ulvo_gui::TextRun> runs;
+      if (part && part->escaped) {
+        runs = marked_escapes(placed.text, style);
+      } else {
+        runs.push_back({static_cast<std::uint32_t>(placed.text.size()), style});
+      }
+      auto line = system.shape_line(placed.text, runs, resolved.rem);
       const float line_height = std::round(resolved.line_height);
       ulvo_gui::paint_line(window, {std::round(text_x), std::round(middle - line_height / 2)}, line_height, std::move(line),
-                           std::span(&run, 1), placed.text);
+                           runs, placed.text);
     }
   });
 }

@@ -46,6 +46,8 @@ struct Part {
   float keeps = 0;          // a name's width before any other part gives way; 0: its whole width
   float least = 0;          // another part's least width when cut (0: shown whole or not at all);
                             // a name's, below which a count of chips gives way too
+  bool holds = false;       // with a least width: cut to it, the part stays while every other
+                            // part gives way, and goes only after them (a branch's message)
   bool fills = false;       // takes the width the line has left
   float column = 0;         // the least width of its box; its text stands at the box's right edge
   Cut cut = Cut::End;
@@ -53,6 +55,8 @@ struct Part {
   std::optional<std::string> family;
   std::optional<int> weight;
   bool struck = false;
+  bool escaped = false;  // its text shows a control or formatting character escaped: every
+                         // escape is drawn marked (set by the line)
   bool tabular = false;  // figures of one width (a date)
   std::optional<Chip> chip;
   std::optional<ulvo_gui::ElementId> id;  // its bounds are recorded under it while it shows
@@ -94,7 +98,9 @@ std::string path_cut(std::string_view path, float available, const std::function
 // colour the line inherits as it is painted, so a row's hover style reaches them.
 class RowLine : public ulvo_gui::Element, public ulvo_gui::Styled<RowLine> {
  public:
-  RowLine(std::vector<Part> parts, float gap_rems = 0.5f) : parts_(std::move(parts)), gap_rems_(gap_rems) {}
+  // Each part's text is drawn with its control and invisible formatting characters escaped,
+  // so that no row's name reads like another's.
+  RowLine(std::vector<Part> parts, float gap_rems = 0.5f);
 
   ulvo_gui::Style& style() { return style_; }
   ulvo_gui::layout::NodeId request_layout(ulvo_gui::Window& window, ulvo_gui::App& app) override;

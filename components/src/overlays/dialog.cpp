@@ -68,6 +68,11 @@ Dialog dialog_focus_first(Dialog dialog, ulvo_gui::FocusHandle handle) {
   return dialog;
 }
 
+Dialog dialog_enter_field(Dialog dialog, ulvo_gui::FocusHandle handle) {
+  dialog.enter_fields_.push_back(std::move(handle));
+  return dialog;
+}
+
 Dialog dialog_on_enter_handler(Dialog dialog, EnterHandler handler) {
   dialog.on_enter_ = std::move(handler);
   return dialog;
@@ -110,11 +115,15 @@ AnyElement Dialog::render(Window& window, App& app) {
   });
   if (on_enter_) {
     // Capture phase: while the dialog holds focus, Enter reaches neither the focused field's own
-    // listeners nor anything outside, and acts only in the named field.
+    // listeners nor anything outside, and acts only in the named fields.
     outer = std::move(outer).capture_action<actions::ulvo_input::Enter>(
-        [handler = on_enter_, field = *focus_first_, close](const auto&, ulvo_gui::Propagation& p, Window& w, App& cx) {
+        [handler = on_enter_, field = *focus_first_, others = enter_fields_, close](const auto&, ulvo_gui::Propagation& p,
+                                                                                        Window& w, App& cx) {
           p.stop_propagation();
-          if (field.is_focused(w)) (*handler)(close, w, cx);
+          const bool in_field = field.is_focused(w) || std::ranges::any_of(others, [&](const ulvo_gui::FocusHandle& other) {
+                                  return other.is_focused(w);
+                                });
+          if (in_field) (*handler)(close, w, cx);
         });
   }
   if (sheet_mode) outer = std::move(outer).size_full();

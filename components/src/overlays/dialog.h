@@ -91,6 +91,7 @@ class Dialog : public component::Component<Dialog> {
   friend Dialog dialog_action(Dialog dialog, ActionBuilder build);
   friend Dialog dialog_focus_first(Dialog dialog, ulvo_gui::FocusHandle handle);
   friend Dialog dialog_on_enter_handler(Dialog dialog, EnterHandler handler);
+  friend Dialog dialog_enter_field(Dialog dialog, ulvo_gui::FocusHandle handle);
 
   ulvo_gui::AnyElement header(const ulvo_gui::App& app);
   ulvo_gui::AnyElement card(std::optional<ulvo_gui::AnyElement> footer, ulvo_gui::Window& window, ulvo_gui::App& app);
@@ -103,6 +104,7 @@ class Dialog : public component::Component<Dialog> {
   std::vector<ActionBuilder> actions_;
   EnterHandler on_enter_;
   std::optional<ulvo_gui::FocusHandle> focus_first_;
+  std::vector<ulvo_gui::FocusHandle> enter_fields_;  // where Enter is handled beside `focus_first`
   Callback on_close_;
   bool scrim_closes_ = true;
   bool full_window_ = false;
@@ -128,6 +130,9 @@ Dialog dialog_focus_first(Dialog dialog, ulvo_gui::FocusHandle handle);
 // Enter in the `focus_first` field runs `handler(close, window, app)`. A dialog with an Enter
 // handler must name that field: rendering one without stops the program.
 Dialog dialog_on_enter_handler(Dialog dialog, EnterHandler handler);
+// Another one-line field where Enter runs the handler as in the `focus_first` one (a form of
+// several such fields); a field of several lines keeps Enter for its line breaks.
+Dialog dialog_enter_field(Dialog dialog, ulvo_gui::FocusHandle handle);
 template <class F>
 Dialog dialog_on_enter(Dialog dialog, F handler) {
   return dialog_on_enter_handler(

@@ -27,6 +27,9 @@ TEST(FillPlaceholders, TheCasesOfTheSyntax) {
       {"a } alone", {}, "a } alone"},
       {"first {n} wins", {{"n", "1"}, {"n", "2"}, {"unused", "3"}}, "first 1 wins"},
       {"", {}, ""},
+      // A value's invisible formatting characters never turn the text around it.
+      {"Delete {name}?", {{"name", "feature-\u202Etxt.exe"}}, "Delete feature-\\u{202e}txt.exe?"},
+      {"Delete {name}?", {{"name", "a\\b"}}, "Delete a\\b?"},
   };
   for (const auto& c : cases) {
     auto filled = fill_placeholders(c.text, c.args);

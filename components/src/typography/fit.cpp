@@ -37,6 +37,13 @@ std::vector<std::size_t> char_starts(std::string_view text) {
   return starts;
 }
 
+ulvo_gui::Div room_for(ulvo_gui::Div column, std::span<const std::string> texts) {
+  for (const std::string& text : texts)
+    column = std::move(column).child(
+        ulvo_gui::div().invisible().h(ulvo_gui::px(0)).overflow_hidden().child(ulvo_gui::text(text).no_wrap()));
+  return column;
+}
+
 std::string cut_with_ellipsis(std::string_view text, const std::vector<std::size_t>& starts, std::size_t k) {
   std::string_view cut = text.substr(0, starts[k]);
   for (;;) {

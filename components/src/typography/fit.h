@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "components/src/component.h"
 #include "libs/ulvo-base/error.h"
+#include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/geometry.h"
 
 namespace ulvo_components::typography::fit {
@@ -36,6 +38,11 @@ std::string cut_with_ellipsis(std::string_view text, const std::vector<std::size
 
 // The byte offsets of the characters of a UTF-8 text, with the text's length last.
 std::vector<std::size_t> char_starts(std::string_view text);
+
+// `column` (a flex column) with one unseen line of no height per text: as wide as the widest of
+// them on one line, whichever text it shows, so that what stands beside it keeps its place when
+// the shown text changes to another of them.
+ulvo_gui::Div room_for(ulvo_gui::Div column, std::span<const std::string> texts);
 
 // How a line sits in a box wider than itself.
 enum class LineAlign { Left, Center, Right };

@@ -58,14 +58,48 @@ TEST(Text, QuotedEscapesQuotesBackslashesAndControls) {
   EXPECT_EQ(quoted("\xC3\xA9"), "\"\xC3\xA9\"");
 }
 
-// A name drawn on one line shows every character: its controls and backslashes as escapes, the
-// rest as it is.
-TEST(Text, ControlsEscapedEscapesBackslashesAndKeepsQuotes) {
-  EXPECT_EQ(controls_escaped("new\nline.txt"), "new\\nline.txt");
-  EXPECT_EQ(controls_escaped("tab\there\x1b"), "tab\\there\\u{1b}");
-  EXPECT_EQ(controls_escaped("say \"hi\" a\\b \xC3\xA9"), "say \"hi\" a\\\\b \xC3\xA9");
-  // A name with a line feed and a name with a backslash and an n never look alike.
-  EXPECT_NE(controls_escaped("new\nline.txt"), controls_escaped("new\\nline.txt"));
+// A name drawn on one line shows every character: its controls and invisible formatting
+// characters as escapes (its backslashes doubled then, so that no escape reads like the name's
+// own text), and a name without them as it is.
+TEST(Text, ControlsEscapedShowsEveryCharacterOfAName) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"new\nline.txt", "new\\nline.txt"},
+      {"tab\there\x1b", "tab\\there\\u{1b}"},
+      {"say \"hi\" \xC3\xA9", "say \"hi\" \xC3\xA9"},
+      // A plain name keeps its backslashes single.
+      {"a\\b.txt", "a\\b.txt"},
+      {"a\\b\n", "a\\\\b\\n"},
+      // Each bidirectional control and each zero-width character.
+      {"rlo-\u202Egnp.txt", "rlo-\\u{202e}gnp.txt"},
+      {"feature-\u202Etxt.exe", "feature-\\u{202e}txt.exe"},
+      {"\u202A\u202B\u202C\u202D", "\\u{202a}\\u{202b}\\u{202c}\\u{202d}"},
+      {"\u2066\u2067\u2068\u2069", "\\u{2066}\\u{2067}\\u{2068}\\u{2069}"},
+      {"\u200E\u200F", "\\u{200e}\\u{200f}"},
+      {"ma\u200Bin", "ma\\u{200b}in"},
+      {"zw\u200Cfile\u200D.txt", "zw\\u{200c}file\\u{200d}.txt"},
+      {"\u2060\uFEFFx", "\\u{2060}\\u{feff}x"},
+      // Characters beside them are no formatting characters and stay.
+      {"\u200A\u2010\u2028\u206A\u202F", "\u200A\u2010\u2028\u206A\u202F"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(controls_escaped(c.in), c.out) << quoted(c.in);
+  // The look-alike pairs never read alike.
+  const std::pair<std::string, std::string> pairs[] = {
+      {"main", "ma\u200Bin"},
+      {"zwfile.txt", "zw\u200Cfile.txt"},
+      {"rlo-txt.png", "rlo-\u202Egnp.txt"},
+      {"feature-exe.txt", "feature-\u202Etxt.exe"},
+      {"a\\b", "a\\\\b"},
+  };
+  for (const auto& [one, other] : pairs) EXPECT_NE(controls_escaped(one), controls_escaped(other)) << one;
+}
+
+// A text of lines keeps its lines and tabs; only what would turn it round or hide is escaped.
+TEST(Text, InvisiblesEscapedKeepsLinesAndEscapesFormattingCharacters) {
+  EXPECT_EQ(invisibles_escaped("line one\n\ttwo a\\b"), "line one\n\ttwo a\\b");
+  EXPECT_EQ(invisibles_escaped("hook: \u202Edeliat\nnext a\\b"), "hook: \\u{202e}deliat\nnext a\\\\b");
+  EXPECT_EQ(quoted("ma\u200Bin"), "\"ma\\u{200b}in\"");
 }
 
 TEST(Text, ReadableCutsLongTextsAtAWholeCharacter) {
@@ -123,9 +157,17 @@ TEST(Text, AReportSettlesEachCarriageReturnRedrawToItsLastState) {
   } cases[] = {
       {"a\r\nb\r\n", "a\nb"},
       {"10%\r50%\r100%\r", "100%"},
+      // What a later state of the same count wrote over leaves no line of its own.
+      {"Counting: 3%\rCounting: 100%, done.\n", "Counting: 100%, done."},
+      {"Receiving objects:   3% (1/30)\rReceiving objects: 100% (30/30), done.", "Receiving objects: 100% (30/30), done."},
+      // A message written over the progress stays after the progress's last state.
       {"10%\r50%\r\rfatal: gone", "50%\nfatal: gone"},
+      {"Rebasing (1/9)\rRebasing (3/9)\rerror: could not apply 12ab... c3", "Rebasing (3/9)\nerror: could not apply 12ab... c3"},
+      {"a: 1%\ra: 9%\r\nb: 5%\rb: done\nend", "a: 9%\nb: done\nend"},
       {"\r\rtext", "text"},
       {"tab\tand \x1b[31mcolour\x1b[0m", "tab\tand \x1b[31mcolour\x1b[0m"},
+      // A hook's line that would read turned round shows its formatting character escaped.
+      {"hook says \u202Eenod ton\nok", "hook says \\u{202e}enod ton\nok"},
   };
   for (const Case& c : cases) EXPECT_EQ(report_excerpt(c.in), c.out) << c.in;
 }

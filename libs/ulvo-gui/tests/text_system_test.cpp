@@ -637,5 +637,37 @@ TEST_F(TextSystemTest, ALongLineIsCutAndMeasuredAsItsWholeLineWouldBe) {
   }
 }
 
+// Code drawn as written: with ligatures off, each of "<=", ">=", "==", "!=" and "->" is drawn with
+// the glyphs its characters have alone, where the code font's alternates would join them.
+TEST_F(TextSystemTest, TextWithoutLigaturesDrawsEachCharacterAsItsOwnGlyph) {
+  auto code = text_system(harness.app()).register_font(testing::read_file(ULVO_GUI_TEST_CODE_FONT));
+  ASSERT_TRUE(code) << code.error().chain();
+  auto& system = text_system(harness.app());
+  TextStyle style;
+  style.font.family = code->front();
+  style.font_size = px(14);
+  auto glyphs_of = [&](std::string_view text, bool ligatures) {
+    TextStyle shaped = style;
+    shaped.font.ligatures = ligatures;
+    const TextRun run{static_cast<std::uint32_t>(text.size()), shaped};
+    auto line = system.shape_line(text, std::span<const TextRun>(&run, 1), 16);
+    std::vector<quint32> indexes;
+    if (line && line->glyphs)
+      for (const auto& glyph_run : line->glyphs->runs)
+        for (quint32 index : glyph_run.glyphs.glyphIndexes()) indexes.push_back(index);
+    return indexes;
+  };
+  bool any_joined = false;
+  for (std::string_view pair : {"<=", ">=", "==", "!=", "->"}) {
+    std::vector<quint32> alone = glyphs_of(pair.substr(0, 1), false);
+    const std::vector<quint32> second = glyphs_of(pair.substr(1, 1), false);
+    alone.insert(alone.end(), second.begin(), second.end());
+    EXPECT_EQ(glyphs_of(pair, false), alone) << pair;
+    any_joined = any_joined || glyphs_of(pair, true) != alone;
+  }
+  // The font does join them when asked to, so the case above shows what turning them off does.
+  EXPECT_TRUE(any_joined);
+}
+
 }  // namespace
 }  // namespace ulvo_gui

@@ -31,7 +31,11 @@ TEST(UniformListElementTest, AMillionRowsBuildOnlyTheVisibleOnesAndRevealActsOnl
     harness.window().refresh();
     harness.run_until_idle();
   };
-  // One row measured, then the thirty in view.
+  // One row measured, then the thirty in view; a frame that knows the rows' height builds no more.
+  EXPECT_EQ(handle.row_height(), 20);
+  built = 0;
+  harness.window().refresh();
+  harness.run_until_idle();
   EXPECT_EQ(built, 31u);
   EXPECT_EQ(row_top(29), 580);
   EXPECT_FALSE(harness.bounds(ElementId("row", 30)));
@@ -57,6 +61,30 @@ TEST(UniformListElementTest, AMillionRowsBuildOnlyTheVisibleOnesAndRevealActsOnl
   input.wheel({200, 300}, {0, 30});
   EXPECT_EQ(row_top(21), -10);
   EXPECT_EQ(handle.row_height(), 20);
+}
+
+// A list as high as its rows, sized from its handle's row height: the frame that first learns
+// the rows' height asks for another, where the list takes the height they need.
+TEST(UniformListElementTest, AListSizedByItsRowHeightIsSizedAgainOnceTheRowsAreMeasured) {
+  WindowHarness harness;
+  UniformListScrollHandle handle;
+  testing::open_fn(harness, [&](Window&, App&) {
+    const float row = handle.row_height() > 0 ? handle.row_height() : 10;  // a guess until measured
+    return AnyElement(div().size_full().flex().flex_col().child(
+        uniform_list("rows", 2, [](RowRange range, Window&, App&) {
+          std::vector<AnyElement> rows;
+          for (std::size_t i = range.first; i < range.last; ++i)
+            rows.push_back(AnyElement(div().id(ElementId("row", static_cast<std::int64_t>(i))).h(px(36))));
+          return rows;
+        })
+            .track_scroll(handle)
+            .w_full()
+            .h(px(2 * row))));
+  }, {400, 300});
+  harness.run_until_idle();
+  EXPECT_EQ(handle.row_height(), 36);
+  EXPECT_EQ(harness.bounds("rows")->size.height, 72);
+  EXPECT_EQ(harness.bounds(ElementId("row", 1))->bottom(), 72);
 }
 
 TEST(UniformListElementTest, RowsOfSeveralKindsTakeTheHeightOfTheTallestSizingRow) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "libs/ulvo-gui/testing/test_app.h"
+#include "components/src/i18n/builtin.h"
 #include "libs/ulvo-ui/catalog.h"
 #include "libs/ulvo-ui/settings.h"
 #include "tests/support/log_capture.h"
@@ -73,10 +74,31 @@ TEST(I18nTest, BothCataloguesHoldTheSameKeysInTheSameOrder) {
   auto english = catalog::english_catalog();
   auto chinese = catalog::chinese_catalog();
   ASSERT_EQ(english.size(), chinese.size());
-  EXPECT_EQ(english.size(), 432u);
+  EXPECT_EQ(english.size(), 439u);
   for (std::size_t i = 0; i < english.size(); ++i) EXPECT_EQ(english[i].first, chinese[i].first) << i;
   EXPECT_EQ(english.front().first, "menu.app.quit");
   EXPECT_EQ(english.back().first, "tree.look.unread");
+}
+
+// Amend has one word in Chinese, in the app's texts and the library's alike: every text whose
+// English speaks of amending says 修补, never 修改 or 修订.
+TEST(I18nTest, AmendIsOneWordInChinese) {
+  std::size_t seen = 0;
+  auto check = [&](std::span<const catalog::Message> english, std::span<const catalog::Message> chinese) {
+    ASSERT_EQ(english.size(), chinese.size());
+    for (std::size_t i = 0; i < english.size(); ++i) {
+      const std::string_view text = english[i].second;
+      if (text.find("mend") == std::string_view::npos) continue;
+      ++seen;
+      const std::string_view zh = chinese[i].second;
+      EXPECT_NE(zh.find("修补"), std::string_view::npos) << english[i].first << ": " << zh;
+      EXPECT_EQ(zh.find("修改"), std::string_view::npos) << english[i].first << ": " << zh;
+      EXPECT_EQ(zh.find("修订"), std::string_view::npos) << english[i].first << ": " << zh;
+    }
+  };
+  check(catalog::english_catalog(), catalog::chinese_catalog());
+  check(ulvo_components::i18n::builtin::english_texts(), ulvo_components::i18n::builtin::chinese_texts());
+  EXPECT_GE(seen, 4u);
 }
 
 // Every text of the settings window as written down for it, in both languages; a Chinese text

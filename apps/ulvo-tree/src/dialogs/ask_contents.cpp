@@ -146,12 +146,27 @@ asks::AskSetter flag_setter(Flag Form::*flag) {
   };
 }
 
+// A new branch's start point as its dialog names it: HEAD, a branch by its short name, a commit
+// by its short id.
+std::string start_point_text(const std::optional<std::string>& start) {
+  if (!start) return "HEAD";
+  for (std::string_view folder : {"refs/heads/", "refs/remotes/"})
+    if (start->starts_with(folder)) return ulvo_base::controls_escaped(start->substr(folder.size()));
+  const bool commit_id = start->size() >= 40 && std::ranges::all_of(*start, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+  return commit_id ? start->substr(0, 7) : ulvo_base::controls_escaped(*start);
+}
+
 ulvo_gui::AnyElement new_branch_form(const asks::NewBranch& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   std::vector<ulvo_gui::AnyElement> extra;
   extra.push_back(asks::check_row("tree-branch-switch", "tree.branch.switch", ask.switch_to, flag_setter(&asks::NewBranch::switch_to), cx));
+  // Where the branch will start, named before its name is asked.
+  auto rows = records::description_list_row_text(records::DescriptionList(), tr(app, "tree.branch.start"),
+                                                 start_point_text(ask.start));
   return asks::form_dialog("tree-new-branch", tr(app, "tree.branch.title"), tr(app, "tree.branch.create"),
-                     asks::form_row(records::DescriptionList(), tr(app, "tree.branch.name"), ask.name), std::move(extra), ask.name,
+                     asks::form_row(std::move(rows), tr(app, "tree.branch.name"), ask.name), std::move(extra), ask.name,
                      cx);
 }
 
@@ -195,17 +210,31 @@ ulvo_gui::AnyElement worktree_form(const asks::Worktree& ask, TreeContext& cx) {
                      std::move(extra), ask.branch, cx);
 }
 
+std::string_view identity_place_key(committing::IdentityPlace place) {
+  switch (place) {
+    case committing::IdentityPlace::Repository: return "tree.identity.from.repository";
+    case committing::IdentityPlace::AllRepositories: return "tree.identity.from.all";
+    case committing::IdentityPlace::Unset: break;
+  }
+  return "tree.identity.from.unset";
+}
+
 ulvo_gui::AnyElement identity_dialog(const asks::Identity& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto weak = cx.weak_entity();
-  auto rows = asks::form_row(asks::form_row(records::DescriptionList(), tr(app, "tree.identity.name"), ask.name),
-                       tr(app, "tree.identity.email"), ask.email);
+  // Where the shown name and email come from, over the fields that show them.
+  auto rows = records::description_list_row_text(records::DescriptionList(), tr(app, "tree.identity.from"),
+                                                 tr(app, identity_place_key(ask.shown_place)));
+  rows = asks::form_row(asks::form_row(std::move(rows), tr(app, "tree.identity.name"), ask.name), tr(app, "tree.identity.email"),
+                        ask.email);
   dialog::Dialog frame =
       dialog::Dialog("tree-identity", tr(app, "tree.identity.title"), asks::dismiss_callback(weak)).scrim_closes(false);
   frame = dialog::dialog_child(std::move(frame), std::move(rows));
   frame = dialog::dialog_child(std::move(frame), asks::check_row("tree-identity-global", "tree.identity.global", ask.global,
                                                            flag_setter(&asks::Identity::global), cx));
   frame = dialog::dialog_focus_first(std::move(frame), ask.name.read(app).focus_handle);
+  // Enter saves from either field.
+  frame = dialog::dialog_enter_field(std::move(frame), ask.email.read(app).focus_handle);
   frame = dialog::dialog_on_enter(std::move(frame), [weak](const dialog::CloseHandle&, ulvo_gui::Window&, ulvo_gui::App& owner) {
     with_tree(weak, owner, [](Ruvo& state, TreeContext& tcx) { committing::save_identity(state, tcx); });
   });

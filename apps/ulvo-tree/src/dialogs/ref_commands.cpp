@@ -1,6 +1,9 @@
 #include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -9,6 +12,7 @@
 #include "apps/ulvo-tree/src/git/network_commands.h"
 #include "apps/ulvo-tree/src/git/operation_commands.h"
 #include "apps/ulvo-tree/src/git/ref_commands.h"
+#include "apps/ulvo-tree/src/git/status.h"
 #include "apps/ulvo-tree/src/git/worktree_commands.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/network_push.h"
@@ -138,7 +142,30 @@ void revert_commit(Ruvo& tree, std::string oid, std::size_t parent_count, TreeCo
   run_ref_command(tree, operation_commands::revert(oid, parent_count), cx);
 }
 
+namespace {
+
+// The commit a rebase replays now, when its resolution leaves nothing staged: git drops such a
+// step as it continues, and says so nowhere the user reads. None while the status is unknown.
+std::optional<std::string> emptied_rebase_step(const OpenRepo& repo) {
+  const auto* read = std::get_if<std::optional<ops::OperationState>>(&repo.operation);
+  const auto* listed = std::get_if<status::WorkStatus>(&repo.status);
+  if (!read || !*read || (*read)->kind != ops::OperationKind::Rebase || (*read)->incoming.empty() || !listed) return std::nullopt;
+  const bool staged = std::ranges::any_of(listed->entries, [](const status::StatusEntry& entry) {
+    const auto* changed = std::get_if<status::Changed>(&entry.kind);
+    return std::holds_alternative<status::Conflicted>(entry.kind) || (changed && changed->index != '.');
+  });
+  if (staged) return std::nullopt;
+  return (*read)->incoming;
+}
+
+}  // namespace
+
 void continue_operation(Ruvo& tree, ops::OperationKind kind, TreeContext& cx) {
+  if (const OpenRepo* repo = current_repo(tree)) {
+    if (auto emptied = emptied_rebase_step(*repo)) {
+      tree::report_error(tree, tr(cx.app(), "tree.op.dropped", {{"commit", *emptied}}), tree::kNotice, cx);
+    }
+  }
   job::GitJob job = asks::git_job(operation_commands::continue_operation(kind));
   job.message = continued_message(tree, kind, cx.app());
   run_ref_job(tree, std::move(job), cx);

@@ -53,6 +53,30 @@ Result<std::optional<std::string>> config_get(const git::GitProgram& program, co
   return std::optional<std::string>(std::move(value));
 }
 
+namespace {
+
+// A key's value as git resolves it, with the scope of the file that sets it ("local",
+// "worktree", "global", "system", "command"); none when the key is unset.
+struct ScopedValue {
+  std::string scope;
+  std::optional<std::string> value;  // none when empty
+};
+Result<std::optional<ScopedValue>> config_get_scoped(const git::GitProgram& program, const std::filesystem::path& folder,
+                                                     const std::string& key) {
+  auto output = git::run_git_or_1(program, folder, {"config", "--show-scope", "--get", key});
+  if (!output) return std::move(output).error();
+  if (output->empty()) return std::optional<ScopedValue>();
+  const std::size_t tab = output->find('\t');
+  if (tab == std::string::npos) {
+    return ulvo_base::Error(ulvo_base::ErrorKind::InvalidData, "an unread config scope " + ulvo_base::quoted_excerpt(*output));
+  }
+  ScopedValue scoped{output->substr(0, tab), std::nullopt};
+  if (auto value = trimmed_lossy(std::string_view(*output).substr(tab + 1)); !value.empty()) scoped.value = std::move(value);
+  return std::optional<ScopedValue>(std::move(scoped));
+}
+
+}  // namespace
+
 Result<Identity> read_identity(const git::GitProgram& program, const std::filesystem::path& folder) {
   auto signing = git::run_git_or_1(program, folder, {"config", "--type=bool", "--get", "commit.gpgsign"});
   if (!signing) return std::move(signing).error();
@@ -62,12 +86,16 @@ Result<Identity> read_identity(const git::GitProgram& program, const std::filesy
     if (!format) return std::move(format).error();
     identity.sign_format = format->value_or("openpgp");
   }
-  auto name = config_get(program, folder, "user.name");
-  if (!name) return std::move(name).error();
-  auto email = config_get(program, folder, "user.email");
-  if (!email) return std::move(email).error();
-  identity.name = std::move(name).value();
-  identity.email = std::move(email).value();
+  bool any = false, here = false;
+  for (auto [key, into] : {std::pair{"user.name", &identity.name}, std::pair{"user.email", &identity.email}}) {
+    auto scoped = config_get_scoped(program, folder, key);
+    if (!scoped) return std::move(scoped).error();
+    if (!*scoped) continue;
+    any = true;
+    here = here || (*scoped)->scope == "local" || (*scoped)->scope == "worktree";
+    *into = std::move((*scoped)->value);
+  }
+  identity.place = here ? IdentityPlace::Repository : any ? IdentityPlace::AllRepositories : IdentityPlace::Unset;
   return identity;
 }
 

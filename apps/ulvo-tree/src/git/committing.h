@@ -2,6 +2,7 @@
 // The commit pane's reads and texts: the last commit's message for amend, the commit identity
 // with the signing setting, and the joining and splitting of subject and body.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,11 +14,16 @@
 
 namespace ulvo_tree::committing {
 
+// Where the identity git resolves is set: in this repository's own configuration (when either
+// key is, it decides), only in the user's or the system's (all repositories), or nowhere.
+enum class IdentityPlace : std::uint8_t { Unset = 0, Repository = 1, AllRepositories = 2 };
+
 struct Identity {
   std::optional<std::string> name;   // user.name as git resolves it; none when unset or empty
   std::optional<std::string> email;  // user.email, likewise
   // None when commits are not signed; else gpg.format, "openpgp" when that is unset.
   std::optional<std::string> sign_format;
+  IdentityPlace place = IdentityPlace::Unset;
 
   bool operator==(const Identity&) const = default;
 };

@@ -245,6 +245,12 @@ Result<ConflictFile> read_conflict(const git::GitProgram& program, const std::fi
   const auto bases = aligned_bases(*working, regions, stages);
   std::size_t index = 0;
   for (auto& chunk : file.chunks) {
+    // Without a base stage (both sides added the file) there is no base to show: not even the
+    // lines the sides share stand in it.
+    if (!stages[0]) {
+      chunk.base.clear();
+      continue;
+    }
     if (chunk.kind != MergeChunkKind::Conflict) continue;
     if (bases[index]) chunk.base = *bases[index];
     ++index;

@@ -375,7 +375,21 @@ Status check_unmoved(const git::GitProgram& program, const fs::path& folder, con
   return {};
 }
 
-// A plain git job: its re-check, the message it gives an operation, the name it merges by.
+// Whether the argument list pushes a stash ("stash push", after any options of git's own).
+bool pushes_stash(const std::vector<std::string>& argv) {
+  const auto stash = std::find(argv.begin(), argv.end(), "stash");
+  return stash != argv.end() && stash + 1 != argv.end() && stash[1] == "push";
+}
+
+// The newest stash's commit id; empty without one.
+ulvo_base::Result<std::string> newest_stash(const git::GitProgram& program, const fs::path& folder) {
+  auto top = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", git::kEndOfOptions, "refs/stash"});
+  if (!top) return top.error();
+  return std::string(ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*top)));
+}
+
+// A plain git job: its re-check, the message it gives an operation, the name it merges by; a
+// stash push that saved nothing (git only says so on its output) ends as a refusal saying so.
 Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::GitJob& args,
                  std::vector<std::string> argv) {
   if (args.unmoved) {
@@ -389,8 +403,19 @@ Status apply_one(const git::GitProgram& program, const fs::path& folder, const j
     if (!typed) return typed.error();
     argv = std::move(*typed);
   }
+  std::optional<std::string> stash_before;
+  if (pushes_stash(argv)) {
+    auto top = newest_stash(program, folder);
+    if (!top) return top.error();
+    stash_before = std::move(*top);
+  }
   auto run = git::run_git(program, folder, argv);
   if (!run) return run.error();
+  if (stash_before) {
+    auto top = newest_stash(program, folder);
+    if (!top) return top.error();
+    if (*top == *stash_before) return refusal("Nothing to stash");
+  }
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/history/refs_pane.h"
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/refs_records.h"
@@ -71,6 +72,14 @@ gitrefs::NameFn switches(const ulvo_gui::WeakEntity<Ruvo>& weak, bool remote) {
 std::optional<std::string> picked_name(const OpenRepo& repo, RefKind kind) {
   if (!repo.refs_state->selected_ref || repo.refs_state->selected_ref->kind != static_cast<std::uint8_t>(kind)) return std::nullopt;
   return repo.refs_state->selected_ref->name;
+}
+
+// Where "New Branch…" starts a branch: the branch the pane shows, by its full name; HEAD (none)
+// when no branch is shown.
+std::optional<std::string> shown_branch(const Ruvo& tree) {
+  const RefEntry* shown = shown_ref(tree);
+  if (!shown || (shown->kind != RefKind::Branch && shown->kind != RefKind::RemoteBranch)) return std::nullopt;
+  return shown->full_name;
 }
 
 }  // namespace
@@ -138,7 +147,7 @@ AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, Window&, App&
             if (tag) {
               open_tag_form(state, std::nullopt, clicked_in, cx);
             } else {
-              open_branch_form(state, std::nullopt, clicked_in, cx);
+              open_branch_form(state, shown_branch(state), clicked_in, cx);
             }
           });
         });

@@ -206,13 +206,13 @@ const recover::ReflogEntry* listed_reflog_entry(const OpenRepo& repo) {
 std::string message_subject(std::string_view message) {
   std::string_view line = message.substr(0, message.find('\n'));
   if (line.ends_with('\r')) line.remove_suffix(1);
-  return std::string(line);
+  return ulvo_base::controls_escaped(line);
 }
 
 std::string message_body(std::string_view message) {
   const auto end = message.find('\n');
   if (end == std::string_view::npos) return {};
-  return std::string(ulvo_base::trim_unicode_whitespace(message.substr(end + 1)));
+  return ulvo_base::invisibles_escaped(ulvo_base::trim_unicode_whitespace(message.substr(end + 1)));
 }
 
 std::string signature_text(char status, std::string_view signer, const ulvo_gui::App& app) {

@@ -19,9 +19,11 @@
 
 namespace ulvo_tree::tree {
 
-// The first line of a message, without a carriage return before its line feed.
+// The first line of a message as drawn, without a carriage return before its line feed, its
+// controls and invisible formatting characters escaped.
 std::string message_subject(std::string_view message);
-// The rest after the first line, trimmed; empty when only blank lines follow.
+// The rest after the first line as drawn, trimmed, its invisible formatting characters escaped;
+// empty when only blank lines follow.
 std::string message_body(std::string_view message);
 // The status text of git's %G? letter, joined with the signer when there is one.
 std::string signature_text(char status, std::string_view signer, const ulvo_gui::App& app);

@@ -102,6 +102,13 @@ ulvo_gui::AnyElement list_area(const OpenRepo& repo, const ulvo_gui::WeakEntity<
 
 }  // namespace
 
+namespace {
+
+// The search box's least width: a query a user can read.
+constexpr float kSearchLeastRems = 7;
+
+}  // namespace
+
 FindMode find_mode_of(std::string_view value) {
   for (const auto& [mode, name] : kModes)
     if (name == value) return mode;
@@ -128,22 +135,18 @@ ulvo_gui::AnyElement render_history_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo
                                            hist::choose_search_mode(ruvo, find_mode_of(chosen.value), cx);
                                          });
                                        });
+  // The choice as wide as its widest label, each whole on one line, and the search box beside
+  // it with room for a query; where the row holds not both, the box goes under the choice.
   auto controls = div()
                       .flex()
                       .flex_row()
+                      .flex_wrap()
                       .items_center()
                       .gap(rems(0.5f))
                       .p(rems(0.5f))
-                      // The choice gives way first in a narrow sidebar, so that a query stays readable.
-                      .child(div()
-                                 .w(ulvo_gui::percent(40))
-                                 .max_w(rems(8))
-                                 .flex_shrink_0()
-                                 .flex()
-                                 .flex_col()
-                                 .child(std::move(find)))
+                      .child(div().flex_none().flex().flex_col().child(std::move(find)))
                       // A column, so that the field stretches across the width it is given.
-                      .child(div().flex_1().min_w(px(0)).flex_col().child(
+                      .child(div().flex_1().flex_basis(rems(kSearchLeastRems)).min_w(rems(kSearchLeastRems)).flex_col().child(
                           ulvo_components::forms::search::SearchInput("tree-search", state.search_input).size(0)));
   return ulvo_gui::AnyElement(div()
                                   .flex()

@@ -8,6 +8,7 @@
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/data_display/records.h"
 #include "components/src/feedback/states.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::tree {
@@ -24,8 +25,8 @@ namespace {
 
 // A handler that calls `command` with copies of what it needs, made now.
 template <class F>
-RefAction action(std::string key, F command) {
-  return {std::move(key), RuvoClick(std::move(command))};
+RefAction action(std::string key, F command, bool available = true) {
+  return {std::move(key), RuvoClick(std::move(command)), available};
 }
 
 }  // namespace
@@ -47,14 +48,15 @@ std::vector<RefAction> ref_actions(const RefEntry& ref) {
   const bool remote = ref.kind == RefKind::RemoteBranch;
   const bool other_branch = remote || (ref.kind == RefKind::Branch && !ref.is_head);
   const std::string name = ref.short_name, full = ref.full_name;
-  if (other_branch) {
+  if (remote || ref.kind == RefKind::Branch) {
     actions.push_back(action("tree.ref.switch", [name, remote](Ruvo& tree, Window&, TreeContext& cx) {
       moves::switch_branch(tree, name, remote, cx);
-    }));
-    actions.push_back(action("tree.ref.merge", [full](Ruvo& tree, Window&, TreeContext& cx) { moves::merge_ref(tree, full, cx); }));
+    }, other_branch));
+    actions.push_back(action("tree.ref.merge", [full](Ruvo& tree, Window&, TreeContext& cx) { moves::merge_ref(tree, full, cx); },
+                             other_branch));
     actions.push_back(action("tree.ref.rebase", [full, name](Ruvo& tree, Window&, TreeContext& cx) {
       moves::confirm_rebase(tree, full, name, cx);
-    }));
+    }, other_branch));
   }
   actions.push_back(action("tree.ref.branch_here", [oid = ref.oid](Ruvo& tree, Window& window, TreeContext& cx) {
     open_branch_form(tree, oid, window, cx);
@@ -66,10 +68,9 @@ std::vector<RefAction> ref_actions(const RefEntry& ref) {
   if (ref.kind == RefKind::Branch) {
     actions.push_back(
         action("tree.upstream.set", [name](Ruvo& tree, Window&, TreeContext& cx) { open_upstream_chooser(tree, name, cx); }));
-    if (ref.upstream) {
-      actions.push_back(
-          action("tree.upstream.unset", [name](Ruvo& tree, Window&, TreeContext& cx) { moves::unset_upstream(tree, name, cx); }));
-    }
+    actions.push_back(action("tree.upstream.unset",
+                             [name](Ruvo& tree, Window&, TreeContext& cx) { moves::unset_upstream(tree, name, cx); },
+                             ref.upstream.has_value()));
     actions.push_back(action("tree.ref.rename", [name](Ruvo& tree, Window& window, TreeContext& cx) {
       open_rename_form(tree, name, window, cx);
     }));
@@ -86,9 +87,9 @@ std::vector<RefAction> ref_actions(const RefEntry& ref) {
 ulvo_gui::AnyElement ref_action_buttons(std::vector<RefAction> actions, TreeContext& cx) {
   std::vector<PaneButton> buttons;
   buttons.reserve(actions.size());
-  for (auto& [key, handler] : actions) {
+  for (auto& [key, handler, available] : actions) {
     const bool danger = key.find("delete") != std::string::npos;
-    buttons.push_back(PaneButton{std::move(key), danger, std::move(handler)});
+    buttons.push_back(PaneButton{std::move(key), danger, std::move(handler), available});
   }
   return pane_stack(std::move(buttons), cx);
 }
@@ -105,7 +106,7 @@ ulvo_gui::AnyElement render_refs_pane(Ruvo& tree, Window&, TreeContext& cx) {
   const RefEntry* ref = shown_ref(tree);
   if (!ref) return ulvo_gui::AnyElement(EmptyState("tree-ref-none", IconName::GitBranch, tr(app, "tree.ref.pick")));
   auto rows = records::description_list_row_text(records::DescriptionList(), tr(app, "tree.ref.commit"),
-                                                  ref->oid.substr(0, 7) + " " + ref->subject);
+                                                  ref->oid.substr(0, 7) + " " + ulvo_base::controls_escaped(ref->subject));
   rows = records::description_list_row_text(std::move(rows), tr(app, "tree.ref.when"),
                                             ref->date ? format_commit_date(*ref->date).str() : std::string("\u2014"));
   if (ref->upstream)

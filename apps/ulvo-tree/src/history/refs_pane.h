@@ -17,14 +17,21 @@
 
 namespace ulvo_tree::tree {
 
-// An action of the pane: its text's key and what it does.
-using RefAction = std::pair<std::string, RuvoClick>;
+// An action of the pane: its text's key, what it does, and whether it applies to the ref shown
+// (one that does not stands disabled in its place).
+struct RefAction {
+  std::string key;
+  RuvoClick handler;
+  bool available = true;
+};
 
 // The ref the pane shows: the pick of the current repository, found in its listing under the
 // same kind and short name; nothing otherwise.
 const hist::RefEntry* shown_ref(const Ruvo& tree);
 
-// What the pane offers for `ref`, in order.
+// What the pane offers for `ref`, in one order for every ref of its kind: a branch's buttons
+// stand in the same places whichever branch is shown, the ones that do not apply disabled in
+// place, or (the deletions of the checked-out branch) left out at the end.
 std::vector<RefAction> ref_actions(const hist::RefEntry& ref);
 
 // One small button per action, with the id "{key}-button", in the danger style for a deletion.

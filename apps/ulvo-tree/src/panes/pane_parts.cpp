@@ -6,6 +6,7 @@
 
 #include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"
 
@@ -43,7 +44,8 @@ ulvo_gui::AnyElement pane_stack(std::vector<PaneButton> buttons, TreeContext& cx
   for (auto& spec : buttons) {
     auto shown = button::Button(ulvo_gui::ElementId(spec.key + "-button"), ulvo_ui::i18n::tr(cx.app(), spec.key))
                      .size(button::ButtonSize::Small)
-                     .variant(spec.danger ? button::ButtonVariant::Danger : button::ButtonVariant::Secondary);
+                     .variant(spec.danger ? button::ButtonVariant::Danger : button::ButtonVariant::Secondary)
+                     .unavailable(!spec.available);
     row = std::move(row).child(run_on_click(std::move(shown), cx.weak_entity(), std::move(spec.action)));
   }
   return ulvo_gui::AnyElement(std::move(row));
@@ -58,7 +60,8 @@ ulvo_gui::AnyElement pane_title(std::string title, ulvo_components::data_display
                                   .size_full()
                                   .p(rems(0.75f))
                                   .gap(rems(0.75f))
-                                  .child(div().id("tree-place-title").font_weight(600).text_color(palette.fg).child(std::move(title)))
+                                  .child(div().id("tree-place-title").font_weight(600).text_color(palette.fg).child(
+                                      ulvo_base::controls_escaped(title)))
                                   .child(std::move(rows))
                                   .child(std::move(buttons)));
 }

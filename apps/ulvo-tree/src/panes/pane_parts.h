@@ -39,10 +39,11 @@ struct PaneButton {
   std::string key;
   bool danger = false;
   RuvoClick action;
+  bool available = true;  // false: drawn disabled in its place
 };
 
 // The buttons in order, each with the id "{key}-button", small, in the ordinary or the danger
-// style; a click runs its action while the workspace exists.
+// style; a click on an available one runs its action while the workspace exists.
 ulvo_gui::AnyElement pane_stack(std::vector<PaneButton> buttons, TreeContext& cx);
 
 // A details pane filling its place: the title "tree-place-title", the rows, the button row.

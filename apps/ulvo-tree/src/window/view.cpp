@@ -161,8 +161,12 @@ AnyElement operation_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruv
   };
   auto banner = messages::Banner("tree-op", ToastKind::Warning,
                                  tr(app, operation_texts(state).key, {{"ours", state.current}, {"theirs", state.incoming}}));
-  // The advice to resolve conflicts goes once none is left to resolve.
-  if (has_conflicts(repo)) banner = std::move(banner).detail(tr(app, "tree.op.next"));
+  // The advice to resolve conflicts goes once none is left to resolve, and another line takes its
+  // place: the banner keeps its height, so that Continue stays under the pointer that marked the
+  // last file resolved.
+  banner = std::move(banner)
+               .detail(tr(app, has_conflicts(repo) ? "tree.op.next" : "tree.op.ready"))
+               .detail_room({tr(app, "tree.op.next"), tr(app, "tree.op.ready")});
   banner = std::move(banner).button(op_button("tree-op-continue", "tree.op.continue", button::ButtonVariant::Primary,
                                       [](ops::OperationKind k, Ruvo& tree, TreeContext& cx) { moves::continue_operation(tree, k, cx); }));
   // A merge has no commit of its own to skip.

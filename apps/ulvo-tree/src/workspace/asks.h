@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/job.h"
 #include "apps/ulvo-tree/src/git/network.h"
 #include "apps/ulvo-tree/src/git/recover.h"
@@ -78,7 +79,10 @@ struct Rename {
 struct Identity {
   Input name, email;
   RepoId repo = 0;
-  bool global = false;
+  bool global = false;  // where Save writes: the user's configuration, for all repositories
+  // What the dialog opened with, so that Save writes only what the user changed.
+  std::optional<std::string> shown_name, shown_email;
+  committing::IdentityPlace shown_place = committing::IdentityPlace::Unset;
 };
 struct Stash {
   Input message;

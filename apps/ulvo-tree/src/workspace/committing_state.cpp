@@ -1,6 +1,8 @@
 #include "apps/ulvo-tree/src/workspace/committing_state.h"
 
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/commit_draft.h"
@@ -189,13 +191,21 @@ void open_identity_dialog(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx)
   const OpenRepo* repo = current_repo(tree);
   if (!repo) return;
   std::optional<std::string> name, email;
+  IdentityPlace place = IdentityPlace::Unset;
   if (const auto* read = std::get_if<committing::Identity>(&repo->identity)) {
     name = read->name;
     email = read->email;
+    place = read->place;
   }
   const RepoId id = repo->id;
+  // The choice starts where the shown identity is set, so that Save keeps it there.
   asks::Identity dialog{identity_input("tree.identity.name", name, window, cx),
-                        identity_input("tree.identity.email", email, window, cx), id, false};
+                        identity_input("tree.identity.email", email, window, cx),
+                        id,
+                        place == IdentityPlace::AllRepositories,
+                        name,
+                        email,
+                        place};
   tree.ask = asks::Ask(std::move(dialog));
   cx.notify();
 }
@@ -218,11 +228,17 @@ void save_identity(Ruvo& tree, TreeContext& cx) {
   }
   const bool global = dialog->global;
   const RepoId id = dialog->repo;
-  tree.ask.reset();
-  // No "--" before the value: git would store it as the value.
-  for (const auto& [key, value] : {std::pair<std::string, std::string>("user.name", name), {"user.email", email}}) {
-    work::enqueue_job(tree, id, job::IdentityJob{key, value, global}, cx);
+  // A value goes where it is asked to when the user changed it, or chose another place than the
+  // one it was shown from; one left as shown is not copied anywhere.
+  const bool moved = dialog->shown_place == IdentityPlace::Unset ||
+                     global != (dialog->shown_place == IdentityPlace::AllRepositories);
+  std::vector<job::IdentityJob> writes;
+  for (const auto& [key, value, shown] : {std::tuple{"user.name", name, dialog->shown_name}, {"user.email", email, dialog->shown_email}}) {
+    // No "--" before the value: git would store it as the value.
+    if (moved || shown != value) writes.push_back(job::IdentityJob{key, value, global});
   }
+  tree.ask.reset();
+  for (auto& write : writes) work::enqueue_job(tree, id, std::move(write), cx);
   cx.notify();
 }
 

@@ -115,6 +115,30 @@ TEST(SegmentedControl, IconsTakeTheLabelsPlaceOnlyWhenTheStripIsTooNarrow) {
   EXPECT_EQ(o.texts(), 2u);
 }
 
+// A strip as wide as its labels (a settings row's control) keeps them whichever segment is
+// chosen, frame after frame: its width never talks it into icons.
+TEST(SegmentedControl, AStripAsWideAsItsLabelsKeepsThemWhicheverIsChosen) {
+  for (const char* value : {"light", "dark", "system"}) {
+    SCOPED_TRACE(value);
+    std::string chosen = value;
+    WidgetWindow w([&](Window&, App&) {
+      SegmentedControl control("appearance", chosen);
+      control = segmented_option(std::move(control), "light", "Light", IconName::Sun);
+      control = segmented_option(std::move(control), "dark", "Dark", IconName::Moon);
+      control = segmented_option(std::move(control), "system", "System", IconName::Monitor);
+      return AnyElement(div().flex().p(px(8)).child(div().flex_none().child(std::move(control))));
+    }, {600, 80});
+    for (int frame = 0; frame < 4; ++frame) {
+      w.redraw();
+      EXPECT_EQ(painted<ulvo_gui::GlyphsPrimitive>(w.window()).size(), 3u) << "frame " << frame;
+    }
+    // Chosen again from another segment, as a click there does.
+    chosen = "light";
+    for (int frame = 0; frame < 4; ++frame) w.redraw();
+    EXPECT_EQ(painted<ulvo_gui::GlyphsPrimitive>(w.window()).size(), 3u);
+  }
+}
+
 TEST(SegmentedControl, AnUnknownValueMarksNothingAndEveryClickReports) {
   Owner o;
   o.value = "stacked";

@@ -145,6 +145,31 @@ TEST(Messages, ABannerCarriesASecondLineAndButtons) {
   EXPECT_EQ(*pressed, (std::vector<std::string>{"skip", "stop"}));
 }
 
+// A second line that changes between texts the banner was given room for moves no button.
+TEST(Messages, ABannersButtonsStayWhenItsDetailChangesWithinItsRoom) {
+  const std::vector<std::string> room{"Resolve the conflicts and mark each file resolved, then continue.", "All done."};
+  // Wide enough for the long detail on one line, and so narrow that it wraps.
+  for (float width : {50.0f, 28.0f}) {
+    SCOPED_TRACE(width);
+    std::string detail = room[0];
+    WidgetWindow w(
+        [&](Window&, App&) {
+          return AnyElement(div().flex().flex_col().w(rems(width)).child(
+              Banner("op", ToastKind::Warning, "Merging topic into main").detail(detail).detail_room(room)
+                  .button(Button("continue", "Continue"))
+                  .button(Button("abort", "Abort…"))));
+        },
+        WidgetWindow::centered({900, 200}));
+    const ulvo_gui::Bounds go_on = w.bounds("continue"), abort = w.bounds("abort"), banner = w.bounds("op");
+    detail = room[1];
+    w.redraw();
+    EXPECT_EQ(w.bounds("continue"), go_on);
+    EXPECT_EQ(w.bounds("abort"), abort);
+    EXPECT_EQ(w.bounds("op"), banner);
+    EXPECT_EQ(w.accessible_named("Merging topic into main")->properties.description, "All done.");
+  }
+}
+
 TEST(States, EmptyAndErrorStatesRiseIntoView) {
   WidgetWindow w(
       [](Window&, App&) {

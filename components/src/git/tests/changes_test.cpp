@@ -305,6 +305,33 @@ TEST(ChangesList, InTheSidebarsWidthShortNamesShowWholeBeforeTheButtonsAndAFolde
   }
 }
 
+// Every row's buttons stand at one x whatever its texts: a long name's row, whose line counts
+// give way, rows with counts of other widths and a row without counts line their buttons up.
+TEST(ChangesList, EveryRowsButtonsKeepOneXWhateverItsTexts) {
+  ChangeLists lists;
+  lists[2] = {entry("a.c", GitStatus::Modified, std::pair{3u, 1u}),
+              entry("a-file-name-far-too-long-for-any-sidebar.txt", GitStatus::Modified, std::pair{3u, 1u}),
+              entry("big.c", GitStatus::Modified, std::pair{1204u, 377u}),
+              entry("binary.png", GitStatus::Modified)};
+  for (float width : {219.0f, 400.0f}) {
+    SCOPED_TRACE(width);
+    ListWindow list(lists, {width, 300});
+    const float open = list.w.bounds(element_id("open-Unstaged-a.c")).left();
+    for (const char* path : {"a-file-name-far-too-long-for-any-sidebar.txt", "big.c", "binary.png"}) {
+      EXPECT_EQ(list.w.bounds(element_id("open-Unstaged-{}", path)).left(), open) << path;
+      EXPECT_EQ(list.w.bounds(element_id("discard-Unstaged-{}", path)).left(),
+                list.w.bounds(element_id("discard-Unstaged-a.c")).left()) << path;
+    }
+    // Where the row has room, its counts show, before the buttons.
+    list.w.window().keep_drawn_texts(true);
+    list.w.redraw();
+    const auto& texts = list.w.window().scene().texts;
+    const auto big = std::find_if(texts.begin(), texts.end(), [](const auto& drawn) { return drawn.text == "+3 \u22121"; });
+    ASSERT_NE(big, texts.end());
+    EXPECT_LE(big->bounds.right(), open);
+  }
+}
+
 // The commit box over two inputs of the test's own, with the owner's callbacks counting.
 struct BoxWindow {
   BoxWindow()

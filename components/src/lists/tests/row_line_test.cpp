@@ -55,6 +55,16 @@ Part message(std::string text, float keeps) {
   return part;
 }
 
+Part holding(Part part) {
+  part.holds = true;
+  part.rank = 3;
+  return part;
+}
+Part ranked(Part part, std::uint8_t rank) {
+  part.rank = rank;
+  return part;
+}
+
 Part least(Part part, float width) {
   part.least = width;
   return part;
@@ -74,6 +84,14 @@ TEST(FitParts, OthersGiveWayBeforeTheNameIsCut) {
       {"the subject is cut to its least, then dropped; the date stays",
        {subject("Add the graph"), date("12-17")}, 115, {"Add…", "12-17"}},
       {"below the subject's least it goes whole", {subject("Add the graph"), date("12-17")}, 90, {"12-17"}},
+      // A message that holds stays at its least while the others give way, and takes back
+      // what they leave.
+      {"a held message stays, cut, while the date goes",
+       {holding(subject("Add the graph")), ranked(date("12-17"), 2), detail_part("\u21912", 1)}, 110, {"Add the…", "\u21912"}},
+      {"with room, all three", {holding(subject("Add the graph")), ranked(date("12-17"), 2), detail_part("\u21912", 1)}, 250,
+       {"Add the graph", "12-17", "\u21912"}},
+      {"and it goes last, after the counts",
+       {holding(subject("Add the graph")), ranked(date("12-17"), 2), detail_part("\u21912", 1)}, 30, {}},
       {"a path keeps its file name", {name_part("src/module/file.txt", Cut::Path)}, 130, {"src…/file.txt"}},
       {"a file name too long even alone is cut in its middle", {name_part("src/a_long_name.txt", Cut::Path)}, 70,
        {"a_l…txt"}},
@@ -85,6 +103,10 @@ TEST(FitParts, OthersGiveWayBeforeTheNameIsCut) {
        {"main", "+2", "Lay out the r…"}},
       {"every chip gives way, the count stays", {chip("upstream/next"), chip("v1"), message("Lay out the rows", 150)},
        200, {"+2", "Lay out the rows"}},
+      // A chip that gave way before the hash did comes back, cut, in the room the hash left.
+      {"a chip that can be cut comes back where the others' going left it room",
+       {least(chip("feature/graph"), 40), message("Fix the layout!", 150), ranked(detail_part("abc1234"), 2), date("12-17")},
+       280, {"feat…", "Fix the layout!", "12-17"}},
       {"the count goes where the message would get less than its least",
        {chip("upstream/next"), chip("v1"), least(message("Lay out the rows", 150), 100)}, 120, {"Lay out the…"}},
   };
@@ -129,6 +151,47 @@ TEST(RowLineElement, DrawsTheFittedPartsAndRecordsTheirBounds) {
   const ulvo_gui::Bounds name = w.bounds(name_id);
   EXPECT_EQ(name.left(), 0);
   EXPECT_LE(name.right(), 160);
+}
+
+// A row draws what its name holds: a look-alike of "main" and a name that would read turned
+// round show their invisible characters escaped; a plain name with a backslash stays as it is.
+TEST(RowLineElement, DrawsInvisibleCharactersOfItsTextsEscaped) {
+  struct Case {
+    std::string name, subject, drawn_name, drawn_subject;
+    std::vector<std::string> grounded;
+  } cases[] = {
+      {"ma\u200Bin", "plain", "ma\\u{200b}in", "plain", {"\\u{200b}"}},
+      {"feature-\u202Etxt.exe", "fix \u2066it", "feature-\\u{202e}txt.exe", "fix \\u{2066}it", {"\\u{202e}", "\\u{2066}"}},
+      {"a\\b.txt", "line\nfeed", "a\\b.txt", "line\\nfeed", {"\\n"}},
+      {"new\\nline.txt", "a\\b\t", "new\\nline.txt", "a\\\\b\\t", {"\\\\", "\\t"}},
+  };
+  for (const Case& c : cases) {
+    testing::WidgetWindow w([&](ulvo_gui::Window&, ulvo_gui::App&) {
+      return AnyElement(ulvo_gui::div().w(px(400)).flex().child(row_line({name_part(c.name), detail_part(c.subject)})));
+    }, {500, 60});
+    w.window().keep_drawn_texts(true);
+    w.redraw();
+    const auto& drawn = w.window().scene().texts;
+    ASSERT_EQ(drawn.size(), 2u) << c.drawn_name;
+    EXPECT_EQ(drawn[0].text, c.drawn_name);
+    EXPECT_EQ(drawn[1].text, c.drawn_subject);
+    // Each escape stands on a ground of its own, a text without one on none: an escaped line
+    // feed never reads like a backslash and an n typed in a name.
+    std::vector<std::string> grounded;
+    std::size_t line = 0;  // the lines drawn, in the order of their texts
+    for (const auto& primitive : w.window().scene().primitives) {
+      const auto* glyphs = std::get_if<ulvo_gui::GlyphsPrimitive>(&primitive.shape);
+      if (!glyphs) continue;
+      ASSERT_LT(line, drawn.size());
+      const std::string& text = drawn[line++].text;
+      for (std::size_t i = 0; i < glyphs->runs.size(); ++i) {
+        if (!glyphs->runs[i].background) continue;
+        const std::size_t end = i + 1 < glyphs->run_starts.size() ? glyphs->run_starts[i + 1] : text.size();
+        grounded.push_back(text.substr(glyphs->run_starts[i], end - glyphs->run_starts[i]));
+      }
+    }
+    EXPECT_EQ(grounded, c.grounded) << c.drawn_name;
+  }
 }
 
 }  // namespace

@@ -132,9 +132,9 @@ TEST_F(ChangesTab, TheShownFileStagedByItsRowStaysShownOnItsNewSide) {
   EXPECT_EQ(tree().shown->selected_change->kind, diff::ChangeKind::Unstaged);
 }
 
-// A name with a line feed is drawn whole, the line feed as "\n", wider than its part before the
-// line feed; the same name spelt with a backslash and an n shows that backslash doubled, so the
-// two never look alike.
+// A name with a line feed is drawn whole, the line feed as "\n" on a ground of its own, wider
+// than its part before the line feed; the same name spelt with a backslash and an n is drawn as
+// it is, with no ground, so the two never look alike.
 TEST_F(ChangesTab, ANameWithALineFeedIsDrawnWholeWithTheControlEscaped) {
   repo.commit_file("a.txt", "a\n", "first");
   for (const char* name : {"new\nline.txt", "new\\nline.txt", "new"}) repo.write(name, "x\n");
@@ -144,8 +144,19 @@ TEST_F(ChangesTab, ANameWithALineFeedIsDrawnWholeWithTheControlEscaped) {
     EXPECT_TRUE(bounds) << path;
     return bounds ? bounds->size.width : 0.0f;
   };
-  EXPECT_LT(width("new\nline.txt") + 1.0f, width("new\\nline.txt"));
   EXPECT_GT(width("new\nline.txt"), width("new") * 3);
+  w->window().keep_drawn_texts(true);
+  w->redraw();
+  std::vector<bool> grounded;  // of each line that reads "new\nline.txt": whether a run has a ground
+  std::size_t line = 0;
+  for (const auto& primitive : w->window().scene().primitives) {
+    const auto* glyphs = std::get_if<ulvo_gui::GlyphsPrimitive>(&primitive.shape);
+    if (!glyphs) continue;
+    ASSERT_LT(line, w->window().scene().texts.size());
+    if (w->window().scene().texts[line++].text != "new\\nline.txt") continue;
+    grounded.push_back(std::any_of(glyphs->runs.begin(), glyphs->runs.end(), [](const auto& run) { return run.background.has_value(); }));
+  }
+  EXPECT_THAT(grounded, ::testing::UnorderedElementsAre(true, false));
 }
 
 TEST_F(ChangesTab, AmendWithNothingStagedOffersAmendingTheBranch) {

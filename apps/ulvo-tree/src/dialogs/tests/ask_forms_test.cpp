@@ -77,6 +77,7 @@ TEST_F(Forms, NewBranchOpensEmptyWithSwitchingOnAndCreatesTheTrimmedName) {
   EXPECT_EQ(form->name.read(ws.app()).text, "");
   EXPECT_EQ(form->name.read(ws.app()).placeholder, "Name");
   EXPECT_TRUE(ws.shows("New branch"));
+  EXPECT_TRUE(ws.shows("Start point: HEAD"));
   EXPECT_TRUE(ws.drawn("tree-branch-switch"));
 
   ws.type(form->name, "   ");
@@ -109,6 +110,29 @@ TEST_F(Forms, NewBranchWithSwitchingOffPassesTheClearedFlagAndKeepsTheCurrentBra
   ws.click("tree-form-go");
   EXPECT_THAT(form_runs({"switch"}), ElementsAre("switch -c from-base --end-of-options " + base));
   EXPECT_EQ(repo.head(), base);
+}
+
+// The dialog names where the branch will start: a branch by its short name, a commit by its
+// short id, HEAD without a start point; and it is made there.
+TEST_F(Forms, NewBranchNamesItsStartPointAndStartsThere) {
+  repo.git({"branch", "topic"});
+  repo.commit_file("b.txt", "b\n", "later");
+  struct Case {
+    std::optional<std::string> start;
+    std::string shown;
+  };
+  const Case cases[] = {{std::nullopt, "HEAD"}, {"refs/heads/topic", "topic"}, {base, base.substr(0, 7)}};
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    act([&](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { open_branch_form(state, c.start, window, cx); });
+    EXPECT_TRUE(ws.shows("Start point: " + c.shown));
+    const std::string name = "made-" + std::to_string(++made);
+    ws.type(ws.standing<asks::NewBranch>()->name, name);
+    ws.click("tree-branch-switch");
+    ws.click("tree-form-go");
+    EXPECT_EQ(repo.git_line({"rev-parse", name}), repo.git_line({"rev-parse", c.start.value_or("HEAD")}));
+  }
 }
 
 TEST_F(Forms, ANameThatLooksLikeAnOptionIsRefusedByGitAndDeletesNothing) {
@@ -403,6 +427,56 @@ TEST_F(Forms, TheIdentityDialogSavesThroughItsOwnButton) {
   EXPECT_FALSE(ws.tree().ask);
   EXPECT_EQ(repo.git_line({"config", "--local", "user.name"}), "Ada");
   EXPECT_EQ(repo.git_line({"config", "--local", "user.email"}), "ada@example.org");
+}
+
+// The identity dialog says where the identity it shows is set, starts with that choice, writes
+// only what the user changed, and takes Enter in either field.
+TEST_F(Forms, TheIdentityDialogSaysWhereItsIdentityIsSetAndWritesOnlyWhatChanged) {
+  const auto open_dialog = [&] {
+    act([](Ruvo& state, ulvo_gui::Window& window, TreeContext& cx) { committing::open_identity_dialog(state, window, cx); });
+    return ws.standing<asks::Identity>();
+  };
+  // The config runs that write, since the last look; the identity is read again after a save.
+  const auto config_writes = [&] {
+    std::vector<std::string> out;
+    for (auto& run : form_runs({"config"})) {
+      if (run.find(" --get") == std::string::npos) out.push_back(std::move(run));
+    }
+    ws.forget_runs();
+    return out;
+  };
+  // Set in the repository: shown so, unticked; Save as shown writes nothing.
+  ASSERT_TRUE(open_dialog());
+  EXPECT_TRUE(ws.shows("Set for: this repository"));
+  EXPECT_FALSE(ws.standing<asks::Identity>()->global);
+  ws.click("tree-identity-save");
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_TRUE(config_writes().empty()) << "nothing changed, nothing written";
+  // One field changed: only it is written, and Enter in the email field saves.
+  ASSERT_TRUE(open_dialog());
+  ws.type(ws.standing<asks::Identity>()->email, "ada@work.example");
+  ws.standing<asks::Identity>()->email.read(ws.app()).focus_handle.focus(ws.w->window());
+  ws.settle();
+  ws.keys("enter");
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_THAT(config_writes(), ElementsAre("config user.email ada@work.example"));
+
+  // Set for all repositories only: shown so, ticked; Save as shown copies nothing into the
+  // repository.
+  repo.git({"config", "--unset", "user.name"});
+  repo.git({"config", "--unset", "user.email"});
+  fs::create_directories(ws.dir / "home");
+  ulvo_test::write_file(ws.dir / "home" / ".gitconfig", "[user]\n\tname = Grace\n\temail = grace@example.org\n");
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::load_identity(state, 1, cx); });
+  ws.settle();
+  ASSERT_TRUE(open_dialog());
+  EXPECT_TRUE(ws.shows("Set for: all repositories"));
+  EXPECT_TRUE(ws.standing<asks::Identity>()->global);
+  EXPECT_EQ(ws.standing<asks::Identity>()->name.read(ws.app()).text, "Grace");
+  ws.keys("enter");
+  EXPECT_FALSE(ws.tree().ask);
+  EXPECT_TRUE(config_writes().empty());
+  EXPECT_FALSE(repo.git_result({"config", "--local", "user.name"}).exit_code == 0) << "no copy in .git/config";
 }
 
 // Enter in the field a form names first is its Go button, in every form dialog.

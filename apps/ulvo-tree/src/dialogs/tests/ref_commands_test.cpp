@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <sstream>
@@ -342,6 +343,32 @@ TEST(Operations, ContinueDuringAPatchApplicationQueuesAmContinue) {
   const auto* after = std::get_if<std::optional<ops::OperationState>>(&ws.current().operation);
   ASSERT_TRUE(after);
   EXPECT_FALSE(*after) << "the state read after the job finds no operation";
+}
+
+// A rebase step resolved to what HEAD already holds is dropped by git as it continues: a notice
+// names it then; a step that still changes something goes on without one.
+TEST(Operations, ContinuingARebaseStepThatBecameEmptySaysItIsDropped) {
+  struct Case {
+    const char* resolution;
+    bool dropped;
+  };
+  for (const Case& c : {Case{"main\n", true}, Case{"both\n", false}}) {
+    SCOPED_TRACE(c.resolution);
+    TestRepo repo;
+    stop_a_rebase(repo);
+    repo.write("a.txt", c.resolution);
+    repo.git({"add", "a.txt"});
+    Workspace ws;
+    ws.open({repo.dir().string()});
+    const auto* operation = std::get_if<std::optional<ops::OperationState>>(&ws.current().operation);
+    ASSERT_TRUE(operation && *operation);
+    const std::string step = (*operation)->incoming;
+    ASSERT_FALSE(step.empty());
+    ws.act([&](Ruvo& state, TreeContext& cx) { moves::continue_operation(state, ops::OperationKind::Rebase, cx); });
+    const std::string notice = "Continuing drops " + step + ": as resolved, it changes nothing.";
+    EXPECT_EQ(std::ranges::count(ws.toasts(), notice), c.dropped ? 1 : 0);
+    EXPECT_EQ(repo.git_line({"log", "-1", "--format=%s"}), c.dropped ? "on main" : "on topic");
+  }
 }
 
 TEST(Operations, ContinueNamesEachOperationByItsGitWord) {

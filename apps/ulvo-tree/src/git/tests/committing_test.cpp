@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::committing {
 namespace {
@@ -41,13 +45,47 @@ class IdentityRepo : public ::testing::Test {
   }
 };
 
+// Where the identity shown is set: the repository's own configuration decides once it sets
+// either key; else the user's, for all repositories; else nowhere.
+TEST_F(IdentityRepo, ThePlaceTheIdentityIsSetIn) {
+  repo_.git({"config", "--unset", "user.name"});
+  repo_.git({"config", "--unset", "user.email"});
+  // The user's own configuration, for the reads of this test.
+  ulvo_test::TempDir home;
+  const std::string global = (home.path() / "gitconfig").string();
+  ulvo_test::ScopedEnv global_env("GIT_CONFIG_GLOBAL", global);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> configs;
+    IdentityPlace place;
+    std::optional<std::string> name, email;
+  };
+  const Case cases[] = {
+      {"nowhere", {}, IdentityPlace::Unset, std::nullopt, std::nullopt},
+      {"for all repositories",
+       {{"config", "--file", global, "user.name", "Ada"}, {"config", "--file", global, "user.email", "ada@example.com"}},
+       IdentityPlace::AllRepositories, "Ada", "ada@example.com"},
+      {"the email here, over the user's", {{"config", "user.email", "ada@work.example"}}, IdentityPlace::Repository, "Ada",
+       "ada@work.example"},
+      {"both here", {{"config", "user.name", "Ada L"}}, IdentityPlace::Repository, "Ada L", "ada@work.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& config : c.configs) repo_.git(config);
+    const Identity identity = read();
+    EXPECT_EQ(identity.place, c.place);
+    EXPECT_EQ(identity.name, c.name);
+    EXPECT_EQ(identity.email, c.email);
+  }
+}
+
 TEST_F(IdentityRepo, NameEmailAndSigning) {
   repo_.git({"config", "--unset", "user.name"});
   repo_.git({"config", "--unset", "user.email"});
   EXPECT_EQ(read(), (Identity{}));
   repo_.git({"config", "user.name", "   "});
   repo_.git({"config", "user.email", " ada@example.com "});
-  EXPECT_EQ(read(), (Identity{std::nullopt, "ada@example.com", std::nullopt}));
+  EXPECT_EQ(read(), (Identity{std::nullopt, "ada@example.com", std::nullopt, IdentityPlace::Repository}));
   for (std::string on : {"yes", "on", "1", "true"}) {
     repo_.git({"config", "commit.gpgsign", on});
     EXPECT_EQ(read().sign_format, "openpgp") << on;

@@ -134,6 +134,29 @@ TEST_F(ConflictRead, BothAddedHasNoBase) {
   EXPECT_TRUE(conflicts(*mergeable)[0]->base.empty());
 }
 
+// Both sides added the file with some lines alike: with no base stage, no line of any chunk
+// stands in the base, the shared ones neither, in every style git writes its markers in.
+TEST_F(ConflictRead, BothAddedWithSharedLinesShowsNoBaseLineAnywhere) {
+  diverge([&] { repo_.write("other.txt", "x\n"); }, [&] { repo_.write("new.txt", "shared 1\nshared 2\nours\nshared 3\n"); },
+          [&] { repo_.write("new.txt", "shared 1\nshared 2\ntheirs\nshared 3\n"); });
+  for (const char* style : {"merge", "diff3", "zdiff3"}) {
+    SCOPED_TRACE(style);
+    repo_.git({"-c", std::string("merge.conflictStyle=") + style, "checkout", "-m", "--", "new.txt"});
+    ConflictFile file = read("new.txt");
+    auto* mergeable = std::get_if<Mergeable>(&file);
+    ASSERT_NE(mergeable, nullptr);
+    EXPECT_EQ(mergeable->base, std::nullopt);
+    ASSERT_EQ(conflicts(*mergeable).size(), 1u);
+    bool shared = false;
+    for (const auto& chunk : mergeable->chunks) {
+      EXPECT_TRUE(chunk.base.empty()) << "a chunk of kind " << static_cast<int>(chunk.kind) << " shows base lines";
+      shared = shared || (chunk.kind == MergeChunkKind::Unchanged && !chunk.ours.empty());
+    }
+    // The diff3 style writes the whole file as one block when there is no base.
+    if (std::string_view(style) != "diff3") EXPECT_TRUE(shared) << "the shared lines stand outside the block";
+  }
+}
+
 TEST_F(ConflictRead, ModifyDeleteLinksAndMissingFilesAreUnmergeable) {
   diverge(
       [&] {

@@ -267,6 +267,37 @@ TEST_F(Jobs, StashJobsRefuseWhenTheEntryNoLongerHasTheShownCommit) {
   EXPECT_EQ(repo_.read("a.txt"), "second stash\n");
 }
 
+// A stash push with nothing to save (git only says so on its output) is refused in words, with
+// nothing stashed; one untracked file without --include-untracked is nothing to it either.
+TEST_F(Jobs, AStashPushThatSavesNothingIsRefusedSayingSo) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    Args args;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"a clean work tree", [] {}, {"stash", "push"}, false},
+      {"an untracked file only", [&] { repo_.write("new.txt", "new\n"); }, {"stash", "push"}, false},
+      {"an untracked file, included", [] {}, {"--no-literal-pathspecs", "stash", "push", "--include-untracked"}, true},
+      {"a change, over an older stash", [&] { repo_.write("a.txt", "two\n"); }, {"stash", "push", "-m", "w"}, true},
+      {"nothing left, over that stash", [] {}, {"stash", "push"}, false},
+  };
+  std::size_t stashes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    const auto done = apply(job::GitJob{c.args});
+    if (c.saves) {
+      EXPECT_TRUE(done.ok()) << done.error().chain();
+      ++stashes;
+    } else {
+      expect_refused(done, "Nothing to stash");
+    }
+    EXPECT_EQ(repo_.git({"stash", "list"}).empty(), stashes == 0);
+  }
+}
+
 // A revision text that starts with "-" is a revision to every read and job, never an option:
 // "--output=FILE" would make git write that file, and a read would then answer an empty success.
 TEST_F(Jobs, RevisionsThatLookLikeOptionsFailAndWriteNothing) {

@@ -37,7 +37,7 @@ RefEntry ref(RefKind kind, std::string name, std::optional<std::int64_t> date = 
 
 std::vector<std::string> keys_of(const RefEntry& entry) {
   std::vector<std::string> keys;
-  for (const auto& [key, handler] : ref_actions(entry)) keys.push_back(key);
+  for (const RefAction& action : ref_actions(entry)) keys.push_back(action.key + (action.available ? "" : " (disabled)"));
   return keys;
 }
 
@@ -57,12 +57,20 @@ TEST(RefsPaneActions, EachKindOffersWhatFitsIt) {
     std::vector<std::string> keys;
   };
   const std::vector<Case> cases{
-      {"the current branch", current, {"tree.ref.branch_here", "tree.upstream.set", "tree.upstream.unset", "tree.ref.rename"}},
-      {"the current branch without upstream", current_alone, {"tree.ref.branch_here", "tree.upstream.set", "tree.ref.rename"}},
+      // The same order for every branch: what does not apply stands disabled in its place, and
+      // only the checked-out branch's deletions, at the end, are left out.
+      {"the current branch",
+       current,
+       {"tree.ref.switch (disabled)", "tree.ref.merge (disabled)", "tree.ref.rebase (disabled)", "tree.ref.branch_here",
+        "tree.upstream.set", "tree.upstream.unset", "tree.ref.rename"}},
+      {"the current branch without upstream",
+       current_alone,
+       {"tree.ref.switch (disabled)", "tree.ref.merge (disabled)", "tree.ref.rebase (disabled)", "tree.ref.branch_here",
+        "tree.upstream.set", "tree.upstream.unset (disabled)", "tree.ref.rename"}},
       {"another branch without upstream",
        other,
-       {"tree.ref.switch", "tree.ref.merge", "tree.ref.rebase", "tree.ref.branch_here", "tree.upstream.set", "tree.ref.rename",
-        "tree.ref.delete", "tree.ref.force_delete"}},
+       {"tree.ref.switch", "tree.ref.merge", "tree.ref.rebase", "tree.ref.branch_here", "tree.upstream.set",
+        "tree.upstream.unset (disabled)", "tree.ref.rename", "tree.ref.delete", "tree.ref.force_delete"}},
       {"another branch with upstream",
        tracking,
        {"tree.ref.switch", "tree.ref.merge", "tree.ref.rebase", "tree.ref.branch_here", "tree.upstream.set",
@@ -155,12 +163,14 @@ TEST_F(BranchesTab, TheListsAndThePaneShowEachRefWithWhatItOffers) {
   EXPECT_TRUE(named("Commit: " + repo.head().substr(0, 7) + " second"));
   EXPECT_TRUE(named("Upstream: origin/main \u21911 \u21930"));
   EXPECT_TRUE(drawn("tree.upstream.unset-button"));
-  EXPECT_FALSE(drawn("tree.ref.switch-button"));
+  EXPECT_TRUE(drawn("tree.ref.switch-button")) << "disabled in its place";
   EXPECT_FALSE(drawn("tree.ref.delete-button"));
+  const ulvo_gui::Bounds rename_on_main = w->bounds("tree.ref.rename-button");
 
   pick(0, "topic");
   EXPECT_TRUE(named("Upstream: origin/topic is gone"));
   EXPECT_TRUE(drawn("tree.ref.force_delete-button"));
+  EXPECT_EQ(w->bounds("tree.ref.rename-button"), rename_on_main) << "every branch's buttons stand in one place";
 
   pick(1, "origin/main");
   EXPECT_TRUE(drawn("tree.ref.switch-button"));
@@ -276,7 +286,15 @@ TEST_F(BranchesTab, TheTabsButtonsAndRowButtonsOpenTheirFormsAndRunTheirCommands
   open_tab();
   click("tree-new-branch");
   ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewBranch>(*tree().ask));
-  EXPECT_FALSE(std::get<asks::NewBranch>(*tree().ask).start);
+  EXPECT_FALSE(std::get<asks::NewBranch>(*tree().ask).start) << "nothing shown: at HEAD";
+  // With a branch shown, the new branch starts there.
+  pick(0, "topic");
+  click("tree-new-branch");
+  ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewBranch>(*tree().ask));
+  EXPECT_EQ(std::get<asks::NewBranch>(*tree().ask).start, "refs/heads/topic");
+  pick(1, "origin/main");
+  click("tree-new-branch");
+  EXPECT_EQ(std::get<asks::NewBranch>(*tree().ask).start, "refs/remotes/origin/main");
   click("tree-new-tag");
   ASSERT_TRUE(tree().ask && std::holds_alternative<asks::NewTag>(*tree().ask));
   act([](Ruvo& state, TreeContext& cx) {

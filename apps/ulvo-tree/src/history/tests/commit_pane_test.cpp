@@ -59,6 +59,13 @@ class CommitPane : public ::testing::Test {
     return std::get<look::CommitDetails>(*view.details);
   }
   bool drawn(ElementId id) { return ws.w->harness.bounds(id).has_value(); }
+  // A first commit of a.txt, and a second that changes it and adds `added`: their ids.
+  static std::pair<std::string, std::string> two_commits(const ulvo_test::TestRepo& repo, const std::string& added) {
+    const std::string first = repo.commit_file("a.txt", "one\ntwo\n", "first");
+    repo.write("a.txt", "one\nthree\n");
+    repo.write(added, "new\n");
+    return {first, repo.commit_all("second")};
+  }
   bool shows(std::string_view text) { return ws.w->accessible_named(text) != nullptr; }
   // Whether a header row "{label}: …" is drawn.
   bool row(std::string_view label) {
@@ -161,6 +168,9 @@ TEST(CommitPaneTexts, SignatureStatusesAndMessagesSplitAsTheHeaderShowsThem) {
   EXPECT_EQ(message_body("first"), "");
   EXPECT_EQ(message_body("first\n\n  \n"), "");
   EXPECT_EQ(message_body("first\n\nbody\nmore\n"), "body\nmore");
+  // What would turn the text round or hide a character shows escaped.
+  EXPECT_EQ(message_subject("fix \u202Etxt.exe"), "fix \\u{202e}txt.exe");
+  EXPECT_EQ(message_body("s\n\nsigned\u200B\nby a\\b"), "signed\\u{200b}\nby a\\\\b");
 }
 
 TEST_F(CommitPane, AMergeLinksBothParentsAndAParentClickShowsThatCommit) {
@@ -202,12 +212,26 @@ TEST_F(CommitPane, ACommitOfManyFilesDrawsOnlyTheTouchedFilesInView) {
   EXPECT_TRUE(drawn(ElementId("tree-commit-diff", 399)));
 }
 
+// The touched files' list is as high as its rows once they are measured: the last row of a
+// two-file commit shows whole, its second line too, at the first pick and at a later one.
+TEST_F(CommitPane, TheTouchedFilesListTakesTheHeightItsRowsNeed) {
+  ulvo_test::TestRepo repo;
+  const auto [first, second] = two_commits(repo, "b.txt");
+  open(repo);
+  for (const std::string& oid : {second, first, second}) {
+    pick(DetailsKind::Commit, oid);
+    ws.settle();
+    if (oid != second) continue;
+    const ulvo_gui::Bounds list = ws.w->bounds("tree-touched");
+    const ulvo_gui::Bounds last = ws.w->bounds(ElementId("tree-touched", 1));
+    EXPECT_LE(last.bottom(), list.bottom() + 0.5f) << "the last row is cut";
+    EXPECT_NEAR(list.size.height, 2 * ws.w->bounds(ElementId("tree-touched", 0)).size.height, 1);
+  }
+}
+
 TEST_F(CommitPane, ATouchedFilesDiffIsReadAndItsRowMarkedUntilAnotherCommitIsPicked) {
   ulvo_test::TestRepo repo;
-  const std::string first = repo.commit_file("a.txt", "one\ntwo\n", "first");
-  repo.write("a.txt", "one\nthree\n");
-  repo.write("new.txt", "new\n");
-  const std::string second = repo.commit_all("second");
+  const auto [first, second] = two_commits(repo, "new.txt");
   open(repo);
   pick(DetailsKind::Commit, second);
   ASSERT_EQ(details().files.size(), 2u);

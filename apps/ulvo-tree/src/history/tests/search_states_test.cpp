@@ -13,6 +13,7 @@
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
+#include "libs/ulvo-ui/i18n.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 
@@ -31,9 +32,9 @@ constexpr float kSidebarWidth = 220;
 class SearchStates : public ::testing::Test {
  protected:
   void open(const ulvo_test::TestRepo& repo) {
-    ws.content = [](const MainWindow& main, ulvo_gui::Window&, ulvo_gui::App& app) {
+    ws.content = [this](const MainWindow& main, ulvo_gui::Window&, ulvo_gui::App& app) {
       return ulvo_gui::AnyElement(ulvo_gui::div().size_full().flex().flex_row().child(
-          ulvo_gui::div().w(ulvo_gui::px(kSidebarWidth)).h_full().flex().flex_col().child(
+          ulvo_gui::div().w(ulvo_gui::px(sidebar_width)).h_full().flex().flex_col().child(
               ulvo_gui::view(main.tree.read(app).changes))));
     };
     ws.open();
@@ -46,6 +47,7 @@ class SearchStates : public ::testing::Test {
     return ElementId(ElementId("tree-log", static_cast<std::int64_t>(ws.current().id)), ElementId(hash));
   }
   bool drawn(ElementId id) { return ws.w->harness.bounds(id).has_value(); }
+  float sidebar_width = kSidebarWidth;
   // Types `query` into the search box and presses Enter.
   void search_for(std::string_view query) {
     ws.w->input.click("tree-search");
@@ -155,16 +157,54 @@ TEST_F(SearchStates, AnotherKindRunsTheQueryAgainOnlyWhenTheBoxHoldsOne) {
   EXPECT_EQ(ws.current().history->commit_items[0].hash.view(), needle);
 }
 
-TEST_F(SearchStates, TheSearchFieldTakesTheRestOfItsRowAndAClickOnItsIconFocusesIt) {
+// Each kind's label shows whole on one line in the sidebar's width, and the choice keeps one
+// width whichever is chosen, so that the search box beside it does not move.
+TEST_F(SearchStates, EachKindsLabelShowsWholeOnOneLineAndTheChoiceKeepsItsWidth) {
   ulvo_test::TestRepo repo;
   repo.commit_file("a.txt", "a\n", "first");
   open(repo);
-  const auto side = ws.w->bounds("tree-side");
-  const auto find = ws.w->bounds("tree-find");
-  const auto search = ws.w->bounds("tree-search");
+  ws.w->window().keep_drawn_texts(true);
+  const ulvo_gui::Bounds first = ws.w->bounds("tree-find");
+  for (const char* mode : {"message", "author", "hash", "content"}) {
+    SCOPED_TRACE(mode);
+    ws.act([&](Ruvo& state, TreeContext& cx) {
+      state.search_mode = find_mode_of(mode);
+      cx.notify();
+    });
+    ws.w->redraw();
+    const ulvo_gui::Bounds value = ws.w->bounds(ElementId(ElementId("tree-find"), "value"));
+    const std::string label = ulvo_ui::i18n::tr(ws.app(), std::string("tree.find.") + mode);
+    std::vector<std::string> shown;
+    for (const auto& drawn : ws.w->window().scene().texts)
+      if (value.contains(drawn.bounds.center())) shown.push_back(drawn.text);
+    EXPECT_EQ(shown, std::vector<std::string>{label});
+    EXPECT_EQ(ws.w->bounds("tree-find"), first);
+  }
+}
+
+// The search field takes the rest of the choice's row where that leaves room for a query, and
+// the whole width under the choice where not (the sidebar's narrowest default).
+TEST_F(SearchStates, TheSearchFieldTakesTheRestOfItsRowAndAClickOnItsIconFocusesIt) {
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  sidebar_width = 320;
+  open(repo);
+  auto side = ws.w->bounds("tree-side");
+  auto find = ws.w->bounds("tree-find");
+  auto search = ws.w->bounds("tree-search");
   EXPECT_GE(search.left(), find.right());
   EXPECT_NEAR(search.right(), side.right() - 8, 1);
-  // Room for a query a user can read, at the sidebar's narrowest default.
+  EXPECT_GE(search.size.width, 110) << "search field " << search.size.width << " px";
+
+  sidebar_width = kSidebarWidth;
+  ws.w->redraw();
+  side = ws.w->bounds("tree-side");
+  find = ws.w->bounds("tree-find");
+  search = ws.w->bounds("tree-search");
+  EXPECT_GE(search.top(), find.bottom());
+  EXPECT_NEAR(search.left(), side.left() + 8, 1);
+  EXPECT_NEAR(search.right(), side.right() - 8, 1);
+  // Room for a query a user can read.
   EXPECT_GE(search.size.width, 110) << "search field " << search.size.width << " px";
 
   // The magnifier at the field's leading edge.

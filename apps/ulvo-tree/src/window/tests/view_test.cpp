@@ -338,10 +338,13 @@ TEST(ViewTest, TheOperationBannerStopsAskingForResolutionsOnceNoConflictIsLeft) 
   const std::string advice = "Resolve the conflicts and mark each file resolved, then continue.";
   const auto* read = std::get_if<std::optional<ops::OperationState>>(&ws.current().operation);
   ASSERT_TRUE(read && *read);
-  const auto* banner = ws.w->accessible_named(
-      ulvo_ui::i18n::tr(ws.app(), "tree.op.merging", {{"ours", (*read)->current}, {"theirs", (*read)->incoming}}));
+  const std::string title =
+      ulvo_ui::i18n::tr(ws.app(), "tree.op.merging", {{"ours", (*read)->current}, {"theirs", (*read)->incoming}});
+  const auto* banner = ws.w->accessible_named(title);
   ASSERT_TRUE(banner);
   EXPECT_EQ(banner->properties.description, advice);
+  const ulvo_gui::Bounds continue_at = ws.w->bounds("tree-op-continue");
+  const ulvo_gui::Bounds abort_at = ws.w->bounds("tree-op-abort");
 
   interrupted.repo.write("f.txt", "settled\n");
   interrupted.repo.git({"add", "f.txt"});
@@ -352,6 +355,12 @@ TEST(ViewTest, TheOperationBannerStopsAskingForResolutionsOnceNoConflictIsLeft) 
   for (const auto& node : ulvo_gui::accessibility_tree(ws.w->window()))
     advised = advised || node.properties.description == advice || node.properties.name == advice;
   EXPECT_FALSE(advised);
+  // The second line says what is left instead, and the buttons stay where they were.
+  banner = ws.w->accessible_named(title);
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->properties.description, "No conflict is left to resolve: continue when ready.");
+  EXPECT_EQ(ws.w->bounds("tree-op-continue"), continue_at);
+  EXPECT_EQ(ws.w->bounds("tree-op-abort"), abort_at);
 }
 
 // A rebase whose step failed replays no commit: the banner names none, nor asks for resolutions.
@@ -371,7 +380,7 @@ TEST(ViewTest, ARebaseStoppedByAFailedStepNamesNoCommitBeingApplied) {
   EXPECT_TRUE((*read)->incoming.empty());
   const auto* banner = ws.w->accessible_named("Rebasing onto " + (*read)->current + ", stopped between commits");
   ASSERT_TRUE(banner);
-  EXPECT_TRUE(banner->properties.description.empty());
+  EXPECT_EQ(banner->properties.description, "No conflict is left to resolve: continue when ready.");
   EXPECT_TRUE(ws.drawn("tree-op-continue"));
   EXPECT_TRUE(ws.drawn("tree-op-abort"));
 }
