@@ -153,7 +153,9 @@ TEST_F(ConflictRead, BothAddedWithSharedLinesShowsNoBaseLineAnywhere) {
       shared = shared || (chunk.kind == MergeChunkKind::Unchanged && !chunk.ours.empty());
     }
     // The diff3 style writes the whole file as one block when there is no base.
-    if (std::string_view(style) != "diff3") EXPECT_TRUE(shared) << "the shared lines stand outside the block";
+    if (std::string_view(style) != "diff3") {
+      EXPECT_TRUE(shared) << "the shared lines stand outside the block";
+    }
   }
 }
 

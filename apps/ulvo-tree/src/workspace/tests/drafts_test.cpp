@@ -37,7 +37,9 @@ class KeptDrafts : public ChangePane {
   drafts::DraftStore stored() {
     auto read = drafts::read_drafts(drafts_file());
     EXPECT_TRUE(read) << read.error().chain();
-    if (read) EXPECT_THAT(read->dropped, ::testing::IsEmpty());
+    if (read) {
+      EXPECT_THAT(read->dropped, ::testing::IsEmpty());
+    }
     return read ? read->store : drafts::DraftStore{};
   }
   std::string key(const ulvo_test::TestRepo& repo) { return fs::canonical(repo.dir()).string(); }
@@ -201,7 +203,7 @@ TEST_F(KeptDrafts, AnEntryThatDoesNotReadCostsThatEntryAlone) {
 // A drafts file that does not read at all (not JSON, not an object of drafts) is moved aside as it
 // is and the window says where; the next keep writes a new one and leaves it be.
 TEST_F(KeptDrafts, ADraftsFileThatDoesNotReadIsMovedAsideNeverWrittenOver) {
-  for (const std::string unreadable : {std::string("{\"/a\": {\"subject\": \"half"), std::string("[1, 2]")}) {
+  for (const std::string& unreadable : {std::string("{\"/a\": {\"subject\": \"half"), std::string("[1, 2]")}) {
     SCOPED_TRACE(unreadable);
     ulvo_test::write_file(drafts_file(), unreadable);
     for (const auto& entry : fs::directory_iterator(drafts_file().parent_path()))
