@@ -60,6 +60,8 @@ using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kStartLimit = std::chrono::seconds(60);
+// A sanitized build on two busy cores takes minutes to read, merge and lay out a 40 MB conflict.
+constexpr auto kLargeMergeLimit = std::chrono::seconds(300);
 // The middle of the Summary field of the Changes tab in the 1100 × 720 window, from its top left.
 constexpr std::pair<int, int> kSummaryField{91, 540};
 
@@ -129,8 +131,8 @@ ulvo_base::Output run_program(const fs::path& program, std::vector<std::string> 
   return std::move(*output);
 }
 
-bool wait_until(const std::function<bool()>& done) {
-  for (const auto deadline = Clock::now() + kStartLimit; Clock::now() < deadline;) {
+bool wait_until(const std::function<bool()>& done, Clock::duration limit = kStartLimit) {
+  for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -658,7 +660,7 @@ std::map<std::string, std::string> kept_results(const Machine& machine) {
 // The merge result of a 40 MB conflicted file, with their side taken, quit by its key: it is kept
 // in a file of its own beside drafts.json (which stays small enough to read back), the next run reads
 // it back when the file is shown, and that run's quit keeps the same again.
-TEST(ProgramQuit, TheResultOfALargeConflictedFileComesBackAcrossTwoQuits) {
+TEST(ProgramLargeResult, TheResultOfALargeConflictedFileComesBackAcrossTwoQuits) {
   ulvo_test::VirtualDisplay display;
   Machine machine;
   machine.env.set("ULVO_LOG", "debug");
@@ -676,7 +678,15 @@ TEST(ProgramQuit, TheResultOfALargeConflictedFileComesBackAcrossTwoQuits) {
     ASSERT_TRUE(child);
     const auto window = program_windows(display).front();
     click_at(display, window, 110, 175);  // the conflicted file's row
-    std::this_thread::sleep_for(std::chrono::seconds(20));  // 120 MB are read, merged and laid out
+    // 120 MB are read and merged, then laid out in the frame drawn after the merge is shown.
+    ASSERT_TRUE(wait_until(
+        [&] {
+          const std::string log = machine.log();
+          const auto shown = log.find("tree: the merge of f.txt is shown");
+          return shown != std::string::npos && log.find(" shown, drawn in ", shown) != std::string::npos;
+        },
+        kLargeMergeLimit))
+        << machine.log();
     edit_result_and_quit(display, window, run, *child);
     if (HasFatalFailure()) return;
     const Json kept = drafts_of(machine);

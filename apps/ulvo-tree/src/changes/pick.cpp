@@ -78,6 +78,8 @@ void apply_conflict(Ruvo& tree, std::optional<conflict::MergeState> merge, TreeC
   tree.shown->merge = std::move(merge);
   set_result_text(tree, tree.shown->merge ? tree.shown->merge->loaded_text : std::string(), cx);
   if (first) kept_merges::take_stored_result(tree, cx);
+  if (first && tree.shown->merge && tree.shown->selected_change)
+    ulvo_base::log::debug(kLogTarget, "tree: the merge of {} is shown", tree.shown->selected_change->path);
 }
 
 // The index of block `block`'s hunk in the parsed diff, or none for a gap or an unknown block.
