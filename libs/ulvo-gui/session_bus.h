@@ -4,10 +4,11 @@
 // start would wait for it, and the bus it starts would outlive the program. Such a desktop is
 // taken to have no bus.
 
+#include "libs/ulvo-base/session_bus.h"
+
 namespace ulvo_gui {
 
-// A session bus is there to be asked: its address is set, or the standard per-user socket exists.
-bool session_bus_available();
+using ulvo_base::session_bus_available;
 
 // Held around the making of the QCoreApplication: without a bus, the one session-bus connection
 // that every part of Qt shares (its accessibility bridge, menus, the desktop portal) is made at

@@ -822,6 +822,46 @@ TEST(ProgramDesktopBus, WithoutABusTheStartLaunchesNoneAndLeavesNothingBehind) {
   for (pid_t pid : left) (void)::waitpid(pid, nullptr, 0);
 }
 
+// The same desktop, the program on one core and left idle: its own reads of the desktop's settings
+// (gsettings, at the start and while it follows the colour scheme) start no bus either.
+TEST(ProgramDesktopBus, AnIdleWindowWithoutABusLaunchesNone) {
+  ASSERT_TRUE(fs::exists("/usr/bin/dbus-launch")) << "dbus-launch is missing: scripts/setup.sh installs dbus-x11";
+  if (!fs::exists("/usr/bin/taskset") || !fs::exists("/usr/bin/gsettings"))
+    GTEST_SKIP() << "taskset or gsettings is missing";
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  const fs::path home = machine.dir / "home";
+  fs::create_directories(home);
+  // The desktop's own gsettings, not the machine's stand-in: its GLib client is what would launch.
+  fs::remove(machine.dir / "bin" / "gsettings");
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::vector<std::string> bus_programs{"dbus-launch", "dbus-daemon"};
+  ASSERT_THAT(descendants_running(bus_programs), ::testing::IsEmpty());
+
+  ulvo_base::Command command = program_command("/usr/bin/taskset", {"-c", "0", ULVO_TREE_PROGRAM}, {{"ULVO_SMOKE", "hold"}});
+  command.out = ulvo_base::Stdio::Null;
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  std::vector<pid_t> seen;
+  for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && seen.empty();) {
+    seen = descendants_running(bus_programs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  auto running = child->peek();
+  EXPECT_TRUE(running && !*running) << "the program ended before the 20 s were over";
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
+  EXPECT_THAT(seen, ::testing::IsEmpty()) << "a session bus was launched while the window stood";
+  EXPECT_FALSE(fs::exists(home / ".dbus")) << "a session bus was launched for the display";
+  std::vector<pid_t> left = descendants_running(bus_programs);
+  left.insert(left.end(), seen.begin(), seen.end());
+  for (pid_t pid : left) ::kill(pid, SIGKILL);
+  for (pid_t pid : left) (void)::waitpid(pid, nullptr, 0);
+}
+
 TEST(ProgramArguments, WordsThatQtWouldTakeAsItsOptionsAreOnlyPathsToOpen) {
   Machine machine;
   // Given to Qt, "-platform" would stop the start-up: there is no such platform plugin.
