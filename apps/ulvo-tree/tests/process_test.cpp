@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -860,6 +861,42 @@ TEST(ProgramDesktopBus, AnIdleWindowWithoutABusLaunchesNone) {
   left.insert(left.end(), seen.begin(), seen.end());
   for (pid_t pid : left) ::kill(pid, SIGKILL);
   for (pid_t pid : left) (void)::waitpid(pid, nullptr, 0);
+}
+
+// A session bus that takes connections and never answers, found in the runtime folder or named
+// by the address: Qt's accessibility bridge would wait for it on the UI thread during the first
+// draw, for more than a minute. The window is drawn and answers a quit at once, and the log says
+// once why the run goes without a bus.
+TEST(ProgramDesktopBus, ABusThatNeverAnswersHoldsNeitherTheStartNorTheWindow) {
+  for (bool by_address : {false, true}) {
+    SCOPED_TRACE(by_address ? "named by the address" : "in the runtime folder");
+    ulvo_test::VirtualDisplay display;
+    Machine machine;
+    const fs::path socket = machine.dir / "bus";
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un place{};
+    place.sun_family = AF_UNIX;
+    std::snprintf(place.sun_path, sizeof(place.sun_path), "%s", socket.c_str());
+    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&place), sizeof(place)), 0);
+    ASSERT_EQ(::listen(silent, 16), 0);
+    if (by_address) machine.env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket.string());
+    const auto began = Clock::now();
+    auto child = start_on_display(display, machine);
+    ASSERT_TRUE(child);
+    const auto drawn = Clock::now() - began;
+    // The first frame and the ones after it: a quit by signal is read by the UI thread.
+    ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+    const auto ended = wait_for_end(*child);
+    ::close(silent);
+    ASSERT_TRUE(ended) << "the program did not end: " << machine.log();
+    EXPECT_TRUE(ended->success()) << ended->describe();
+    EXPECT_LT(drawn, std::chrono::seconds(10)) << "the first frame came late";
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(20)) << "the quit waited";
+    EXPECT_EQ(count(machine.log(), "session bus: it took the connection and did not answer in 500 ms"), 1u)
+        << machine.log();
+    std::printf("a silent bus %s: first frame after %lld ms\n", by_address ? "by address" : "in the runtime folder",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(drawn).count()));
+  }
 }
 
 TEST(ProgramArguments, WordsThatQtWouldTakeAsItsOptionsAreOnlyPathsToOpen) {
