@@ -298,6 +298,40 @@ TEST_F(Jobs, RevisionsThatLookLikeOptionsFailAndWriteNothing) {
   EXPECT_EQ(repo_.head(), head);
 }
 
+// A copied or restored repository: every file as committed, with new inodes and times that the
+// index does not know. The commands that move HEAD or the work tree take such files for changed
+// ("Entry 'a.txt' not uptodate. Cannot merge.") unless the index is refreshed first, as git's
+// porcelain does; the jobs that run them refresh it.
+TEST_F(Jobs, AJobThatMovesTheWorkTreeRunsOnACopiedRepositoryAsAfterGitStatus) {
+  const std::string second = repo_.commit_file("a.txt", "two\n", "second");
+  repo_.git({"branch", "side", first_});
+  repo_.git({"switch", "-q", "-c", "ahead"});
+  const std::string third = repo_.commit_file("a.txt", "three\n", "third");
+  repo_.git({"switch", "-q", "main"});
+  struct Case {
+    std::string name;
+    Job job;
+    std::string head;  // where HEAD stands after it
+  };
+  const std::vector<Case> cases{
+      {"move the branch", job::ResetKeepJob{"refs/heads/main", second, first_}, first_},
+      {"switch", job::GitJob{{"switch", "side"}}, first_},
+      {"merge", job::GitJob{{"merge", "--ff-only", "ahead"}}, third},
+      {"cherry-pick", job::GitJob{{"cherry-pick", third}}, ""},
+  };
+  ulvo_test::TempDir copies;
+  for (const auto& one : cases) {
+    const fs::path copy = copies / one.name;
+    fs::copy(repo_.dir(), copy, fs::copy_options::recursive);
+    auto outcome = run_queued_job(program_, copy, one.job);
+    ASSERT_FALSE(outcome.error) << one.name << ": " << outcome.error->chain();
+    const ulvo_test::TestRepo copied(copy, {});
+    if (!one.head.empty()) EXPECT_EQ(copied.head(), one.head) << one.name;
+    EXPECT_EQ(copied.read("a.txt"), one.name == "move the branch" || one.name == "switch" ? "one\n" : "three\n")
+        << one.name;
+  }
+}
+
 // The LFS filter set only in the system-wide configuration: the changed file is staged and
 // committed as git-lfs's pointer, not as its bytes. With a file of the test's own (git takes its
 // place from GIT_CONFIG_SYSTEM) and, where this machine's /etc/gitconfig carries the filter, with
