@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 67> kTreeEnglish{{
+constexpr std::array<Message, 68> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -184,6 +184,7 @@ constexpr std::array<Message, 67> kTreeEnglish{{
     {"tree.busy", "Wait for this repository's changes to finish."},
     {"tree.op.stopped", "Stopped on conflicts. Resolve them, then continue."},
     {"tree.op.failed", "Git did not do it"},
+    {"tree.op.refused", "Nothing was done"},
     {"tree.commit.failed", "The commit did not go in"},
     {"tree.error.save", "The result was not saved: {error}"},
     {"tree.error.write", "Git failed: {error}"},
@@ -238,7 +239,7 @@ constexpr std::array<Message, 67> kTreeEnglish{{
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 67> kTreeChinese{{
+constexpr std::array<Message, 68> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -254,6 +255,7 @@ constexpr std::array<Message, 67> kTreeChinese{{
     {"tree.busy", "请等待此仓库的改动完成。"},
     {"tree.op.stopped", "因冲突而停止。请先解决冲突，然后继续。"},
     {"tree.op.failed", "Git 没有完成此操作"},
+    {"tree.op.refused", "什么也没有做"},
     {"tree.commit.failed", "提交没有成功"},
     {"tree.error.save", "结果没有保存：{error}"},
     {"tree.error.write", "Git 失败：{error}"},

@@ -107,6 +107,13 @@ ulvo_base::Result<std::string> run_git_counting(const GitProgram& program, const
 ulvo_base::Result<std::string> run_git_with_input(const GitProgram& program, const std::filesystem::path& folder,
                                                   const std::vector<std::string>& args, std::string_view input);
 
+// A job's own refusal: what the user was shown no longer holds (a file changed since the
+// question, HEAD moved since the preview), so the job ran nothing and git never ran to fail. Its
+// kind tells it from git's failures.
+inline constexpr ulvo_base::ErrorKind kRefusalKind = ulvo_base::ErrorKind::Unsupported;
+inline ulvo_base::Error refusal(std::string text) { return ulvo_base::Error(kRefusalKind, std::move(text)); }
+inline bool is_refusal(const ulvo_base::Error& error) { return error.kind() == kRefusalKind; }
+
 // The name a run goes by in logs and errors: the first argument that is empty or is neither an
 // option nor a setting ("-c a=b clean -n" is "clean"); empty when there is none.
 std::string command_name(const std::vector<std::string>& args);

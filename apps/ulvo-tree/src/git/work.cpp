@@ -47,8 +47,6 @@ Error about(const fs::path& path, const Error& error) {
   return Error(error.kind(), fmt::format("{}: {}", text_of(path), error.text()));
 }
 
-Error refusal(std::string text) { return Error(ErrorKind::Other, std::move(text)); }
-
 // The pieces of a path between its "/" separators, empty ones included.
 std::vector<std::string> split_at_slashes(const std::string& text) {
   std::vector<std::string> pieces;
@@ -100,14 +98,14 @@ Result<SaveTarget> save_target(const fs::path& work_tree, const std::string& rel
     path /= pieces[i];
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return Error::from_errno(errno, text_of(path));
-    if (S_ISLNK(info.st_mode)) return refusal(fmt::format("{} passes through a link; nothing was saved", relative));
+    if (S_ISLNK(info.st_mode)) return git::refusal(fmt::format("{} passes through a link; nothing was saved", relative));
     if (!S_ISDIR(info.st_mode)) return Error::from_errno(ENOTDIR, text_of(path));
   }
   path /= pieces.back();
 
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) {
-    if (S_ISLNK(info.st_mode)) return refusal(fmt::format("{} is now a link; nothing was saved", relative));
+    if (S_ISLNK(info.st_mode)) return git::refusal(fmt::format("{} is now a link; nothing was saved", relative));
     if (S_ISDIR(info.st_mode)) return Error::from_errno(EISDIR, text_of(path));
     return SaveTarget{path, static_cast<mode_t>(info.st_mode & 07777)};
   }
@@ -346,7 +344,7 @@ Result<std::string> link_digest(const fs::path& path) {
 Status check_file_unchanged(const fs::path& folder, const std::string& path, const job::FileState& seen) {
   auto now = read_file_state(folder, path);
   if (!now) return now.error();
-  if (*now != seen) return refusal(fmt::format("{} changed since the question; nothing was discarded", path));
+  if (*now != seen) return git::refusal(fmt::format("{} changed since the question; nothing was discarded", path));
   return {};
 }
 
@@ -361,7 +359,7 @@ Status check_unmoved(const git::GitProgram& program, const fs::path& folder, con
   if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*now)) != ref.oid) {
     std::string_view name = ref.ref;
     if (name.starts_with("refs/heads/")) name.remove_prefix(std::string_view("refs/heads/").size());
-    return refusal(fmt::format("{} moved since it was shown; nothing was done", name));
+    return git::refusal(fmt::format("{} moved since it was shown; nothing was done", name));
   }
   return {};
 }
@@ -453,7 +451,7 @@ Status apply_one(const git::GitProgram& program, const fs::path& folder, const j
   auto head = recover::head_snapshot(program, folder);
   if (!head) return head.error();
   if (head->branch != reset.branch || head->head_oid != reset.head_oid) {
-    return refusal("HEAD moved since the preview; nothing was done");
+    return git::refusal("HEAD moved since the preview; nothing was done");
   }
   if (auto staged = recover::check_no_staged(program, folder); !staged) return staged;
   auto run = git::run_git(program, folder, argv);
@@ -466,7 +464,7 @@ Status check_head_is(const git::GitProgram& program, const fs::path& folder, con
   auto head = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
   if (!head) return head.error();
   if (oid.empty() || ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*head)) != oid) {
-    return refusal("HEAD moved since the message was read; nothing was amended");
+    return git::refusal("HEAD moved since the message was read; nothing was amended");
   }
   return {};
 }
@@ -479,7 +477,7 @@ Result<std::size_t> stash_count(const git::GitProgram& program, const fs::path& 
 
 Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::StashJob& stash,
                    const std::vector<std::string>& argv) {
-  const auto changed = [] { return refusal("the stash list changed since it was shown; nothing was done"); };
+  const auto changed = [] { return git::refusal("the stash list changed since it was shown; nothing was done"); };
   auto entry = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", fmt::format("stash@{{{}}}", stash.index)});
   if (!entry) {
     // Git answers exit 1 only when there is no stash at all; an entry past the end of a
@@ -502,14 +500,14 @@ Status apply_one(const git::GitProgram& program, const fs::path& folder, const j
   // Lines picked in a diff that ignores white space do not match the file: git apply would fail
   // after the check passed.
   if (has("--ignore-space-change") || has("--ignore-all-space")) {
-    return refusal("picked lines can be staged only from the diff that shows white space; nothing was staged");
+    return git::refusal("picked lines can be staged only from the diff that shows white space; nothing was staged");
   }
   // A --no-index diff (an untracked file) exits 1 whenever its sides differ.
   auto diff = has("--no-index") ? git::run_git_or_1(program, folder, patch.diff_args)
                                 : git::run_git(program, folder, patch.diff_args);
   if (!diff) return diff.error();
   if (patch.shown_diff == nullptr || *diff != *patch.shown_diff) {
-    return refusal("the file changed since it was shown; nothing was staged");
+    return git::refusal("the file changed since it was shown; nothing was staged");
   }
   auto run = git::run_git_with_input(program, folder, argv, patch.patch);
   if (!run) return run.error();
@@ -685,7 +683,7 @@ Result<job::FileState> read_file_state(const fs::path& work_tree, const std::str
 Status verify_clean_path(const fs::path& work_tree, const std::string& text, bool is_folder) {
   std::string walked = text;
   while (!walked.empty() && walked.back() == '/') walked.pop_back();
-  auto changed = [&] { return refusal(fmt::format("{} changed since the preview; nothing was removed", text)); };
+  auto changed = [&] { return git::refusal(fmt::format("{} changed since the preview; nothing was removed", text)); };
 
   std::vector<std::string> pieces = split_at_slashes(walked);
   fs::path path = work_tree;

@@ -96,7 +96,7 @@ class Jobs : public ::testing::Test {
   void save_killed_midway();
   static void expect_refused(const ulvo_base::Status& status, const std::string& text) {
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().kind(), ErrorKind::Other);
+    EXPECT_EQ(status.error().kind(), git::kRefusalKind);
     EXPECT_EQ(status.error().text(), text);
   }
 
@@ -692,7 +692,7 @@ TEST_F(Jobs, VerifyCleanPathAcceptsOnlyWhatThePreviewShowed) {
     auto checked = verify_clean_path(repo_.dir(), c.text, c.is_folder);
     EXPECT_EQ(checked.ok(), c.accepted) << c.text;
     if (!checked.ok()) {
-      EXPECT_EQ(checked.error().kind(), ErrorKind::Other);
+      EXPECT_EQ(checked.error().kind(), git::kRefusalKind);
       EXPECT_EQ(checked.error().text(), c.text + " changed since the preview; nothing was removed");
     }
   }
