@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 68> kTreeEnglish{{
+constexpr std::array<Message, 70> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -176,7 +176,6 @@ constexpr std::array<Message, 68> kTreeEnglish{{
     {"tree.error.tools_file", "The editor setting could not be read: {error}"},
     {"tree.error.no_git", "Git is not available: {error}"},
     {"tree.error.open", "{path} could not be opened: {error}"},
-    {"tree.error.unanswered", "it did not answer in {seconds} s"},
     {"tree.error.recent_gone", "{path} could not be opened and left the recent list: {error}"},
     {"tree.error.drafts", "The closed repository's draft could not be kept: {error}"},
     {"tree.amend.head_moved", "HEAD moved; amend was turned off."},
@@ -185,6 +184,9 @@ constexpr std::array<Message, 68> kTreeEnglish{{
     {"tree.op.stopped", "Stopped on conflicts. Resolve them, then continue."},
     {"tree.op.failed", "Git did not do it"},
     {"tree.op.refused", "Nothing was done"},
+    {"tree.read.waiting", "Waiting for git {command}… {seconds} s"},
+    {"tree.read.failed", "{path} could not be read again: {error}"},
+    {"tree.read.refresh", "Refresh"},
     {"tree.commit.failed", "The commit did not go in"},
     {"tree.error.save", "The result was not saved: {error}"},
     {"tree.error.write", "Git failed: {error}"},
@@ -239,7 +241,7 @@ constexpr std::array<Message, 68> kTreeEnglish{{
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 68> kTreeChinese{{
+constexpr std::array<Message, 70> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -247,7 +249,6 @@ constexpr std::array<Message, 68> kTreeChinese{{
     {"tree.error.tools_file", "无法读取编辑器设置：{error}"},
     {"tree.error.no_git", "Git 不可用：{error}"},
     {"tree.error.open", "无法打开 {path}：{error}"},
-    {"tree.error.unanswered", "{seconds} 秒内没有响应"},
     {"tree.error.recent_gone", "无法打开 {path}，已从最近列表中移除：{error}"},
     {"tree.error.drafts", "无法保留已关闭仓库的草稿：{error}"},
     {"tree.amend.head_moved", "HEAD 已移动；修补已关闭。"},
@@ -256,6 +257,9 @@ constexpr std::array<Message, 68> kTreeChinese{{
     {"tree.op.stopped", "因冲突而停止。请先解决冲突，然后继续。"},
     {"tree.op.failed", "Git 没有完成此操作"},
     {"tree.op.refused", "什么也没有做"},
+    {"tree.read.waiting", "正在等待 git {command}… {seconds} 秒"},
+    {"tree.read.failed", "无法再次读取 {path}：{error}"},
+    {"tree.read.refresh", "刷新"},
     {"tree.commit.failed", "提交没有成功"},
     {"tree.error.save", "结果没有保存：{error}"},
     {"tree.error.write", "Git 失败：{error}"},

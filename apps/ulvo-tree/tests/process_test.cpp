@@ -795,21 +795,58 @@ std::vector<pid_t> descendants_running(const std::vector<std::string>& names) {
   return found;
 }
 
+// A git that answers `status` after 12 s, as a large cold work tree or a slow network file system
+// does: the repository opens with its state read, and a change outside the program is read again
+// the same way; no read fails on time alone.
+TEST(ProgramReads, AStatusThatGitAnswersAfterTwelveSecondsOpensAndRefreshes) {
+  Machine machine;
+  machine.env.set("ULVO_LOG", "debug");
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  const fs::path slow_git = machine.dir / "slow-git";
+  ulvo_test::write_fake_git(slow_git, "for arg in \"$@\"; do [ \"$arg\" = status ] && { sleep 12; break; }; done\n"
+                                      "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+  machine.env.set("ULVO_GIT", slow_git.string());
+  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {repo.dir().string()}, {{"ULVO_SMOKE", "hold"}});
+  command.out = ulvo_base::Stdio::Null;
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  const std::string read_line = "tree: status of " + fs::canonical(repo.dir()).string() + " read";
+  const auto reads = [&] { return count(machine.log(), read_line); };
+  const auto began = Clock::now();
+  const bool opened = wait_until([&] { return reads() >= 1; });
+  const auto first = Clock::now() - began;
+  repo.write("a.txt", "changed\n");
+  const bool refreshed = wait_until([&] { return reads() >= 2; });
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
+  EXPECT_TRUE(opened) << machine.log();
+  EXPECT_TRUE(refreshed) << machine.log();
+  EXPECT_GE(first, std::chrono::seconds(12));
+  EXPECT_THAT(machine.log(), Not(HasSubstr("did not answer")));
+  EXPECT_THAT(machine.log(), Not(HasSubstr(" failed: ")));
+}
+
 // An X desktop without a session bus (no address, no per-user socket) where dbus-launch is
 // installed: Qt's accessibility bridge would have libdbus start a bus with it, wait for it and
 // leave its daemon running after the program ends. The program starts without one, and nothing
 // it started outlives it.
+// The machine on an X display, with a home in which dbus-launch keeps a bus's address (without
+// one it ends the bus it started), and this process the reaper of what the program leaves behind.
+void on_display_without_bus(Machine& machine, const ulvo_test::VirtualDisplay& display) {
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  fs::create_directories(machine.dir / "home");
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+}
+
 TEST(ProgramDesktopBus, WithoutABusTheStartLaunchesNoneAndLeavesNothingBehind) {
   ASSERT_TRUE(fs::exists("/usr/bin/dbus-launch")) << "dbus-launch is missing: scripts/setup.sh installs dbus-x11";
   ulvo_test::VirtualDisplay display;
   Machine machine;
-  machine.env.set("QT_QPA_PLATFORM", "xcb");
-  machine.env.set("DISPLAY", display.name());
-  // A home to keep its address in, without which dbus-launch ends the bus it started.
+  on_display_without_bus(machine, display);
   const fs::path home = machine.dir / "home";
-  fs::create_directories(home);
-  // What the start leaves behind becomes this process's child when its parent ends.
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const std::vector<std::string> bus_programs{"dbus-launch", "dbus-daemon"};
   ASSERT_THAT(descendants_running(bus_programs), ::testing::IsEmpty());
 
@@ -831,13 +868,10 @@ TEST(ProgramDesktopBus, AnIdleWindowWithoutABusLaunchesNone) {
     GTEST_SKIP() << "taskset or gsettings is missing";
   ulvo_test::VirtualDisplay display;
   Machine machine;
-  machine.env.set("QT_QPA_PLATFORM", "xcb");
-  machine.env.set("DISPLAY", display.name());
+  on_display_without_bus(machine, display);
   const fs::path home = machine.dir / "home";
-  fs::create_directories(home);
   // The desktop's own gsettings, not the machine's stand-in: its GLib client is what would launch.
   fs::remove(machine.dir / "bin" / "gsettings");
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const std::vector<std::string> bus_programs{"dbus-launch", "dbus-daemon"};
   ASSERT_THAT(descendants_running(bus_programs), ::testing::IsEmpty());
 

@@ -38,40 +38,18 @@ ulvo_base::Result<GitProgram> check_git_program(const LocatedProgram& located);
 // Both: locates git, tests that the file is there and reads its version.
 ulvo_base::Result<GitProgram> find_git();
 
-// How long a read may go without an answer before it is stopped and fails with "git {name} did
-// not answer in {limit}". A read is every run outside the stop of a job or of an open: it runs
-// in a process group of its own under a stop of its own, which a quit and the close of its
-// repository reach (`stop_reads_in`). A config include on a FIFO, a filter or an fsmonitor that
-// never ends would otherwise hold the read, its view and its thread for ever.
-inline constexpr std::chrono::seconds kReadAnswerLimit{10};
-
-// Holds reads to `limit` instead for as long as it stands, so that a test of the limit need not
-// wait for the real one.
-class ReadAnswerLimit {
- public:
-  explicit ReadAnswerLimit(std::chrono::milliseconds limit);
-  ~ReadAnswerLimit();
-  ReadAnswerLimit(const ReadAnswerLimit&) = delete;
-  ReadAnswerLimit& operator=(const ReadAnswerLimit&) = delete;
-
- private:
-  std::chrono::milliseconds previous_;
+// A read is every run outside the stop of a job or of an open: it runs in a process group of its
+// own under a stop of its own, which the user's Stop, a quit and the close of its repository reach
+// (`stop_reads_in`). It has no time limit: git answers a large cold work tree or a slow network
+// file system after many seconds, and its answer is sound; while it waits, its view says which
+// run it waits for (`oldest_read_in`).
+struct WaitingRead {
+  std::string name;  // the run's command name ("status")
+  std::chrono::steady_clock::time_point since;
 };
 
-// Holds the reads of this thread to no time limit for as long as it stands: a blame or a file's
-// history deep in a large repository may take longer than any fixed limit and still answer, while
-// the user sees it being read. Such a read is still stopped by the close of its repository and by
-// a quit.
-class UnhurriedReads {
- public:
-  UnhurriedReads();
-  ~UnhurriedReads();
-  UnhurriedReads(const UnhurriedReads&) = delete;
-  UnhurriedReads& operator=(const UnhurriedReads&) = delete;
-
- private:
-  bool previous_;
-};
+// The read that has run longest in `folder` now, if any.
+std::optional<WaitingRead> oldest_read_in(const std::filesystem::path& folder);
 
 // Stops the reads that run in `folder` now (its repository closes).
 void stop_reads_in(const std::filesystem::path& folder);

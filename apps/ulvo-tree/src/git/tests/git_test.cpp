@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -118,20 +119,31 @@ TEST(GitRunners, AStartFailureIsTheSystemError) {
   EXPECT_EQ(missing_git.error().kind(), ErrorKind::NotFound);
 }
 
-// A read that takes past its limit fails naming its run; the same read held unhurried (a blame
-// deep in a large history) waits for its answer.
-TEST(GitRunners, AReadPastItsLimitFailsUnlessItIsHeldUnhurried) {
+// A read has no time limit: one that git answers late is waited for and answers. While it runs
+// it is listed for its folder by its command's name, the oldest first; a stop of its folder ends
+// it.
+TEST(GitRunners, AReadIsWaitedForListedWhileItRunsAndEndedByAStopOfItsFolder) {
   TempDir dir;
-  write_fake_git(dir / "git", "sleep 0.5; echo answered");
-  ReadAnswerLimit limit(std::chrono::milliseconds(100));
-  auto hurried = run_git(GitProgram{dir / "git"}, dir.path(), {"blame", "a.txt"});
-  ASSERT_FALSE(hurried.ok());
-  EXPECT_EQ(hurried.error().kind(), ErrorKind::TimedOut);
-  EXPECT_EQ(hurried.error().text(), "git blame did not answer in 100 ms");
-  UnhurriedReads unhurried;
-  auto waited = run_git(GitProgram{dir / "git"}, dir.path(), {"blame", "a.txt"});
-  ASSERT_TRUE(waited.ok()) << waited.error().chain();
-  EXPECT_EQ(*waited, "answered\n");
+  write_fake_git(dir / "git", "[ \"$1\" = blame ] && exec sleep 600\nsleep 1.2; echo answered");
+  const GitProgram slow{dir / "git"};
+  EXPECT_FALSE(oldest_read_in(dir.path()));
+  std::thread late([&] {
+    auto answered = run_git(slow, dir.path(), {"status"});
+    ASSERT_TRUE(answered.ok()) << answered.error().chain();
+    EXPECT_EQ(*answered, "answered\n");
+  });
+  std::thread hung([&] { EXPECT_FALSE(run_git(slow, dir.path(), {"blame", "a.txt"}).ok()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto waiting = oldest_read_in(dir.path());
+  ASSERT_TRUE(waiting);
+  EXPECT_TRUE(waiting->name == "status" || waiting->name == "blame") << waiting->name;
+  EXPECT_FALSE(oldest_read_in(dir / "elsewhere"));
+  late.join();
+  ASSERT_TRUE(oldest_read_in(dir.path()));
+  EXPECT_EQ(oldest_read_in(dir.path())->name, "blame");
+  stop_reads_in(dir.path());
+  hung.join();
+  EXPECT_FALSE(oldest_read_in(dir.path()));
 }
 
 TEST(GitRunners, MegabytesOnAllThreeStreamsAtOnceComplete) {

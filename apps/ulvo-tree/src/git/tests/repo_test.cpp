@@ -177,12 +177,7 @@ TEST_F(RepoOpen, AWorkTreeWhereGitFindsAnotherRepositoryIsRefused) {
 TEST_F(RepoOpen, TheSetUpsGitSupportsOpenAndAWorkTreeOfAnotherRepositoryDoesNot) {
   ulvo_test::TempDir root;
   const std::filesystem::path home = root / "home";
-  ulvo_test::write_file(home / ".bashrc", "alias ll='ls -l'\n");
-  ulvo_test::TestRepo dotfiles(root / "dotfiles", [] { ulvo_test::RepoOptions options; options.bare = true; return options; }());
-  dotfiles.git({"config", "core.bare", "false"});
-  dotfiles.git({"config", "core.worktree", home.string()});
-  dotfiles.git({"--work-tree", home.string(), "add", "-A"});
-  dotfiles.git({"commit", "-q", "-m", "dotfiles"});
+  const ulvo_test::TestRepo dotfiles = ulvo_test::kept_apart_repo(root / "dotfiles", home);
 
   ulvo_test::TestRepo outer;
   outer.commit_file("o.txt", "o\n", "first");
