@@ -168,7 +168,7 @@ constexpr std::array<Message, 53> kSettingsChinese{{
 
 // The Git client workspace's texts: inputs, failures and refusals, the Repository menu, the
 // summaries of the repository tabs.
-constexpr std::array<Message, 70> kTreeEnglish{{
+constexpr std::array<Message, 71> kTreeEnglish{{
     {"tree.commit.subject", "Summary"},
     {"tree.commit.body", "Description"},
     {"tree.search", "Search commits"},
@@ -187,6 +187,7 @@ constexpr std::array<Message, 70> kTreeEnglish{{
     {"tree.read.waiting", "Waiting for git {command}… {seconds} s"},
     {"tree.read.failed", "{path} could not be read again: {error}"},
     {"tree.read.refresh", "Refresh"},
+    {"tree.opening", "Opening {name}…"},
     {"tree.commit.failed", "The commit did not go in"},
     {"tree.error.save", "The result was not saved: {error}"},
     {"tree.error.write", "Git failed: {error}"},
@@ -241,7 +242,7 @@ constexpr std::array<Message, 70> kTreeEnglish{{
     {"tree.conflict.kept", "The file changed on disk; your unsaved result is kept."},
     {"tree.open_file", "Open File"},
 }};
-constexpr std::array<Message, 70> kTreeChinese{{
+constexpr std::array<Message, 71> kTreeChinese{{
     {"tree.commit.subject", "摘要"},
     {"tree.commit.body", "描述"},
     {"tree.search", "搜索提交"},
@@ -260,6 +261,7 @@ constexpr std::array<Message, 70> kTreeChinese{{
     {"tree.read.waiting", "正在等待 git {command}… {seconds} 秒"},
     {"tree.read.failed", "无法再次读取 {path}：{error}"},
     {"tree.read.refresh", "刷新"},
+    {"tree.opening", "正在打开 {name}…"},
     {"tree.commit.failed", "提交没有成功"},
     {"tree.error.save", "结果没有保存：{error}"},
     {"tree.error.write", "Git 失败：{error}"},

@@ -42,24 +42,6 @@ std::multimap<std::filesystem::path, WaitingRead>& reads_running() {
   return running;
 }
 
-// Stands for one read while it runs.
-class ReadInFlight {
- public:
-  ReadInFlight(const std::filesystem::path& folder, std::string name) {
-    std::lock_guard locked(reads_lock);
-    entry_ = reads_running().emplace(folder, WaitingRead{std::move(name), std::chrono::steady_clock::now()});
-  }
-  ~ReadInFlight() {
-    std::lock_guard locked(reads_lock);
-    reads_running().erase(entry_);
-  }
-  ReadInFlight(const ReadInFlight&) = delete;
-  ReadInFlight& operator=(const ReadInFlight&) = delete;
-
- private:
-  std::multimap<std::filesystem::path, WaitingRead>::iterator entry_;
-};
-
 Result<std::string> run_with_policy(const GitProgram& program, const std::filesystem::path& folder,
                                     const std::vector<std::string>& args, ExtraSuccess policy) {
   auto output = capture_git(program, folder, args);
@@ -80,6 +62,16 @@ bool names_regular_file(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+WaitingFor::WaitingFor(const std::filesystem::path& folder, std::string name) {
+  std::lock_guard locked(reads_lock);
+  entry_ = reads_running().emplace(folder, WaitingRead{std::move(name), std::chrono::steady_clock::now()});
+}
+
+WaitingFor::~WaitingFor() {
+  std::lock_guard locked(reads_lock);
+  reads_running().erase(entry_);
+}
 
 std::optional<WaitingRead> oldest_read_in(const std::filesystem::path& folder) {
   std::lock_guard locked(reads_lock);
@@ -124,7 +116,7 @@ Result<ulvo_base::Output> capture_git(const GitProgram& program, const std::file
   // A job's or an open's runs answer to its own stop.
   if (ulvo_base::current_run_stop()) return ulvo_base::run(std::move(command), std::move(input));
   ulvo_base::StopScope scope(std::make_shared<ulvo_base::RunStop>(folder.native()));
-  ReadInFlight waiting(folder, command_name(args));
+  WaitingFor waiting(folder, command_name(args));
   return ulvo_base::run(std::move(command), std::move(input));
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,19 @@ struct WaitingRead {
 
 // The read that has run longest in `folder` now, if any.
 std::optional<WaitingRead> oldest_read_in(const std::filesystem::path& folder);
+
+// Stands for a git run waited for in `folder` while it lives: every read stands for itself, and
+// an open for the questions it asks about the folder given.
+class WaitingFor {
+ public:
+  WaitingFor(const std::filesystem::path& folder, std::string name);
+  ~WaitingFor();
+  WaitingFor(const WaitingFor&) = delete;
+  WaitingFor& operator=(const WaitingFor&) = delete;
+
+ private:
+  std::multimap<std::filesystem::path, WaitingRead>::iterator entry_;
+};
 
 // Stops the reads that run in `folder` now (its repository closes).
 void stop_reads_in(const std::filesystem::path& folder);

@@ -224,6 +224,25 @@ AnyElement start_screen(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak
                         .child(std::move(recent)));
 }
 
+// The start's opens still waiting, with none shown yet: the first one's name, and once its git
+// has not answered for kReadShownAfter, the run it waits for, for how long, and a Stop.
+AnyElement launching_state(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  const std::vector<WaitingTab> waiting = waiting_tabs(tree);
+  if (waiting.empty()) return AnyElement(div().id("tree-launching"));
+  const WaitingTab& first = waiting.front();
+  auto state = states::EmptyState("tree-launching", IconName::LoaderCircle,
+                                  tr(app, "tree.opening", {{"name", path_display_name(first.path)}}));
+  const auto run = git::oldest_read_in(first.path);
+  const auto lasted = run ? std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - run->since)
+                          : std::chrono::seconds(0);
+  if (!run || lasted < kReadShownAfter) return AnyElement(std::move(state));
+  auto stop = button::Button("tree-open-stop", tr(app, "tree.net.stop"))
+                  .on_click(on_tree(weak, [key = first.key](Ruvo& state, TreeContext& cx) { stop_waiting_open(state, key, cx); }));
+  return AnyElement(std::move(state)
+                        .description(tr(app, "tree.read.waiting", {{"command", run->name}, {"seconds", std::to_string(lasted.count())}}))
+                        .action(std::move(stop)));
+}
+
 AnyElement summary(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
   if (const auto* failed = std::get_if<ReadFailed>(&repo.status)) {
     const RepoId id = repo.id;
@@ -249,7 +268,7 @@ AnyElement body(Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::Wi
   const OpenRepo* repo = shown_repo(tree);
   if (!repo) {
     const bool launching = tree.launch_batch && tree.open_order.waiting.contains(*tree.launch_batch);
-    return launching ? AnyElement(div().id("tree-launching")) : start_screen(tree, weak, app);
+    return launching ? launching_state(tree, weak, app) : start_screen(tree, weak, app);
   }
   if (repo->folder_gone && std::holds_alternative<ReadFailed>(repo->status)) {
     return AnyElement(states::ErrorView("tree-gone", IconName::TriangleAlert, tr(app, "tree.repo.gone"))

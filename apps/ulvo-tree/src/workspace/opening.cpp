@@ -243,8 +243,9 @@ void show_initialised(Ruvo& tree, OpenResult result, OpenPlace place, TreeContex
 // Runs `job` off the UI thread, then `finish` with its result in its turn.
 template <class Job, class Result>
 ulvo_gui::Task<void> await_open(Job job, OpenPlace place, void (*finish)(Ruvo&, Result, OpenPlace, TreeContext&),
-                                ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+                                std::shared_ptr<bool> done, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
   Result result = co_await cx.background().spawn(job);
+  *done = true;
   auto tree = weak.upgrade();
   if (!tree) co_return;
   auto shared = std::make_shared<Result>(std::move(result));
@@ -263,13 +264,17 @@ void start_open(Ruvo& tree, fs::path path, Job work, void (*finish)(Ruvo&, Resul
   const OpenPlace place = take_open_place(tree, path);
   auto stop = std::make_shared<ulvo_base::RunStop>();
   tree.open_order.waiting[place.batch].stops[place.place] = stop;
-  auto job = [work = std::move(work), stop] {
+  auto job = [work = std::move(work), stop, path] {
     ulvo_base::StopScope scope(stop);
+    git::WaitingFor waiting(path, "rev-parse");
     return work();
   };
-  cx.spawn([job, place, finish](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return await_open<decltype(job), Result>(job, place, finish, weak, async);
+  auto done = std::make_shared<bool>(false);
+  cx.spawn([job, place, finish, done](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_open<decltype(job), Result>(job, place, finish, done, weak, async);
     })
+      .detach();
+  cx.spawn([done](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) { return follow_waiting_read(done, weak, async); })
       .detach();
 }
 

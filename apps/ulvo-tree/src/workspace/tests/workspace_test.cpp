@@ -401,6 +401,14 @@ bool answered_but(Workspace& ws, const fs::path& stalled) {
   return true;
 }
 
+// Whether the window shows a text that begins with `start` (a count of seconds after it).
+bool shows_starting(Workspace& ws, std::string_view start) {
+  for (const auto& node : ulvo_gui::accessibility_tree(ws.w->window())) {
+    if (node.properties.name.starts_with(start)) return true;
+  }
+  return false;
+}
+
 // The workspace's git never answers the open's question about `stalled` (a dead network mount):
 // the probe writes its process id to the file returned and waits.
 fs::path stall_opens_of(Workspace& ws, const fs::path& stalled) {
@@ -490,10 +498,17 @@ TEST(WorkspaceTest, AHungOpenThatIsTheOnlyOneHasItsTabAtOnceAndItsCloseStopsIt) 
   ws.open({stalled.string()});
   ASSERT_TRUE(ws.wait_until([&] { return fs::exists(probe_pid) && !ulvo_test::read_file(probe_pid).empty(); }));
   const pid_t probe = std::stoi(ulvo_test::read_file(probe_pid));
-  ws.advance_ms(100);
+  ws.advance_ms(500);  // the entrance of what the body shows
   ASSERT_EQ(waiting_tabs(ws.tree()).size(), 1u);
   EXPECT_TRUE(ws.drawn(ulvo_gui::element_id("editor-tab-{}", waiting_tabs(ws.tree())[0].key)));
   EXPECT_TRUE(ws.w->accessible_named("stalled"));
+  EXPECT_TRUE(ws.drawn("tree-launching"));
+  EXPECT_FALSE(ws.drawn("tree-open-stop"));
+  // Past two seconds it says which git run it waits for and for how long (kept as a render), with
+  // a Stop.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  ws.advance_ms(1500);
+  EXPECT_TRUE(ws.drawn("tree-open-stop"));
   ws.w->save("tree-open-waiting-alone");
   ws.w->input.click(ElementId("close", 0));
   ws.advance_ms(100);
@@ -737,14 +752,6 @@ struct HangingConfig {
   }
   ulvo_test::TestRepo repo;
 };
-
-// Whether the window shows a text that begins with `start` (a count of seconds after it).
-bool shows_starting(Workspace& ws, std::string_view start) {
-  for (const auto& node : ulvo_gui::accessibility_tree(ws.w->window())) {
-    if (node.properties.name.starts_with(start)) return true;
-  }
-  return false;
-}
 
 // A status that git answers late is waited for, with no time limit: after two seconds the
 // repository says which git run it waits for and for how long, while the state read before stays
