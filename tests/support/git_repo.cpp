@@ -113,6 +113,18 @@ void TestRepo::remove(const std::filesystem::path& relative) const {
   std::filesystem::remove_all(dir_ / relative);
 }
 
+TestRepo kept_apart_repo(const std::filesystem::path& git_dir, const std::filesystem::path& work_tree) {
+  write_file(work_tree / ".bashrc", "alias ll='ls -l'\n");
+  RepoOptions bare;
+  bare.bare = true;
+  TestRepo kept(git_dir, bare);
+  kept.git({"config", "core.bare", "false"});
+  kept.git({"config", "core.worktree", work_tree.string()});
+  kept.git({"--work-tree", work_tree.string(), "add", "-A"});
+  kept.git({"commit", "-q", "-m", "dotfiles"});
+  return kept;
+}
+
 std::string TestRepo::commit_all(const std::string& message) const {
   git({"add", "-A"});
   git({"commit", "-q", "--allow-empty", "-m", message});

@@ -64,6 +64,11 @@ class TestRepo {
   std::filesystem::path dir_;
 };
 
+// A git folder kept apart from the work tree it tracks, as dotfiles are kept for the home folder:
+// a repository at `git_dir` with core.bare false and core.worktree naming `work_tree`, whose one
+// commit holds `.bashrc`. Git finds nothing from the work tree itself.
+TestRepo kept_apart_repo(const std::filesystem::path& git_dir, const std::filesystem::path& work_tree);
+
 // Writes an executable shell script standing in for git at `path`; `body` is the script after
 // the "#!/bin/sh" line.
 void write_fake_git(const std::filesystem::path& path, const std::string& body);

@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -988,21 +989,58 @@ std::vector<pid_t> descendants_running(const std::vector<std::string>& names) {
   return found;
 }
 
+// A git that answers `status` after 12 s, as a large cold work tree or a slow network file system
+// does: the repository opens with its state read, and a change outside the program is read again
+// the same way; no read fails on time alone.
+TEST(ProgramReads, AStatusThatGitAnswersAfterTwelveSecondsOpensAndRefreshes) {
+  Machine machine;
+  machine.env.set("ULVO_LOG", "debug");
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  const fs::path slow_git = machine.dir / "slow-git";
+  ulvo_test::write_fake_git(slow_git, "for arg in \"$@\"; do [ \"$arg\" = status ] && { sleep 12; break; }; done\n"
+                                      "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+  machine.env.set("ULVO_GIT", slow_git.string());
+  ulvo_base::Command command = program_command(ULVO_TREE_PROGRAM, {repo.dir().string()}, {{"ULVO_SMOKE", "hold"}});
+  command.out = ulvo_base::Stdio::Null;
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  const std::string read_line = "tree: status of " + fs::canonical(repo.dir()).string() + " read";
+  const auto reads = [&] { return count(machine.log(), read_line); };
+  const auto began = Clock::now();
+  const bool opened = wait_until([&] { return reads() >= 1; });
+  const auto first = Clock::now() - began;
+  repo.write("a.txt", "changed\n");
+  const bool refreshed = wait_until([&] { return reads() >= 2; });
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
+  EXPECT_TRUE(opened) << machine.log();
+  EXPECT_TRUE(refreshed) << machine.log();
+  EXPECT_GE(first, std::chrono::seconds(12));
+  EXPECT_THAT(machine.log(), Not(HasSubstr("did not answer")));
+  EXPECT_THAT(machine.log(), Not(HasSubstr(" failed: ")));
+}
+
 // An X desktop without a session bus (no address, no per-user socket) where dbus-launch is
 // installed: Qt's accessibility bridge would have libdbus start a bus with it, wait for it and
 // leave its daemon running after the program ends. The program starts without one, and nothing
 // it started outlives it.
+// The machine on an X display, with a home in which dbus-launch keeps a bus's address (without
+// one it ends the bus it started), and this process the reaper of what the program leaves behind.
+void on_display_without_bus(Machine& machine, const ulvo_test::VirtualDisplay& display) {
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  fs::create_directories(machine.dir / "home");
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+}
+
 TEST(ProgramDesktopBus, WithoutABusTheStartLaunchesNoneAndLeavesNothingBehind) {
   ASSERT_TRUE(fs::exists("/usr/bin/dbus-launch")) << "dbus-launch is missing: scripts/setup.sh installs dbus-x11";
   ulvo_test::VirtualDisplay display;
   Machine machine;
-  machine.env.set("QT_QPA_PLATFORM", "xcb");
-  machine.env.set("DISPLAY", display.name());
-  // A home to keep its address in, without which dbus-launch ends the bus it started.
+  on_display_without_bus(machine, display);
   const fs::path home = machine.dir / "home";
-  fs::create_directories(home);
-  // What the start leaves behind becomes this process's child when its parent ends.
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const std::vector<std::string> bus_programs{"dbus-launch", "dbus-daemon"};
   ASSERT_THAT(descendants_running(bus_programs), ::testing::IsEmpty());
 
@@ -1014,6 +1052,79 @@ TEST(ProgramDesktopBus, WithoutABusTheStartLaunchesNoneAndLeavesNothingBehind) {
   EXPECT_THAT(left, ::testing::IsEmpty()) << "the start left a session bus running";
   for (pid_t pid : left) ::kill(pid, SIGKILL);
   for (pid_t pid : left) (void)::waitpid(pid, nullptr, 0);
+}
+
+// The same desktop, the program on one core and left idle: its own reads of the desktop's settings
+// (gsettings, at the start and while it follows the colour scheme) start no bus either.
+TEST(ProgramDesktopBus, AnIdleWindowWithoutABusLaunchesNone) {
+  ASSERT_TRUE(fs::exists("/usr/bin/dbus-launch")) << "dbus-launch is missing: scripts/setup.sh installs dbus-x11";
+  if (!fs::exists("/usr/bin/taskset") || !fs::exists("/usr/bin/gsettings"))
+    GTEST_SKIP() << "taskset or gsettings is missing";
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  on_display_without_bus(machine, display);
+  const fs::path home = machine.dir / "home";
+  // The desktop's own gsettings, not the machine's stand-in: its GLib client is what would launch.
+  fs::remove(machine.dir / "bin" / "gsettings");
+  const std::vector<std::string> bus_programs{"dbus-launch", "dbus-daemon"};
+  ASSERT_THAT(descendants_running(bus_programs), ::testing::IsEmpty());
+
+  ulvo_base::Command command = program_command("/usr/bin/taskset", {"-c", "0", ULVO_TREE_PROGRAM}, {{"ULVO_SMOKE", "hold"}});
+  command.out = ulvo_base::Stdio::Null;
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  std::vector<pid_t> seen;
+  for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && seen.empty();) {
+    seen = descendants_running(bus_programs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  auto running = child->peek();
+  EXPECT_TRUE(running && !*running) << "the program ended before the 20 s were over";
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
+  EXPECT_THAT(seen, ::testing::IsEmpty()) << "a session bus was launched while the window stood";
+  EXPECT_FALSE(fs::exists(home / ".dbus")) << "a session bus was launched for the display";
+  std::vector<pid_t> left = descendants_running(bus_programs);
+  left.insert(left.end(), seen.begin(), seen.end());
+  for (pid_t pid : left) ::kill(pid, SIGKILL);
+  for (pid_t pid : left) (void)::waitpid(pid, nullptr, 0);
+}
+
+// A session bus that takes connections and never answers, found in the runtime folder or named
+// by the address: Qt's accessibility bridge would wait for it on the UI thread during the first
+// draw, for more than a minute. The window is drawn and answers a quit at once, and the log says
+// once why the run goes without a bus.
+TEST(ProgramDesktopBus, ABusThatNeverAnswersHoldsNeitherTheStartNorTheWindow) {
+  for (bool by_address : {false, true}) {
+    SCOPED_TRACE(by_address ? "named by the address" : "in the runtime folder");
+    ulvo_test::VirtualDisplay display;
+    Machine machine;
+    const fs::path socket = machine.dir / "bus";
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un place{};
+    place.sun_family = AF_UNIX;
+    std::snprintf(place.sun_path, sizeof(place.sun_path), "%s", socket.c_str());
+    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&place), sizeof(place)), 0);
+    ASSERT_EQ(::listen(silent, 16), 0);
+    if (by_address) machine.env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket.string());
+    const auto began = Clock::now();
+    auto child = start_on_display(display, machine);
+    ASSERT_TRUE(child);
+    const auto drawn = Clock::now() - began;
+    // The first frame and the ones after it: a quit by signal is read by the UI thread.
+    ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+    const auto ended = wait_for_end(*child);
+    ::close(silent);
+    ASSERT_TRUE(ended) << "the program did not end: " << machine.log();
+    EXPECT_TRUE(ended->success()) << ended->describe();
+    EXPECT_LT(drawn, std::chrono::seconds(10)) << "the first frame came late";
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(20)) << "the quit waited";
+    EXPECT_EQ(count(machine.log(), "session bus: it took the connection and did not answer in 500 ms"), 1u)
+        << machine.log();
+    std::printf("a silent bus %s: first frame after %lld ms\n", by_address ? "by address" : "in the runtime folder",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(drawn).count()));
+  }
 }
 
 TEST(ProgramArguments, WordsThatQtWouldTakeAsItsOptionsAreOnlyPathsToOpen) {

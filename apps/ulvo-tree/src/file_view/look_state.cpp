@@ -77,7 +77,6 @@ void load_blame(Ruvo& tree, std::string path, TreeContext& cx) {
   tree.file_view->look = FileView{FileBlame{}, source->repo, path, request};
   tree::read_in_background(
       [git = source->git, work_tree = source->work_tree, path] {
-        git::UnhurriedReads unhurried;
         return tree::value_or_text(blame::read_blame(git, work_tree, path));
       },
       [request](Ruvo& state, ReadResult<blame::Blame> result, TreeContext& tcx) {
@@ -219,7 +218,6 @@ void load_file_log(Ruvo& tree, std::string path, TreeContext& cx) {
   tree.file_view->look = FileView{FileLog{}, source->repo, path, request};
   read_in_background(
       [git = source->git, work_tree = source->work_tree, path] {
-        git::UnhurriedReads unhurried;
         return value_or_text(hist::read_file_log(git, work_tree, path));
       },
       [request](Ruvo& state, ReadResult<std::vector<hist::FileLogEntry>> result, TreeContext& tcx) {

@@ -2,7 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <utility>
 
@@ -34,14 +35,11 @@ bool extra_success(ExtraSuccess policy, const ulvo_base::ExitStatus& status) {
   return false;
 }
 
-std::atomic<std::chrono::milliseconds::rep> read_answer_limit{
-    std::chrono::milliseconds(kReadAnswerLimit).count()};
-thread_local bool unhurried_reads = false;
-
-// "10 s" for a limit of whole seconds, "250 ms" for a shorter one.
-std::string limit_text(std::chrono::milliseconds limit) {
-  if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
-  return fmt::format("{} ms", limit.count());
+// The reads running now, by folder, in the order they began.
+std::mutex reads_lock;
+std::multimap<std::filesystem::path, WaitingRead>& reads_running() {
+  static std::multimap<std::filesystem::path, WaitingRead> running;
+  return running;
 }
 
 Result<std::string> run_with_policy(const GitProgram& program, const std::filesystem::path& folder,
@@ -52,6 +50,12 @@ Result<std::string> run_with_policy(const GitProgram& program, const std::filesy
   return check_git_output(args, std::move(*output));
 }
 
+std::mutex kept_lock;
+std::map<std::filesystem::path, std::filesystem::path>& kept_git_dirs() {
+  static std::map<std::filesystem::path, std::filesystem::path> kept;
+  return kept;
+}
+
 bool names_regular_file(const std::filesystem::path& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -59,30 +63,61 @@ bool names_regular_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-ReadAnswerLimit::ReadAnswerLimit(std::chrono::milliseconds limit)
-    : previous_(read_answer_limit.exchange(limit.count())) {}
+WaitingFor::WaitingFor(const std::filesystem::path& folder, std::string name) {
+  std::lock_guard locked(reads_lock);
+  entry_ = reads_running().emplace(folder, WaitingRead{std::move(name), std::chrono::steady_clock::now()});
+}
 
-ReadAnswerLimit::~ReadAnswerLimit() { read_answer_limit.store(previous_.count()); }
+WaitingFor::~WaitingFor() {
+  std::lock_guard locked(reads_lock);
+  reads_running().erase(entry_);
+}
 
-UnhurriedReads::UnhurriedReads() : previous_(std::exchange(unhurried_reads, true)) {}
-
-UnhurriedReads::~UnhurriedReads() { unhurried_reads = previous_; }
+std::optional<WaitingRead> oldest_read_in(const std::filesystem::path& folder) {
+  std::lock_guard locked(reads_lock);
+  auto [first, last] = reads_running().equal_range(folder);
+  std::optional<WaitingRead> oldest;
+  for (auto at = first; at != last; ++at) {
+    if (!oldest || at->second.since < oldest->since) oldest = at->second;
+  }
+  return oldest;
+}
 
 void stop_reads_in(const std::filesystem::path& folder) { ulvo_base::stop_runs_at(folder.native()); }
 
+void keep_git_dir_for(const std::filesystem::path& work_tree, const std::filesystem::path& git_dir) {
+  std::lock_guard locked(kept_lock);
+  kept_git_dirs()[work_tree] = git_dir;
+}
+
+std::optional<std::filesystem::path> kept_git_dir_for(const std::filesystem::path& work_tree) {
+  std::lock_guard locked(kept_lock);
+  const auto found = kept_git_dirs().find(work_tree);
+  if (found == kept_git_dirs().end()) return std::nullopt;
+  return found->second;
+}
+
+ulvo_base::Command tree_git_command(const GitProgram& program, const std::filesystem::path& folder,
+                                    const std::vector<std::string>& args) {
+  ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args);
+  // A new repository made in that folder (or a clone into a folder below it) is its own.
+  const std::string name = command_name(args);
+  if (name == "init" || name == "clone") return command;
+  if (auto git_dir = kept_git_dir_for(folder)) {
+    command.env_set.emplace_back("GIT_DIR", git_dir->string());
+    command.env_set.emplace_back("GIT_WORK_TREE", folder.string());
+  }
+  return command;
+}
+
 Result<ulvo_base::Output> capture_git(const GitProgram& program, const std::filesystem::path& folder,
                                       const std::vector<std::string>& args, std::optional<std::string> input) {
-  ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args);
-  // A job's or an open's runs answer to its own stop and its own limit.
+  ulvo_base::Command command = tree_git_command(program, folder, args);
+  // A job's or an open's runs answer to its own stop.
   if (ulvo_base::current_run_stop()) return ulvo_base::run(std::move(command), std::move(input));
   ulvo_base::StopScope scope(std::make_shared<ulvo_base::RunStop>(folder.native()));
-  if (unhurried_reads) return ulvo_base::run(std::move(command), std::move(input));
-  const std::chrono::milliseconds limit(read_answer_limit.load());
-  auto output = ulvo_base::run(std::move(command), std::move(input), limit);
-  if (!output && output.error().kind() == ErrorKind::TimedOut) {
-    return Error(ErrorKind::TimedOut, fmt::format("git {} did not answer in {}", command_name(args), limit_text(limit)));
-  }
-  return output;
+  WaitingFor waiting(folder, command_name(args));
+  return ulvo_base::run(std::move(command), std::move(input));
 }
 
 std::string command_name(const std::vector<std::string>& args) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,43 +39,46 @@ ulvo_base::Result<GitProgram> check_git_program(const LocatedProgram& located);
 // Both: locates git, tests that the file is there and reads its version.
 ulvo_base::Result<GitProgram> find_git();
 
-// How long a read may go without an answer before it is stopped and fails with "git {name} did
-// not answer in {limit}". A read is every run outside the stop of a job or of an open: it runs
-// in a process group of its own under a stop of its own, which a quit and the close of its
-// repository reach (`stop_reads_in`). A config include on a FIFO, a filter or an fsmonitor that
-// never ends would otherwise hold the read, its view and its thread for ever.
-inline constexpr std::chrono::seconds kReadAnswerLimit{10};
-
-// Holds reads to `limit` instead for as long as it stands, so that a test of the limit need not
-// wait for the real one.
-class ReadAnswerLimit {
- public:
-  explicit ReadAnswerLimit(std::chrono::milliseconds limit);
-  ~ReadAnswerLimit();
-  ReadAnswerLimit(const ReadAnswerLimit&) = delete;
-  ReadAnswerLimit& operator=(const ReadAnswerLimit&) = delete;
-
- private:
-  std::chrono::milliseconds previous_;
+// A read is every run outside the stop of a job or of an open: it runs in a process group of its
+// own under a stop of its own, which the user's Stop, a quit and the close of its repository reach
+// (`stop_reads_in`). It has no time limit: git answers a large cold work tree or a slow network
+// file system after many seconds, and its answer is sound; while it waits, its view says which
+// run it waits for (`oldest_read_in`).
+struct WaitingRead {
+  std::string name;  // the run's command name ("status")
+  std::chrono::steady_clock::time_point since;
 };
 
-// Holds the reads of this thread to no time limit for as long as it stands: a blame or a file's
-// history deep in a large repository may take longer than any fixed limit and still answer, while
-// the user sees it being read. Such a read is still stopped by the close of its repository and by
-// a quit.
-class UnhurriedReads {
+// The read that has run longest in `folder` now, if any.
+std::optional<WaitingRead> oldest_read_in(const std::filesystem::path& folder);
+
+// Stands for a git run waited for in `folder` while it lives: every read stands for itself, and
+// an open for the questions it asks about the folder given.
+class WaitingFor {
  public:
-  UnhurriedReads();
-  ~UnhurriedReads();
-  UnhurriedReads(const UnhurriedReads&) = delete;
-  UnhurriedReads& operator=(const UnhurriedReads&) = delete;
+  WaitingFor(const std::filesystem::path& folder, std::string name);
+  ~WaitingFor();
+  WaitingFor(const WaitingFor&) = delete;
+  WaitingFor& operator=(const WaitingFor&) = delete;
 
  private:
-  bool previous_;
+  std::multimap<std::filesystem::path, WaitingRead>::iterator entry_;
 };
 
 // Stops the reads that run in `folder` now (its repository closes).
 void stop_reads_in(const std::filesystem::path& folder);
+
+// A work tree that git does not find its git folder from: the git folder is kept apart and names
+// it with core.worktree (dotfiles kept in ~/.dotfiles for the home folder). From now on the runs
+// of this process in that work tree name the git folder, as a shell user's alias does.
+void keep_git_dir_for(const std::filesystem::path& work_tree, const std::filesystem::path& git_dir);
+// The git folder kept for `work_tree`, if any.
+std::optional<std::filesystem::path> kept_git_dir_for(const std::filesystem::path& work_tree);
+
+// The command of a git run in `folder`: the git environment of every run, and the git folder of a
+// work tree kept apart from it (`keep_git_dir_for`).
+ulvo_base::Command tree_git_command(const GitProgram& program, const std::filesystem::path& folder,
+                                    const std::vector<std::string>& args);
 
 // A run of git with its outputs captured and `input` on its standard input (closed when none),
 // as every runner makes it: under the stop that stands on this thread, or else as a read.
@@ -94,6 +98,13 @@ ulvo_base::Result<std::string> run_git_counting(const GitProgram& program, const
 // As run_git, with `input` on git's standard input, then closed.
 ulvo_base::Result<std::string> run_git_with_input(const GitProgram& program, const std::filesystem::path& folder,
                                                   const std::vector<std::string>& args, std::string_view input);
+
+// A job's own refusal: what the user was shown no longer holds (a file changed since the
+// question, HEAD moved since the preview), so the job ran nothing and git never ran to fail. Its
+// kind tells it from git's failures.
+inline constexpr ulvo_base::ErrorKind kRefusalKind = ulvo_base::ErrorKind::Unsupported;
+inline ulvo_base::Error refusal(std::string text) { return ulvo_base::Error(kRefusalKind, std::move(text)); }
+inline bool is_refusal(const ulvo_base::Error& error) { return error.kind() == kRefusalKind; }
 
 // The name a run goes by in logs and errors: the first argument that is empty or is neither an
 // option nor a setting ("-c a=b clean -n" is "clean"); empty when there is none.

@@ -276,7 +276,7 @@ Status walk_clean_folder(const std::filesystem::path& repo_folder, const std::st
 Status check_no_staged(const git::GitProgram& program, const std::filesystem::path& folder) {
   auto output = git::run_git(program, folder, {"diff", "--cached", "--name-only", "-z"});
   if (!output) return std::move(output).error();
-  if (!output->empty()) return Error(ErrorKind::Other, "staged changes would be lost; commit or unstage them first");
+  if (!output->empty()) return git::refusal("staged changes would be lost; commit or unstage them first");
   return {};
 }
 

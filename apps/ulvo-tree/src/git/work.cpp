@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fstream>
 #include <random>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -45,8 +46,6 @@ std::string text_of(const fs::path& path) { return ulvo_base::utf8_lossy(path.na
 Error about(const fs::path& path, const Error& error) {
   return Error(error.kind(), fmt::format("{}: {}", text_of(path), error.text()));
 }
-
-Error refusal(std::string text) { return Error(ErrorKind::Other, std::move(text)); }
 
 // The pieces of a path between its "/" separators, empty ones included.
 std::vector<std::string> split_at_slashes(const std::string& text) {
@@ -99,14 +98,14 @@ Result<SaveTarget> save_target(const fs::path& work_tree, const std::string& rel
     path /= pieces[i];
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return Error::from_errno(errno, text_of(path));
-    if (S_ISLNK(info.st_mode)) return refusal(fmt::format("{} passes through a link; nothing was saved", relative));
+    if (S_ISLNK(info.st_mode)) return git::refusal(fmt::format("{} passes through a link; nothing was saved", relative));
     if (!S_ISDIR(info.st_mode)) return Error::from_errno(ENOTDIR, text_of(path));
   }
   path /= pieces.back();
 
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) {
-    if (S_ISLNK(info.st_mode)) return refusal(fmt::format("{} is now a link; nothing was saved", relative));
+    if (S_ISLNK(info.st_mode)) return git::refusal(fmt::format("{} is now a link; nothing was saved", relative));
     if (S_ISDIR(info.st_mode)) return Error::from_errno(EISDIR, text_of(path));
     return SaveTarget{path, static_cast<mode_t>(info.st_mode & 07777)};
   }
@@ -355,7 +354,7 @@ Result<std::string> link_digest(const fs::path& path) {
 Status check_file_unchanged(const fs::path& folder, const std::string& path, const job::FileState& seen) {
   auto now = read_file_state(folder, path);
   if (!now) return now.error();
-  if (*now != seen) return refusal(fmt::format("{} changed since the question; nothing was discarded", path));
+  if (*now != seen) return git::refusal(fmt::format("{} changed since the question; nothing was discarded", path));
   return {};
 }
 
@@ -370,7 +369,7 @@ Status check_unmoved(const git::GitProgram& program, const fs::path& folder, con
   if (ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*now)) != ref.oid) {
     std::string_view name = ref.ref;
     if (name.starts_with("refs/heads/")) name.remove_prefix(std::string_view("refs/heads/").size());
-    return refusal(fmt::format("{} moved since it was shown; nothing was done", name));
+    return git::refusal(fmt::format("{} moved since it was shown; nothing was done", name));
   }
   return {};
 }
@@ -414,7 +413,7 @@ Status apply_one(const git::GitProgram& program, const fs::path& folder, const j
   if (stash_before) {
     auto top = newest_stash(program, folder);
     if (!top) return top.error();
-    if (*top == *stash_before) return refusal("Nothing to stash");
+    if (*top == *stash_before) return git::refusal("Nothing to stash");
   }
   return {};
 }
@@ -487,7 +486,7 @@ Status apply_one(const git::GitProgram& program, const fs::path& folder, const j
   auto head = recover::head_snapshot(program, folder);
   if (!head) return head.error();
   if (head->branch != reset.branch || head->head_oid != reset.head_oid) {
-    return refusal("HEAD moved since the preview; nothing was done");
+    return git::refusal("HEAD moved since the preview; nothing was done");
   }
   if (auto staged = recover::check_no_staged(program, folder); !staged) return staged;
   auto run = git::run_git(program, folder, argv);
@@ -500,7 +499,7 @@ Status check_head_is(const git::GitProgram& program, const fs::path& folder, con
   auto head = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
   if (!head) return head.error();
   if (oid.empty() || ulvo_base::trim_unicode_whitespace(ulvo_base::utf8_lossy(*head)) != oid) {
-    return refusal("HEAD moved since the message was read; nothing was amended");
+    return git::refusal("HEAD moved since the message was read; nothing was amended");
   }
   return {};
 }
@@ -513,7 +512,7 @@ Result<std::size_t> stash_count(const git::GitProgram& program, const fs::path& 
 
 Status apply_one(const git::GitProgram& program, const fs::path& folder, const job::StashJob& stash,
                    const std::vector<std::string>& argv) {
-  const auto changed = [] { return refusal("the stash list changed since it was shown; nothing was done"); };
+  const auto changed = [] { return git::refusal("the stash list changed since it was shown; nothing was done"); };
   auto entry = git::run_git_or_1(program, folder, {"rev-parse", "-q", "--verify", fmt::format("stash@{{{}}}", stash.index)});
   if (!entry) {
     // Git answers exit 1 only when there is no stash at all; an entry past the end of a
@@ -536,14 +535,14 @@ Status apply_one(const git::GitProgram& program, const fs::path& folder, const j
   // Lines picked in a diff that ignores white space do not match the file: git apply would fail
   // after the check passed.
   if (has("--ignore-space-change") || has("--ignore-all-space")) {
-    return refusal("picked lines can be staged only from the diff that shows white space; nothing was staged");
+    return git::refusal("picked lines can be staged only from the diff that shows white space; nothing was staged");
   }
   // A --no-index diff (an untracked file) exits 1 whenever its sides differ.
   auto diff = has("--no-index") ? git::run_git_or_1(program, folder, patch.diff_args)
                                 : git::run_git(program, folder, patch.diff_args);
   if (!diff) return diff.error();
   if (patch.shown_diff == nullptr || *diff != *patch.shown_diff) {
-    return refusal("the file changed since it was shown; nothing was staged");
+    return git::refusal("the file changed since it was shown; nothing was staged");
   }
   auto run = git::run_git_with_input(program, folder, argv, patch.patch);
   if (!run) return run.error();
@@ -719,7 +718,7 @@ Result<job::FileState> read_file_state(const fs::path& work_tree, const std::str
 Status verify_clean_path(const fs::path& work_tree, const std::string& text, bool is_folder) {
   std::string walked = text;
   while (!walked.empty() && walked.back() == '/') walked.pop_back();
-  auto changed = [&] { return refusal(fmt::format("{} changed since the preview; nothing was removed", text)); };
+  auto changed = [&] { return git::refusal(fmt::format("{} changed since the preview; nothing was removed", text)); };
 
   std::vector<std::string> pieces = split_at_slashes(walked);
   fs::path path = work_tree;
@@ -740,10 +739,33 @@ Status verify_clean_path(const fs::path& work_tree, const std::string& text, boo
   return {};
 }
 
+namespace {
+
+bool needs_fresh_index(const Job& job, const std::vector<std::string>& argv) {
+  if (std::holds_alternative<job::ResetKeepJob>(job) || std::holds_alternative<job::StashJob>(job)) return true;
+  if (!std::holds_alternative<job::GitJob>(job)) return false;
+  static const std::set<std::string> moving = {"merge", "rebase", "cherry-pick", "revert", "switch", "checkout", "stash"};
+  return moving.contains(git::command_name(argv));
+}
+
+void refresh_index(const git::GitProgram& program, const fs::path& folder) {
+  // Files left as they are whose stat data is new count as changed for these commands: git's own
+  // porcelain refreshes the index first. A refresh that cannot run (the lock is held) leaves the
+  // job to say what stands in its way.
+  auto refreshed = git::run_git_or_1(program, folder, {"update-index", "-q", "--refresh"});
+  if (!refreshed) {
+    ulvo_base::log::debug(kTarget, "tree: the index of {} was not refreshed: {}", folder.string(),
+                          refreshed.error().chain());
+  }
+}
+
+}  // namespace
+
 JobOutcome run_queued_job(const git::GitProgram& program, const fs::path& folder, const Job& job) {
   auto born = repo::head_born(program, folder);
   if (!born) return {born.error(), false};
   std::vector<std::string> argv = job_argv(job, *born);
+  if (needs_fresh_index(job, argv)) refresh_index(program, folder);
   // The command as the queue runs it; a job without git (a saved file) shows None.
   const std::string command = argv.empty() ? "None" : fmt::format("Some({})", ulvo_base::quoted(argv.front()));
   ulvo_base::log::info(kTarget, "tree: {} in {}", command, folder.string());

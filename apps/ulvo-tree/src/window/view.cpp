@@ -18,6 +18,7 @@
 #include "apps/ulvo-tree/src/file_view/look_pane.h"
 #include "apps/ulvo-tree/src/places/places_pane.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
+#include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/cloning.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
@@ -28,6 +29,7 @@
 #include "apps/ulvo-tree/src/workspace/places_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/recovering.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tools.h"
@@ -115,6 +117,25 @@ AnyElement job_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& we
                   .on_click(on_tree(weak, [id](Ruvo& state, TreeContext& cx) { work::stop_job(state, id, cx); }));
   return AnyElement(messages::Banner("tree-job", ToastKind::Info, tr(app, "tree.job.running", {{"command", run.command}}))
                         .detail(tr(app, "tree.job.lasted", {{"seconds", std::to_string(lasted.count())}}))
+                        .button(std::move(stop)));
+}
+
+// A read of the repository that git has not answered for kReadShownAfter says which run it
+// waits for, and for how long, with a Stop; the read is waited for as long as git takes.
+AnyElement read_banner(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  const auto waiting = git::oldest_read_in(repo.paths.work_tree);
+  if (!waiting) return {};
+  const auto lasted = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - waiting->since);
+  if (lasted < kReadShownAfter) return {};
+  auto stop = button::Button("tree-read-stop", tr(app, "tree.net.stop"))
+                  .size(button::ButtonSize::Small)
+                  .on_click(on_tree(weak, [work_tree = repo.paths.work_tree](Ruvo&, TreeContext& cx) {
+                    git::stop_reads_in(work_tree);
+                    cx.notify();
+                  }));
+  return AnyElement(messages::Banner("tree-read", ToastKind::Info,
+                                     tr(app, "tree.read.waiting",
+                                        {{"command", waiting->name}, {"seconds", std::to_string(lasted.count())}}))
                         .button(std::move(stop)));
 }
 
@@ -207,9 +228,33 @@ AnyElement start_screen(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak
                         .child(std::move(recent)));
 }
 
-AnyElement summary(const OpenRepo& repo, ulvo_gui::App& app) {
+// The start's opens still waiting, with none shown yet: the first one's name, and once its git
+// has not answered for kReadShownAfter, the run it waits for, for how long, and a Stop.
+AnyElement launching_state(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
+  const std::vector<WaitingTab> waiting = waiting_tabs(tree);
+  if (waiting.empty()) return AnyElement(div().id("tree-launching"));
+  const WaitingTab& first = waiting.front();
+  auto state = states::EmptyState("tree-launching", IconName::LoaderCircle,
+                                  tr(app, "tree.opening", {{"name", path_display_name(first.path)}}));
+  const auto run = git::oldest_read_in(first.path);
+  const auto lasted = run ? std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - run->since)
+                          : std::chrono::seconds(0);
+  if (!run || lasted < kReadShownAfter) return AnyElement(std::move(state));
+  auto stop = button::Button("tree-open-stop", tr(app, "tree.net.stop"))
+                  .on_click(on_tree(weak, [key = first.key](Ruvo& state, TreeContext& cx) { stop_waiting_open(state, key, cx); }));
+  return AnyElement(std::move(state)
+                        .description(tr(app, "tree.read.waiting", {{"command", run->name}, {"seconds", std::to_string(lasted.count())}}))
+                        .action(std::move(stop)));
+}
+
+AnyElement summary(const OpenRepo& repo, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::App& app) {
   if (const auto* failed = std::get_if<ReadFailed>(&repo.status)) {
-    return AnyElement(states::ErrorView("tree-unread", IconName::TriangleAlert, tr(app, "tree.unreadable")).description(failed->error));
+    const RepoId id = repo.id;
+    auto again = button::Button("tree-read-again", tr(app, "tree.read.refresh"))
+                     .on_click(on_tree(weak, [id](Ruvo& state, TreeContext& cx) { refresh_repo(state, id, cx); }));
+    return AnyElement(states::ErrorView("tree-unread", IconName::TriangleAlert, tr(app, "tree.unreadable"))
+                          .description(failed->error)
+                          .action(std::move(again)));
   }
   const auto* status = read_status(repo);
   if (!status) return AnyElement(div());
@@ -227,7 +272,7 @@ AnyElement body(Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::Wi
   const OpenRepo* repo = shown_repo(tree);
   if (!repo) {
     const bool launching = tree.launch_batch && tree.open_order.waiting.contains(*tree.launch_batch);
-    return launching ? AnyElement(div().id("tree-launching")) : start_screen(tree, weak, app);
+    return launching ? launching_state(tree, weak, app) : start_screen(tree, weak, app);
   }
   if (repo->folder_gone && std::holds_alternative<ReadFailed>(repo->status)) {
     return AnyElement(states::ErrorView("tree-gone", IconName::TriangleAlert, tr(app, "tree.repo.gone"))
@@ -243,7 +288,7 @@ AnyElement body(Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak, ulvo_gui::Wi
   if (tree.shown->selected_change && tree.shown->selected_change->repo == repo->id) {
     return pane::render_change_pane(tree, *tree.shown->selected_change, window, cx);
   }
-  return summary(*repo, app);
+  return summary(*repo, weak, app);
 }
 
 tabs::EditorTabs repository_tabs(const Ruvo& tree, const ulvo_gui::WeakEntity<Ruvo>& weak) {
@@ -388,8 +433,10 @@ void select_repo_tab(const ulvo_gui::WeakEntity<Ruvo>& tree, const std::string& 
 }
 
 void close_repo_tab(const ulvo_gui::WeakEntity<Ruvo>& tree, const std::string& id, ulvo_gui::App& app) {
-  // An open still waiting ends by itself: with its repository's tab, or with its failure.
-  if (is_waiting_tab(id)) return;
+  if (is_waiting_tab(id)) {
+    with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) { stop_waiting_open(state, id, cx); });
+    return;
+  }
   const RepoId repo = parse_tab_id(id);
   with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) { close_repo(state, repo, cx); });
 }
@@ -406,14 +453,15 @@ AnyElement render_tree(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx) {
   if (repo) {
     // An empty element stands for no banner.
     AnyElement banners[] = {network_banner(*repo, weak, app), job_banner(*repo, weak, app),
-                            operation_banner(*repo, weak, app)};
+                            read_banner(*repo, weak, app), operation_banner(*repo, weak, app)};
     for (auto& banner : banners)
       if (banner) shell = std::move(shell).child(std::move(banner));
   }
   const auto& palette = app.global<ulvo_components::theme::Theme>().palette;
   shell = std::move(shell).child(
       div().id("tree-body").flex().flex_col().flex_1().min_h(ulvo_gui::px(0)).bg(palette.surface).child(body(tree, weak, window, cx)));
-  if (!tree.repos.empty()) shell = std::move(shell).tabs(repository_tabs(tree, weak));
+  // An open still waiting has its tab at once, also when it is the only one.
+  if (!tree.repos.empty() || !waiting_tabs(tree).empty()) shell = std::move(shell).tabs(repository_tabs(tree, weak));
 
   // The shell's focus scope tracks the workspace's focus handle, inside the "tree" context.
   auto root = div().id("tree").size_full().key_context("tree");

@@ -3,6 +3,8 @@
 // background executor with its own copies, and `end(tree, result, cx)` runs in an update of the
 // workspace, unless the workspace is gone by then.
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -20,9 +22,19 @@ ReadResult<T> value_or_text(ulvo_base::Result<T> read) {
   return std::move(read).value();
 }
 
+// How long a read waits before its repository says which git run it waits for, with a Stop.
+inline constexpr std::chrono::seconds kReadShownAfter{2};
+
+// Repaints the workspace once a read has waited kReadShownAfter, and every second after, for as
+// long as it waits (`done` is set when its answer came), so that the waiting shows and counts.
+ulvo_gui::Task<void> follow_waiting_read(std::shared_ptr<const bool> done, ulvo_gui::WeakEntity<Ruvo> weak,
+                                         ulvo_gui::AsyncApp cx);
+
 template <class Job, class End>
-ulvo_gui::Task<void> await_read(Job job, End end, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+ulvo_gui::Task<void> await_read(Job job, End end, std::shared_ptr<bool> done, ulvo_gui::WeakEntity<Ruvo> weak,
+                                ulvo_gui::AsyncApp cx) {
   auto result = co_await cx.background().spawn(job);
+  *done = true;
   auto tree = weak.upgrade();
   if (!tree) co_return;
   tree.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) { end(state, std::move(result), tcx); });
@@ -30,8 +42,13 @@ ulvo_gui::Task<void> await_read(Job job, End end, ulvo_gui::WeakEntity<Ruvo> wea
 
 template <class Job, class End>
 void read_in_background(Job job, End end, TreeContext& cx) {
-  cx.spawn([job = std::move(job), end = std::move(end)](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return await_read(job, end, weak, async);
+  auto done = std::make_shared<bool>(false);
+  cx.spawn([job = std::move(job), end = std::move(end), done](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_read(job, end, done, weak, async);
+    })
+      .detach();
+  cx.spawn([done](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return follow_waiting_read(done, weak, async);
     })
       .detach();
 }

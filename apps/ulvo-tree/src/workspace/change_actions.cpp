@@ -153,6 +153,7 @@ void stop_remote_run(Ruvo& tree, RepoId id, TreeContext& cx) {
 }
 
 void stop_all_runs(Ruvo& tree, TreeContext& cx) {
+  tree.stopped_all = true;
   stop_clone(tree, cx);
   std::vector<RepoId> ids;
   for (const auto& repo : tree.repos) {

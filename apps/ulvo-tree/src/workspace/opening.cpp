@@ -1,6 +1,7 @@
 #include "apps/ulvo-tree/src/workspace/opening.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -243,8 +244,9 @@ void show_initialised(Ruvo& tree, OpenResult result, OpenPlace place, TreeContex
 // Runs `job` off the UI thread, then `finish` with its result in its turn.
 template <class Job, class Result>
 ulvo_gui::Task<void> await_open(Job job, OpenPlace place, void (*finish)(Ruvo&, Result, OpenPlace, TreeContext&),
-                                ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
+                                std::shared_ptr<bool> done, ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
   Result result = co_await cx.background().spawn(job);
+  *done = true;
   auto tree = weak.upgrade();
   if (!tree) co_return;
   auto shared = std::make_shared<Result>(std::move(result));
@@ -255,52 +257,34 @@ ulvo_gui::Task<void> await_open(Job job, OpenPlace place, void (*finish)(Ruvo&, 
   });
 }
 
-// An open whose git has not answered within kOpenAnswerLimit fails in its turn, and its git is
-// stopped, which frees the thread it held; an answer after that is dropped. The recent list
-// keeps the folder: one that does not answer now (a network mount) may answer later.
-ulvo_gui::Task<void> limit_open(OpenPlace place, fs::path path, std::shared_ptr<ulvo_base::RunStop> stop,
-                                ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp cx) {
-  co_await cx.foreground().timer(kOpenAnswerLimit);
-  (void)weak.update(cx.app(), [&](Ruvo& state, TreeContext& tcx) {
-    if (!open_pending(state, place)) return;
-    stop->stop();
-    finish_in_order(state, place,
-                    [path](Ruvo& ruvo, TreeContext& rcx) {
-                      const std::string seconds = std::to_string(kOpenAnswerLimit.count());
-                      const std::string error = tr(rcx.app(), "tree.error.unanswered", {{"seconds", seconds}});
-                      report_error(ruvo, tr(rcx.app(), "tree.error.open", {{"path", path.string()}, {"error", error}}),
-                                   kFailure, rcx);
-                    },
-                    tcx);
-  });
-}
-
-// Starts an open's background work under a stop and with its time limit.
+// Starts an open's background work under a stop, which the close of its waiting tab uses. It has
+// no time limit: a folder on a slow file system answers late and soundly, and its tab waits.
 template <class Job, class Result>
 void start_open(Ruvo& tree, fs::path path, Job work, void (*finish)(Ruvo&, Result, OpenPlace, TreeContext&),
                 TreeContext& cx) {
   const OpenPlace place = take_open_place(tree, path);
   auto stop = std::make_shared<ulvo_base::RunStop>();
-  auto job = [work = std::move(work), stop] {
+  tree.open_order.waiting[place.batch].stops[place.place] = stop;
+  auto job = [work = std::move(work), stop, path] {
     ulvo_base::StopScope scope(stop);
+    git::WaitingFor waiting(path, "rev-parse");
     return work();
   };
-  cx.spawn([job, place, finish](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return await_open<decltype(job), Result>(job, place, finish, weak, async);
+  auto done = std::make_shared<bool>(false);
+  cx.spawn([job, place, finish, done](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
+      return await_open<decltype(job), Result>(job, place, finish, done, weak, async);
     })
       .detach();
-  cx.spawn([place, path = std::move(path), stop](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) {
-      return limit_open(place, path, stop, weak, async);
-    })
+  cx.spawn([done](ulvo_gui::WeakEntity<Ruvo> weak, ulvo_gui::AsyncApp async) { return follow_waiting_read(done, weak, async); })
       .detach();
 }
 
 // Keeps the recent list in step with an open, on the recent lane; the list shown follows what
 // was written.
-void remember_opened(Ruvo& tree, const fs::path& work_tree, TreeContext& cx) {
+void remember_opened(Ruvo& tree, const fs::path& reopen_by, TreeContext& cx) {
   auto weak = cx.weak_entity();
-  tree.recent_lane.run(cx.app(), [file = tree.recent_path, work_tree, weak]() -> recent::RecentLane::Step {
-    auto written = recent::remember_recent(file, work_tree);
+  tree.recent_lane.run(cx.app(), [file = tree.recent_path, reopen_by, weak]() -> recent::RecentLane::Step {
+    auto written = recent::remember_recent(file, reopen_by);
     return [written = std::move(written), weak](ulvo_gui::App& app) {
       auto alive = weak.upgrade();
       if (!alive) return;
@@ -415,6 +399,26 @@ std::vector<WaitingTab> waiting_tabs(const Ruvo& tree) {
 
 bool is_waiting_tab(std::string_view key) { return key.starts_with(kWaitingTabPrefix); }
 
+void stop_waiting_open(Ruvo& tree, std::string_view key, TreeContext& cx) {
+  for (const auto& tab : waiting_tabs(tree)) {
+    if (tab.key != key) continue;
+    // The key names its batch and place: "opening-{batch}-{place}".
+    const std::string_view numbers = key.substr(kWaitingTabPrefix.size());
+    const std::size_t dash = numbers.find('-');
+    OpenPlace place;
+    std::from_chars(numbers.data(), numbers.data() + dash, place.batch);
+    std::from_chars(numbers.data() + dash + 1, numbers.data() + numbers.size(), place.place);
+    if (!open_pending(tree, place)) return;
+    if (const auto& stops = tree.open_order.waiting[place.batch].stops; stops.contains(place.place)) {
+      stops.at(place.place)->stop();
+    }
+    ulvo_base::log::info(kLogTarget, "tree: the open of {} was stopped", tab.path.string());
+    // Its end is that nothing opens; the answer of its stopped git is dropped when it comes.
+    finish_in_order(tree, place, [](Ruvo&, TreeContext& rcx) { rcx.notify(); }, cx);
+    return;
+  }
+}
+
 namespace {
 
 void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place, TreeContext& cx) {
@@ -432,7 +436,9 @@ void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place
     return;
   }
   auto paths = std::get<repo::RepoPaths>(std::move(result));
-  remember_opened(tree, paths.work_tree, cx);
+  // A work tree whose git folder is kept apart is opened again by that folder: git finds nothing
+  // from the work tree itself.
+  remember_opened(tree, git::kept_git_dir_for(paths.work_tree).value_or(paths.work_tree), cx);
   const TabPlace tab = tab_place(tree, place);
   for (const auto& open : tree.repos) {
     if (recent::same_path(open.paths.work_tree, paths.work_tree)) {

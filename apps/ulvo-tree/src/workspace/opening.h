@@ -26,9 +26,6 @@ struct OpenFailure {
 };
 using OpenResult = std::variant<repo::RepoPaths, OpenFailure>;
 
-// How long an open waits for git's answer about a folder (a dead network mount never gives one)
-// before that open fails.
-inline constexpr std::chrono::seconds kOpenAnswerLimit{10};
 // How long an open that answered waits for the opens asked before it in its batch, so that
 // answers a moment apart still end in the order asked (the tab numbers and the current tab
 // follow it); after that each shows as soon as it answers, beside the tabs of those still waiting.
@@ -66,6 +63,9 @@ struct WaitingTab {
 std::vector<WaitingTab> waiting_tabs(const Ruvo& tree);
 // Whether a tab key is that of an open still waiting, which no repository has yet.
 bool is_waiting_tab(std::string_view key);
+// Ends the open still waiting in the tab `key` (its git is stopped, a dead network mount that never
+// answers): its tab goes, and nothing is reported; an open that has ended already is left.
+void stop_waiting_open(Ruvo& tree, std::string_view key, TreeContext& cx);
 
 // Reads the located git's version in the background; opens asked meanwhile end once it is known,
 // refused as without git when it failed.

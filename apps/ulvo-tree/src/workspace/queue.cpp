@@ -175,7 +175,18 @@ void tell_stash_kept(Ruvo& tree, OpenRepo& repo, const job::StashJob& stash, std
               cx);
 }
 
-void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& text, bool conflicts,
+// A job that refused, running nothing: told under a title of its own, not as git's failure.
+void report_refusal(Ruvo& tree, bool as_dialog, const std::string& text, TreeContext& cx) {
+  const std::string title = tr(cx.app(), "tree.op.refused");
+  if (as_dialog) {
+    ulvo_base::log::info(kWorkLogTarget, "tree: refused, nothing was run: {}", text);
+    show_failed(tree, title, text, cx);
+  } else {
+    report_error(tree, fmt::format("{}: {}", title, text), kRefusal, cx);
+  }
+}
+
+void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& text, bool conflicts, bool refused,
                     const std::deque<Job>& dropped, TreeContext& cx) {
   if (is_lock_failure(text)) {
     std::vector<Job> jobs = retried_jobs(job, dropped);
@@ -193,6 +204,8 @@ void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& te
         if constexpr (is_one_of<Kind, job::GitJob, job::RemoteJob, job::ResetKeepJob, job::CleanJob, job::StashJob>) {
           if (conflicts) {
             report_error(tree, tr(cx.app(), "tree.op.stopped"), kRefusal, cx);
+          } else if (refused) {
+            report_refusal(tree, true, text, cx);
           } else {
             show_failed(tree, tr(cx.app(), "tree.op.failed"), text, cx);
           }
@@ -208,7 +221,11 @@ void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& te
           // Every other kind is named here, so that a new one must choose how its failure shows.
           static_assert(is_one_of<Kind, job::StageJob, job::UnstageJob, job::DiscardJob, job::StageAllJob,
                                   job::UnstageAllJob, job::ApplyPatchJob>);
-          report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx);
+          if (refused) {
+            report_refusal(tree, false, text, cx);
+          } else {
+            report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx);
+          }
         }
       },
       job);
@@ -331,7 +348,7 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
   repo->queue->job_running = false;
   if (error) {
     const std::deque<Job> dropped = std::exchange(repo->queue->jobs, {});
-    report_failure(tree, id, job, error->chain(), stopped_on_conflicts, dropped, cx);
+    report_failure(tree, id, job, error->chain(), stopped_on_conflicts, git::is_refusal(*error), dropped, cx);
   } else if (const auto* commit = std::get_if<job::CommitJob>(&job)) {
     clear_committed_draft(tree, *repo, commit->message, cx);
     if (!commit->amended_oid.empty()) tree.calls.follow_amended_commit(tree, id, commit->amended_oid, cx);

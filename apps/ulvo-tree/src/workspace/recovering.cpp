@@ -113,7 +113,12 @@ void finish_move_preview(Ruvo& tree, RepoId repo, std::uint64_t request, ulvo_ba
                          TreeContext& cx) {
   if (tree.current != repo || request != tree.move_request) return;
   if (!read) {
-    asks::show_ask(tree, asks::Ask(asks::Failed{tr(cx.app(), "tree.op.failed"), read.error().chain()}), cx);
+    // Staged changes that the move would lose are the program's own refusal, not git's failure.
+    const bool refused = git::is_refusal(read.error());
+    if (refused) ulvo_base::log::info(kRecoveringLogTarget, "tree: refused, nothing was run: {}", read.error().chain());
+    asks::show_ask(tree, asks::Ask(asks::Failed{tr(cx.app(), refused ? "tree.op.refused" : "tree.op.failed"),
+                                               read.error().chain()}),
+                   cx);
     return;
   }
   asks::show_ask(tree, asks::Ask(asks::MoveBranch{std::move(*read), repo}), cx);

@@ -1,5 +1,8 @@
 #include "apps/ulvo-tree/src/workspace/refresh.h"
 
+#include <chrono>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -13,10 +16,12 @@
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-ui/i18n.h"
 
 namespace ulvo_tree::tree {
 
 namespace fs = std::filesystem;
+using ulvo_ui::i18n::tr;
 
 namespace {
 
@@ -42,11 +47,35 @@ ulvo_gui::Task<void> await_operation(git::GitProgram git, repo::RepoPaths paths,
   });
 }
 
+// A refresh that failed or was stopped, told beside the state that stays, with a way to read again.
+void tell_read_failed(Ruvo& tree, const OpenRepo& repo, const std::string& failure, TreeContext& cx) {
+  if (!tree.root.upgrade()) return;
+  auto weak = cx.weak_entity();
+  const RepoId id = repo.id;
+  ulvo_components::feedback::toast::ToastAction again{
+      tr(cx.app(), "tree.read.refresh"),
+      ulvo_components::feedback::toast::callback([weak, id](ulvo_gui::Window&, ulvo_gui::App& app) {
+        with_tree(weak, app, [&](Ruvo& state, TreeContext& tcx) { refresh_repo(state, id, tcx); });
+      })};
+  const std::string text =
+      tr(cx.app(), "tree.read.failed", {{"path", repo.paths.work_tree.string()}, {"error", failure}});
+  ulvo_ui::shell::root::push_root_toast(tree.root, text, kFailure, cx.app(), std::move(again));
+}
+
 }  // namespace
+
+ulvo_gui::Task<void> follow_waiting_read(std::shared_ptr<const bool> done, ulvo_gui::WeakEntity<Ruvo> weak,
+                                         ulvo_gui::AsyncApp cx) {
+  co_await cx.foreground().timer(kReadShownAfter);
+  while (!*done) {
+    if (!weak.update(cx.app(), [](Ruvo&, TreeContext& tcx) { tcx.notify(); })) co_return;
+    co_await cx.foreground().timer(std::chrono::seconds(1));
+  }
+}
 
 void refresh_repo(Ruvo& tree, RepoId id, TreeContext& cx) {
   const git::GitProgram* git = git_program(tree);
-  if (!git) return;
+  if (!git || tree.stopped_all) return;
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
   if (repo->reading) {
@@ -76,7 +105,12 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   if (!repo) return;
   if (const auto* failure = std::get_if<std::string>(&result)) {
     ulvo_base::log::warn(kLogTarget, "tree: reading {} failed: {}", repo->paths.work_tree.string(), *failure);
-    repo->status = ReadFailed{*failure};
+    if (!repo->folder_gone && std::holds_alternative<status::WorkStatus>(repo->status)) {
+      // The state read before stays with its sidebar and commit box: the failure is a notice.
+      tell_read_failed(tree, *repo, *failure, cx);
+    } else {
+      repo->status = ReadFailed{*failure};
+    }
   } else {
     repo->status = std::get<status::WorkStatus>(std::move(result));
     ulvo_base::log::debug(kLogTarget, "tree: status of {} read", repo->paths.work_tree.string());
@@ -87,6 +121,8 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   repo->reading = false;
   repo->read_again = false;
   if (again) refresh_repo(tree, id, cx);
+  // A read stopped by the quit asks for nothing more.
+  if (tree.stopped_all) return cx.notify();
   tree.calls.forget_settled_merges(tree, id);
   work::offer_kept_stash_drop(tree, id, cx);
   if (tree.shown->selected_change && tree.shown->selected_change->repo == id) tree.calls.load_change_view(tree, cx);

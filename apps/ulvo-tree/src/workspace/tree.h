@@ -117,6 +117,8 @@ struct OpenBatch {
   std::map<std::size_t, std::filesystem::path> waiting;  // the places not ended yet: the paths asked
   std::map<std::size_t, std::function<void(Ruvo&, ulvo_gui::Context<Ruvo>&)>> arrived;
   std::map<std::size_t, RepoId> opened;  // the repositories its places opened
+  // The stop of each place's git, which the close of its waiting tab uses.
+  std::map<std::size_t, std::shared_ptr<ulvo_base::RunStop>> stops;
   bool holding = false;   // an end waits for an earlier one, and the hold runs
   bool released = false;  // the hold is over: every end runs as it arrives
 };
@@ -135,6 +137,8 @@ struct Ruvo {
   ReadResult<git::GitProgram> git;  // the program, or why there is none
   // The located git's version is being read: opens probe beside it but end only after it.
   bool git_checking = false;
+  // Every run was stopped for the quit: no read starts after it, since none would be stopped.
+  bool stopped_all = false;
   std::optional<RepoId> current;
   std::vector<OpenRepo> repos;  // in the order they were opened: the tab order
   std::vector<std::filesystem::path> recent;

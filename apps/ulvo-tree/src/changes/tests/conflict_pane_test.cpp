@@ -339,7 +339,8 @@ TEST_F(ConflictView, AFailedStatusReadKeepsTheShownMergeAndItsResult) {
   refresh();
   const OpenRepo* open_repo = find_repo(tree(), *tree().current);
   ASSERT_TRUE(open_repo);
-  ASSERT_TRUE(std::holds_alternative<ReadFailed>(open_repo->status));
+  // The state read before stays as it was (the failure is a notice beside it).
+  ASSERT_TRUE(std::holds_alternative<status::WorkStatus>(open_repo->status));
   ASSERT_TRUE(tree().shown->selected_change);
   EXPECT_EQ(choices(), (std::vector<std::uint8_t>{0, 3, 3}));
   EXPECT_EQ(result(), taken);

@@ -23,6 +23,7 @@
 #include "apps/ulvo-tree/src/workspace/recovering.h"
 #include "apps/ulvo-tree/src/workspace/seam.h"
 #include "tests/support/git_repo.h"
+#include "tests/support/log_capture.h"
 
 namespace ulvo_tree::tree {
 namespace {
@@ -316,9 +317,13 @@ TEST_F(DiscardDialog, AFileEditedWhileTheQuestionStoodIsNotDiscarded) {
   ASSERT_TRUE(ws.standing<asks::Discard>());
   EXPECT_TRUE(ws.shows("The file goes back to its staged or committed content. This cannot be undone."));
   repo.write("a.txt", "owt\n");  // the same size, a moment later
+  ulvo_test::LogCapture log;
   ws.press("tree-discard", "confirm");
   ASSERT_TRUE(ws.wait_until([&] { return !ws.current().queue->job_running; }));
-  EXPECT_THAT(ws.toasts(), ElementsAre("Git failed: a.txt changed since the question; nothing was discarded"));
+  // The program's own refusal, told and logged as such: git never ran.
+  EXPECT_THAT(ws.toasts(), ElementsAre("Nothing was done: a.txt changed since the question; nothing was discarded"));
+  EXPECT_THAT(log.messages(), ::testing::Contains("tree: Nothing was done: a.txt changed since the question; nothing was discarded"));
+  EXPECT_THAT(log.messages(), ::testing::Not(::testing::Contains(::testing::HasSubstr("Git failed"))));
   EXPECT_EQ(repo.read("a.txt"), "owt\n");
 
   ask("a.txt", ChangeSection::Unstaged);

@@ -470,7 +470,8 @@ TEST_F(StashCommands, AListChangedSinceItWasShownChangesNothing) {
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->title, "Git did not do it");
+  // The program's own refusal: git never ran.
+  EXPECT_EQ(failed->title, "Nothing was done");
   EXPECT_EQ(failed->message, "the stash list changed since it was shown; nothing was done");
   EXPECT_TRUE(ws.runs("stash pop").empty());
   EXPECT_EQ(stash_messages().size(), 4u);

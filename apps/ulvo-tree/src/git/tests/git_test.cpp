@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "libs/ulvo-base/text.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::git {
@@ -117,20 +119,31 @@ TEST(GitRunners, AStartFailureIsTheSystemError) {
   EXPECT_EQ(missing_git.error().kind(), ErrorKind::NotFound);
 }
 
-// A read that takes past its limit fails naming its run; the same read held unhurried (a blame
-// deep in a large history) waits for its answer.
-TEST(GitRunners, AReadPastItsLimitFailsUnlessItIsHeldUnhurried) {
+// A read has no time limit: one that git answers late is waited for and answers. While it runs
+// it is listed for its folder by its command's name, the oldest first; a stop of its folder ends
+// it.
+TEST(GitRunners, AReadIsWaitedForListedWhileItRunsAndEndedByAStopOfItsFolder) {
   TempDir dir;
-  write_fake_git(dir / "git", "sleep 0.5; echo answered");
-  ReadAnswerLimit limit(std::chrono::milliseconds(100));
-  auto hurried = run_git(GitProgram{dir / "git"}, dir.path(), {"blame", "a.txt"});
-  ASSERT_FALSE(hurried.ok());
-  EXPECT_EQ(hurried.error().kind(), ErrorKind::TimedOut);
-  EXPECT_EQ(hurried.error().text(), "git blame did not answer in 100 ms");
-  UnhurriedReads unhurried;
-  auto waited = run_git(GitProgram{dir / "git"}, dir.path(), {"blame", "a.txt"});
-  ASSERT_TRUE(waited.ok()) << waited.error().chain();
-  EXPECT_EQ(*waited, "answered\n");
+  write_fake_git(dir / "git", "[ \"$1\" = blame ] && exec sleep 600\nsleep 1.2; echo answered");
+  const GitProgram slow{dir / "git"};
+  EXPECT_FALSE(oldest_read_in(dir.path()));
+  std::thread late([&] {
+    auto answered = run_git(slow, dir.path(), {"status"});
+    ASSERT_TRUE(answered.ok()) << answered.error().chain();
+    EXPECT_EQ(*answered, "answered\n");
+  });
+  std::thread hung([&] { EXPECT_FALSE(run_git(slow, dir.path(), {"blame", "a.txt"}).ok()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto waiting = oldest_read_in(dir.path());
+  ASSERT_TRUE(waiting);
+  EXPECT_TRUE(waiting->name == "status" || waiting->name == "blame") << waiting->name;
+  EXPECT_FALSE(oldest_read_in(dir / "elsewhere"));
+  late.join();
+  ASSERT_TRUE(oldest_read_in(dir.path()));
+  EXPECT_EQ(oldest_read_in(dir.path())->name, "blame");
+  stop_reads_in(dir.path());
+  hung.join();
+  EXPECT_FALSE(oldest_read_in(dir.path()));
 }
 
 TEST(GitRunners, MegabytesOnAllThreeStreamsAtOnceComplete) {
@@ -170,6 +183,28 @@ TEST(GitRunners, AnInheritedGitDirDoesNotRedirectTheRun) {
   unsetenv("GIT_WORK_TREE");
   ASSERT_TRUE(top.ok()) << top.error().text();
   EXPECT_EQ(std::filesystem::path(top->substr(0, top->size() - 1)), std::filesystem::canonical(repo.dir()));
+}
+
+// The bundled git reads the system-wide configuration from where the system's own git reads it
+// (/etc/gitconfig), so that what the machine's administrator set there (an LFS filter, credential
+// helpers, safe.directory) applies in the program as it does in a shell: both list the same
+// settings from the same file, or fail alike to read the same missing file.
+TEST(BundledGit, ReadsTheSystemConfigurationWhereTheSystemsGitDoes) {
+  const std::string system_git = "/usr/bin/git";
+  if (!std::filesystem::exists(system_git)) GTEST_SKIP() << "no system git at " << system_git;
+  ulvo_test::ProcessOptions options;
+  options.unset_env = {"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_SYSTEM"};
+  const std::vector<std::string> args{"config", "--system", "--show-origin", "--list"};
+  auto listed = [&](const std::string& git) {
+    std::vector<std::string> argv{git};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ulvo_test::run_process(argv, options);
+  };
+  const auto bundled = listed(ulvo_test::test_git());
+  const auto system = listed(system_git);
+  EXPECT_EQ(bundled.exit_code, system.exit_code);
+  EXPECT_EQ(bundled.out, system.out);
+  EXPECT_EQ(bundled.err, system.err);
 }
 
 // ULVO_GIT names the git, so find_git's tests need no settings file or installed copy.

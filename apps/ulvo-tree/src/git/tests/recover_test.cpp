@@ -202,7 +202,7 @@ TEST_F(CleanRepo, MovePreview) {
   repo_.git({"add", "a"});
   auto refused = commits_leaving(program_, repo_.dir(), first);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().kind(), ErrorKind::Other);
+  EXPECT_TRUE(git::is_refusal(refused.error()));
   EXPECT_EQ(refused.error().text(), "staged changes would be lost; commit or unstage them first");
 }
 

@@ -110,7 +110,7 @@ TEST_F(CleanPreview, AFileReplacedByAFolderFailsTheWholeCleanBeforeAnythingGoes)
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->title, "Git did not do it");
+  EXPECT_EQ(failed->title, "Nothing was done");
   EXPECT_EQ(failed->message, "new.txt changed since the preview; nothing was removed");
   EXPECT_TRUE(fs::exists(repo / "d" / "x"));
   EXPECT_TRUE(fs::exists(repo / "new.txt" / "inside"));
@@ -249,14 +249,14 @@ TEST_F(MoveBranch, StagedChangesAreRefusedWithTheReasonOrAToastBehindADialog) {
   ASSERT_TRUE(ws.tree().ask);
   const auto* failed = std::get_if<asks::Failed>(&*ws.tree().ask);
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->title, "Git did not do it");
+  EXPECT_EQ(failed->title, "Nothing was done");
   EXPECT_EQ(failed->message, "staged changes would be lost; commit or unstage them first");
 
   // Another dialog stands: the failure is a toast and that dialog stays.
   ws.act([](Ruvo& state, TreeContext&) { state.ask = asks::Ask(asks::Failed{"standing", "dialog"}); });
   preview(first);
   EXPECT_EQ(std::get<asks::Failed>(*ws.tree().ask).title, "standing");
-  EXPECT_THAT(ws.toasts(), ElementsAre("Git did not do it: staged changes would be lost; commit or unstage them first"));
+  EXPECT_THAT(ws.toasts(), ElementsAre("Nothing was done: staged changes would be lost; commit or unstage them first"));
 }
 
 // Of two previews asked for one after the other, the newer one's answer stands, whichever read

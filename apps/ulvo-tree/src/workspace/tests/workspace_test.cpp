@@ -137,6 +137,26 @@ TEST(WorkspaceTest, AWorkTreeInsideAnotherRepositoryIsRefusedAndThatRepositorySt
   EXPECT_EQ(other.git_line({"status", "--porcelain"}), " M o.txt\n M sub/o.txt");
 }
 
+// Dotfiles kept in a git folder apart from the home folder they track (core.worktree; git finds
+// nothing from the home folder itself): the folder opens, its status is read and a change shows,
+// and the recent list keeps the git folder, which opens it again.
+TEST(WorkspaceTest, AGitFolderKeptApartFromItsWorkTreeOpensAndIsRememberedByItself) {
+  Workspace ws;
+  ulvo_test::TempDir root;
+  const fs::path home = root / "home";
+  const ulvo_test::TestRepo dotfiles = ulvo_test::kept_apart_repo(root / "dotfiles", home);
+  ulvo_test::write_file(home / ".bashrc", "changed\n");
+  ws.open({dotfiles.dir().string()});
+  ASSERT_EQ(ws.tabs().size(), 1u) << (ws.toasts().empty() ? "" : ws.toasts()[0]);
+  EXPECT_EQ(ws.current().paths.work_tree, real(home));
+  ASSERT_TRUE(ws.wait_until([&] { return std::holds_alternative<status::WorkStatus>(ws.current().status); }));
+  const auto& entries = std::get<status::WorkStatus>(ws.current().status).entries;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].path, ".bashrc");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.tree().recent.empty(); }));
+  EXPECT_EQ(ws.tree().recent.front(), real(dotfiles.dir()));
+}
+
 TEST(WorkspaceTest, RepositoryNumbersAreNeverReusedAndClosingPicksTheNeighbour) {
   Workspace ws;
   std::vector<std::unique_ptr<ulvo_test::TestRepo>> repos;
@@ -381,12 +401,32 @@ bool answered_but(Workspace& ws, const fs::path& stalled) {
   return true;
 }
 
+// Whether the window shows a text that begins with `start` (a count of seconds after it).
+bool shows_starting(Workspace& ws, std::string_view start) {
+  for (const auto& node : ulvo_gui::accessibility_tree(ws.w->window())) {
+    if (node.properties.name.starts_with(start)) return true;
+  }
+  return false;
+}
+
+// The workspace's git never answers the open's question about `stalled` (a dead network mount):
+// the probe writes its process id to the file returned and waits.
+fs::path stall_opens_of(Workspace& ws, const fs::path& stalled) {
+  const fs::path probe_pid = ws.dir / "probe.pid";
+  ulvo_test::write_fake_git(ws.dir / "git" / "git",
+                            "if [ \"$1\" = rev-parse ] && [ \"$(pwd -P)\" = '" + real(stalled).string() + "' ]; then\n"
+                            "  echo $$ > '" + probe_pid.string() + "'; exec sleep 600\n"
+                            "fi\n"
+                            "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+  return probe_pid;
+}
+
 // A folder whose git never answers (a dead network mount) holds back no open asked on its own,
 // and those asked with it (the launch paths, one answer of the folder panel) only for the short
 // hold that keeps answers a moment apart in order: then they show, and the one still waiting
-// holds a tab with its name in the place asked for it. It fails after ten seconds, when its git
-// is stopped.
-TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackNoOtherAndFailsAfterTenSeconds) {
+// holds a tab with its name in the place asked for it. It fails on no time limit (a slow file
+// system answers late and soundly): it waits until the × of its tab stops its git.
+TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackNoOtherAndWaitsUntilItsTabIsClosed) {
   enum class Asked { OneByOne, OnePanelAnswer, AtStart };
   for (Asked asked : {Asked::OneByOne, Asked::OnePanelAnswer, Asked::AtStart}) {
     const bool together = asked != Asked::OneByOne;
@@ -395,12 +435,7 @@ TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackNoOtherAndFailsAfterTenSecond
     ulvo_test::TempDir dir;
     fs::create_directories(dir / "stalled");
     const fs::path stalled = dir / "stalled";
-    const fs::path probe_pid = ws.dir / "probe.pid";
-    ulvo_test::write_fake_git(ws.dir / "git" / "git",
-                              "if [ \"$1\" = rev-parse ] && [ \"$(pwd -P)\" = '" + real(stalled).string() + "' ]; then\n"
-                              "  echo $$ > '" + probe_pid.string() + "'; exec sleep 600\n"
-                              "fi\n"
-                              "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+    const fs::path probe_pid = stall_opens_of(ws, stalled);
     ulvo_test::TestRepo answering;
     // The stalled probe holds its background work until the limit stops it.
     ws.patience = std::chrono::milliseconds(20);
@@ -433,12 +468,14 @@ TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackNoOtherAndFailsAfterTenSecond
       EXPECT_GT(waiting->origin.x, shown->origin.x);
     }
     EXPECT_TRUE(ws.w->accessible_named("stalled"));
-    ws.advance_ms(9999 - kOpenOrderHold.count());
+    ws.advance_ms(60'000);
     EXPECT_EQ(ws.tabs().size(), 1u);
     EXPECT_TRUE(ws.toasts().empty());
+    EXPECT_TRUE(group_alive(probe));
 
-    ws.advance_ms(1);
-    EXPECT_THAT(ws.toasts(), ElementsAre(stalled.string() + " could not be opened: it did not answer in 10 s"));
+    ws.w->input.click(ElementId("close", together ? 0 : 1));
+    ws.advance_ms(kOpenOrderHold.count());
+    EXPECT_TRUE(ws.toasts().empty()) << "a stop the user asked for is no failure";
     EXPECT_TRUE(ws.wait_until([&] { return !group_alive(probe); })) << "the probe's git was not stopped";
     EXPECT_EQ(ws.tabs(), (std::vector<fs::path>{real(answering.dir())}));
     EXPECT_TRUE(waiting_tabs(ws.tree()).empty());
@@ -449,6 +486,39 @@ TEST(WorkspaceTest, AnOpenThatNeverAnswersHoldsBackNoOtherAndFailsAfterTenSecond
 
 // The one asked first but answering last takes the tab it waited in, before the other, which
 // stays current: the tabs are in the order asked, and so is the current one.
+// The only folder asked at the start, whose git does not answer: its tab stands at once, with its
+// name and a spinner, and its × stops that open, leaving the start screen.
+TEST(WorkspaceTest, AHungOpenThatIsTheOnlyOneHasItsTabAtOnceAndItsCloseStopsIt) {
+  Workspace ws;
+  ulvo_test::TempDir dir;
+  fs::create_directories(dir / "stalled");
+  const fs::path stalled = dir / "stalled";
+  const fs::path probe_pid = stall_opens_of(ws, stalled);
+  ws.patience = std::chrono::milliseconds(20);
+  ws.open({stalled.string()});
+  ASSERT_TRUE(ws.wait_until([&] { return fs::exists(probe_pid) && !ulvo_test::read_file(probe_pid).empty(); }));
+  const pid_t probe = std::stoi(ulvo_test::read_file(probe_pid));
+  ws.advance_ms(500);  // the entrance of what the body shows
+  ASSERT_EQ(waiting_tabs(ws.tree()).size(), 1u);
+  EXPECT_TRUE(ws.drawn(ulvo_gui::element_id("editor-tab-{}", waiting_tabs(ws.tree())[0].key)));
+  EXPECT_TRUE(ws.w->accessible_named("stalled"));
+  EXPECT_TRUE(ws.drawn("tree-launching"));
+  EXPECT_FALSE(ws.drawn("tree-open-stop"));
+  // Past two seconds it says which git run it waits for and for how long (kept as a render), with
+  // a Stop.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  ws.advance_ms(1500);
+  EXPECT_TRUE(ws.drawn("tree-open-stop"));
+  ws.w->save("tree-open-waiting-alone");
+  ws.w->input.click(ElementId("close", 0));
+  ws.advance_ms(100);
+  EXPECT_TRUE(waiting_tabs(ws.tree()).empty());
+  EXPECT_TRUE(ws.wait_until([&] { return !group_alive(probe); })) << "the probe's git was not stopped";
+  EXPECT_TRUE(ws.tabs().empty());
+  EXPECT_TRUE(ws.toasts().empty());
+  EXPECT_TRUE(ws.drawn("tree-start"));
+}
+
 TEST(WorkspaceTest, AnOpenOfABatchThatAnswersLastTakesItsPlaceBeforeTheOthers) {
   Workspace ws;
   ulvo_test::TestRepo slow, quick;
@@ -683,19 +753,73 @@ struct HangingConfig {
   ulvo_test::TestRepo repo;
 };
 
-// A read that never answers fails at its limit with git's run named, and the window says so.
-TEST(WorkspaceTest, AReadThatNeverAnswersFailsAtItsLimitNamingGitsRun) {
+// A status that git answers late is waited for, with no time limit: after two seconds the
+// repository says which git run it waits for and for how long, while the state read before stays
+// with its sidebar; the answer then replaces it.
+TEST(WorkspaceTest, AReadThatGitAnswersLateIsWaitedForAndSaysWhichRunItWaitsFor) {
+  Workspace ws;
+  ulvo_test::TestRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  ws.open({repo.dir().string()});
+  ASSERT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status));
+  ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
+  repo.write("a.txt", "changed\n");
+  ws.slow("status", 3.5);
+  ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+  ws.advance_ms(2000);
+  EXPECT_TRUE(ws.drawn("tree-read"));
+  EXPECT_TRUE(shows_starting(ws, "Waiting for git status… ")) << "the run waited for and its seconds";
+  EXPECT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status)) << "the state read before stays";
+  ws.w->save("tree-read-waiting");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().reading; }));
+  const auto* read = std::get_if<status::WorkStatus>(&ws.current().status);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->entries.size(), 1u);
+  EXPECT_TRUE(ws.toasts().empty());
+  ws.advance_ms(1000);
+  EXPECT_FALSE(ws.drawn("tree-read"));
+}
+
+// Stop ends a read that never answers (its whole process group): the tab stays as it was, with a
+// notice that offers to read again; a first read that fails shows its page with a Refresh.
+TEST(WorkspaceTest, StopEndsAReadThatNeverAnswersAndTheTabStaysAsItWas) {
   Workspace ws;
   HangingConfig hanging(ws);
-  git::ReadAnswerLimit limit(std::chrono::milliseconds(300));
+  const fs::path folder = real(hanging.repo.dir());
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
-  ASSERT_TRUE(ws.wait_until([&] { return std::holds_alternative<ReadFailed>(ws.current().status); }));
-  EXPECT_EQ(std::get<ReadFailed>(ws.current().status).error, "git status did not answer in 300 ms");
-  // The view's failed state, which shows that text (kept as a render).
-  ws.advance_ms(500);
-  EXPECT_TRUE(ws.drawn("tree-unread"));
-  ws.w->save("tree-read-unanswered");
-  EXPECT_TRUE(ws.wait_until([&] { return ulvo_test::processes_in(real(hanging.repo.dir())).empty(); }));
+  ASSERT_TRUE(ws.wait_until([&] { return !ulvo_test::processes_in(folder).empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  ws.advance_ms(2000);
+  ASSERT_TRUE(ws.drawn("tree-read-stop"));
+  ulvo_test::LogCapture log;
+  ws.w->input.click("tree-read-stop");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.current().reading; }));
+  EXPECT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status));
+  ASSERT_EQ(ws.toasts().size(), 1u);
+  EXPECT_THAT(ws.toasts()[0], StartsWith(folder.string() + " could not be read again: "));
+  EXPECT_THAT(log.messages(), ::testing::Contains(StartsWith("tree: reading " + folder.string() + " failed: ")));
+  // The reads that follow a refresh wait on the same configuration; closing ends them all.
+  ws.act([](Ruvo& state, TreeContext& cx) { close_repo(state, 1, cx); });
+  EXPECT_TRUE(ws.wait_until([&] { return ulvo_test::processes_in(folder).empty(); }));
+
+  // A repository whose first read is stopped has only that failure to show, with a way to read
+  // again; once git answers, Refresh shows the state.
+  Workspace second;
+  ulvo_test::TestRepo other;
+  other.commit_file("b.txt", "b\n", "first");
+  second.patience = std::chrono::milliseconds(20);
+  second.slow("status", 600);
+  second.open({other.dir().string()});
+  const fs::path other_folder = real(other.dir());
+  ASSERT_TRUE(second.wait_until([&] { return git::oldest_read_in(other_folder).has_value(); }));
+  git::stop_reads_in(other_folder);
+  ASSERT_TRUE(second.wait_until([&] { return std::holds_alternative<ReadFailed>(second.current().status); }));
+  second.advance_ms(500);
+  ASSERT_TRUE(second.drawn("tree-read-again"));
+  fs::remove(second.dir / "slow" / "status");
+  second.w->input.click("tree-read-again");
+  EXPECT_TRUE(second.wait_until([&] { return std::holds_alternative<status::WorkStatus>(second.current().status); }));
 }
 
 // The reads still waiting are stopped when their repository closes and when the program quits:
