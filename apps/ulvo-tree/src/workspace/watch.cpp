@@ -349,7 +349,9 @@ void RepoWatcher::note_read_start() {
 ulvo_gui::Task<ulvo_base::Result<std::unique_ptr<RepoWatcher>>> watch_repo(RepoId id, repo::RepoPaths paths,
                                                                             Refresh refresh, ulvo_gui::AsyncApp cx) {
   auto walk = [paths] { return start_watching(paths); };
-  ulvo_base::Result<Started> started = co_await cx.background().spawn(walk);
+  // The first walk lists every folder of the tree while the open's status read, which the user
+  // waits for, lists every file: at the lowest priority it takes only what git leaves over.
+  ulvo_base::Result<Started> started = co_await cx.background().spawn_lowered(walk);
   if (!started) co_return std::move(started).error();
   Started& parts = *started;
   cx.app()
