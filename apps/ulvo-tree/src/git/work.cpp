@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <fstream>
 #include <random>
@@ -13,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/git/file_state.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
 #include "apps/ulvo-tree/src/git/ops.h"
 #include "apps/ulvo-tree/src/git/recover.h"
@@ -22,7 +22,6 @@
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-files/save.h"
-#include "libs/ulvo-platform/update/digest.h"
 
 namespace ulvo_tree::work {
 namespace {
@@ -306,46 +305,11 @@ Result<std::vector<std::string>> merge_as_typed(const git::GitProgram& program, 
 
 // ---- re-checks of what a question showed ----
 
-std::string hex_of(const std::array<unsigned char, 32>& digest) {
-  std::string text;
-  for (unsigned char byte : digest) text += fmt::format("{:02x}", byte);
-  return text;
-}
-
-Result<std::string> file_digest(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Error::from_errno(errno, text_of(path));
-  ulvo_platform::update::digest::Sha256 hash;
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int failure = errno;
-      ::close(fd);
-      return Error::from_errno(failure, text_of(path));
-    }
-    hash.update(std::string_view(chunk, static_cast<std::size_t>(got)));
-  }
-  ::close(fd);
-  return hex_of(hash.finish());
-}
-
-Result<std::string> link_digest(const fs::path& path) {
-  std::error_code failed;
-  const fs::path target = fs::read_symlink(path, failed);
-  if (failed) return Error::from_errno(failed.value(), text_of(path));
-  ulvo_platform::update::digest::Sha256 hash;
-  hash.update(target.native());
-  return hex_of(hash.finish());
-}
-
 // A file rewritten while the question stood is not the file the user agreed to lose.
 Status check_file_unchanged(const fs::path& folder, const std::string& path, const job::FileState& seen) {
-  auto now = read_file_state(folder, path);
-  if (!now) return now.error();
-  if (*now != seen) return refusal(fmt::format("{} changed since the question; nothing was discarded", path));
+  auto same = file_state::still_as_seen(folder, path, seen);
+  if (!same) return same.error();
+  if (!*same) return refusal(fmt::format("{} changed since the question; nothing was discarded", path));
   return {};
 }
 
@@ -651,34 +615,6 @@ void remove_stale_saves(const fs::path& git_dir) {
       ulvo_base::log::info(kTarget, "tree: removed {}, left by a save that never ended", text_of(entries->path()));
     }
   }
-}
-
-Result<job::FileState> read_file_state(const fs::path& work_tree, const std::string& relative) {
-  using Kind = job::FileState::Kind;
-  const fs::path path = work_tree / relative;
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return job::FileState{};
-    return Error::from_errno(errno, text_of(path));
-  }
-  job::FileState state;
-  state.mode = static_cast<std::uint32_t>(info.st_mode);
-  state.size = static_cast<std::uint64_t>(info.st_size);
-  Result<std::string> digest = std::string();
-  if (S_ISREG(info.st_mode)) {
-    state.kind = Kind::File;
-    digest = file_digest(path);
-  } else if (S_ISLNK(info.st_mode)) {
-    state.kind = Kind::Link;
-    digest = link_digest(path);
-  } else {
-    state.kind = S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
-    // A folder's size says nothing about what it holds.
-    state.size = 0;
-  }
-  if (!digest) return digest.error();
-  state.digest = std::move(digest).value();
-  return state;
 }
 
 Status verify_clean_path(const fs::path& work_tree, const std::string& text, bool is_folder) {

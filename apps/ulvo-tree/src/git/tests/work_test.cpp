@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/git/file_state.h"
 #include "apps/ulvo-tree/src/git/look.h"
 #include "apps/ulvo-tree/src/git/ops.h"
 #include "apps/ulvo-tree/src/git/recover.h"
@@ -26,6 +27,7 @@ namespace ulvo_tree::work {
 namespace {
 
 namespace fs = std::filesystem;
+using file_state::read_file_state;
 using job::Job;
 using ulvo_base::ErrorKind;
 using Args = std::vector<std::string>;
