@@ -6,16 +6,14 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "libs/ulvo-base/parallel.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-platform/update/digest.h"
 
@@ -28,7 +26,7 @@ using ulvo_base::Error;
 using ulvo_base::Result;
 
 constexpr std::int64_t kSecondNs = 1'000'000'000;
-constexpr unsigned kMostThreads = 8;
+constexpr std::size_t kMostThreads = 8;
 // Below this many files one thread reads them sooner than several start.
 constexpr std::size_t kFilesPerThread = 64;
 
@@ -134,22 +132,8 @@ Result<job::FileState> read_file_state(const fs::path& work_tree, const std::str
 
 Result<std::vector<job::FileState>> read_file_states(const fs::path& work_tree, const std::vector<std::string>& files) {
   std::vector<std::optional<Result<job::FileState>>> read(files.size());
-  std::atomic<std::size_t> next{0};
-  auto reader = [&] {
-    for (std::size_t at = next++; at < files.size(); at = next++) read[at].emplace(read_file_state(work_tree, files[at]));
-  };
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t wanted = std::min<std::size_t>(std::min(processors, kMostThreads), files.size() / kFilesPerThread);
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < wanted; ++i) {
-    try {
-      helpers.emplace_back(reader);
-    } catch (const std::system_error&) {
-      break;  // fewer threads read the rest
-    }
-  }
-  reader();
-  for (auto& helper : helpers) helper.join();
+  ulvo_base::for_each_index(files.size(), ulvo_base::threads_for(files.size(), kMostThreads, kFilesPerThread),
+                            [&](std::size_t at) { read[at].emplace(read_file_state(work_tree, files[at])); });
   std::vector<job::FileState> states;
   states.reserve(files.size());
   for (auto& state : read) {

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -19,6 +21,7 @@
 #include "apps/ulvo-tree/src/git/repo.h"
 #include "apps/ulvo-tree/src/git/running.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/parallel.h"
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-files/save.h"
@@ -38,6 +41,8 @@ constexpr std::string_view kTarget = "ulvo_tree::work";
 // Bytes of paths per clean run: far below the system's limit on one command line (which also
 // holds the environment), and large enough that a big clean starts few runs.
 constexpr std::size_t kCleanBatchBytes = 64 * 1024;
+// At most this many of one job's git cleans run at a time.
+constexpr std::size_t kCleanThreads = 4;
 
 std::string text_of(const fs::path& path) { return ulvo_base::utf8_lossy(path.native()); }
 
@@ -351,22 +356,36 @@ Status apply_one(const git::GitProgram& program, const fs::path& folder, const j
 // ---- cleaning ----
 
 // Runs git's clean on the listed files in batches, so that a long preview never exceeds the
-// limit of one command line. `argv` is the job's list: options, "--", then the files.
+// limit of one command line. `argv` is the job's list: options, "--", then the files. git spends
+// a tenth of a millisecond on each listed file whatever the batch, so the batches, which share no
+// file, run side by side on a few threads; after a failure no further batch starts, and the first
+// failure in the list's order is the error.
 Status clean_files(const git::GitProgram& program, const fs::path& folder, const std::vector<std::string>& argv) {
   auto separator = std::find(argv.begin(), argv.end(), "--");
   if (separator == argv.end()) ulvo_base::fatal("a clean job's argument list has no \"--\"");
   std::vector<std::string> head(argv.begin(), separator + 1);
 
+  std::vector<std::vector<std::string>> batches;
   auto next = separator + 1;
   while (next != argv.end()) {
-    std::vector<std::string> batch = head;
+    std::vector<std::string>& batch = batches.emplace_back(head);
     std::size_t bytes = 0;
     do {
       bytes += next->size() + 1;
       batch.push_back(*next++);
     } while (next != argv.end() && bytes + next->size() + 1 <= kCleanBatchBytes);
-    auto run = git::run_git(program, folder, batch);
-    if (!run) return run.error();
+  }
+  std::vector<std::optional<Error>> failures(batches.size());
+  std::atomic<bool> failed{false};
+  ulvo_base::for_each_index(batches.size(), ulvo_base::threads_for(batches.size(), kCleanThreads, 1), [&](std::size_t at) {
+    if (failed) return;
+    auto run = git::run_git(program, folder, batches[at]);
+    if (run) return;
+    failures[at] = std::move(run).error();
+    failed = true;
+  });
+  for (auto& failure : failures) {
+    if (failure) return std::move(*failure);
   }
   return {};
 }
