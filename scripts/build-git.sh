@@ -15,7 +15,22 @@ version_ok() {
   (( major > 2 || (major == 2 && minor >= 40) ))
 }
 
-if [ -x "$dest/bin/git" ] && version_ok "$dest/bin/git"; then
+# NO_GETTEXT keeps git's messages English, which the program matches as text.
+# sysconfdir=/etc: the system-wide configuration is read where the system's own git reads it
+# (/etc/gitconfig: LFS filters, credential helpers, safe.directory), not under engines/git.
+# Only what is installed is built: git's own test programs, unit tests and fuzzers are left out,
+# and so is debug information (CFLAGS without -g), which nothing here uses.
+options=(
+  prefix="$dest" sysconfdir=/etc NO_GETTEXT=YesPlease NO_TCLTK=YesPlease NO_PYTHON=YesPlease
+  NO_INSTALL_HARDLINKS=YesPlease INSTALL_SYMLINKS=YesPlease CFLAGS="-O2 -Wall"
+  TEST_PROGRAMS_NEED_X= UNIT_TEST_PROGRAMS= CLAR_TEST_PROG= FUZZ_OBJS=
+)
+# The options of the build in place: a git built with other ones (an older version of this
+# script) is built again.
+stamp="$dest/build-options"
+wanted=$(printf '%s\n' "${options[@]}")
+
+if [ -x "$dest/bin/git" ] && version_ok "$dest/bin/git" && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
   exit 0
 fi
 
@@ -38,14 +53,8 @@ tar -xf "$tarball" -C "$work/src"
 srcdir=$(find "$work/src" -maxdepth 1 -type d -name 'git-*' | head -n 1)
 
 jobs=$(nproc)
-# NO_GETTEXT keeps git's messages English, which the program matches as text.
-# Only what is installed is built: git's own test programs, unit tests and fuzzers are left out,
-# and so is debug information (CFLAGS without -g), which nothing here uses.
-make -C "$srcdir" -j"$jobs" -s \
-  prefix="$dest" NO_GETTEXT=YesPlease NO_TCLTK=YesPlease NO_PYTHON=YesPlease \
-  NO_INSTALL_HARDLINKS=YesPlease INSTALL_SYMLINKS=YesPlease CFLAGS="-O2 -Wall" \
-  TEST_PROGRAMS_NEED_X= UNIT_TEST_PROGRAMS= CLAR_TEST_PROG= FUZZ_OBJS= \
-  install >"$work/make.log" 2>&1 || { cat "$work/make.log" >&2; exit 1; }
+make -C "$srcdir" -j"$jobs" -s "${options[@]}" install >"$work/make.log" 2>&1 || { cat "$work/make.log" >&2; exit 1; }
+printf '%s\n' "$wanted" >"$stamp"
 rm -rf "$work"
 version_ok "$dest/bin/git" || { echo "build-git: the built git is not 2.40 or newer" >&2; exit 1; }
 echo "build-git: $("$dest/bin/git" --version)"

@@ -12,6 +12,7 @@
 
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
+#include "libs/ulvo-base/session_bus.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-gui/app.h"
 #include "libs/ulvo-gui/session_bus.h"
@@ -90,6 +91,7 @@ std::optional<WindowAppearance> read_gsettings(std::string program) {
   ulvo_base::Command command;
   command.program = std::move(program);
   command.args = {"get", "org.gnome.desktop.interface", "color-scheme"};
+  command.env_set = ulvo_base::desktop_reader_env();
   auto output = ulvo_base::run(command, std::nullopt,
                                std::chrono::duration_cast<std::chrono::milliseconds>(gsettings_time_limit));
   if (!output) {

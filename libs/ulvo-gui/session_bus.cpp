@@ -3,41 +3,46 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 
-#include <sys/stat.h>
-
+#include <chrono>
 #include <cstdlib>
-#include <string>
+
+#include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/session_bus.h"
 
 namespace ulvo_gui {
 
 namespace {
 
 constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
-// A socket address that refuses at once: a connection to it fails without starting anything.
-constexpr const char* kRefusingAddress = "unix:path=/dev/null";
+constexpr const char* kBusLogTarget = "ulvo_gui::session_bus";
+// Long enough for a bus under load (it answers the first word in well under a millisecond), short
+// enough that a silent one costs the start little.
+constexpr std::chrono::milliseconds kBusAnswerLimit{500};
 
 }  // namespace
 
-bool session_bus_available() {
-  if (const char* address = std::getenv(kAddressVariable); address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  struct stat info {};
-  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
 NoBusLaunch::NoBusLaunch() {
-  if (session_bus_available()) return;
+  if (session_bus_available()) {
+    if (ulvo_base::probe_session_bus(kBusAnswerLimit) != ulvo_base::BusAnswer::Silent) return;
+    ulvo_base::log::warn(kBusLogTarget, "session bus: it took the connection and did not answer in {} ms, so this run goes without it",
+                         kBusAnswerLimit.count());
+    ulvo_base::count_session_bus_as_absent();
+  }
+  if (const char* address = std::getenv(kAddressVariable)) saved_ = address;
   // Set only until the connection is made: libdbus and Qt keep the address of their first
-  // connection, and the programs this one starts inherit the environment without it.
-  holding_ = ::setenv(kAddressVariable, kRefusingAddress, 1) == 0;
+  // connection, and the programs this one starts inherit the environment as it was.
+  holding_ = ::setenv(kAddressVariable, ulvo_base::refusing_bus_address, 1) == 0;
 }
 
 void NoBusLaunch::settle() {
   if (!holding_) return;
   holding_ = false;
   if (QCoreApplication::instance()) (void)QDBusConnection::sessionBus();
-  ::unsetenv(kAddressVariable);
+  if (saved_) {
+    ::setenv(kAddressVariable, saved_->c_str(), 1);
+  } else {
+    ::unsetenv(kAddressVariable);
+  }
 }
 
 }  // namespace ulvo_gui

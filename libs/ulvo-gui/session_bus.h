@@ -4,12 +4,17 @@
 // start would wait for it, and the bus it starts would outlive the program. Such a desktop is
 // taken to have no bus.
 
+#include <optional>
+#include <string>
+
+#include "libs/ulvo-base/session_bus.h"
+
 namespace ulvo_gui {
 
-// A session bus is there to be asked: its address is set, or the standard per-user socket exists.
-bool session_bus_available();
+using ulvo_base::session_bus_available;
 
-// Held around the making of the QCoreApplication: without a bus, the one session-bus connection
+// Held around the making of the QCoreApplication: without a bus, or with one that takes the
+// connection and never answers (asked with a short limit), the one session-bus connection
 // that every part of Qt shares (its accessibility bridge, menus, the desktop portal) is made at
 // once as a failed one, so that nothing later starts a bus, and the environment is left as it was.
 class NoBusLaunch {
@@ -24,6 +29,7 @@ class NoBusLaunch {
 
  private:
   bool holding_ = false;
+  std::optional<std::string> saved_;  // the address the desktop gave, put back once settled
 };
 
 }  // namespace ulvo_gui

@@ -2,6 +2,7 @@
 
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
+#include "libs/ulvo-base/session_bus.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-platform/env.h"
 
@@ -15,6 +16,7 @@ std::optional<bool> desktop_reduce_motion(const DesktopProbe& probe) {
   ulvo_base::Command command;
   command.program = probe.program;
   command.args = {"get", "org.gnome.desktop.interface", "enable-animations"};
+  command.env_set = ulvo_base::desktop_reader_env();
   command.in = ulvo_base::Stdio::Null;
   command.out = ulvo_base::Stdio::Piped;
   command.err = ulvo_base::Stdio::Piped;

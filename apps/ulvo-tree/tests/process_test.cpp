@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -820,6 +821,82 @@ TEST(ProgramDesktopBus, WithoutABusTheStartLaunchesNoneAndLeavesNothingBehind) {
   EXPECT_THAT(left, ::testing::IsEmpty()) << "the start left a session bus running";
   for (pid_t pid : left) ::kill(pid, SIGKILL);
   for (pid_t pid : left) (void)::waitpid(pid, nullptr, 0);
+}
+
+// The same desktop, the program on one core and left idle: its own reads of the desktop's settings
+// (gsettings, at the start and while it follows the colour scheme) start no bus either.
+TEST(ProgramDesktopBus, AnIdleWindowWithoutABusLaunchesNone) {
+  ASSERT_TRUE(fs::exists("/usr/bin/dbus-launch")) << "dbus-launch is missing: scripts/setup.sh installs dbus-x11";
+  if (!fs::exists("/usr/bin/taskset") || !fs::exists("/usr/bin/gsettings"))
+    GTEST_SKIP() << "taskset or gsettings is missing";
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  machine.env.set("QT_QPA_PLATFORM", "xcb");
+  machine.env.set("DISPLAY", display.name());
+  const fs::path home = machine.dir / "home";
+  fs::create_directories(home);
+  // The desktop's own gsettings, not the machine's stand-in: its GLib client is what would launch.
+  fs::remove(machine.dir / "bin" / "gsettings");
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::vector<std::string> bus_programs{"dbus-launch", "dbus-daemon"};
+  ASSERT_THAT(descendants_running(bus_programs), ::testing::IsEmpty());
+
+  ulvo_base::Command command = program_command("/usr/bin/taskset", {"-c", "0", ULVO_TREE_PROGRAM}, {{"ULVO_SMOKE", "hold"}});
+  command.out = ulvo_base::Stdio::Null;
+  command.err = ulvo_base::Stdio::Null;
+  auto child = ulvo_base::spawn(command);
+  ASSERT_TRUE(child) << child.error().chain();
+  std::vector<pid_t> seen;
+  for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && seen.empty();) {
+    seen = descendants_running(bus_programs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  auto running = child->peek();
+  EXPECT_TRUE(running && !*running) << "the program ended before the 20 s were over";
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
+  EXPECT_THAT(seen, ::testing::IsEmpty()) << "a session bus was launched while the window stood";
+  EXPECT_FALSE(fs::exists(home / ".dbus")) << "a session bus was launched for the display";
+  std::vector<pid_t> left = descendants_running(bus_programs);
+  left.insert(left.end(), seen.begin(), seen.end());
+  for (pid_t pid : left) ::kill(pid, SIGKILL);
+  for (pid_t pid : left) (void)::waitpid(pid, nullptr, 0);
+}
+
+// A session bus that takes connections and never answers, found in the runtime folder or named
+// by the address: Qt's accessibility bridge would wait for it on the UI thread during the first
+// draw, for more than a minute. The window is drawn and answers a quit at once, and the log says
+// once why the run goes without a bus.
+TEST(ProgramDesktopBus, ABusThatNeverAnswersHoldsNeitherTheStartNorTheWindow) {
+  for (bool by_address : {false, true}) {
+    SCOPED_TRACE(by_address ? "named by the address" : "in the runtime folder");
+    ulvo_test::VirtualDisplay display;
+    Machine machine;
+    const fs::path socket = machine.dir / "bus";
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un place{};
+    place.sun_family = AF_UNIX;
+    std::snprintf(place.sun_path, sizeof(place.sun_path), "%s", socket.c_str());
+    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&place), sizeof(place)), 0);
+    ASSERT_EQ(::listen(silent, 16), 0);
+    if (by_address) machine.env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket.string());
+    const auto began = Clock::now();
+    auto child = start_on_display(display, machine);
+    ASSERT_TRUE(child);
+    const auto drawn = Clock::now() - began;
+    // The first frame and the ones after it: a quit by signal is read by the UI thread.
+    ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+    const auto ended = wait_for_end(*child);
+    ::close(silent);
+    ASSERT_TRUE(ended) << "the program did not end: " << machine.log();
+    EXPECT_TRUE(ended->success()) << ended->describe();
+    EXPECT_LT(drawn, std::chrono::seconds(10)) << "the first frame came late";
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(20)) << "the quit waited";
+    EXPECT_EQ(count(machine.log(), "session bus: it took the connection and did not answer in 500 ms"), 1u)
+        << machine.log();
+    std::printf("a silent bus %s: first frame after %lld ms\n", by_address ? "by address" : "in the runtime folder",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(drawn).count()));
+  }
 }
 
 TEST(ProgramArguments, WordsThatQtWouldTakeAsItsOptionsAreOnlyPathsToOpen) {

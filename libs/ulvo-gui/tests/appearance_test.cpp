@@ -93,6 +93,24 @@ TEST(AppearanceTest, APortalThatCannotBeReachedFallsBackToGsettings) {
   EXPECT_EQ(seen, std::vector<WindowAppearance>{WindowAppearance::Dark});
 }
 
+// Without a bus, GLib's client in gsettings would launch one for the display, which outlives the
+// program: the read gets an address that refuses instead. With a bus, its address is kept.
+TEST(AppearanceTest, GsettingsRunsWithAnAddressThatRefusesOnlyWhenThereIsNoBus) {
+  for (bool bus : {false, true}) {
+    GsettingsDesktop desktop("printf '%s' \"$DBUS_SESSION_BUS_ADDRESS\" > \"$(dirname \"$0\")/address\"\n"
+                             "echo \"'prefer-dark'\"\n");
+    const std::string bus_address = "unix:path=" + (desktop.dir / "no-bus").string();
+    if (bus) desktop.env.set("DBUS_SESSION_BUS_ADDRESS", bus_address);
+    testing::WindowHarness harness;
+    Window& window = harness.open([](Window&, App& app) { return AnyView(app.new_entity<Blank>(Blank{})); });
+    std::vector<WindowAppearance> seen;
+    auto observation = observe_window_appearance(window, [&](Window& w, App&) { seen.push_back(window_appearance(w)); });
+    harness.run_until_idle();
+    EXPECT_EQ(seen, std::vector<WindowAppearance>{WindowAppearance::Dark}) << bus;
+    EXPECT_EQ(ulvo_test::read_file(desktop.dir / "address"), bus ? bus_address : "unix:path=/dev/null") << bus;
+  }
+}
+
 TEST(AppearanceTest, WithoutAColourSchemeFromTheDesktopTheWindowIsLight) {
   GsettingsDesktop desktop("echo 'No such schema' >&2\nexit 1\n");
   testing::WindowHarness harness;

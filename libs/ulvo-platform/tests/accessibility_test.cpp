@@ -64,6 +64,32 @@ TEST(ReduceMotion, SourcesWeighInTheirOrder) {
   }
 }
 
+// Without a session bus the tool gets an address that refuses at once, so that GLib's client in
+// it launches no bus for the display (such a bus outlives the program); a bus's address is kept.
+TEST(ReduceMotion, TheToolLaunchesNoBusWhereThereIsNone) {
+  for (bool bus : {false, true}) {
+    ulvo_test::TempDir runtime;
+    FakeDesktop desktop("printf '%s' \"$DBUS_SESSION_BUS_ADDRESS\" > '" + (runtime / "address").string() +
+                        "'\necho false");
+    const std::string bus_address = "unix:path=" + (runtime / "bus").string();
+    ulvo_test::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
+    env.set("DBUS_SESSION_BUS_ADDRESS", bus ? std::optional<std::string>(bus_address) : std::nullopt);
+    EXPECT_EQ(desktop_reduce_motion(desktop.probe()), true) << bus;
+    EXPECT_EQ(ulvo_test::read_file(runtime / "address"), bus ? bus_address : "unix:path=/dev/null") << bus;
+  }
+}
+
+// The desktop's own tool answers from its settings store with that address as it does with a bus:
+// here the schema's default, animations on.
+TEST(ReduceMotion, TheDesktopsToolStillAnswersWithoutABus) {
+  if (!fs::exists("/usr/bin/gsettings")) GTEST_SKIP() << "no gsettings on this machine";
+  ulvo_test::TempDir home;
+  ulvo_test::ScopedEnv env("XDG_RUNTIME_DIR", home.path().string());
+  env.unset("DBUS_SESSION_BUS_ADDRESS");
+  env.set("XDG_CONFIG_HOME", home.path().string());
+  EXPECT_EQ(desktop_reduce_motion(DesktopProbe{"/usr/bin/gsettings", 5000ms}), false);
+}
+
 TEST(ReduceMotion, WithoutTheToolFullMotionWins) {
   ulvo_test::TempDir empty;
   ulvo_test::ScopedEnv env("ULVO_REDUCE_MOTION", std::nullopt);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <utility>
 
@@ -52,6 +54,12 @@ Result<std::string> run_with_policy(const GitProgram& program, const std::filesy
   return check_git_output(args, std::move(*output));
 }
 
+std::mutex kept_lock;
+std::map<std::filesystem::path, std::filesystem::path>& kept_git_dirs() {
+  static std::map<std::filesystem::path, std::filesystem::path> kept;
+  return kept;
+}
+
 bool names_regular_file(const std::filesystem::path& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -70,9 +78,34 @@ UnhurriedReads::~UnhurriedReads() { unhurried_reads = previous_; }
 
 void stop_reads_in(const std::filesystem::path& folder) { ulvo_base::stop_runs_at(folder.native()); }
 
+void keep_git_dir_for(const std::filesystem::path& work_tree, const std::filesystem::path& git_dir) {
+  std::lock_guard locked(kept_lock);
+  kept_git_dirs()[work_tree] = git_dir;
+}
+
+std::optional<std::filesystem::path> kept_git_dir_for(const std::filesystem::path& work_tree) {
+  std::lock_guard locked(kept_lock);
+  const auto found = kept_git_dirs().find(work_tree);
+  if (found == kept_git_dirs().end()) return std::nullopt;
+  return found->second;
+}
+
+ulvo_base::Command tree_git_command(const GitProgram& program, const std::filesystem::path& folder,
+                                    const std::vector<std::string>& args) {
+  ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args);
+  // A new repository made in that folder (or a clone into a folder below it) is its own.
+  const std::string name = command_name(args);
+  if (name == "init" || name == "clone") return command;
+  if (auto git_dir = kept_git_dir_for(folder)) {
+    command.env_set.emplace_back("GIT_DIR", git_dir->string());
+    command.env_set.emplace_back("GIT_WORK_TREE", folder.string());
+  }
+  return command;
+}
+
 Result<ulvo_base::Output> capture_git(const GitProgram& program, const std::filesystem::path& folder,
                                       const std::vector<std::string>& args, std::optional<std::string> input) {
-  ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args);
+  ulvo_base::Command command = tree_git_command(program, folder, args);
   // A job's or an open's runs answer to its own stop and its own limit.
   if (ulvo_base::current_run_stop()) return ulvo_base::run(std::move(command), std::move(input));
   ulvo_base::StopScope scope(std::make_shared<ulvo_base::RunStop>(folder.native()));

@@ -76,6 +76,18 @@ class UnhurriedReads {
 // Stops the reads that run in `folder` now (its repository closes).
 void stop_reads_in(const std::filesystem::path& folder);
 
+// A work tree that git does not find its git folder from: the git folder is kept apart and names
+// it with core.worktree (dotfiles kept in ~/.dotfiles for the home folder). From now on the runs
+// of this process in that work tree name the git folder, as a shell user's alias does.
+void keep_git_dir_for(const std::filesystem::path& work_tree, const std::filesystem::path& git_dir);
+// The git folder kept for `work_tree`, if any.
+std::optional<std::filesystem::path> kept_git_dir_for(const std::filesystem::path& work_tree);
+
+// The command of a git run in `folder`: the git environment of every run, and the git folder of a
+// work tree kept apart from it (`keep_git_dir_for`).
+ulvo_base::Command tree_git_command(const GitProgram& program, const std::filesystem::path& folder,
+                                    const std::vector<std::string>& args);
+
 // A run of git with its outputs captured and `input` on its standard input (closed when none),
 // as every runner makes it: under the stop that stands on this thread, or else as a read.
 ulvo_base::Result<ulvo_base::Output> capture_git(const GitProgram& program, const std::filesystem::path& folder,

@@ -130,12 +130,18 @@ std::optional<RepoTexts> ask_at_once(const git::GitProgram& program, const std::
 // Every later run starts in the top folder and lets git find the repository from there. A top
 // folder that is not where the open began (core.worktree naming a folder elsewhere) may lead git
 // to another repository, one that holds that folder: such an open is refused rather than shown
-// with the other repository's state, and changed by its runs.
+// with the other repository's state, and changed by its runs. When git finds no repository there
+// at all (a git folder kept apart, as dotfiles are), the later runs name the git folder.
 Status check_found_from_top(const git::GitProgram& program, const std::filesystem::path& folder,
                             const RepoPaths& paths) {
   auto began = real_path(folder.string());
   if (began && *began == paths.work_tree) return {};
   auto found = rev_parse_text(program, paths.work_tree, {"rev-parse", "--absolute-git-dir"});
+  if (!found && found.error().text().find("not a git repository") != std::string::npos &&
+      !git::kept_git_dir_for(paths.work_tree)) {
+    git::keep_git_dir_for(paths.work_tree, paths.git_dir);
+    found = rev_parse_text(program, paths.work_tree, {"rev-parse", "--absolute-git-dir"});
+  }
   if (!found) {
     return Error(ErrorKind::Unsupported, fmt::format("Git finds no repository from its work tree {}: {}",
                                                      shown(paths.work_tree), found.error().text()));

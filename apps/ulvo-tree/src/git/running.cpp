@@ -230,7 +230,7 @@ class Collector {
 
 ulvo_base::Command piped_git_command(const git::GitProgram& program, const std::filesystem::path& folder,
                                      const std::vector<std::string>& args) {
-  ulvo_base::Command command = ulvo_platform::git::git_command(program.path, folder, args);
+  ulvo_base::Command command = git::tree_git_command(program, folder, args);
   command.in = ulvo_base::Stdio::Null;
   command.out = ulvo_base::Stdio::Piped;
   command.err = ulvo_base::Stdio::Piped;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -660,10 +661,33 @@ Status verify_clean_path(const fs::path& work_tree, const std::string& text, boo
   return {};
 }
 
+namespace {
+
+bool needs_fresh_index(const Job& job, const std::vector<std::string>& argv) {
+  if (std::holds_alternative<job::ResetKeepJob>(job) || std::holds_alternative<job::StashJob>(job)) return true;
+  if (!std::holds_alternative<job::GitJob>(job)) return false;
+  static const std::set<std::string> moving = {"merge", "rebase", "cherry-pick", "revert", "switch", "checkout", "stash"};
+  return moving.contains(git::command_name(argv));
+}
+
+void refresh_index(const git::GitProgram& program, const fs::path& folder) {
+  // Files left as they are whose stat data is new count as changed for these commands: git's own
+  // porcelain refreshes the index first. A refresh that cannot run (the lock is held) leaves the
+  // job to say what stands in its way.
+  auto refreshed = git::run_git_or_1(program, folder, {"update-index", "-q", "--refresh"});
+  if (!refreshed) {
+    ulvo_base::log::debug(kTarget, "tree: the index of {} was not refreshed: {}", folder.string(),
+                          refreshed.error().chain());
+  }
+}
+
+}  // namespace
+
 JobOutcome run_queued_job(const git::GitProgram& program, const fs::path& folder, const Job& job) {
   auto born = repo::head_born(program, folder);
   if (!born) return {born.error(), false};
   std::vector<std::string> argv = job_argv(job, *born);
+  if (needs_fresh_index(job, argv)) refresh_index(program, folder);
   // The command as the queue runs it; a job without git (a saved file) shows None.
   const std::string command = argv.empty() ? "None" : fmt::format("Some({})", ulvo_base::quoted(argv.front()));
   ulvo_base::log::info(kTarget, "tree: {} in {}", command, folder.string());

@@ -296,10 +296,10 @@ void start_open(Ruvo& tree, fs::path path, Job work, void (*finish)(Ruvo&, Resul
 
 // Keeps the recent list in step with an open, on the recent lane; the list shown follows what
 // was written.
-void remember_opened(Ruvo& tree, const fs::path& work_tree, TreeContext& cx) {
+void remember_opened(Ruvo& tree, const fs::path& reopen_by, TreeContext& cx) {
   auto weak = cx.weak_entity();
-  tree.recent_lane.run(cx.app(), [file = tree.recent_path, work_tree, weak]() -> recent::RecentLane::Step {
-    auto written = recent::remember_recent(file, work_tree);
+  tree.recent_lane.run(cx.app(), [file = tree.recent_path, reopen_by, weak]() -> recent::RecentLane::Step {
+    auto written = recent::remember_recent(file, reopen_by);
     return [written = std::move(written), weak](ulvo_gui::App& app) {
       auto alive = weak.upgrade();
       if (!alive) return;
@@ -431,7 +431,9 @@ void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place
     return;
   }
   auto paths = std::get<repo::RepoPaths>(std::move(result));
-  remember_opened(tree, paths.work_tree, cx);
+  // A work tree whose git folder is kept apart is opened again by that folder: git finds nothing
+  // from the work tree itself.
+  remember_opened(tree, git::kept_git_dir_for(paths.work_tree).value_or(paths.work_tree), cx);
   const TabPlace tab = tab_place(tree, place);
   for (const auto& open : tree.repos) {
     if (recent::same_path(open.paths.work_tree, paths.work_tree)) {

@@ -10,6 +10,7 @@
 #include "libs/ulvo-base/text.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::git {
@@ -170,6 +171,28 @@ TEST(GitRunners, AnInheritedGitDirDoesNotRedirectTheRun) {
   unsetenv("GIT_WORK_TREE");
   ASSERT_TRUE(top.ok()) << top.error().text();
   EXPECT_EQ(std::filesystem::path(top->substr(0, top->size() - 1)), std::filesystem::canonical(repo.dir()));
+}
+
+// The bundled git reads the system-wide configuration from where the system's own git reads it
+// (/etc/gitconfig), so that what the machine's administrator set there (an LFS filter, credential
+// helpers, safe.directory) applies in the program as it does in a shell: both list the same
+// settings from the same file, or fail alike to read the same missing file.
+TEST(BundledGit, ReadsTheSystemConfigurationWhereTheSystemsGitDoes) {
+  const std::string system_git = "/usr/bin/git";
+  if (!std::filesystem::exists(system_git)) GTEST_SKIP() << "no system git at " << system_git;
+  ulvo_test::ProcessOptions options;
+  options.unset_env = {"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_SYSTEM"};
+  const std::vector<std::string> args{"config", "--system", "--show-origin", "--list"};
+  auto listed = [&](const std::string& git) {
+    std::vector<std::string> argv{git};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ulvo_test::run_process(argv, options);
+  };
+  const auto bundled = listed(ulvo_test::test_git());
+  const auto system = listed(system_git);
+  EXPECT_EQ(bundled.exit_code, system.exit_code);
+  EXPECT_EQ(bundled.out, system.out);
+  EXPECT_EQ(bundled.err, system.err);
 }
 
 // ULVO_GIT names the git, so find_git's tests need no settings file or installed copy.

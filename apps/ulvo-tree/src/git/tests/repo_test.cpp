@@ -9,6 +9,7 @@
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::repo {
@@ -138,10 +139,8 @@ TEST_F(RepoOpen, OneRunAnswersAnOpenAndEveryFailureKeepsTheTextOfTheBareCheck) {
 TEST_F(RepoOpen, AWorkTreeWhereGitFindsAnotherRepositoryIsRefused) {
   ulvo_test::TestRepo other;
   other.commit_file("sub/o.txt", "o\n", "first");
-  ulvo_test::TempDir plain;
-  ulvo_test::TestRepo into_other, into_plain, super;
+  ulvo_test::TestRepo into_other, super;
   into_other.git({"config", "core.worktree", (other / "sub").string()});
-  into_plain.git({"config", "core.worktree", plain.path().string()});
   super.commit_file("s.txt", "s\n", "first");
   super.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", other.dir().string(), "mod"});
   struct Case {
@@ -153,8 +152,6 @@ TEST_F(RepoOpen, AWorkTreeWhereGitFindsAnotherRepositoryIsRefused) {
       {"a work tree inside another repository", into_other.dir(),
        "its work tree " + real(other / "sub").string() + " is found by Git as part of " + real(other / ".git").string() +
            ", not " + real(into_other / ".git").string()},
-      {"a work tree outside any repository", into_plain.dir(),
-       "Git finds no repository from its work tree " + real(plain.path()).string() + ": git rev-parse (exit status: 128):"},
       {"a submodule from its subfolder", super / "mod" / "sub", ""},
   };
   for (const auto& one : cases) {
@@ -169,6 +166,81 @@ TEST_F(RepoOpen, AWorkTreeWhereGitFindsAnotherRepositoryIsRefused) {
     EXPECT_EQ(paths.error().kind(), ErrorKind::Unsupported) << one.name;
     EXPECT_TRUE(paths.error().text().starts_with(one.error)) << one.name << ": " << paths.error().text();
   }
+}
+
+// The set-ups git supports open with the work tree and git folder git itself uses, whichever
+// folder is given, and git's later runs in the work tree find that repository: a git folder kept
+// apart from its work tree by core.worktree (dotfiles kept in ~/.dotfiles for the home folder,
+// where git finds nothing from the home folder itself), a separate git folder, a linked worktree,
+// a submodule, a subfolder, a path through a link and a repository inside another. A work tree
+// that git finds as part of a different repository stays refused.
+TEST_F(RepoOpen, TheSetUpsGitSupportsOpenAndAWorkTreeOfAnotherRepositoryDoesNot) {
+  ulvo_test::TempDir root;
+  const std::filesystem::path home = root / "home";
+  ulvo_test::write_file(home / ".bashrc", "alias ll='ls -l'\n");
+  ulvo_test::TestRepo dotfiles(root / "dotfiles", [] { ulvo_test::RepoOptions options; options.bare = true; return options; }());
+  dotfiles.git({"config", "core.bare", "false"});
+  dotfiles.git({"config", "core.worktree", home.string()});
+  dotfiles.git({"--work-tree", home.string(), "add", "-A"});
+  dotfiles.git({"commit", "-q", "-m", "dotfiles"});
+
+  ulvo_test::TestRepo outer;
+  outer.commit_file("o.txt", "o\n", "first");
+  ulvo_test::TestRepo inner(outer / "inner", {});
+  inner.commit_file("i.txt", "i\n", "first");
+  (void)ulvo_test::run_process({ulvo_test::test_git(), "init", "-q", "--separate-git-dir", (root / "apart.git").string(),
+                                (root / "apart").string()});
+  outer.git({"worktree", "add", "-q", (root / "linked").string(), "-b", "side"});
+  ulvo_test::TestRepo super;
+  super.commit_file("s.txt", "s\n", "first");
+  super.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", inner.dir().string(), "mod"});
+  std::filesystem::create_directories(outer / "sub" / "deep");
+  std::filesystem::create_directory_symlink(outer.dir(), root / "through");
+  ulvo_test::TestRepo into_other;
+  into_other.git({"config", "core.worktree", (outer / "sub").string()});
+
+  struct Case {
+    std::string name;
+    std::filesystem::path folder;
+    std::filesystem::path work_tree, git_dir;  // no work tree: refused
+  };
+  const std::vector<Case> cases{
+      {"dotfiles, the git folder given", dotfiles.dir(), home, dotfiles.dir()},
+      {"dotfiles, the work tree given after", home, home, dotfiles.dir()},
+      {"a separate git folder", root / "apart", root / "apart", root / "apart.git"},
+      {"a linked worktree", root / "linked", root / "linked", outer / ".git/worktrees/linked"},
+      {"a submodule", super / "mod", super / "mod", super / ".git/modules/mod"},
+      {"a subfolder", outer / "sub" / "deep", outer.dir(), outer / ".git"},
+      {"a path through a link", root / "through", outer.dir(), outer / ".git"},
+      {"the inner of nested repositories", inner.dir(), inner.dir(), inner / ".git"},
+      {"the outer of nested repositories", outer.dir(), outer.dir(), outer / ".git"},
+      {"a work tree inside another repository", into_other.dir(), {}, {}},
+  };
+  for (const auto& one : cases) {
+    auto paths = open_repo(program_, one.folder);
+    if (one.work_tree.empty()) {
+      ASSERT_FALSE(paths.ok()) << one.name;
+      EXPECT_EQ(paths.error().kind(), ErrorKind::Unsupported) << one.name;
+      EXPECT_TRUE(paths.error().text().starts_with("its work tree " + real(outer / "sub").string() +
+                                                   " is found by Git as part of " + real(outer / ".git").string()))
+          << one.name << ": " << paths.error().text();
+      continue;
+    }
+    ASSERT_TRUE(paths.ok()) << one.name << ": " << paths.error().chain();
+    EXPECT_EQ(paths->work_tree, real(one.work_tree)) << one.name;
+    EXPECT_EQ(paths->git_dir, real(one.git_dir)) << one.name;
+    // What the views read next, run where they run it.
+    auto found = git::run_git(program_, paths->work_tree, {"rev-parse", "--absolute-git-dir"});
+    ASSERT_TRUE(found.ok()) << one.name << ": " << found.error().chain();
+    EXPECT_EQ(real(output_text(*found).value()), real(one.git_dir)) << one.name;
+  }
+  auto listed = git::run_git(program_, real(home), {"ls-files"});
+  ASSERT_TRUE(listed.ok()) << listed.error().chain();
+  EXPECT_EQ(*listed, ".bashrc\n");
+  // A new repository made in that home folder is a repository of its own.
+  ASSERT_TRUE(init_repo(program_, real(home)).ok());
+  EXPECT_TRUE(std::filesystem::is_directory(home / ".git"));
+  EXPECT_EQ(dotfiles.git_line({"config", "core.worktree"}), home.string());
 }
 
 TEST(OutputText, RemovesOnlyLineFeedsAndChecksUtf8) {

@@ -21,6 +21,8 @@
 #include "tests/support/git_env.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_tree::work {
@@ -296,6 +298,75 @@ TEST_F(Jobs, RevisionsThatLookLikeOptionsFailAndWriteNothing) {
     EXPECT_FALSE(fs::exists(written)) << name;
   }
   EXPECT_EQ(repo_.head(), head);
+}
+
+// A copied or restored repository: every file as committed, with new inodes and times that the
+// index does not know. The commands that move HEAD or the work tree take such files for changed
+// ("Entry 'a.txt' not uptodate. Cannot merge.") unless the index is refreshed first, as git's
+// porcelain does; the jobs that run them refresh it.
+TEST_F(Jobs, AJobThatMovesTheWorkTreeRunsOnACopiedRepositoryAsAfterGitStatus) {
+  const std::string second = repo_.commit_file("a.txt", "two\n", "second");
+  repo_.git({"branch", "side", first_});
+  repo_.git({"switch", "-q", "-c", "ahead"});
+  const std::string third = repo_.commit_file("a.txt", "three\n", "third");
+  repo_.git({"switch", "-q", "main"});
+  struct Case {
+    std::string name;
+    Job job;
+    std::string head;  // where HEAD stands after it
+  };
+  const std::vector<Case> cases{
+      {"move the branch", job::ResetKeepJob{"refs/heads/main", second, first_}, first_},
+      {"switch", job::GitJob{{"switch", "side"}}, first_},
+      {"merge", job::GitJob{{"merge", "--ff-only", "ahead"}}, third},
+      {"cherry-pick", job::GitJob{{"cherry-pick", third}}, ""},
+  };
+  ulvo_test::TempDir copies;
+  for (const auto& one : cases) {
+    const fs::path copy = copies / one.name;
+    fs::copy(repo_.dir(), copy, fs::copy_options::recursive);
+    auto outcome = run_queued_job(program_, copy, one.job);
+    ASSERT_FALSE(outcome.error) << one.name << ": " << outcome.error->chain();
+    const ulvo_test::TestRepo copied(copy, {});
+    if (!one.head.empty()) EXPECT_EQ(copied.head(), one.head) << one.name;
+    EXPECT_EQ(copied.read("a.txt"), one.name == "move the branch" || one.name == "switch" ? "one\n" : "three\n")
+        << one.name;
+  }
+}
+
+// The LFS filter set only in the system-wide configuration: the changed file is staged and
+// committed as git-lfs's pointer, not as its bytes. With a file of the test's own (git takes its
+// place from GIT_CONFIG_SYSTEM) and, where this machine's /etc/gitconfig carries the filter, with
+// that file, which the bundled git must read as the system's git does.
+TEST_F(Jobs, AnLfsFileIsCommittedAsItsPointerWithTheFilterOnlyInTheSystemConfiguration) {
+  if (!fs::exists("/usr/bin/git-lfs")) GTEST_SKIP() << "git-lfs is missing: scripts/setup.sh installs it";
+  ulvo_test::TempDir dir;
+  const fs::path system_file = dir / "gitconfig";
+  ulvo_test::write_file(system_file,
+                        "[filter \"lfs\"]\n\tclean = git-lfs clean -- %f\n\tsmudge = git-lfs smudge -- %f\n"
+                        "\tprocess = git-lfs filter-process\n\trequired = true\n");
+  std::vector<std::optional<std::string>> places{system_file.string()};
+  ulvo_test::ScopedEnv env;
+  env.unset("GIT_CONFIG_NOSYSTEM");
+  env.unset("GIT_CONFIG_SYSTEM");
+  auto machine = ulvo_test::run_process({ulvo_test::test_git(), "config", "--system", "filter.lfs.process"});
+  if (machine.exit_code == 0) places.push_back(std::nullopt);
+  for (const auto& place : places) {
+    SCOPED_TRACE(place ? "the test's file" : "/etc/gitconfig");
+    env.set("GIT_CONFIG_SYSTEM", place);
+    ulvo_test::TestRepo lfs;
+    lfs.write(".gitattributes", "*.png filter=lfs diff=lfs merge=lfs -text\n");
+    lfs.write("pic.png", std::string("\x89PNG\r\n", 6) + std::string(5000, 'a'));
+    lfs.commit_all("first");
+    lfs.write("pic.png", std::string("\x89PNG\r\n", 6) + std::string(5000, 'b'));
+    for (const Job& job : {Job(job::StageAllJob{}), Job(job::CommitJob{"second"})}) {
+      auto outcome = run_queued_job(program_, lfs.dir(), job);
+      ASSERT_FALSE(outcome.error) << outcome.error->chain();
+    }
+    EXPECT_EQ(lfs.git_line({"rev-list", "--count", "HEAD"}), "2");
+    const std::string blob = lfs.git({"cat-file", "-p", "HEAD:pic.png"});
+    EXPECT_TRUE(blob.starts_with("version https://git-lfs.github.com/spec/v1\n")) << blob.substr(0, 40);
+  }
 }
 
 TEST_F(Jobs, ResetKeepRefusesWhenHeadMovedOrChangesAreStaged) {

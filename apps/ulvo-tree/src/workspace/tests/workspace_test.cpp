@@ -137,6 +137,31 @@ TEST(WorkspaceTest, AWorkTreeInsideAnotherRepositoryIsRefusedAndThatRepositorySt
   EXPECT_EQ(other.git_line({"status", "--porcelain"}), " M o.txt\n M sub/o.txt");
 }
 
+// Dotfiles kept in a git folder apart from the home folder they track (core.worktree; git finds
+// nothing from the home folder itself): the folder opens, its status is read and a change shows,
+// and the recent list keeps the git folder, which opens it again.
+TEST(WorkspaceTest, AGitFolderKeptApartFromItsWorkTreeOpensAndIsRememberedByItself) {
+  Workspace ws;
+  ulvo_test::TempDir root;
+  const fs::path home = root / "home";
+  ulvo_test::write_file(home / ".bashrc", "alias ll='ls -l'\n");
+  ulvo_test::TestRepo dotfiles(root / "dotfiles", [] { ulvo_test::RepoOptions options; options.bare = true; return options; }());
+  dotfiles.git({"config", "core.bare", "false"});
+  dotfiles.git({"config", "core.worktree", home.string()});
+  dotfiles.git({"--work-tree", home.string(), "add", "-A"});
+  dotfiles.git({"commit", "-q", "-m", "dotfiles"});
+  ulvo_test::write_file(home / ".bashrc", "changed\n");
+  ws.open({dotfiles.dir().string()});
+  ASSERT_EQ(ws.tabs().size(), 1u) << (ws.toasts().empty() ? "" : ws.toasts()[0]);
+  EXPECT_EQ(ws.current().paths.work_tree, real(home));
+  ASSERT_TRUE(ws.wait_until([&] { return std::holds_alternative<status::WorkStatus>(ws.current().status); }));
+  const auto& entries = std::get<status::WorkStatus>(ws.current().status).entries;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].path, ".bashrc");
+  ASSERT_TRUE(ws.wait_until([&] { return !ws.tree().recent.empty(); }));
+  EXPECT_EQ(ws.tree().recent.front(), real(dotfiles.dir()));
+}
+
 TEST(WorkspaceTest, RepositoryNumbersAreNeverReusedAndClosingPicksTheNeighbour) {
   Workspace ws;
   std::vector<std::unique_ptr<ulvo_test::TestRepo>> repos;
