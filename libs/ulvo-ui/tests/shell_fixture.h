@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/app.h"
@@ -21,6 +23,20 @@
 #include "tests/support/temp_dir.h"
 
 namespace ulvo_ui::testing {
+
+// Runs `app` (a test app or a window harness) until `done` holds, `step_ms` of its clock at a
+// time: a folder watcher's events arrive on a thread of their own.
+template <class RunApp, class F>
+bool settle_until(RunApp& app, int step_ms, F done) {
+  for (int i = 0; i < 200; ++i) {
+    app.run_until_idle();
+    app.advance_ms(step_ms);
+    app.run_until_idle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 class ShellFixture {
  public:

@@ -44,19 +44,6 @@ class ThemeTest : public ::testing::Test, protected testing::ShellFixture {
   }
   const lib::Theme& theme() { return app->global<lib::Theme>(); }
 
-  // Runs `harness` until `done` holds; the watcher's events arrive on a thread of their own.
-  template <class F>
-  static bool settle_until(ulvo_gui::testing::WindowHarness& harness, F done) {
-    for (int i = 0; i < 200; ++i) {
-      harness.run_until_idle();
-      harness.advance_ms(250);
-      harness.run_until_idle();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
   ulvo_gui::testing::TestApp app;
 };
 
@@ -119,7 +106,7 @@ TEST_F(ThemeTest, StartsAtOnceThenFollowsTheSystemWithTheCrossFade) {
   EXPECT_THAT(log.messages(kLibTarget), Contains("theme: mode -> Light, at once"));
 
   scheme("prefer-dark");
-  ASSERT_TRUE(settle_until(harness, [&] { return harness.app().global<lib::Theme>().mode == lib_mode::Dark; }));
+  ASSERT_TRUE(testing::settle_until(harness, 250, [&] { return harness.app().global<lib::Theme>().mode == lib_mode::Dark; }));
   EXPECT_THAT(log.messages(kLibTarget), Contains("theme: mode -> Dark"));
 }
 
@@ -146,7 +133,7 @@ TEST_F(ThemeTest, TheDesktopSchemeIsFollowedThroughItsDatabaseWithNoProcessAtRes
   EXPECT_EQ(gsettings_runs(), 1u);
 
   scheme("prefer-dark");
-  ASSERT_TRUE(settle_until(harness, [&] { return harness.app().global<lib::Theme>().mode == lib_mode::Dark; }));
+  ASSERT_TRUE(testing::settle_until(harness, 250, [&] { return harness.app().global<lib::Theme>().mode == lib_mode::Dark; }));
   EXPECT_EQ(gsettings_runs(), 2u);
   a_minute_at_rest();
   EXPECT_EQ(gsettings_runs(), 2u);
