@@ -1,7 +1,10 @@
-// Figures of the change pane's diff for a 50,000-line C++ file with 1 % of its lines changed:
-// the background read (git and parsing, then the display blocks with their word emphasis), the
-// first frame after a read's view is applied (rows built, the visible rows coloured, laid out,
-// painted and rendered) and a frame scrolled by a wheel turn. Best of several rounds.
+// Figures of the change pane's diff for a 50,000-line C++ file with 1 % of its lines changed, and
+// for the same file with every line changed (100,000 changed lines, each removed line beside its
+// added one): the background read (git and parsing, then the display blocks with their word
+// emphasis), the first frame after a read's view is applied (the visible rows coloured, laid out,
+// painted and rendered) and a frame scrolled by a wheel turn. Best of several rounds, and the
+// slowest first frame.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "bench/diff_body.h"
 #include "bench/harness.h"
+#include "components/src/git/viewer.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"
 #include "libs/ulvo-gui/testing/window_harness.h"
@@ -27,13 +31,13 @@ namespace diff = ulvo_tree::diff;
 namespace tree = ulvo_tree::tree;
 
 constexpr int kLines = 50'000;
-constexpr int kEvery = 100;  // one changed line in a hundred
 constexpr int kRounds = 9;
 
-std::string source(bool changed) {
+// `every`: one changed line in that many.
+std::string source(bool changed, int every) {
   std::string out;
   for (int i = 1; i <= kLines; ++i) {
-    if (changed && i % kEvery == 50) {
+    if (changed && i % every == 50 % every) {
       out += fmt::format("  const int value_{} = compute({}) * scale + offset; // changed {}\n", i, i + 1, i);
     } else {
       out += fmt::format("  const int value_{} = compute({}) + offset; // row {}\n", i, i, i);
@@ -50,12 +54,10 @@ tree::ChangeView fresh_copy(const diff::TextDisplay& text) {
   return copy;
 }
 
-}  // namespace
-
-int main() {
+bool measure(int every) {
   ulvo_test::TestRepo repo;
-  repo.commit_file("big.cpp", source(false), "a file of 50,000 lines");
-  repo.write("big.cpp", source(true));
+  repo.commit_file("big.cpp", source(false, every), "a file of 50,000 lines");
+  repo.write("big.cpp", source(true, every));
   const ulvo_tree::git::GitProgram git{ulvo_test::test_git()};
   const ulvo_tree::status::StatusEntry entry{"big.cpp", std::nullopt, ulvo_tree::status::Changed{'.', 'M'}};
 
@@ -78,13 +80,13 @@ int main() {
   const auto* text = loaded ? std::get_if<diff::TextDisplay>(&loaded->view) : nullptr;
   if (!text) {
     std::fprintf(stderr, "the read gave no text diff\n");
-    return 1;
+    return false;
   }
   std::size_t hunks = 0;
   for (const auto& block : *text->blocks) hunks += std::holds_alternative<ulvo_components::git::diff::DiffHunk>(block);
 
   ulvo_gui::testing::WindowHarness harness;
-  if (!ulvo_bench::start_components(harness)) return 1;
+  if (!ulvo_bench::start_components(harness)) return false;
   ulvo_gui::Entity<ulvo_bench::DiffBody> body;
   auto& window = harness.open([&](ulvo_gui::Window&, ulvo_gui::App& app) {
     return ulvo_gui::AnyView(body = app.new_entity<ulvo_bench::DiffBody>(ulvo_bench::DiffBody{"big.cpp", std::nullopt}));
@@ -102,10 +104,12 @@ int main() {
       (void)harness.render();
     };
   };
-  double first_frame = 1e300;
+  double first_frame = 1e300, slowest_first = 0;
   for (int round = 0; round < kRounds; ++round) {
     auto frame = apply();  // the copy is made before the clock starts
-    first_frame = std::min(first_frame, ulvo_test::best_ms(1, frame));
+    const double ms = ulvo_test::best_ms(1, frame);
+    first_frame = std::min(first_frame, ms);
+    slowest_first = std::max(slowest_first, ms);
   }
   const ulvo_gui::Point middle{500, 400};
   double scrolled = 1e300;
@@ -116,11 +120,23 @@ int main() {
                         }));
   }
 
-  std::printf("a %d-line C++ file, %d lines changed, %zu hunks\n", kLines, kLines / kEvery, hunks);
+  const auto counts = ulvo_components::git::viewer::diff_line_counts(*text->blocks);
+  std::printf("a %d-line C++ file, %d lines changed (%llu removed and %llu added lines), %zu hunks\n", kLines,
+              kLines / every, static_cast<unsigned long long>(counts.removed), static_cast<unsigned long long>(counts.added),
+              hunks);
   std::printf("background read, git and parse:            %8.1f ms\n", git_and_parse);
   std::printf("background read, display and emphasis:     %8.1f ms\n", display);
   std::printf("background read, whole:                    %8.1f ms\n", whole);
-  std::printf("first frame from the applied view:         %8.1f ms (goal < 50 ms)\n", first_frame);
+  std::printf("first frame from the applied view:         %8.1f ms, slowest %.1f ms (goal < 16 ms)\n", first_frame,
+              slowest_first);
   std::printf("frame scrolled by a wheel turn:            %8.1f ms\n", scrolled);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  for (int every : {100, 1})
+    if (!measure(every)) return 1;
   return 0;
 }

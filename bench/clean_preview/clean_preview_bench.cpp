@@ -1,7 +1,8 @@
 // Figures of the clean preview over 102,000 untracked paths (100,000 files in 1,000 folders and
 // 2,000 at the top): Clean Untracked Files… to the dialog's first frame (git's dry run
-// included), the frame of a repaint, frames while the wheel scrolls the list, and the peak
-// memory of the process.
+// included), the frame of a repaint, frames while the wheel scrolls the list, the peak memory of
+// the process, and then the clean itself: its button to the end of the job (the check that
+// every file is as the question showed it, git's clean and the removal of the folders).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,5 +88,14 @@ int main() {
   std::printf("40 wheel steps over the list: median %.2f ms, slowest %.2f ms\n", ulvo_test::median(frames),
               *std::max_element(frames.begin(), frames.end()));
   std::printf("peak memory over the preview and the scrolling: %.1f MiB\n", ulvo_bench::peak_memory_mib());
+
+  const auto cleaning = Clock::now();
+  act([](tree::Ruvo& state, tree::TreeContext& cx) { recovering::delete_cleaned(state, cx); });
+  const double clean_ms = ms_since(cleaning);
+  if (std::filesystem::exists(repo.dir() / "pkg0") || std::filesystem::exists(repo.dir() / "top0.txt")) {
+    std::fprintf(stderr, "the clean left the untracked files in place\n");
+    return 1;
+  }
+  std::printf("the clean of %zu paths: its button to the end of the job %.1f ms\n", paths, clean_ms);
   return 0;
 }

@@ -50,17 +50,17 @@ std::vector<double> time_each(int frames, F&& frame) {
 int main() {
   ulvo_test::TestRepo repo;
   ulvo_test::generate_history(repo, {.commits = 100000, .merge_every = 10, .files = 200, .branches = 8, .tags = 50});
-  std::vector<commits::CommitEntry> entries = ulvo_components::git::test_history::read_history_rows(repo);
+  const auto history = ulvo_components::git::test_history::read_history_rows(repo);
+  const std::vector<commits::CommitEntry>& entries = history.rows;
 
   // The pages as the history reads them; the last one timed on its own.
   Owner owner;
   graph::GraphLayout layout;
-  std::vector<std::vector<std::string>> parents;
   double last_page_ms = 0;
   std::size_t pages = 0;
   for (std::size_t start = 0; start < entries.size(); start += kPage) {
     const std::size_t end = std::min(entries.size(), start + kPage);
-    auto page = ulvo_components::git::test_history::graph_commits(entries, parents, start, end);
+    auto page = ulvo_components::git::test_history::graph_commits(history, start, end);
     const auto began = std::chrono::steady_clock::now();
     layout.add(page);
     owner.list.append(std::vector<commits::CommitEntry>(entries.begin() + start, entries.begin() + end));

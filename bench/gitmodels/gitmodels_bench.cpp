@@ -260,7 +260,7 @@ void bench_graph_layout(const char* what, const Commits& history) {
     std::exit(1);
   }
   std::size_t widest = 0;
-  for (const auto& row : rows) widest = std::max(widest, row.width);
+  for (const auto& row : rows) widest = std::max<std::size_t>(widest, row.width);
   const double reference_ms = best_ms(5, [&] { (void)reference_layout(commits); });
   ulvo_bench::reset_peak_memory();
   const double base_mib = ulvo_bench::resident_memory_mib();

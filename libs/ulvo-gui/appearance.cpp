@@ -8,6 +8,7 @@
 #include <QDBusVariant>
 #include <QObject>
 
+#include <cstdlib>
 #include <memory>
 
 #include "libs/ulvo-base/log.h"
@@ -115,7 +116,8 @@ struct AppearanceState {
   struct Followers {
     std::unique_ptr<PortalFollower> portal;
     std::optional<Task<>> connecting;
-    std::optional<Task<>> polling;
+    std::optional<Task<>> reading;
+    std::optional<Subscription> settings_file;  // the follow of the file gsettings reads
   };
   std::shared_ptr<Followers> followers;
 };
@@ -134,37 +136,61 @@ void no_answer(App& app) {
   app.update_global<AppearanceState>([](AppearanceState& changed, App&) { changed.known = true; });
 }
 
-Task<> poll_gsettings(AsyncApp cx, std::string program) {
-  for (bool first = true;; first = false) {
-    auto job = [program] { return read_gsettings(program); };
-    std::optional<WindowAppearance> read = co_await cx.background().spawn(job);
-    if (read) {
-      set_appearance(cx.app(), *read);
-    } else if (first) {
-      // No setting to follow on this desktop: light it stays.
-      ulvo_base::log::info(log_target, "appearance: no colour scheme from the desktop, light assumed");
-      no_answer(cx.app());
-      co_return;
-    }
-    co_await cx.foreground().timer(gsettings_poll_interval);
-  }
+Task<std::optional<WindowAppearance>> ask_gsettings(AsyncApp cx, std::string program) {
+  auto job = [program] { return read_gsettings(program); };
+  co_return co_await cx.background().spawn(job);
 }
 
-void start_polling(App& app, const std::shared_ptr<AppearanceState::Followers>& followers, std::string program) {
-  followers->polling.reset();
-  followers->polling.emplace(app.spawn([program](AsyncApp cx) { return poll_gsettings(cx, program); }));
+Task<> ask_again(AsyncApp cx, std::string program) {
+  std::optional<WindowAppearance> read = co_await ask_gsettings(cx, std::move(program));
+  if (read) set_appearance(cx.app(), *read);
+}
+
+// Follows the file gsettings reads, then asks it once; after that gsettings runs only when the
+// file changed, never on a timer.
+Task<> follow_gsettings(AsyncApp cx, std::weak_ptr<AppearanceState::Followers> weak, AppearanceSources sources) {
+  if (sources.follow_file) {
+    // Followed before the first reading, so that no change after it goes unseen.
+    auto followed = sources.follow_file(sources.settings_file,
+                                        [program = sources.gsettings](AsyncApp ax) { return ask_again(ax, program); });
+    auto followers = weak.lock();
+    if (!followers) co_return;
+    if (followed) {
+      followers->settings_file.emplace(std::move(followed).value());
+    } else {
+      ulvo_base::log::info(log_target, "appearance: the colour scheme is read once: {}", followed.error().chain());
+    }
+  }
+  std::optional<WindowAppearance> read = co_await ask_gsettings(cx, sources.gsettings);
+  if (read) {
+    set_appearance(cx.app(), *read);
+    co_return;
+  }
+  // No setting to follow on this desktop: light it stays.
+  ulvo_base::log::info(log_target, "appearance: no colour scheme from the desktop, light assumed");
+  no_answer(cx.app());
+  if (auto followers = weak.lock()) followers->settings_file.reset();
+}
+
+void start_gsettings(App& app, const std::shared_ptr<AppearanceState::Followers>& followers, AppearanceSources sources) {
+  followers->reading.reset();
+  followers->settings_file.reset();
+  std::weak_ptr<AppearanceState::Followers> weak = followers;
+  followers->reading.emplace(
+      app.spawn([weak, sources = std::move(sources)](AsyncApp cx) { return follow_gsettings(cx, weak, sources); }));
 }
 
 // Connecting to the session bus is a round trip to it (longer on a busy bus): it is made off the
-// UI thread, and the portal is asked once it stands; without it the desktop's setting is polled.
-Task<> connect_portal(AsyncApp cx, std::weak_ptr<AppearanceState::Followers> weak, std::string gsettings) {
+// UI thread, and the portal is asked once it stands; without it the desktop's setting is read
+// through gsettings.
+Task<> connect_portal(AsyncApp cx, std::weak_ptr<AppearanceState::Followers> weak, AppearanceSources sources) {
   auto connect = [] { return QDBusConnection::sessionBus().isConnected(); };
   const bool connected = co_await cx.background().spawn(connect);
   auto followers = weak.lock();
   if (!followers) co_return;
   if (connected && followers->portal->start()) co_return;
   followers->portal.reset();
-  start_polling(cx.app(), followers, gsettings);
+  start_gsettings(cx.app(), followers, std::move(sources));
 }
 
 }  // namespace
@@ -181,6 +207,13 @@ WindowAppearance portal_color_scheme(std::uint32_t value) {
   return value == 1 ? WindowAppearance::Dark : WindowAppearance::Light;
 }
 
+std::filesystem::path dconf_user_file() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return std::filesystem::path(config) / "dconf" / "user";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "") / ".config" / "dconf" / "user";
+}
+
 void follow_system_appearance(App& app, AppearanceSources sources) {
   auto followers = std::make_shared<AppearanceState::Followers>();
   app.update_default_global<AppearanceState>([&](AppearanceState& state, App&) {
@@ -189,18 +222,17 @@ void follow_system_appearance(App& app, AppearanceSources sources) {
   });
   std::weak_ptr<AppearanceState::Followers> weak = followers;
   App* owner = &app;
-  std::string gsettings = sources.gsettings;
   // Without a bus the portal is not tried at all, so that nothing tries to start a bus.
   if (sources.portal && QCoreApplication::instance() && session_bus_available()) {
     followers->portal = std::make_unique<PortalFollower>(
         [owner](WindowAppearance appearance) { set_appearance(*owner, appearance); },
-        [owner, weak, gsettings] {
-          if (auto alive = weak.lock()) start_polling(*owner, alive, gsettings);
+        [owner, weak, sources] {
+          if (auto alive = weak.lock()) start_gsettings(*owner, alive, sources);
         });
-    followers->connecting.emplace(app.spawn([weak, gsettings](AsyncApp cx) { return connect_portal(cx, weak, gsettings); }));
+    followers->connecting.emplace(app.spawn([weak, sources](AsyncApp cx) { return connect_portal(cx, weak, sources); }));
     return;
   }
-  start_polling(app, followers, gsettings);
+  start_gsettings(app, followers, std::move(sources));
 }
 
 WindowAppearance system_appearance(App& app) {

@@ -214,12 +214,27 @@ class BackgroundExecutor {
   template <class F>
     requires std::invocable<std::remove_reference_t<F>&> && std::is_lvalue_reference_v<F>
   auto spawn(F&& named_job) const -> Task<std::invoke_result_t<std::remove_reference_t<F>&>> {
+    return spawn_on(named_job, [this](std::function<void()> run) { scheduler_->spawn_background(std::move(run)); });
+  }
+
+  // The same on a thread of its own at the lowest priority: work nobody waits for (a walk that
+  // only prepares watching), which must leave the processors to the work the user waits for.
+  template <class F>
+    requires std::invocable<std::remove_reference_t<F>&> && std::is_lvalue_reference_v<F>
+  auto spawn_lowered(F&& named_job) const -> Task<std::invoke_result_t<std::remove_reference_t<F>&>> {
+    return spawn_on(named_job,
+                    [this](std::function<void()> run) { scheduler_->spawn_background_lowered(std::move(run)); });
+  }
+
+ private:
+  template <class F, class Start>
+  auto spawn_on(F& named_job, Start start) const -> Task<std::invoke_result_t<F&>> {
     using Job = std::remove_cvref_t<F>;
     using R = std::invoke_result_t<Job&>;
     Job job = named_job;
     auto slot = std::make_shared<executor_detail::ResultSlot<R>>();
     std::weak_ptr<Scheduler> scheduler = scheduler_;
-    scheduler_->spawn_background([job = std::move(job), slot, scheduler]() mutable {
+    start([job = std::move(job), slot, scheduler]() mutable {
       std::optional<ResumeToken> waiter;
       if constexpr (std::is_void_v<R>) {
         job();
@@ -240,7 +255,6 @@ class BackgroundExecutor {
     return executor_detail::await_slot<R>(std::move(slot));
   }
 
- private:
   std::shared_ptr<Scheduler> scheduler_;
 };
 

@@ -1,11 +1,24 @@
 #include "libs/ulvo-gui/scheduler.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/task.h"
 
 namespace ulvo_gui {
+
+namespace {
+constexpr std::string_view kSchedulerLogTarget = "ulvo_gui::scheduler";
+}  // namespace
 
 Scheduler::Scheduler(std::unique_ptr<SchedulerDriver> driver) : driver_(std::move(driver)) {
   driver_->attach(*this);
@@ -92,10 +105,40 @@ void Scheduler::spawn_background(std::function<void()> job) {
   driver_->run_in_background([self = shared_from_this(), job = std::move(job)]() mutable {
     job();
     job = nullptr;
-    std::lock_guard lock(self->mutex_);
-    --self->background_in_flight_;
-    self->changed_.notify_all();
+    self->background_ended();
   });
+}
+
+void Scheduler::spawn_background_lowered(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    ++background_in_flight_;
+  }
+  // Shared, so that the job is still here when no thread could be started for it.
+  auto held = std::make_shared<std::function<void()>>(std::move(job));
+  try {
+    std::thread([self = shared_from_this(), held] {
+      // On Linux a nice value is the thread's own; a refusal leaves it at the normal priority.
+      if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19) != 0) {
+        ulvo_base::log::warn(kSchedulerLogTarget, "gui: a lowered job runs at the normal priority: {}", std::strerror(errno));
+      }
+      (*held)();
+      *held = nullptr;
+      self->background_ended();
+    }).detach();
+  } catch (const std::system_error& error) {
+    // No thread to spare: the pool runs it at the normal priority rather than not at all.
+    ulvo_base::log::warn(kSchedulerLogTarget, "gui: no thread for a lowered job, it runs on the pool: {}", error.what());
+    background_ended();
+    spawn_background(std::move(*held));
+  }
+}
+
+void Scheduler::background_ended() {
+  std::lock_guard lock(mutex_);
+  --background_in_flight_;
+  changed_.notify_all();
 }
 
 std::size_t Scheduler::background_in_flight() const {

@@ -68,6 +68,10 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
 
   // Any thread. The job counts as in flight until it has returned.
   void spawn_background(std::function<void()> job);
+  // Any thread. The job runs on a thread of its own at the lowest priority the system gives a
+  // thread, so that it takes the processors only when nothing else wants them: work nobody waits
+  // for, beside work the user waits for. Counted in flight like the pool's jobs.
+  void spawn_background_lowered(std::function<void()> job);
   std::size_t background_in_flight() const;
 
   // Blocks the UI thread until posted work is waiting or no background work is in flight.
@@ -86,6 +90,7 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
 
  private:
   void rearm();
+  void background_ended();
 
   std::unique_ptr<SchedulerDriver> driver_;
 

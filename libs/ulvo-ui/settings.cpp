@@ -3,43 +3,23 @@
 #include <chrono>
 #include <system_error>
 
-#include "libs/ulvo-base/channel.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/app.h"
-#include "libs/ulvo-platform/watch.h"
+#include "libs/ulvo-ui/file_follow.h"
 #include "libs/ulvo-ui/settings/panels.h"
 #include "libs/ulvo-ui/theme.h"
 
 namespace ulvo_ui::settings {
 
 namespace platform = ulvo_platform::settings;
-using ulvo_platform::watch::FolderWatcher;
 
 namespace {
 
 constexpr auto kSettle = std::chrono::milliseconds(150);
 
-struct ChangeNotice {};
-
 bool same_settings(const SuiteSettings& a, const SuiteSettings& b) {
   return a.appearance == b.appearance && a.language == b.language && a.motion == b.motion &&
          a.check_updates == b.check_updates && a.omarchy_sync == b.omarchy_sync && a.author == b.author;
-}
-
-// On the watcher's thread: one notice per event that may have changed the settings file.
-void settings_folder_event(const std::filesystem::path& file, ulvo_base::Sender<ChangeNotice>& notices,
-                           ulvo_base::Result<ulvo_platform::watch::WatchEvent> event) {
-  if (!event) {
-    ulvo_base::log::warn(kLogTarget, "settings: watching failed: {}", event.error().chain());
-    return;
-  }
-  if (!ulvo_platform::watch::counts_as_change(event->kind)) return;
-  for (const auto& path : event->paths) {
-    if (path.filename() == file.filename()) {
-      (void)notices.send(ChangeNotice{});
-      return;
-    }
-  }
 }
 
 ulvo_gui::Task<LoadedSettings> load_settings_task(ulvo_gui::AsyncApp cx) {
@@ -47,21 +27,12 @@ ulvo_gui::Task<LoadedSettings> load_settings_task(ulvo_gui::AsyncApp cx) {
   co_return co_await cx.background().spawn(load);
 }
 
-// Reloads once per burst of folder events; the watcher lives as long as this task.
-ulvo_gui::Task<void> follow_suite_settings(ulvo_base::Receiver<ChangeNotice> notices,
-                                           [[maybe_unused]] std::shared_ptr<FolderWatcher> watcher,
-                                           ulvo_gui::AsyncApp cx) {
-  for (;;) {
-    auto notice = co_await cx.foreground().receive(notices);
-    if (!notice) co_return;
-    co_await cx.foreground().timer(kSettle);
-    while (notices.try_recv()) {
-    }
-    LoadedSettings loaded = co_await load_settings_task(cx);
-    apply_loaded_settings(std::move(loaded), cx.app());
-  }
+ulvo_gui::Task<void> reload_settings(ulvo_gui::AsyncApp cx) {
+  LoadedSettings loaded = co_await load_settings_task(cx);
+  apply_loaded_settings(std::move(loaded), cx.app());
 }
 
+// Reloads once per burst of changes of the file, for as long as the app runs.
 ulvo_base::Status follow_folder(const std::filesystem::path& file, ulvo_gui::App& app) {
   std::error_code failed;
   std::filesystem::create_directories(file.parent_path(), failed);
@@ -69,17 +40,9 @@ ulvo_base::Status follow_folder(const std::filesystem::path& file, ulvo_gui::App
     return ulvo_base::Error(ulvo_base::ErrorKind::Other,
                             fmt::format("cannot create {}: {}", file.parent_path().string(), failed.message()));
   }
-  auto [sender, receiver] = ulvo_base::unbounded_channel<ChangeNotice>();
-  auto started = FolderWatcher::start([file, sender = std::move(sender)](auto event) mutable {
-    settings_folder_event(file, sender, std::move(event));
-  });
-  if (!started) return started.error();
-  std::shared_ptr<FolderWatcher> watcher = std::move(started).value();
-  if (auto watched = watcher->watch(file.parent_path()); !watched) return watched.error();
-  app.spawn([receiver = std::move(receiver), watcher](ulvo_gui::AsyncApp cx) mutable {
-       return follow_suite_settings(std::move(receiver), std::move(watcher), cx);
-     })
-      .detach();
+  auto followed = file_follow::follow_file(file, kSettle, reload_settings, app);
+  if (!followed) return followed.error();
+  followed->detach();
   return {};
 }
 

@@ -1,6 +1,8 @@
 #include "libs/ulvo-ui/theme.h"
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "libs/ulvo-platform/accessibility.h"
 #include "libs/ulvo-platform/apps.h"
 #include "libs/ulvo-platform/env.h"
+#include "libs/ulvo-ui/file_follow.h"
 #include "libs/ulvo-ui/settings.h"
 #include "libs/ulvo-ui/theme/watch.h"
 
@@ -21,6 +24,9 @@ namespace lib = ulvo_components::theme;
 using ulvo_platform::env::Flag;
 
 namespace {
+
+// How long a burst of changes of the desktop's settings file settles before gsettings is asked.
+constexpr std::chrono::milliseconds kDesktopSettle{250};
 
 ulvo_gui::Task<void> probe_reduce_motion(ulvo_platform::settings::Motion motion, ulvo_gui::AsyncApp cx) {
   auto probe = [motion] { return ulvo_platform::accessibility::reduce_motion(motion); };
@@ -66,8 +72,17 @@ std::pair<bool, Appearance> appearance_from_env(const ulvo_platform::settings::S
   return {sync, appearance};
 }
 
+void follow_desktop_appearance(ulvo_gui::App& app) {
+  ulvo_gui::AppearanceSources sources;
+  sources.follow_file = [&app](const std::filesystem::path& file, file_follow::Changed changed) {
+    return file_follow::follow_file(file, kDesktopSettle, std::move(changed), app);
+  };
+  ulvo_gui::follow_system_appearance(app, std::move(sources));
+}
+
 void init_theme(ulvo_gui::App& app) {
   apply_reduce_motion(app);
+  follow_desktop_appearance(app);
   auto [sync, appearance] = appearance_from_env(app.global<settings::Current>().settings);
   app.set_global(ThemeSettings{sync, appearance});
   app.set_global(OmarchyState{});

@@ -65,6 +65,10 @@ void apply_reduce_motion(ulvo_gui::App& app);
 // The same once the answer is known.
 void set_reduce_motion(bool reduce, ulvo_gui::App& app);
 
+// Starts following the desktop's light or dark: through the portal, or through gsettings asked
+// once and again after each change of the file it reads (watched, never polled).
+void follow_desktop_appearance(ulvo_gui::App& app);
+
 // Follows the system appearance through the window, for as long as it is open.
 void follow_window_appearance(ulvo_gui::Window& window);
 

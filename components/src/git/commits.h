@@ -35,10 +35,11 @@ using graph::GraphRow;
 using graph::GraphRows;
 using pages::PagedList;
 
-// One commit as a row shows it; the date comes formatted by the owner.
+// One commit as a row shows it; the date comes formatted by the owner, who lays the graph out
+// from the parents, which a row does not keep: over a long history they were a fifth of its
+// memory.
 struct CommitEntry {
-  std::vector<SharedText> parents;  // not shown: the owner lays the graph out from them
-  std::vector<SharedText> refs;     // in the owner's order
+  std::vector<SharedText> refs;  // in the owner's order
   SharedText hash;
   SharedText subject;
   SharedText author;

@@ -134,7 +134,7 @@ std::vector<GraphRow> GraphLayout::walk(std::span<const GraphCommit> commits) {
     const bool awaited = lane != kNone;
     if (!awaited) lane = free_slot();
     GraphRow row;
-    row.lane = lane;
+    row.lane = static_cast<std::uint32_t>(lane);
     // The lanes open above the row, read before this commit frees the ones waiting for it.
     for (std::size_t i = 0; i < lanes_before; ++i) {
       if (keys_[i] == 0) continue;
@@ -157,7 +157,7 @@ std::vector<GraphRow> GraphLayout::walk(std::span<const GraphCommit> commits) {
       }
       row.edges.push_back(edge(lane, target, GraphEdgeKind::Parent));
     }
-    row.width = std::max({lanes_before, open_, lane + 1});
+    row.width = static_cast<std::uint32_t>(std::max({lanes_before, open_, lane + 1}));
     trim();
     rows.push_back(std::move(row));
   }
@@ -167,7 +167,7 @@ std::vector<GraphRow> GraphLayout::walk(std::span<const GraphCommit> commits) {
 void GraphLayout::add(std::span<const GraphCommit> commits) { graph_.append(walk(commits)); }
 
 void GraphRows::append(std::vector<GraphRow> rows) {
-  for (const GraphRow& row : rows) width_ = std::max(width_, row.width);
+  for (const GraphRow& row : rows) width_ = std::max<std::size_t>(width_, row.width);
   rows_.append(std::move(rows));
 }
 

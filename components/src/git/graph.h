@@ -116,10 +116,11 @@ class GraphEdges {
   };
 };
 
+// Lane numbers in 32 bits, as in the edges: a row is kept per commit of a long history.
 struct GraphRow {
-  GraphEdges edges;       // lanes open above the row in lane order, then one per parent
-  std::size_t lane = 0;   // the commit's own lane
-  std::size_t width = 1;  // lane columns the row spans, at least lane + 1
+  GraphEdges edges;         // lanes open above the row in lane order, then one per parent
+  std::uint32_t lane = 0;   // the commit's own lane
+  std::uint32_t width = 1;  // lane columns the row spans, at least lane + 1
 
   bool operator==(const GraphRow&) const = default;
 };

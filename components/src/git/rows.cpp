@@ -65,6 +65,35 @@ std::size_t number_digits(const std::vector<DiffBlock>& blocks) {
   return std::max<std::size_t>(digits, 2);
 }
 
+diff::ChangedLineCounts diff_line_counts(const std::vector<DiffBlock>& blocks) {
+  diff::ChangedLineCounts counts;
+  for (const auto& block : blocks) {
+    const auto* hunk = std::get_if<diff::DiffHunk>(&block);
+    if (!hunk) continue;
+    for (const auto& line : hunk->lines) {
+      if (line.kind == diff::DiffLineKind::Added) ++counts.added;
+      if (line.kind == diff::DiffLineKind::Removed) ++counts.removed;
+    }
+  }
+  return counts;
+}
+
+std::shared_ptr<const PreparedRows> prepare_rows(std::shared_ptr<const std::vector<DiffBlock>> blocks, DiffLayout layout,
+                                                 std::vector<std::size_t> expanded) {
+  auto prepared = std::make_shared<PreparedRows>();
+  prepared->rows = build_diff_rows(*blocks, layout, expanded);
+  prepared->digits = number_digits(*blocks);
+  prepared->counts = diff_line_counts(*blocks);
+  prepared->blocks = std::move(blocks);
+  prepared->layout = layout;
+  prepared->expanded = std::move(expanded);
+  return prepared;
+}
+
+PreparedLayouts prepare_layouts(const std::shared_ptr<const std::vector<DiffBlock>>& blocks) {
+  return {prepare_rows(blocks, DiffLayout::Unified, {}), prepare_rows(blocks, DiffLayout::Split, {})};
+}
+
 float number_cell_rems(std::size_t digits, float text_scale) {
   return (0.62f * static_cast<float>(digits) + 0.8f) * 11.0f / 16.0f * text_scale;
 }

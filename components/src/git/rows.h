@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -59,6 +60,34 @@ void gap_line_rows(const std::vector<DiffLine>& lines, std::size_t block, DiffLa
 
 // The digits of the number column: those of the largest line number of any block, at least 2.
 std::size_t number_digits(const std::vector<DiffBlock>& blocks);
+
+// The added and removed lines of the hunks; gaps count nothing.
+diff::ChangedLineCounts diff_line_counts(const std::vector<DiffBlock>& blocks);
+
+// The rows of one set of blocks in one layout with its opened gaps, and what every frame reads of
+// the whole diff: built once, off the UI thread where the diff is large, then shared.
+struct PreparedRows {
+  std::shared_ptr<const std::vector<DiffBlock>> blocks;
+  DiffLayout layout = DiffLayout::Unified;
+  std::vector<std::size_t> expanded;
+  std::vector<DiffRow> rows;
+  std::size_t digits = 2;
+  diff::ChangedLineCounts counts;
+};
+std::shared_ptr<const PreparedRows> prepare_rows(std::shared_ptr<const std::vector<DiffBlock>> blocks, DiffLayout layout,
+                                                 std::vector<std::size_t> expanded);
+
+// A diff's rows in both layouts with every gap closed, as a viewer first shows it, so that the
+// frame that first shows a diff of a hundred thousand lines builds none of them.
+struct PreparedLayouts {
+  std::shared_ptr<const PreparedRows> unified;
+  std::shared_ptr<const PreparedRows> split;
+  // Those of `layout`; none when nothing was prepared.
+  const std::shared_ptr<const PreparedRows>& of(DiffLayout layout) const {
+    return layout == DiffLayout::Split ? split : unified;
+  }
+};
+PreparedLayouts prepare_layouts(const std::shared_ptr<const std::vector<DiffBlock>>& blocks);
 // The width of a number cell in rem at that digit count.
 float number_cell_rems(std::size_t digits, float text_scale);
 

@@ -48,17 +48,18 @@ bool is_picked(const DiffRowsPaint& paint, const DiffCell& cell) {
   return paint.picked && std::binary_search(paint.picked->begin(), paint.picked->end(), std::pair(cell.block, cell.index));
 }
 
-// The model for these blocks, layout and gaps: the kept one while they are the same.
-std::shared_ptr<const DiffRowsModel> rows_model(std::shared_ptr<const DiffRowsModel>& kept, const Blocks& blocks,
+bool model_of(const std::shared_ptr<const DiffRowsModel>& model, const Blocks& blocks, DiffLayout layout,
+              const std::vector<std::size_t>& expanded) {
+  return model && model->blocks == blocks && model->layout == layout && model->expanded == expanded;
+}
+
+// The model for these blocks, layout and gaps: the kept one while they are the same, else the
+// prepared one when it fits, else one built now.
+std::shared_ptr<const DiffRowsModel> rows_model(std::shared_ptr<const DiffRowsModel>& kept,
+                                               const std::shared_ptr<const DiffRowsModel>& prepared, const Blocks& blocks,
                                                DiffLayout layout, const std::vector<std::size_t>& expanded) {
-  if (kept && kept->blocks == blocks && kept->layout == layout && kept->expanded == expanded) return kept;
-  auto model = std::make_shared<DiffRowsModel>();
-  model->blocks = blocks;
-  model->layout = layout;
-  model->expanded = expanded;
-  model->rows = rows::build_diff_rows(*blocks, layout, expanded);
-  model->digits = rows::number_digits(*blocks);
-  kept = model;
+  if (model_of(kept, blocks, layout, expanded)) return kept;
+  kept = model_of(prepared, blocks, layout, expanded) ? prepared : rows::prepare_rows(blocks, layout, expanded);
   return kept;
 }
 
@@ -187,17 +188,14 @@ DiffViewer DiffViewer::blocks(Blocks blocks) && {
   return std::move(*this);
 }
 
-diff::ChangedLineCounts diff_line_counts(const std::vector<diff::DiffBlock>& blocks) {
-  diff::ChangedLineCounts counts;
-  for (const auto& block : blocks) {
-    const auto* hunk = std::get_if<diff::DiffHunk>(&block);
-    if (!hunk) continue;
-    for (const auto& line : hunk->lines) {
-      if (line.kind == DiffLineKind::Added) ++counts.added;
-      if (line.kind == DiffLineKind::Removed) ++counts.removed;
-    }
-  }
-  return counts;
+DiffViewer DiffViewer::prepared(rows::PreparedLayouts layouts) && {
+  const auto& any = layouts.unified ? layouts.unified : layouts.split;
+  if (!any) return std::move(*this);
+  blocks_ = any->blocks;
+  added_ = any->counts.added;
+  removed_ = any->counts.removed;
+  prepared_ = std::move(layouts);
+  return std::move(*this);
 }
 
 float diff_row_rems(std::uint8_t density) {
@@ -342,7 +340,7 @@ AnyElement DiffViewer::render(ulvo_gui::Window& window, ulvo_gui::App& app) {
   auto& kept = window.element_state<std::shared_ptr<const DiffRowsModel>>(window.global_id(ElementId(viewer_id_, "rows-model")),
                                                                           [] { return std::shared_ptr<const DiffRowsModel>(); });
   auto paint = std::make_shared<DiffRowsPaint>();
-  paint->model = rows_model(kept, blocks_, layout_, expanded_);
+  paint->model = rows_model(kept, prepared_.of(layout_), blocks_, layout_, expanded_);
   paint->syntax = syntax_;
   paint->picked = picked_;
   paint->hunk_action = hunk_action_;

@@ -7,7 +7,7 @@
 // out through a callback. Only its rows and number width are kept between frames, under its id,
 // for as long as the blocks, the layout and the opened gaps stay the same.
 //
-//   DiffViewer(ElementId("tree-diff", repo), path, "", "").blocks(shared_blocks)
+//   DiffViewer(ElementId("tree-diff", repo), path, "", "").prepared(rows::prepare_layouts(blocks))
 //       .layout(DiffLayout::Split).hide_toolbar()
 //       .on_line_click([](std::size_t block, std::size_t line, bool extend, Window&, App&) { … })
 
@@ -49,6 +49,9 @@ class DiffViewer : public component::Component<DiffViewer> {
 
   // Replaces the blocks and counts the added and removed lines over them.
   DiffViewer blocks(Blocks blocks) &&;
+  // The blocks with their rows and counts prepared beforehand: the viewer draws from the rows of
+  // its layout while its gaps stay closed, and counts nothing.
+  DiffViewer prepared(rows::PreparedLayouts layouts) &&;
   DiffViewer picked_lines(PickedLines picked) && { return set(picked_, std::move(picked)); }
   DiffViewer expanded_gaps(std::vector<std::size_t> gaps) && { return set(expanded_, std::move(gaps)); }
   DiffViewer hunk_action(std::string label, BlockFn run) && {
@@ -71,6 +74,7 @@ class DiffViewer : public component::Component<DiffViewer> {
   std::string path_;
   const editor::syntax::SyntaxRules* syntax_ = nullptr;
   Blocks blocks_;
+  rows::PreparedLayouts prepared_;
   PickedLines picked_;
   std::vector<std::size_t> expanded_;
   std::uint64_t added_ = 0, removed_ = 0;
@@ -83,13 +87,7 @@ class DiffViewer : public component::Component<DiffViewer> {
 };
 
 // The rows and number width kept for one set of (blocks, layout, opened gaps).
-struct DiffRowsModel {
-  Blocks blocks;
-  DiffLayout layout = DiffLayout::Unified;
-  std::vector<std::size_t> expanded;
-  std::vector<rows::DiffRow> rows;
-  std::size_t digits = 2;
-};
+using DiffRowsModel = rows::PreparedRows;
 
 // What drawing a row needs besides the row: the owner's picks and callbacks, the syntax rules.
 struct DiffRowsPaint {
@@ -113,8 +111,7 @@ std::vector<ulvo_gui::AnyElement> render_diff_rows(const DiffRowsPaint& paint, s
 void collect_diff_row_elements(const DiffRowsPaint& paint, std::size_t index, std::vector<ulvo_gui::AnyElement>& out,
                                ulvo_gui::App& app);
 
-// The added and removed lines of the hunks; gaps count nothing.
-diff::ChangedLineCounts diff_line_counts(const std::vector<diff::DiffBlock>& blocks);
+using rows::diff_line_counts;
 
 // The height of every row, in rem, at the theme's size step.
 float diff_row_rems(std::uint8_t density);

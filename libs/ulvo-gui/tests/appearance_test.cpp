@@ -4,7 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "libs/ulvo-gui/testing/window_harness.h"
@@ -49,34 +53,74 @@ struct GsettingsDesktop {
   void scheme(const std::string& value) { ulvo_test::write_file(dir / "scheme", "'" + value + "'\n"); }
 };
 
-TEST(AppearanceTest, AChangeOfGsettingsColourSchemeReachesTheWindowsObservers) {
+// Stands in for the shell's file follower: the test says when the file changed.
+struct StandInFollower {
+  std::filesystem::path followed;
+  std::function<Task<>(AsyncApp)> changed;
+  bool dropped = false;
+
+  static AppearanceSources sources(const std::shared_ptr<StandInFollower>& follower, std::filesystem::path file) {
+    AppearanceSources sources;
+    sources.portal = false;
+    sources.settings_file = std::move(file);
+    sources.follow_file = [follower](const std::filesystem::path& followed, std::function<Task<>(AsyncApp)> changed) {
+      follower->followed = followed;
+      follower->changed = std::move(changed);
+      return ulvo_base::Result<Subscription>(Subscription([follower] { follower->dropped = true; }));
+    };
+    return sources;
+  }
+  void change(App& app) {
+    app.spawn([this](AsyncApp cx) { return changed(cx); }).detach();
+  }
+};
+
+// gsettings is asked once, and again only after the file it reads changed: however long the
+// window stands, nothing else starts it.
+TEST(AppearanceTest, GsettingsIsAskedOnceAndAgainOnlyAfterItsFileChanged) {
   GsettingsDesktop desktop("[ \"$*\" = 'get org.gnome.desktop.interface color-scheme' ] || exit 2\n"
+                           "echo run >> \"$(dirname \"$0\")/runs\"\n"
                            "cat \"$(dirname \"$0\")/scheme\"\n");
+  const auto runs = [&] {
+    const std::string text = ulvo_test::read_file(desktop.dir / "runs");
+    return std::count(text.begin(), text.end(), '\n');
+  };
   desktop.scheme("prefer-light");
   testing::WindowHarness harness;
+  auto follower = std::make_shared<StandInFollower>();
+  follow_system_appearance(harness.app(), StandInFollower::sources(follower, desktop.dir / "dconf" / "user"));
   Window& window = harness.open([](Window&, App& app) { return AnyView(app.new_entity<Blank>(Blank{})); });
 
   std::vector<WindowAppearance> seen;
   auto observation = observe_window_appearance(window, [&](Window& w, App&) { seen.push_back(window_appearance(w)); });
   harness.run_until_idle();
   EXPECT_EQ(seen, std::vector<WindowAppearance>{WindowAppearance::Light});
+  EXPECT_EQ(follower->followed, desktop.dir / "dconf" / "user");
+  EXPECT_EQ(runs(), 1);
 
   desktop.scheme("prefer-dark");
-  harness.advance_ms(std::chrono::milliseconds(gsettings_poll_interval).count());
+  harness.advance_ms(60'000);
+  harness.run_until_idle();
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(runs(), 1);
+
+  follower->change(harness.app());
   harness.run_until_idle();
   EXPECT_EQ(seen, (std::vector<WindowAppearance>{WindowAppearance::Light, WindowAppearance::Dark}));
   EXPECT_EQ(system_appearance(harness.app()), WindowAppearance::Dark);
+  EXPECT_EQ(runs(), 2);
 
   // Unchanged readings are no changes; a dropped observation hears nothing more.
-  harness.advance_ms(std::chrono::milliseconds(gsettings_poll_interval).count());
+  follower->change(harness.app());
   harness.run_until_idle();
   EXPECT_EQ(seen.size(), 2u);
   observation.reset();
   desktop.scheme("prefer-light");
-  harness.advance_ms(std::chrono::milliseconds(gsettings_poll_interval).count());
+  follower->change(harness.app());
   harness.run_until_idle();
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(system_appearance(harness.app()), WindowAppearance::Light);
+  EXPECT_FALSE(follower->dropped);
 }
 
 // A bus address that leads nowhere: the portal is tried, fails without a word, and gsettings
@@ -111,14 +155,18 @@ TEST(AppearanceTest, GsettingsRunsWithAnAddressThatRefusesOnlyWhenThereIsNoBus) 
   }
 }
 
+// Without a colour scheme from gsettings there is nothing to follow: its file's follow ends.
 TEST(AppearanceTest, WithoutAColourSchemeFromTheDesktopTheWindowIsLight) {
   GsettingsDesktop desktop("echo 'No such schema' >&2\nexit 1\n");
   testing::WindowHarness harness;
+  auto follower = std::make_shared<StandInFollower>();
+  follow_system_appearance(harness.app(), StandInFollower::sources(follower, desktop.dir / "user"));
   Window& window = harness.open([](Window&, App& app) { return AnyView(app.new_entity<Blank>(Blank{})); });
   EXPECT_EQ(window_appearance(window), WindowAppearance::Light);
   harness.run_until_idle();
   harness.advance_ms(10'000);
   EXPECT_EQ(window_appearance(window), WindowAppearance::Light);
+  EXPECT_TRUE(follower->dropped);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <future>
 #include <thread>
@@ -40,6 +43,34 @@ TEST(ExecutorTest, ForegroundTaskGetsBackgroundResultOnTheUiThread) {
   EXPECT_EQ(result, 42);
   EXPECT_NE(job_thread, ui_thread);
   EXPECT_EQ(resumed_thread, ui_thread);
+}
+
+// Lowered work runs off the UI thread at the lowest priority, its result comes back on the UI
+// thread, and the test app waits for it as for the pool's jobs.
+TEST(ExecutorTest, LoweredJobRunsOnAThreadOfItsOwnAtTheLowestPriority) {
+  TestApp t;
+  const auto ui_thread = std::this_thread::get_id();
+  const int ui_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  std::thread::id job_thread, resumed_thread;
+  int job_nice = 0;
+  int result = 0;
+  auto task = [](AsyncApp cx, std::thread::id* job, int* nice, std::thread::id* resumed, int* out) -> Task<> {
+    auto work = [job, nice] {
+      *job = std::this_thread::get_id();
+      *nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+      return 6 * 7;
+    };
+    *out = co_await cx.background().spawn_lowered(work);
+    *resumed = std::this_thread::get_id();
+  }(AsyncApp(t.app()), &job_thread, &job_nice, &resumed_thread, &result);
+  t.run_until_idle();
+  ASSERT_TRUE(task.done());
+  EXPECT_EQ(result, 42);
+  EXPECT_NE(job_thread, ui_thread);
+  EXPECT_EQ(resumed_thread, ui_thread);
+  EXPECT_EQ(job_nice, 19);
+  // The UI thread, and with it the threads it starts later, keeps its own priority.
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), ui_nice);
 }
 
 TEST(ExecutorTest, AwaitedTaskYieldsItsValueAndVoidJobsComplete) {

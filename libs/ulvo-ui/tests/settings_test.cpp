@@ -19,17 +19,10 @@ using ulvo_platform::settings::Appearance;
 
 class SettingsTest : public ::testing::Test, protected testing::ShellFixture {
  protected:
-  // Runs the app until `done` holds; the watcher's events arrive on a thread of their own.
+  // Runs the app until `done` holds, a settle of the settings file at a time.
   template <class F>
   bool settle_until(F done) {
-    for (int i = 0; i < 200; ++i) {
-      app.run_until_idle();
-      app.advance_ms(150);
-      app.run_until_idle();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return testing::settle_until(app, 150, std::move(done));
   }
   std::vector<std::string> changes(const ulvo_test::LogCapture& log) {
     std::vector<std::string> out;

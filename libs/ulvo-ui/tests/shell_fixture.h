@@ -1,12 +1,18 @@
 #pragma once
 // Shared by the suite shell's tests: a fresh home and data folder with no `ULVO_*` overrides, and
 // a desktop without a session bus whose `gsettings` (a stand-in first on PATH) answers the colour
-// scheme from a file and animations as enabled.
+// scheme from the place of dconf's database, which `scheme` replaces as dconf does, and
+// animations as enabled; each colour-scheme answer is counted in `gsettings-runs`.
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/app.h"
@@ -18,17 +24,34 @@
 
 namespace ulvo_ui::testing {
 
+// Runs `app` (a test app or a window harness) until `done` holds, `step_ms` of its clock at a
+// time: a folder watcher's events arrive on a thread of their own.
+template <class RunApp, class F>
+bool settle_until(RunApp& app, int step_ms, F done) {
+  for (int i = 0; i < 200; ++i) {
+    app.run_until_idle();
+    app.advance_ms(step_ms);
+    app.run_until_idle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 class ShellFixture {
  public:
   ShellFixture() {
     ulvo_test::write_file(dir / "bin" / "gsettings",
                           "#!/bin/sh\n"
                           "case \"$*\" in\n"
-                          "  *color-scheme*) cat \"$(dirname \"$0\")/../scheme\" ;;\n"
+                          "  *color-scheme*) echo run >> \"$(dirname \"$0\")/../gsettings-runs\"\n"
+                          "                  cat \"$XDG_CONFIG_HOME/dconf/user\" ;;\n"
                           "  *enable-animations*) echo true ;;\n"
                           "  *) exit 2 ;;\n"
                           "esac\n");
     ::chmod((dir / "bin" / "gsettings").c_str(), 0755);
+    env.set("XDG_CONFIG_HOME", (dir / "config").string());
+    std::filesystem::create_directories(dir / "config" / "dconf");
     scheme("default");
     const char* path = std::getenv("PATH");
     env.set("PATH", (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
@@ -43,8 +66,20 @@ class ShellFixture {
     env.set("LANG", "C");
   }
 
-  // The desktop's colour scheme: "default", "prefer-dark" or "prefer-light".
-  void scheme(const std::string& value) { ulvo_test::write_file(dir / "scheme", "'" + value + "'\n"); }
+  // The desktop's colour scheme: "default", "prefer-dark" or "prefer-light", written beside the
+  // database and renamed over it.
+  void scheme(const std::string& value) {
+    const std::filesystem::path folder = dir / "config" / "dconf";
+    ulvo_test::write_file(folder / "user.new", "'" + value + "'\n");
+    std::filesystem::rename(folder / "user.new", folder / "user");
+  }
+  // How many times gsettings was asked for the colour scheme.
+  std::size_t gsettings_runs() const {
+    std::error_code missing;
+    if (!std::filesystem::exists(dir / "gsettings-runs", missing)) return 0;
+    const std::string runs = ulvo_test::read_file(dir / "gsettings-runs");
+    return static_cast<std::size_t>(std::count(runs.begin(), runs.end(), '\n'));
+  }
   std::filesystem::path suite_file() const { return dir / "data" / "UlvoOffice" / "settings.json"; }
 
   // The globals start-up installs before the main window: theme, settings, appearance inputs, texts.

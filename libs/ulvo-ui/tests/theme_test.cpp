@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "components/src/theme/builtin.h"
 #include "libs/ulvo-gui/animation.h"
 #include "libs/ulvo-gui/appearance.h"
@@ -103,10 +106,44 @@ TEST_F(ThemeTest, StartsAtOnceThenFollowsTheSystemWithTheCrossFade) {
   EXPECT_THAT(log.messages(kLibTarget), Contains("theme: mode -> Light, at once"));
 
   scheme("prefer-dark");
-  harness.advance_ms(std::chrono::milliseconds(ulvo_gui::gsettings_poll_interval).count());
-  harness.run_until_idle();
+  ASSERT_TRUE(testing::settle_until(harness, 250, [&] { return harness.app().global<lib::Theme>().mode == lib_mode::Dark; }));
   EXPECT_THAT(log.messages(kLibTarget), Contains("theme: mode -> Dark"));
-  EXPECT_EQ(harness.app().global<lib::Theme>().mode, lib_mode::Dark);
+}
+
+// Without a bus the desktop's colour scheme comes from gsettings, asked once at the start and
+// again only when dconf replaced its database: an idle window starts no process, however long
+// it stands, and a change of the scheme reaches it all the same.
+TEST_F(ThemeTest, TheDesktopSchemeIsFollowedThroughItsDatabaseWithNoProcessAtRest) {
+  ulvo_gui::testing::WindowHarness harness;
+  ShellFixture::install_globals(harness.app());
+  init_theme(harness.app());
+  auto& window = harness.open([](ulvo_gui::Window&, ulvo_gui::App& cx) { return ulvo_gui::AnyView(cx.new_entity<Blank>(Blank{})); });
+  follow_window_appearance(window);
+  harness.run_until_idle();
+  EXPECT_EQ(harness.app().global<lib::Theme>().mode, lib_mode::Light);
+  EXPECT_EQ(gsettings_runs(), 1u);
+
+  const auto a_minute_at_rest = [&] {
+    for (int second = 0; second < 60; ++second) {
+      harness.advance_ms(1000);
+      harness.run_until_idle();
+    }
+  };
+  a_minute_at_rest();
+  EXPECT_EQ(gsettings_runs(), 1u);
+
+  scheme("prefer-dark");
+  ASSERT_TRUE(testing::settle_until(harness, 250, [&] { return harness.app().global<lib::Theme>().mode == lib_mode::Dark; }));
+  EXPECT_EQ(gsettings_runs(), 2u);
+  a_minute_at_rest();
+  EXPECT_EQ(gsettings_runs(), 2u);
+
+  // Other files of the folder are not the database.
+  ulvo_test::write_file(dir / "config" / "dconf" / "other", "'prefer-light'\n");
+  a_minute_at_rest();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  a_minute_at_rest();
+  EXPECT_EQ(gsettings_runs(), 2u);
 }
 
 TEST_F(ThemeTest, AThemeAppliedAgainUnchangedStartsNoFade) {

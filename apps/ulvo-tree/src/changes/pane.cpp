@@ -90,7 +90,8 @@ AnyElement header(const Ruvo& tree, const ShownChange& shown, ulvo_gui::App& app
                  .child(div().flex_1().min_w(px(0)).font_weight(600).child(
                      ulvo_gui::text(ulvo_base::readable(ulvo_base::controls_escaped(change_title(tree, shown)))).truncate()));
   if (const auto* text = text_of(shown.view)) {
-    const auto counts = viewer::diff_line_counts(*text->blocks);
+    // Counted with the read: a header drawn every frame never walks a large diff.
+    const auto counts = text->rows.unified ? text->rows.unified->counts : viewer::diff_line_counts(*text->blocks);
     row = std::move(row).child(ulvo_components::git::badges::DiffStat(counts.added, counts.removed));
   }
   return AnyElement(std::move(row).text_color(palette.fg));
@@ -266,7 +267,9 @@ std::string change_title(const Ruvo& tree, const ShownChange& shown) {
 }
 
 viewer::DiffViewer commit_diff_view(ElementId id, std::string path, const diff::TextDisplay& text) {
-  return viewer::DiffViewer(id, std::move(path), "", "").blocks(text.blocks);
+  viewer::DiffViewer shown(id, std::move(path), "", "");
+  if (text.rows.unified) return std::move(shown).prepared(text.rows);
+  return std::move(shown).blocks(text.blocks);
 }
 
 viewer::DiffViewer change_diff_view(RepoId repo, std::string path, const diff::TextDisplay& text) {

@@ -165,8 +165,6 @@ std::vector<githistory::FileHistoryEntry> file_history_rows(const std::vector<hi
   for (const auto& logged : entries) {
     const hist::HistoryEntry& commit = logged.entry;
     gitcommits::CommitEntry item;
-    item.parents.reserve(commit.parents.size());
-    for (const auto& parent : commit.parents) item.parents.emplace_back(parent);
     item.hash = SharedText(commit.oid);
     item.subject = SharedText(commit.subject);
     item.author = SharedText(commit.author);

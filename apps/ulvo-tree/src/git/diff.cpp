@@ -375,6 +375,7 @@ Result<DiffDisplay> text_display(TextDiff text) {
     if (!added) return added.error();
   }
   TextDisplay display;
+  display.rows = ulvo_components::git::rows::prepare_layouts(blocks);
   display.blocks = std::move(blocks);
   display.sources = std::move(sources);
   display.parsed = parsed;

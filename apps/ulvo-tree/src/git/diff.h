@@ -20,6 +20,7 @@
 #include "apps/ulvo-tree/src/git/git.h"
 #include "apps/ulvo-tree/src/git/status.h"
 #include "components/src/git/diff.h"
+#include "components/src/git/rows.h"
 #include "libs/ulvo-base/error.h"
 
 namespace ulvo_tree::diff {
@@ -103,6 +104,9 @@ struct ParsedDiff {
 
 struct TextDisplay {
   std::shared_ptr<const std::vector<ulvo_components::git::diff::DiffBlock>> blocks;
+  // The rows of `blocks` in both layouts, prepared with the read so that the frame that first
+  // shows a large diff builds none; none where a view was made without a read.
+  ulvo_components::git::rows::PreparedLayouts rows;
   // Parallel to blocks: the index in `parsed->hunks` of a hunk block, none for a gap.
   std::vector<std::optional<std::size_t>> sources;
   std::shared_ptr<const ParsedDiff> parsed;

@@ -21,6 +21,14 @@ struct FileState {
   std::uint32_t mode = 0;
   std::uint64_t size = 0;
   std::string digest;  // SHA-256 of a file's bytes or of a link's target, in hexadecimal
+  // The file system's record of the entry: a write moves its change time, which no user can set.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  // The entry's last change lay a second or more before it was read, so a later write cannot
+  // carry the same times: an unchanged record then stands for unchanged bytes.
+  bool settled = false;
 
   bool operator==(const FileState&) const = default;
 };

@@ -9,7 +9,7 @@
 
 #include "apps/ulvo-tree/src/git/fields.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
-#include "apps/ulvo-tree/src/git/work.h"
+#include "apps/ulvo-tree/src/git/file_state.h"
 #include "libs/ulvo-base/text.h"
 
 namespace ulvo_tree::recover {
@@ -41,13 +41,9 @@ std::vector<std::string> text_lines(std::string_view text) {
 // Records each listed file as it is now, so that the removal can refuse when one was rewritten
 // while the question stood.
 Status record_seen(const std::filesystem::path& folder, CleanPreview& preview) {
-  preview.seen.clear();
-  preview.seen.reserve(preview.files.size());
-  for (const auto& file : preview.files) {
-    auto state = work::read_file_state(folder, file);
-    if (!state) return state.error();
-    preview.seen.push_back(std::move(*state));
-  }
+  auto seen = file_state::read_file_states(folder, preview.files);
+  if (!seen) return seen.error();
+  preview.seen = std::move(seen).value();
   return {};
 }
 

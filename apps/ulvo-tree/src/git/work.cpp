@@ -5,25 +5,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/git/file_state.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
 #include "apps/ulvo-tree/src/git/ops.h"
 #include "apps/ulvo-tree/src/git/recover.h"
 #include "apps/ulvo-tree/src/git/repo.h"
 #include "apps/ulvo-tree/src/git/running.h"
 #include "libs/ulvo-base/log.h"
+#include "libs/ulvo-base/parallel.h"
 #include "libs/ulvo-base/panic.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-files/save.h"
-#include "libs/ulvo-platform/update/digest.h"
 
 namespace ulvo_tree::work {
 namespace {
@@ -40,6 +42,8 @@ constexpr std::string_view kTarget = "ulvo_tree::work";
 // Bytes of paths per clean run: far below the system's limit on one command line (which also
 // holds the environment), and large enough that a big clean starts few runs.
 constexpr std::size_t kCleanBatchBytes = 64 * 1024;
+// At most this many of one job's git cleans run at a time.
+constexpr std::size_t kCleanThreads = 4;
 
 std::string text_of(const fs::path& path) { return ulvo_base::utf8_lossy(path.native()); }
 
@@ -305,56 +309,11 @@ Result<std::vector<std::string>> merge_as_typed(const git::GitProgram& program, 
 
 // ---- re-checks of what a question showed ----
 
-std::string hex_of(const std::array<unsigned char, 32>& digest) {
-  std::string text;
-  for (unsigned char byte : digest) text += fmt::format("{:02x}", byte);
-  return text;
-}
-
-// A digest that cannot start fails the read of the file, never the program.
-Result<ulvo_platform::update::digest::Sha256> started_digest(const fs::path& path) {
-  auto started = ulvo_platform::update::digest::Sha256::start();
-  if (!started) return Error(started.error().kind(), fmt::format("cannot check {}; nothing was discarded", text_of(path)));
-  return started;
-}
-
-Result<std::string> file_digest(const fs::path& path) {
-  auto started = started_digest(path);
-  if (!started) return started.error();
-  ulvo_platform::update::digest::Sha256 hash = std::move(*started);
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Error::from_errno(errno, text_of(path));
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int failure = errno;
-      ::close(fd);
-      return Error::from_errno(failure, text_of(path));
-    }
-    hash.update(std::string_view(chunk, static_cast<std::size_t>(got)));
-  }
-  ::close(fd);
-  return hex_of(hash.finish());
-}
-
-Result<std::string> link_digest(const fs::path& path) {
-  std::error_code failed;
-  const fs::path target = fs::read_symlink(path, failed);
-  if (failed) return Error::from_errno(failed.value(), text_of(path));
-  auto hash = started_digest(path);
-  if (!hash) return hash.error();
-  hash->update(target.native());
-  return hex_of(hash->finish());
-}
-
 // A file rewritten while the question stood is not the file the user agreed to lose.
 Status check_file_unchanged(const fs::path& folder, const std::string& path, const job::FileState& seen) {
-  auto now = read_file_state(folder, path);
-  if (!now) return now.error();
-  if (*now != seen) return git::refusal(fmt::format("{} changed since the question; nothing was discarded", path));
+  auto same = file_state::still_as_seen(folder, path, seen);
+  if (!same) return same.error();
+  if (!*same) return git::refusal(fmt::format("{} changed since the question; nothing was discarded", path));
   return {};
 }
 
@@ -421,22 +380,36 @@ Status apply_one(const git::GitProgram& program, const fs::path& folder, const j
 // ---- cleaning ----
 
 // Runs git's clean on the listed files in batches, so that a long preview never exceeds the
-// limit of one command line. `argv` is the job's list: options, "--", then the files.
+// limit of one command line. `argv` is the job's list: options, "--", then the files. git spends
+// a tenth of a millisecond on each listed file whatever the batch, so the batches, which share no
+// file, run side by side on a few threads; after a failure no further batch starts, and the first
+// failure in the list's order is the error.
 Status clean_files(const git::GitProgram& program, const fs::path& folder, const std::vector<std::string>& argv) {
   auto separator = std::find(argv.begin(), argv.end(), "--");
   if (separator == argv.end()) ulvo_base::fatal("a clean job's argument list has no \"--\"");
   std::vector<std::string> head(argv.begin(), separator + 1);
 
+  std::vector<std::vector<std::string>> batches;
   auto next = separator + 1;
   while (next != argv.end()) {
-    std::vector<std::string> batch = head;
+    std::vector<std::string>& batch = batches.emplace_back(head);
     std::size_t bytes = 0;
     do {
       bytes += next->size() + 1;
       batch.push_back(*next++);
     } while (next != argv.end() && bytes + next->size() + 1 <= kCleanBatchBytes);
-    auto run = git::run_git(program, folder, batch);
-    if (!run) return run.error();
+  }
+  std::vector<std::optional<Error>> failures(batches.size());
+  std::atomic<bool> failed{false};
+  ulvo_base::for_each_index(batches.size(), ulvo_base::threads_for(batches.size(), kCleanThreads, 1), [&](std::size_t at) {
+    if (failed) return;
+    auto run = git::run_git(program, folder, batches[at]);
+    if (run) return;
+    failures[at] = std::move(run).error();
+    failed = true;
+  });
+  for (auto& failure : failures) {
+    if (failure) return std::move(*failure);
   }
   return {};
 }
@@ -685,34 +658,6 @@ void remove_stale_saves(const fs::path& git_dir) {
       ulvo_base::log::info(kTarget, "tree: removed {}, left by a save that never ended", text_of(entries->path()));
     }
   }
-}
-
-Result<job::FileState> read_file_state(const fs::path& work_tree, const std::string& relative) {
-  using Kind = job::FileState::Kind;
-  const fs::path path = work_tree / relative;
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return job::FileState{};
-    return Error::from_errno(errno, text_of(path));
-  }
-  job::FileState state;
-  state.mode = static_cast<std::uint32_t>(info.st_mode);
-  state.size = static_cast<std::uint64_t>(info.st_size);
-  Result<std::string> digest = std::string();
-  if (S_ISREG(info.st_mode)) {
-    state.kind = Kind::File;
-    digest = file_digest(path);
-  } else if (S_ISLNK(info.st_mode)) {
-    state.kind = Kind::Link;
-    digest = link_digest(path);
-  } else {
-    state.kind = S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
-    // A folder's size says nothing about what it holds.
-    state.size = 0;
-  }
-  if (!digest) return digest.error();
-  state.digest = std::move(digest).value();
-  return state;
 }
 
 Status verify_clean_path(const fs::path& work_tree, const std::string& text, bool is_folder) {

@@ -34,10 +34,6 @@ std::vector<std::string> job_argv(const job::Job& job, bool born);
 ulvo_base::Status apply_job(const git::GitProgram& program, const std::filesystem::path& folder,
                             const job::Job& job, const std::vector<std::string>& argv);
 
-// The work tree's entry at `relative` as it is now (a missing one is Absent), with a digest of a
-// file's bytes or a link's target, so that a job can tell whether it changed since a question.
-ulvo_base::Result<job::FileState> read_file_state(const std::filesystem::path& work_tree, const std::string& relative);
-
 // The re-check of one path of a clean: it must still be a file (or, with `is_folder`, a folder)
 // reached through real folders only, never through a link.
 ulvo_base::Status verify_clean_path(const std::filesystem::path& work_tree, const std::string& text,

@@ -43,7 +43,6 @@ std::vector<CommitEntry> commit_items(const std::vector<hist::HistoryEntry>& ent
   };
   for (const auto& entry : entries) {
     keep(entry.oid);
-    for (const auto& parent : entry.parents) keep(parent);
     for (const auto& name : entry.decorations) keep(name);
     keep(entry.subject);
     keep(entry.author);
@@ -66,7 +65,6 @@ std::vector<CommitEntry> commit_items(const std::vector<hist::HistoryEntry>& ent
   for (const auto& entry : entries) {
     CommitEntry item;
     item.hash = slice();
-    item.parents = slices(entry.parents.size());
     item.refs = slices(entry.decorations.size());
     item.subject = slice();
     item.author = slice();

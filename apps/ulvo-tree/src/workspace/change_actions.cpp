@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ulvo-tree/src/git/file_state.h"
 #include "apps/ulvo-tree/src/git/recover.h"
-#include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
 #include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
@@ -76,7 +76,7 @@ void ask_discard(Ruvo& tree, RepoId id, asks::JobFiles files, TreeContext& cx) {
       if (!listed) return std::move(listed).error();
       return asks::DiscardSeen(std::move(listed).value());
     }
-    auto state = work::read_file_state(folder, files.path);
+    auto state = file_state::read_file_state(folder, files.path);
     if (!state) return std::move(state).error();
     return asks::DiscardSeen(std::move(state).value());
   };

@@ -1,5 +1,9 @@
 #include "apps/ulvo-tree/src/workspace/watch.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -7,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -60,11 +65,41 @@ bool within(const fs::path& path, const fs::path& folder) {
 }
 
 // Git takes a `*.lock` file and renames it over the file it replaces: only the rename is a change.
-bool is_lock(const fs::path& path) { return path.filename().native().ends_with(".lock"); }
+bool is_lock(std::string_view name) { return name.ends_with(".lock"); }
 
 bool is_folder(fs::file_status status) { return status.type() == fs::file_type::directory; }
 
 enum class Watched { Yes, Gone, Stopped };
+
+// Calls `entry(name, a_folder)` for each entry of `folder` but "." and "..", a folder being a
+// folder itself and not a link to one, with the type the listing tells where the file system
+// tells it: no look at each entry, and no path made for one that is not a folder. The open lists
+// every folder of the work tree beside git's status of every file: at 500,000 files a path and a
+// look per entry took most of a processor's second. The error number of a failed listing, else 0.
+template <class Entry>
+int list_entries(const fs::path& folder, Entry entry) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return errno;
+  int failed = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* found = ::readdir(listing);
+    if (!found) {
+      failed = errno;
+      break;
+    }
+    const std::string_view name(found->d_name);
+    if (name == "." || name == "..") continue;
+    bool a_folder = found->d_type == DT_DIR;
+    if (found->d_type == DT_UNKNOWN) {
+      struct stat info {};
+      a_folder = ::fstatat(::dirfd(listing), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    }
+    entry(name, a_folder);
+  }
+  ::closedir(listing);
+  return failed;
+}
 
 // The tests' hold on the walks of new folders; none in the program.
 std::mutex walk_hook_mutex;
@@ -184,22 +219,16 @@ struct RepoWatcher::State : std::enable_shared_from_this<RepoWatcher::State> {
 
       std::vector<fs::path> subfolders;
       bool holds_head = false;
-      std::error_code failed;
-      for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
-        const fs::path& entry = it->path();
-        // Only a git folder's HEAD matters, and taking a name apart costs on a tree of many files.
-        holds_head = holds_head || (git && entry.filename() == "HEAD");
-        if (fresh && !found && !(git && is_lock(entry))) {
+      const int failed = list_entries(folder, [&](std::string_view name, bool a_folder) {
+        holds_head = holds_head || (git && name == "HEAD");
+        if (fresh && !found && !(git && is_lock(name))) {
           found = true;
           count();
         }
-        // The listing tells the entry's type where the file system does: no look at each entry
-        // (a work tree of 50,000 files took a processor a third of a second at the open).
-        std::error_code unread;
-        if (!it->is_symlink(unread) && it->is_directory(unread)) subfolders.push_back(entry);
-      }
-      if (failed && failed.value() != ENOENT && failed.value() != ENOTDIR) {
-        return Error::from_errno(failed.value(), fmt::format("cannot read {}", folder.string()));
+        if (a_folder) subfolders.push_back(folder / name);
+      });
+      if (failed != 0 && failed != ENOENT && failed != ENOTDIR) {
+        return Error::from_errno(failed, fmt::format("cannot read {}", folder.string()));
       }
       const bool git_folder = git && (holds_head || is_root(folder));
       for (fs::path& subfolder : subfolders) {
@@ -228,7 +257,7 @@ struct RepoWatcher::State : std::enable_shared_from_this<RepoWatcher::State> {
     }
     const fs::path& path = event->paths.front();
     const Root* root = root_of(path);
-    if (root && root->git && is_lock(path)) return;
+    if (root && root->git && is_lock(path.filename().native())) return;
     count();
     if (event->kind == EventKind::Create && root) walk_later(Root{path, root->git});
   }
@@ -349,7 +378,9 @@ void RepoWatcher::note_read_start() {
 ulvo_gui::Task<ulvo_base::Result<std::unique_ptr<RepoWatcher>>> watch_repo(RepoId id, repo::RepoPaths paths,
                                                                             Refresh refresh, ulvo_gui::AsyncApp cx) {
   auto walk = [paths] { return start_watching(paths); };
-  ulvo_base::Result<Started> started = co_await cx.background().spawn(walk);
+  // The first walk lists every folder of the tree while the open's status read, which the user
+  // waits for, lists every file: at the lowest priority it takes only what git leaves over.
+  ulvo_base::Result<Started> started = co_await cx.background().spawn_lowered(walk);
   if (!started) co_return std::move(started).error();
   Started& parts = *started;
   cx.app()

@@ -11,7 +11,7 @@
 //   record.watcher->note_read_start();                  // as each status read starts
 //
 // `watch_repo` is a task rather than a call that returns the watcher, because the walk must not
-// run on the UI thread; the watcher comes back with the task's result, or the error that stopped
+// run on the UI thread (it runs at the lowest priority, beside the status read of the open); the watcher comes back with the task's result, or the error that stopped
 // the walk. `refresh` carries the workspace's side (its entity and `refresh_repo`), so that this
 // module needs no workspace type.
 

@@ -289,10 +289,10 @@ TEST(CommitList, ARealHistoryWithItsGraphRendered) {
   repo.commit_file("b.txt", "b1\n", "Topic B: an old idea revisited");
   repo.checkout("main");
   ASSERT_TRUE(repo.merge("topic-a", "Merge topic-a"));
-  std::vector<CommitEntry> all = test_history::read_history_rows(repo);
+  const test_history::HistoryRows history = test_history::read_history_rows(repo);
+  const std::vector<CommitEntry>& all = history.rows;
   // The loaded page ends on a row that a side line passes: its commits lie past the page.
-  std::vector<std::vector<std::string>> parents;
-  const std::vector<GraphRow> whole = graph::layout_commit_graph(test_history::graph_commits(all, parents, 0, all.size()));
+  const std::vector<GraphRow> whole = graph::layout_commit_graph(test_history::graph_commits(history, 0, all.size()));
   std::size_t count = 40;
   auto passed = [&](std::size_t row) {
     for (const GraphEdge& edge : whole[row].edges) {
@@ -305,14 +305,14 @@ TEST(CommitList, ARealHistoryWithItsGraphRendered) {
   std::vector<CommitEntry> loaded(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
   const std::size_t half = count / 2;
   graph::GraphLayout layout;
-  layout.add(test_history::graph_commits(loaded, parents, 0, half));
-  layout.add(test_history::graph_commits(loaded, parents, half, count));
+  layout.add(test_history::graph_commits(history, 0, half));
+  layout.add(test_history::graph_commits(history, half, count));
   const GraphRows& rows = layout.graph();
   ASSERT_EQ(rows.size(), count);
   std::size_t merges = 0, tips = 0;
-  for (const auto& e : loaded) {
-    merges += e.parents.size() > 1;
-    tips += !e.refs.empty();
+  for (std::size_t i = 0; i < count; ++i) {
+    merges += history.parents[i].size() > 1;
+    tips += !loaded[i].refs.empty();
   }
   EXPECT_GT(merges, 3u);
   EXPECT_GT(tips, 1u);

@@ -273,7 +273,7 @@ TEST(Graph, TangledHistoriesKeepTheirFirstLayout) {
     std::size_t widest = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       octopus += h.parents[r].size() > 2;
-      widest = std::max(widest, rows[r].width);
+      widest = std::max<std::size_t>(widest, rows[r].width);
     }
     EXPECT_GT(octopus, 50u);
     EXPECT_GT(widest, 12u);
@@ -302,7 +302,7 @@ void expect_pages_equal_one_call(const History& h, const std::vector<std::size_t
   std::size_t widest = 0;
   for (std::size_t r = 0; r < whole.size(); ++r) {
     ASSERT_EQ(paged.rows()[r], whole[r]) << what << ", row " << r;
-    widest = std::max(widest, whole[r].width);
+    widest = std::max<std::size_t>(widest, whole[r].width);
   }
   EXPECT_EQ(paged.width(), widest) << what;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A real repository's history as the commit list's rows, for the tests and the benchmark: git's
-// log in topological order over every ref, each commit with its parents, its decorations as short
-// ref names, its author and its author date as "%Y-%m-%d %H:%M" (UTC).
+// log in topological order over every ref, each commit with its decorations as short ref names,
+// its author and its author date as "%Y-%m-%d %H:%M" (UTC), and beside the rows each commit's
+// parents, which the graph is laid out from.
 
 #include <ctime>
 #include <string>
@@ -33,17 +34,23 @@ inline std::string utc_minutes(std::time_t seconds) {
   return text;
 }
 
-inline std::vector<commits::CommitEntry> read_history_rows(const ulvo_test::TestRepo& repo) {
+struct HistoryRows {
+  std::vector<commits::CommitEntry> rows;
+  std::vector<std::vector<std::string>> parents;  // of each row, first parent first
+};
+
+inline HistoryRows read_history_rows(const ulvo_test::TestRepo& repo) {
   using diff::SharedText;
   const std::string log = repo.git({"log", "--topo-order", "--all", "--format=%x1e%H%x00%P%x00%an%x00%at%x00%s%x00%D"});
-  std::vector<commits::CommitEntry> entries;
+  HistoryRows history;
   for (std::string_view record : split(log, "\x1e")) {
     if (record.empty()) continue;
     if (record.back() == '\n') record.remove_suffix(1);
     const std::vector<std::string_view> fields = split(record, std::string_view("\0", 1));
     commits::CommitEntry entry;
     entry.hash = SharedText(fields.at(0));
-    for (std::string_view parent : split(fields.at(1), " ")) entry.parents.push_back(SharedText(parent));
+    std::vector<std::string>& parents = history.parents.emplace_back();
+    for (std::string_view parent : split(fields.at(1), " ")) parents.emplace_back(parent);
     entry.author = SharedText(fields.at(2));
     entry.date = SharedText(utc_minutes(std::stoll(std::string(fields.at(3)))));
     entry.subject = SharedText(fields.at(4));
@@ -52,23 +59,15 @@ inline std::vector<commits::CommitEntry> read_history_rows(const ulvo_test::Test
       if (ref.starts_with("tag: ")) ref.remove_prefix(5);
       if (ref != "HEAD") entry.refs.push_back(SharedText(ref));
     }
-    entries.push_back(std::move(entry));
+    history.rows.push_back(std::move(entry));
   }
-  return entries;
+  return history;
 }
 
-// The layout's input for entries [first, last).
-inline std::vector<graph::GraphCommit> graph_commits(const std::vector<commits::CommitEntry>& entries,
-                                                     std::vector<std::vector<std::string>>& parents_held,
-                                                     std::size_t first, std::size_t last) {
+// The layout's input for rows [first, last), borrowing from `history`.
+inline std::vector<graph::GraphCommit> graph_commits(const HistoryRows& history, std::size_t first, std::size_t last) {
   std::vector<graph::GraphCommit> commits;
-  parents_held.clear();
-  for (std::size_t i = first; i < last; ++i) {
-    std::vector<std::string> parents;
-    for (const auto& parent : entries[i].parents) parents.push_back(parent.str());
-    parents_held.push_back(std::move(parents));
-  }
-  for (std::size_t i = first; i < last; ++i) commits.push_back({entries[i].hash.view(), parents_held[i - first]});
+  for (std::size_t i = first; i < last; ++i) commits.push_back({history.rows[i].hash.view(), history.parents[i]});
   return commits;
 }
 

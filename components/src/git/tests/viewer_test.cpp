@@ -192,6 +192,44 @@ TEST(DiffViewerTest, TheToolbarCountsTheBlocksAndHandsTheChosenLayoutToTheOwner)
   EXPECT_EQ(counted.removed(), 2u);
 }
 
+// Rows prepared with the read are drawn as they are while they fit the viewer's layout and closed
+// gaps, and nothing is counted: prepared rows cut to the first two and made-up counts show. An
+// opened gap, or a layout without prepared rows, has its rows built.
+TEST(DiffViewerTest, PreparedRowsAreDrawnAsTheyAreWhileTheyFit) {
+  const auto blocks = std::make_shared<const std::vector<diff::DiffBlock>>(diff::build_text_diff(source(false), source(true), 3));
+  auto cut = std::make_shared<rows::PreparedRows>(*rows::prepare_rows(blocks, DiffLayout::Unified, {}));
+  cut->rows.resize(2);  // the first gap and the first hunk's header
+  cut->counts = {7, 9};
+  const rows::PreparedLayouts prepared{cut, nullptr};
+  EXPECT_EQ(DiffViewer("counted", "counter.cpp", "", "").prepared(prepared).added(), 7u);
+  EXPECT_EQ(DiffViewer("counted", "counter.cpp", "", "").prepared(prepared).removed(), 9u);
+
+  DiffLayout layout = DiffLayout::Unified;
+  std::vector<std::size_t> expanded;
+  WidgetWindow w{[&](Window&, App&) {
+                   // Headers and changed lines carry their ids with a hunk button and a line click.
+                   return AnyElement(DiffViewer("diff", "counter.cpp", "", "")
+                                         .prepared(prepared)
+                                         .layout(layout)
+                                         .expanded_gaps(expanded)
+                                         .on_line_click([](std::size_t, std::size_t, bool, Window&, App&) {})
+                                         .hunk_action("Stage Hunk", [](std::size_t, Window&, App&) {}));
+                 },
+                 ulvo_gui::Size{720, 560}};
+  const auto shown = [&](ElementId id) { return w.harness.bounds(id).has_value(); };
+  EXPECT_TRUE(shown(ulvo_gui::element_id("hunk-{}", 1)));
+  EXPECT_FALSE(shown(ulvo_gui::element_id("line-{}-{}", 1, 3)));
+
+  expanded = {0};
+  w.redraw();
+  EXPECT_TRUE(shown(ulvo_gui::element_id("line-{}-{}", 1, 3)));
+
+  expanded.clear();
+  layout = DiffLayout::Split;
+  w.redraw();
+  EXPECT_TRUE(shown(ulvo_gui::element_id("hunk-{}", 3)));
+}
+
 TEST(DiffViewerTest, APlainTextFileDrawsNoSyntaxColoursButKeepsItsEmphasis) {
   WidgetWindow w([](Window&, App&) {
     return AnyElement(DiffViewer("plain", "notes.txt", "let x = 1;\n", "let y = 2;\n").hide_toolbar());

@@ -108,9 +108,20 @@ TEST_F(DiffRead, AStagedRenameWithEdits) {
   EXPECT_EQ(diff.hunks[0].old_start, 7u);
   auto display = diff_display(std::move(diff));
   ASSERT_TRUE(display.ok()) << display.error().text();
-  const auto& blocks = *std::get<TextDisplay>(*display).blocks;
+  const auto& text = std::get<TextDisplay>(*display);
+  const auto& blocks = *text.blocks;
   ASSERT_EQ(blocks.size(), 2u);  // the unchanged lines 1 to 6, then the hunk
   EXPECT_EQ(std::get<view::UnchangedGap>(blocks[0]).lines.size(), 6u);
+  // The rows of both layouts come with the read, the gap closed, and the hunk's counts with them.
+  namespace rows = ulvo_components::git::rows;
+  for (auto layout : {rows::DiffLayout::Unified, rows::DiffLayout::Split}) {
+    const auto& prepared = text.rows.of(layout);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->blocks, text.blocks);
+    EXPECT_TRUE(prepared->expanded.empty());
+    EXPECT_EQ(prepared->rows.size(), rows::build_diff_rows(blocks, layout, {}).size());
+    EXPECT_EQ(prepared->counts, (view::ChangedLineCounts{1, 1}));
+  }
 }
 
 TEST_F(DiffRead, BinariesPicturesLinksAndFolders) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/git/diff.h"
+#include "apps/ulvo-tree/src/git/file_state.h"
 #include "apps/ulvo-tree/src/git/look.h"
 #include "apps/ulvo-tree/src/git/ops.h"
 #include "apps/ulvo-tree/src/git/recover.h"
@@ -28,6 +29,7 @@ namespace ulvo_tree::work {
 namespace {
 
 namespace fs = std::filesystem;
+using file_state::read_file_state;
 using job::Job;
 using ulvo_base::ErrorKind;
 using Args = std::vector<std::string>;
@@ -814,6 +816,28 @@ TEST_F(Jobs, CleanOfAHugePreviewRunsWithinTheCommandLineLimit) {
   }
   ASSERT_TRUE(apply(clean(files, folders)).ok());
   for (const auto& folder : folders) EXPECT_FALSE(fs::exists(repo_ / folder)) << folder;
+}
+
+// The batches of a large clean run side by side; one that git fails fails the job with git's
+// words, and the folders, which the job removes only after every batch, stay.
+TEST_F(Jobs, AFailedBatchOfALargeCleanFailsTheJobAndKeepsTheFolders) {
+  std::vector<std::string> files;
+  for (int file = 0; file < 20000; ++file) {
+    files.push_back(fmt::format("out/an-object-file-with-a-rather-long-name-{:05}.o", file));
+  }
+  fs::create_directory(repo_ / "out");
+  for (const auto& file : files) ulvo_test::write_file(repo_ / file, "");
+  // git, except for the batch that holds one file, where it fails.
+  const fs::path fake = repo_ / ".git" / "failing-git";
+  ulvo_test::write_fake_git(fake, fmt::format("for a in \"$@\"; do [ \"$a\" = {} ] && {{ echo 'cannot clean' >&2; exit 1; }}; "
+                                              "done\nexec {} \"$@\"\n",
+                                              files[15000], ulvo_test::test_git()));
+  const Job job = clean(files, {"out/"});
+  auto cleaned = apply_job(git::GitProgram{fake.string()}, repo_.dir(), job, job_argv(job, true));
+  ASSERT_FALSE(cleaned.ok());
+  EXPECT_NE(cleaned.error().text().find("cannot clean"), std::string::npos) << cleaned.error().text();
+  EXPECT_TRUE(fs::exists(repo_ / files[15000]));
+  EXPECT_TRUE(fs::is_directory(repo_ / "out"));
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(HistoryState, PagesOf2000AreAppendedFromOneLogRunUntilAShortPageAndThenNo
   std::size_t width = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(rows.rows()[i], expected[i]) << i;
-    width = std::max(width, expected[i].width);
+    width = std::max<std::size_t>(width, expected[i].width);
   }
   EXPECT_EQ(rows.width(), width);
 }
