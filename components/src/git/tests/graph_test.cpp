@@ -31,7 +31,7 @@ struct History {
 
 std::string fmt_seed(const std::string& what, std::uint32_t seed) { return what + ", seed " + std::to_string(seed); }
 
-GraphRow row(std::vector<GraphEdge> edges, std::size_t lane, std::size_t width) { return {std::move(edges), lane, width}; }
+GraphRow row(std::vector<GraphEdge> edges, std::uint32_t lane, std::uint32_t width) { return {std::move(edges), lane, width}; }
 
 TEST(Graph, NoCommitsNoRows) { EXPECT_TRUE(History{}.layout().empty()); }
 

@@ -287,8 +287,10 @@ TEST_F(PaneStates, BinariesFoldersFailuresAndEmptyDiffsShowTheirStates) {
   act([](Ruvo& state, TreeContext& cx) {
     auto empty = std::make_shared<const std::vector<ulvo_components::git::diff::DiffBlock>>(
         std::vector<ulvo_components::git::diff::DiffBlock>{ulvo_components::git::diff::UnchangedGap{}});
-    state.shown->selected_change->view = diff::TextDisplay{empty, {std::nullopt}, std::make_shared<const diff::ParsedDiff>(),
-                                                    std::make_shared<const std::string>()};
+    state.shown->selected_change->view = diff::TextDisplay{.blocks = empty,
+                                                                          .sources = {std::nullopt},
+                                                                          .parsed = std::make_shared<const diff::ParsedDiff>(),
+                                                                          .raw = std::make_shared<const std::string>()};
     cx.notify();
   });
   EXPECT_TRUE(named(*this, "No changes to show"));

@@ -359,7 +359,9 @@ TEST_F(Jobs, AJobThatMovesTheWorkTreeRunsOnACopiedRepositoryAsAfterGitStatus) {
     auto outcome = run_queued_job(program_, copy, one.job);
     ASSERT_FALSE(outcome.error) << one.name << ": " << outcome.error->chain();
     const ulvo_test::TestRepo copied(copy, {});
-    if (!one.head.empty()) EXPECT_EQ(copied.head(), one.head) << one.name;
+    if (!one.head.empty()) {
+      EXPECT_EQ(copied.head(), one.head) << one.name;
+    }
     EXPECT_EQ(copied.read("a.txt"), one.name == "move the branch" || one.name == "switch" ? "one\n" : "three\n")
         << one.name;
   }
