@@ -1019,7 +1019,11 @@ TEST(ProgramReads, AStatusThatGitAnswersAfterTwelveSecondsOpensAndRefreshes) {
   EXPECT_TRUE(refreshed) << machine.log();
   EXPECT_GE(first, std::chrono::seconds(12));
   EXPECT_THAT(machine.log(), Not(HasSubstr("did not answer")));
-  EXPECT_THAT(machine.log(), Not(HasSubstr(" failed: ")));
+  // No read of the repository failed (the desktop's own reads may: this machine has none).
+  std::istringstream lines(machine.log());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" ulvo_tree") != std::string::npos) EXPECT_THAT(line, Not(HasSubstr(" failed: ")));
+  }
 }
 
 // An X desktop without a session bus (no address, no per-user socket) where dbus-launch is

@@ -524,9 +524,11 @@ TEST(WorkspaceTest, AnOpenOfABatchThatAnswersLastTakesItsPlaceBeforeTheOthers) {
   ulvo_test::TestRepo slow, quick;
   ulvo_test::write_fake_git(ws.dir / "git" / "git",
                             "if [ \"$1\" = rev-parse ] && [ \"$(pwd -P)\" = '" + real(slow.dir()).string() + "' ]; then\n"
-                            "  sleep 1\n"
+                            "  sleep 3\n"
                             "fi\n"
                             "exec '" + ulvo_test::test_git() + "' \"$@\"\n");
+  // The quick open's own reads go on past the check below, and a settle waits for each that
+  // posts: the slow one answers seconds later so that the check still finds it waiting.
   ws.patience = std::chrono::milliseconds(20);
   ws.open({slow.dir().string(), quick.dir().string()});
   ASSERT_TRUE(ws.wait_until([&] {
@@ -764,10 +766,14 @@ TEST(WorkspaceTest, AReadThatGitAnswersLateIsWaitedForAndSaysWhichRunItWaitsFor)
   ASSERT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status));
   ws.w->harness.test_app().set_background_patience(std::chrono::milliseconds(20));
   repo.write("a.txt", "changed\n");
-  ws.slow("status", 3.5);
+  ws.slow("status", 6);
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
-  ws.advance_ms(2000);
+  // The banner comes two seconds after git status started, which a sanitized build on busy cores
+  // reaches later than the refresh: it is awaited, well before the status answers.
+  EXPECT_TRUE(ws.wait_until([&] {
+    ws.advance_ms(250);
+    return ws.drawn("tree-read") || !ws.current().reading;
+  }));
   EXPECT_TRUE(ws.drawn("tree-read"));
   EXPECT_TRUE(shows_starting(ws, "Waiting for git status… ")) << "the run waited for and its seconds";
   EXPECT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status)) << "the state read before stays";
