@@ -1022,7 +1022,9 @@ TEST(ProgramReads, AStatusThatGitAnswersAfterTwelveSecondsOpensAndRefreshes) {
   // No read of the repository failed (the desktop's own reads may: this machine has none).
   std::istringstream lines(machine.log());
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(" ulvo_tree") != std::string::npos) EXPECT_THAT(line, Not(HasSubstr(" failed: ")));
+    if (line.find(" ulvo_tree") != std::string::npos) {
+      EXPECT_THAT(line, Not(HasSubstr(" failed: ")));
+    }
   }
 }
 
