@@ -1028,6 +1028,46 @@ TEST(ProgramReads, AStatusThatGitAnswersAfterTwelveSecondsOpensAndRefreshes) {
   }
 }
 
+// A file of an LFS-tracked kind, staged by its row's button and committed by keyboard in the
+// window, goes through the LFS filter that only the system's configuration (/etc/gitconfig)
+// names: the commit holds its pointer, not its bytes, as a commit made in a shell does.
+TEST(ProgramSystemConfig, AnLfsFileCommittedInTheWindowIsStoredAsItsPointer) {
+  const std::string system_config = fs::exists("/etc/gitconfig") ? ulvo_test::read_file("/etc/gitconfig") : "";
+  if (system_config.find("[filter \"lfs\"]") == std::string::npos || !fs::exists("/usr/bin/git-lfs")) {
+    GTEST_SKIP() << "this machine's /etc/gitconfig names no LFS filter, or git-lfs is missing";
+  }
+  ulvo_test::VirtualDisplay display;
+  Machine machine;
+  machine.env.set("ULVO_LOG", "debug");
+  ulvo_test::TestRepo repo;
+  repo.commit_file(".gitattributes", "*.bin filter=lfs diff=lfs merge=lfs -text\n", "LFS for .bin");
+  std::string bytes = "\x89PNG\r\n";
+  for (int i = 0; bytes.size() < 5000; ++i) bytes += static_cast<char>(i * 37 % 256);
+  repo.write("a.bin", bytes);
+  auto child = start_on_repo(display, machine, repo.dir(), "tree: status of ");
+  ASSERT_TRUE(child);
+  const auto window = program_windows(display).front();
+  click_at(display, window, 199, 175);  // the Stage button of a.bin's row, the only one
+  const bool staged = wait_until([&] { return repo.git_line({"diff", "--cached", "--name-only"}) == "a.bin"; });
+  bool committed = false;
+  for (int attempt = 0; staged && attempt < 3 && !committed; ++attempt) {
+    click_at(display, window, kSummaryField.first, kSummaryField.second);
+    xdotool(display, {"type", "an image"});
+    xdotool(display, {"key", "ctrl+Return"});
+    for (int i = 0; i < 100 && !committed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      committed = repo.git_line({"rev-list", "--count", "HEAD"}) == "2";
+    }
+  }
+  (void)child->signal(SIGKILL);
+  (void)child->wait();
+  ASSERT_TRUE(staged) << machine.log();
+  ASSERT_TRUE(committed) << machine.log();
+  const std::string stored = repo.git({"cat-file", "-p", "HEAD:a.bin"});
+  EXPECT_TRUE(stored.starts_with("version https://git-lfs.github.com/spec/v1\n"))
+      << "the commit holds " << stored.size() << " bytes of the file itself";
+}
+
 // An X desktop without a session bus (no address, no per-user socket) where dbus-launch is
 // installed: Qt's accessibility bridge would have libdbus start a bus with it, wait for it and
 // leave its daemon running after the program ends. The program starts without one, and nothing
