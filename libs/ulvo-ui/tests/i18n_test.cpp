@@ -74,7 +74,7 @@ TEST(I18nTest, BothCataloguesHoldTheSameKeysInTheSameOrder) {
   auto english = catalog::english_catalog();
   auto chinese = catalog::chinese_catalog();
   ASSERT_EQ(english.size(), chinese.size());
-  EXPECT_EQ(english.size(), 443u);
+  EXPECT_EQ(english.size(), 445u);
   for (std::size_t i = 0; i < english.size(); ++i) EXPECT_EQ(english[i].first, chinese[i].first) << i;
   EXPECT_EQ(english.front().first, "menu.app.quit");
   EXPECT_EQ(english.back().first, "tree.look.unread");

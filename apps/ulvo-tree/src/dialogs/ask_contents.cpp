@@ -69,13 +69,19 @@ std::string folder_discard_message(const std::string& path, const recover::Clean
                   {{"path", path}, {"n", std::to_string(listed.files.size())}, {"names", names}});
 }
 
+// What a discard question says while it reads: how many files, once an untracked folder is listed.
+std::string checking_message(const std::string& path, const asks::DiscardChecking& checking, const ulvo_gui::App& app) {
+  if (!checking.files) return tr(app, "tree.discard.checking", {{"path", path}});
+  return tr_count(app, "tree.discard.checking_files", *checking.files, {{"path", path}, {"n", std::to_string(*checking.files)}});
+}
+
 ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   auto weak = cx.weak_entity();
   const std::string& path = ask.files.path;
-  const bool checking = std::holds_alternative<asks::DiscardChecking>(ask.seen);
+  const auto* checking = std::get_if<asks::DiscardChecking>(&ask.seen);
   const auto* folder = std::get_if<recover::CleanPreview>(&ask.seen);
-  std::string message = checking ? tr(app, "tree.discard.checking", {{"path", path}})
+  std::string message = checking ? checking_message(path, *checking, app)
                         : folder ? folder_discard_message(path, *folder, app)
                                  : tr(app, ask.files.untracked ? "tree.discard.untracked" : "tree.discard.tracked",
                                       {{"path", path}});
@@ -83,7 +89,7 @@ ulvo_gui::AnyElement discard_dialog(const asks::Discard& ask, TreeContext& cx) {
   auto confirm = dialogs::ConfirmDialog("tree-discard", std::move(title), std::move(message), asks::dismiss_callback(weak))
                      .confirm_label(tr(app, "tree.discard.go"))
                      .danger(true)
-                     .waiting(checking);
+                     .waiting(checking != nullptr);
   if (checking) return ulvo_gui::AnyElement(std::move(confirm));
   // A folder goes as a clean of exactly what was listed, with that job's re-check of every path
   // and of every file's content; a file only while it is as the question found it.

@@ -211,14 +211,18 @@ std::size_t clean_count(const CleanPreview& preview) {
   return preview.files.size() + static_cast<std::size_t>(empty);
 }
 
-Result<CleanPreview> folder_clean_preview(const git::GitProgram& program, const std::filesystem::path& folder,
+Result<CleanPreview> folder_clean_listing(const git::GitProgram& program, const std::filesystem::path& folder,
                                           const std::string& relative) {
   CleanPreview preview;
   if (auto listed = list_folder_files(program, folder, relative, false, preview.files); !listed) return listed.error();
   if (auto walked = walk_clean_folder(folder, relative, preview.folders); !walked) return walked.error();
-  if (auto recorded = record_seen(folder, preview); !recorded) return recorded.error();
-  preview.removals = clean_count(preview);
   return preview;
+}
+
+Status record_clean_states(const std::filesystem::path& folder, CleanPreview& preview) {
+  if (auto recorded = record_seen(folder, preview); !recorded) return recorded;
+  preview.removals = clean_count(preview);
+  return {};
 }
 
 Result<CleanPreview> parse_clean_preview(std::string_view output, const FolderLister& list_folder,

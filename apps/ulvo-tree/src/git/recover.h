@@ -98,9 +98,13 @@ ulvo_base::Result<CleanPreview> clean_preview(const git::GitProgram& program, co
                                               bool include_ignored);
 
 // What the clean of one untracked folder (`relative`, ending in "/") would remove: its untracked
-// files and its folders, leaving nested repositories and ignored files.
-ulvo_base::Result<CleanPreview> folder_clean_preview(const git::GitProgram& program, const std::filesystem::path& folder,
+// files and its folders, leaving nested repositories and ignored files. Listed only: the files'
+// states come from record_clean_states, which takes far longer, so that a question can say how
+// many files it checks meanwhile.
+ulvo_base::Result<CleanPreview> folder_clean_listing(const git::GitProgram& program, const std::filesystem::path& folder,
                                                      const std::string& relative);
+// Records each file of a listing as it is now, and counts the removals: the preview made whole.
+ulvo_base::Status record_clean_states(const std::filesystem::path& folder, CleanPreview& preview);
 
 // Takes a folder of the preview (ending in "/"): adds the files and folders below it.
 using FolderLister = std::function<ulvo_base::Status(const std::string& path, CleanPreview& preview)>;

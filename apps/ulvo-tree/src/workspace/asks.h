@@ -42,7 +42,9 @@ struct Clone {
 };
 // What a discard's question showed: still being read (it stands at once, its Discard unavailable),
 // the file's state, or what an untracked folder holds.
-struct DiscardChecking {};
+struct DiscardChecking {
+  std::optional<std::size_t> files;  // an untracked folder's count, once it is listed
+};
 using DiscardSeen = std::variant<DiscardChecking, job::FileState, recover::CleanPreview>;
 
 struct Discard {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -42,13 +43,19 @@ diff::ChangeKind shown_side(ChangeSection section) {
   return diff::ChangeKind::Unstaged;
 }
 
+// The discard question of `files` that still says it checks them, or none when it was closed (a
+// read's answer then replaces nothing).
+asks::DiscardChecking* checking_question(Ruvo& tree, RepoId id, const asks::JobFiles& files) {
+  auto* question = tree.ask ? std::get_if<asks::Discard>(&*tree.ask) : nullptr;
+  if (!question || question->repo != id || question->files.path != files.path) return nullptr;
+  return std::get_if<asks::DiscardChecking>(&question->seen);
+}
+
 // The question of a discard, once what it asks about was read: it takes the place of its own
 // checking question, and of nothing else (a Cancel meanwhile drops the read).
 void finish_discard_read(Ruvo& tree, RepoId id, asks::JobFiles files, ReadResult<asks::DiscardSeen> read,
                          TreeContext& cx) {
-  const auto* checking = tree.ask ? std::get_if<asks::Discard>(&*tree.ask) : nullptr;
-  if (!checking || checking->repo != id || checking->files.path != files.path ||
-      !std::holds_alternative<asks::DiscardChecking>(checking->seen)) {
+  if (!checking_question(tree, id, files)) {
     ulvo_base::log::info(kWorkLogTarget, "tree: the discard question of {} was closed; its read is dropped", files.path);
     return;
   }
@@ -60,6 +67,22 @@ void finish_discard_read(Ruvo& tree, RepoId id, asks::JobFiles files, ReadResult
   cx.notify();
 }
 
+// The states of every file of an untracked folder's listing, which its question then shows.
+void read_folder_states(RepoId id, asks::JobFiles files, fs::path folder, recover::CleanPreview listing, TreeContext& cx) {
+  // Shared, as the read is copied into the task that runs it once.
+  auto listed = std::make_shared<recover::CleanPreview>(std::move(listing));
+  auto read = [folder = std::move(folder), listed]() -> ulvo_base::Result<asks::DiscardSeen> {
+    recover::CleanPreview preview = std::move(*listed);
+    if (auto recorded = recover::record_clean_states(folder, preview); !recorded) return recorded.error();
+    return asks::DiscardSeen(std::move(preview));
+  };
+  read_in_background(read,
+                     [id, files = std::move(files)](Ruvo& state, ulvo_base::Result<asks::DiscardSeen> seen, TreeContext& tcx) {
+                       finish_discard_read(state, id, files, value_or_text(std::move(seen)), tcx);
+                     },
+                     cx);
+}
+
 }  // namespace
 
 void ask_discard(Ruvo& tree, RepoId id, asks::JobFiles files, TreeContext& cx) {
@@ -69,13 +92,31 @@ void ask_discard(Ruvo& tree, RepoId id, asks::JobFiles files, TreeContext& cx) {
   // The user's question replaces a standing dialog at once, saying that it checks what it would
   // discard (a large folder takes seconds); the answer of the read never replaces another.
   asks::open_ask(tree, asks::Discard{files, id, asks::DiscardChecking{}}, cx);
-  auto read = [git = *git, folder = repo->paths.work_tree, files]() -> ulvo_base::Result<asks::DiscardSeen> {
-    // An untracked folder is listed with its "/": the discard removes what it holds now.
-    if (files.untracked && files.path.ends_with('/')) {
-      auto listed = recover::folder_clean_preview(git, folder, files.path);
-      if (!listed) return std::move(listed).error();
-      return asks::DiscardSeen(std::move(listed).value());
-    }
+  const fs::path folder = repo->paths.work_tree;
+  // An untracked folder is listed with its "/": the discard removes what it holds now. Its listing
+  // is quick and tells the question how many files it checks; their states take the time.
+  if (files.untracked && files.path.ends_with('/')) {
+    auto list = [git = *git, folder, files] { return recover::folder_clean_listing(git, folder, files.path); };
+    read_in_background(list,
+                       [id, files, folder](Ruvo& state, ulvo_base::Result<recover::CleanPreview> listed, TreeContext& tcx) {
+                         if (!listed) {
+                           finish_discard_read(state, id, files, listed.error().chain(), tcx);
+                           return;
+                         }
+                         auto* checking = checking_question(state, id, files);
+                         if (!checking) {
+                           ulvo_base::log::info(kWorkLogTarget, "tree: the discard question of {} was closed; its read is dropped",
+                                                files.path);
+                           return;
+                         }
+                         checking->files = listed->files.size();
+                         tcx.notify();
+                         read_folder_states(id, std::move(files), folder, std::move(listed).value(), tcx);
+                       },
+                       cx);
+    return;
+  }
+  auto read = [folder, files]() -> ulvo_base::Result<asks::DiscardSeen> {
     auto state = file_state::read_file_state(folder, files.path);
     if (!state) return std::move(state).error();
     return asks::DiscardSeen(std::move(state).value());

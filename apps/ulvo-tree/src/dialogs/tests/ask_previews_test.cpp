@@ -301,6 +301,16 @@ TEST(DiscardQuestion, ItStandsAtOnceCheckingWithDiscardUnavailableUntilTheStates
       ASSERT_TRUE(ws.wait_until([&] { return std::chrono::steady_clock::now() > past; }));
       EXPECT_FALSE(ws.tree().ask);
     } else {
+      // Once the folder is listed, the question says how many files it checks.
+      ASSERT_TRUE(ws.wait_until([&] {
+        const auto* asked = ws.standing<asks::Discard>();
+        const auto* still = asked ? std::get_if<asks::DiscardChecking>(&asked->seen) : nullptr;
+        return !still || still->files;
+      }));
+      if (const auto* still = std::get_if<asks::DiscardChecking>(&ws.standing<asks::Discard>()->seen)) {
+        EXPECT_EQ(still->files, std::optional<std::size_t>(1));
+        EXPECT_TRUE(ws.shows("Checking the file in new/… Discard is ready once it is read."));
+      }
       ASSERT_TRUE(ws.wait_until([&] {
         const auto* asked = ws.standing<asks::Discard>();
         return asked && !std::holds_alternative<asks::DiscardChecking>(asked->seen);
@@ -310,6 +320,11 @@ TEST(DiscardQuestion, ItStandsAtOnceCheckingWithDiscardUnavailableUntilTheStates
     }
     EXPECT_TRUE(fs::exists(repo.dir() / "new" / "f.txt"));
   }
+  // A large folder's question, listed and still reading its states, says how many files it checks.
+  ws.act([](Ruvo& state, TreeContext& cx) {
+    asks::open_ask(state, asks::Discard{asks::JobFiles{"new/", true}, 1, asks::DiscardChecking{200000}}, cx);
+  });
+  EXPECT_TRUE(ws.shows("Checking 200000 files in new/… Discard is ready once every file is read."));
 }
 
 TEST_F(DiscardDialog, AFileEditedWhileTheQuestionStoodIsNotDiscarded) {
