@@ -7,12 +7,11 @@
 #include <variant>
 
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
-#include "apps/ulvo-tree/src/workspace/change_actions.h"
-#include "apps/ulvo-tree/src/workspace/commit_draft.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/changes/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/buttons/button.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"

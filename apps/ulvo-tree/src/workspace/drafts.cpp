@@ -18,9 +18,10 @@
 
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/diff.h"
-#include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/asks.h"
-#include "apps/ulvo-tree/src/workspace/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/kept_merges.h"
+#include "apps/ulvo-tree/src/workspace/changes/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/files.h"
 #include "libs/ulvo-base/log.h"
@@ -341,7 +342,7 @@ RepoDraft draft_of(const tree::Ruvo& tree, const tree::OpenRepo& repo, ulvo_gui:
     draft.subject = repo.draft->saved_subject;
     draft.body = repo.draft->saved_body;
   }
-  draft.merges = tree.calls.results_to_keep(tree, repo, app);
+  draft.merges = kept_merges::results_to_keep(tree, repo, app);
   return draft;
 }
 

@@ -13,15 +13,15 @@
 
 #include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
-#include "apps/ulvo-tree/src/workspace/commit_draft.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
@@ -229,7 +229,7 @@ void show_found(Ruvo& tree, Probe found, OpenPlace place, TreeContext& cx) {
   open_in_place(tree, std::move(found.repo), place, cx);
   if (!found.file) return;
   if (auto* inside = std::get_if<std::string>(&*found.file)) {
-    tree.calls.load_file_log(tree, std::move(*inside), cx);
+    load_file_log(tree, std::move(*inside), cx);
   } else {
     const auto& failure = std::get<OpenFailure>(*found.file);
     report_error(tree, tr(cx.app(), "tree.error.open", {{"path", failure.path.string()}, {"error", failure.error}}),

@@ -8,13 +8,15 @@
 #include <variant>
 #include <vector>
 
-#include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/places/places_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/theme.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/temp_dir.h"
@@ -237,7 +239,7 @@ TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
       const asks::Confirm confirm = std::get<asks::Confirm>(*ws.tree().ask);
       ws.act([&](Ruvo& t, TreeContext& cx) {
         asks::dismiss_ask(t, cx);
-        work::enqueue_job(t, confirm.repo, confirm.job, cx);
+        work::enqueue_job(t, confirm.repo, confirm.job, cx, confirm.after);
       });
     }
     EXPECT_EQ(repo.git_line({"stash", "list"}), "");
