@@ -493,41 +493,21 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   }
   // Half-filled inputs are not a draft: the leaving repository keeps what was typed before.
   if (tree.inputs->amend_reading) committing::set_amend(tree, false, cx);
-  std::string subject = input_text(tree.commit_subject, cx.app());
-  std::string body = input_text(tree.commit_body, cx.app());
-  auto kept = std::exchange(tree.inputs->amend_kept, std::nullopt);
   if (tree.current) {
     if (OpenRepo* leaving = find_repo(tree, *tree.current)) {
-      leaving->draft->saved_subject = std::move(subject);
-      leaving->draft->saved_body = std::move(body);
-      leaving->draft->saved_amend_kept = std::move(kept);
-      leaving->draft->saved_amend = tree.inputs->amend;
-      leaving->draft->saved_amend_oid = tree.inputs->amend_oid;
-      leaving->draft->saved_amend_message = tree.inputs->amend_message;
+      leaving->draft->saved = CommitDraft{input_text(tree.commit_subject, cx.app()), input_text(tree.commit_body, cx.app()),
+                                          std::move(tree.inputs->amend)};
       // The History search field is each tab's own, as its list's search is.
       leaving->history->search_field = hist::HistoryQuery{input_text(tree.search_input, cx.app()), tree.search_mode};
     }
   }
   tree.current = to;
   ++tree.inputs->amend_generation;
-  std::string next_subject, next_body;
-  std::optional<std::pair<std::string, std::string>> next_kept;
-  bool next_amend = false;
-  std::string next_oid, next_message;
-  if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) {
-    next_oid = std::exchange(coming->draft->saved_amend_oid, {});
-    next_message = std::exchange(coming->draft->saved_amend_message, {});
-    next_subject = std::exchange(coming->draft->saved_subject, {});
-    next_body = std::exchange(coming->draft->saved_body, {});
-    next_kept = std::exchange(coming->draft->saved_amend_kept, std::nullopt);
-    next_amend = std::exchange(coming->draft->saved_amend, false);
-  }
-  tree.inputs->amend = next_amend;
-  tree.inputs->amend_oid = std::move(next_oid);
-  tree.inputs->amend_message = std::move(next_message);
-  tree.inputs->amend_kept = std::move(next_kept);
-  set_input_text(tree.commit_subject, next_subject, cx.app());
-  set_input_text(tree.commit_body, next_body, cx.app());
+  CommitDraft next;
+  if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) next = std::exchange(coming->draft->saved, {});
+  tree.inputs->amend = std::move(next.amend);
+  set_input_text(tree.commit_subject, next.subject, cx.app());
+  set_input_text(tree.commit_body, next.body, cx.app());
   const OpenRepo* shown = to ? find_repo(tree, *to) : nullptr;
   const hist::HistoryQuery field = shown ? shown->history->search_field : hist::HistoryQuery{};
   tree.search_mode = field.mode;
@@ -573,9 +553,7 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx, DraftOnClose draft) {
     if (next) {
       switch_repo(tree, next, cx);
     } else {
-      tree.inputs->amend = false;
-      tree.inputs->amend_oid.clear();
-      tree.inputs->amend_kept.reset();
+      tree.inputs->amend = {};
       set_input_text(tree.commit_subject, "", cx.app());
       set_input_text(tree.commit_body, "", cx.app());
     }

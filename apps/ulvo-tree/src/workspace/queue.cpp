@@ -243,19 +243,13 @@ void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& messag
     if (drafted == message) {
       // An amend read started meanwhile would fill the emptied inputs with amend off.
       ++tree.inputs->amend_generation;
-      tree.inputs->amend = false;
+      tree.inputs->amend = {};
       tree.inputs->amend_reading = false;
-      tree.inputs->amend_oid.clear();
-      tree.inputs->amend_kept.reset();
       clear_input(tree.commit_subject, cx.app());
       clear_input(tree.commit_body, cx.app());
     }
-  } else if (committing::commit_message_text(repo.draft->saved_subject, repo.draft->saved_body) == message) {
-    repo.draft->saved_subject.clear();
-    repo.draft->saved_body.clear();
-    repo.draft->saved_amend_kept.reset();
-    repo.draft->saved_amend_oid.clear();
-    repo.draft->saved_amend = false;
+  } else if (committing::commit_message_text(repo.draft->saved.subject, repo.draft->saved.body) == message) {
+    repo.draft->saved = {};
   }
   cx.notify();
 }
