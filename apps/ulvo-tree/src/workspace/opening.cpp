@@ -203,12 +203,11 @@ struct TabPlace {
   std::size_t index = 0;
   bool make_current = true;
 };
-TabPlace tab_place(const Ruvo& tree, std::optional<OpenPlace> place) {
+TabPlace tab_place(const Ruvo& tree, OpenPlace place) {
   TabPlace found{tree.repos.size(), true};
-  if (!place) return found;
-  const auto batch = tree.open_order.waiting.find(place->batch);
+  const auto batch = tree.open_order.waiting.find(place.batch);
   if (batch == tree.open_order.waiting.end()) return found;
-  for (auto later = batch->second.opened.upper_bound(place->place); later != batch->second.opened.end(); ++later) {
+  for (auto later = batch->second.opened.upper_bound(place.place); later != batch->second.opened.end(); ++later) {
     found.make_current = false;
     for (std::size_t i = 0; i < found.index; ++i) {
       if (tree.repos[i].id == later->second) found.index = i;
@@ -217,13 +216,14 @@ TabPlace tab_place(const Ruvo& tree, std::optional<OpenPlace> place) {
   return found;
 }
 
-void note_opened(Ruvo& tree, std::optional<OpenPlace> place, RepoId id) {
-  if (!place) return;
-  const auto batch = tree.open_order.waiting.find(place->batch);
-  if (batch != tree.open_order.waiting.end()) batch->second.opened[place->place] = id;
+void note_opened(Ruvo& tree, OpenPlace place, RepoId id) {
+  const auto batch = tree.open_order.waiting.find(place.batch);
+  if (batch != tree.open_order.waiting.end()) batch->second.opened[place.place] = id;
 }
 
-void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place, TreeContext& cx);
+// Where every open ends, in its turn: a failure is told (and a recent entry that is gone
+// forgotten), a repository gets its tab and its draft, or its open tab is made current.
+void open_in_place(Ruvo& tree, OpenResult result, OpenPlace place, TreeContext& cx);
 
 void show_found(Ruvo& tree, Probe found, OpenPlace place, TreeContext& cx) {
   open_in_place(tree, std::move(found.repo), place, cx);
@@ -235,10 +235,6 @@ void show_found(Ruvo& tree, Probe found, OpenPlace place, TreeContext& cx) {
     report_error(tree, tr(cx.app(), "tree.error.open", {{"path", failure.path.string()}, {"error", failure.error}}),
                  kFailure, cx);
   }
-}
-
-void show_initialised(Ruvo& tree, OpenResult result, OpenPlace place, TreeContext& cx) {
-  open_in_place(tree, std::move(result), place, cx);
 }
 
 // Runs `job` off the UI thread, then `finish` with its result in its turn.
@@ -378,10 +374,8 @@ void init_repo(Ruvo& tree, fs::path folder, TreeContext& cx) {
   if (refuse_without_git(tree, cx)) return;
   git::GitProgram git = std::get<git::GitProgram>(tree.git);
   auto job = [git, folder] { return init_in(git, folder); };
-  start_open<decltype(job), OpenResult>(tree, folder, std::move(job), show_initialised, cx);
+  start_open<decltype(job), OpenResult>(tree, folder, std::move(job), open_in_place, cx);
 }
-
-void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) { open_in_place(tree, std::move(result), std::nullopt, cx); }
 
 std::vector<WaitingTab> waiting_tabs(const Ruvo& tree) {
   std::vector<WaitingTab> tabs;
@@ -421,7 +415,7 @@ void stop_waiting_open(Ruvo& tree, std::string_view key, TreeContext& cx) {
 
 namespace {
 
-void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place, TreeContext& cx) {
+void open_in_place(Ruvo& tree, OpenResult result, OpenPlace place, TreeContext& cx) {
   if (auto* failure = std::get_if<OpenFailure>(&result)) {
     const bool listed = std::ranges::any_of(tree.recent, [&](const fs::path& entry) { return recent::same_path(entry, failure->path); });
     const std::string shown = failure->path.string();
