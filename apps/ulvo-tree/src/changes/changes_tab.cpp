@@ -151,7 +151,7 @@ AnyElement side_log_identity(const ulvo_gui::Entity<Ruvo>& tree, std::string bra
 
   auto box = changes::CommitInput("tree-commit", std::move(branch), state.commit_subject, state.commit_body)
                  .staged(staged)
-                 .amend(state.inputs->amend)
+                 .amend(state.inputs->amend.on)
                  .on_amend(std::make_shared<const std::function<void(bool, ulvo_gui::Window&, ulvo_gui::App&)>>(
                      [weak](bool on, ulvo_gui::Window&, ulvo_gui::App& owner) {
                        with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) { committing::set_amend(ruvo, on, cx); });

@@ -312,35 +312,35 @@ ulvo_base::Status DraftsFile::write(Shared& shared, const ulvo_base::Result<Draf
 
 ulvo_base::Status DraftsFile::write_now(const DraftStore& store) { return write(*shared_, drafts_bytes(store)); }
 
+namespace {
+
+// The user's own texts of a draft: with amend on the texts are the last commit's message, and the
+// user's own wait aside.
+void own_texts(RepoDraft& kept, const tree::CommitDraft& draft) {
+  if (!draft.amend.on) {
+    kept.subject = draft.subject;
+    kept.body = draft.body;
+  } else if (draft.amend.kept) {
+    std::tie(kept.subject, kept.body) = *draft.amend.kept;
+  }
+}
+
+}  // namespace
+
 RepoDraft draft_of(const tree::Ruvo& tree, const tree::OpenRepo& repo, ulvo_gui::App& app) {
   RepoDraft draft;
   if (repo.draft->operation_message) {
     // The box holds the message git prepared for the operation; the user's draft waits aside.
-    const tree::CommitDraft& aside = repo.draft->operation_message->draft;
-    if (!aside.amend) {
-      draft.subject = aside.subject;
-      draft.body = aside.body;
-    } else if (aside.amend_kept) {
-      std::tie(draft.subject, draft.body) = *aside.amend_kept;
-    }
+    own_texts(draft, repo.draft->operation_message->draft);
     const bool shown = tree.current == repo.id;
     StoredOperationMessage edit{repo.draft->operation_message->prepared,
-                                shown ? tree.commit_subject.read(app).text : repo.draft->saved_subject,
-                                shown ? tree.commit_body.read(app).text : repo.draft->saved_body};
+                                shown ? tree.commit_subject.read(app).text : repo.draft->saved.subject,
+                                shown ? tree.commit_body.read(app).text : repo.draft->saved.body};
     if (std::pair(edit.subject, edit.body) != committing::split_message(edit.prepared)) draft.operation = std::move(edit);
   } else if (tree.current == repo.id) {
-    // With amend on the inputs hold the last commit's message; the user's own text waits aside.
-    if (tree.inputs->amend) {
-      if (tree.inputs->amend_kept) std::tie(draft.subject, draft.body) = *tree.inputs->amend_kept;
-    } else {
-      draft.subject = tree.commit_subject.read(app).text;
-      draft.body = tree.commit_body.read(app).text;
-    }
-  } else if (repo.draft->saved_amend) {
-    if (repo.draft->saved_amend_kept) std::tie(draft.subject, draft.body) = *repo.draft->saved_amend_kept;
+    own_texts(draft, tree::CommitDraft{tree.commit_subject.read(app).text, tree.commit_body.read(app).text, tree.inputs->amend});
   } else {
-    draft.subject = repo.draft->saved_subject;
-    draft.body = repo.draft->saved_body;
+    own_texts(draft, repo.draft->saved);
   }
   draft.merges = kept_merges::results_to_keep(tree, repo, app);
   return draft;
@@ -356,8 +356,7 @@ void take_draft(tree::Ruvo& tree, tree::OpenRepo& repo) {
     tree.drafts.erase(found);
     return;
   }
-  repo.draft->saved_subject = std::move(found->second.subject);
-  repo.draft->saved_body = std::move(found->second.body);
+  repo.draft->saved = tree::CommitDraft{std::move(found->second.subject), std::move(found->second.body)};
   repo.merges->stored_merges = std::move(found->second.merges);
   // The edit stands in the box as the operation's message, the draft aside, as when it was kept:
   // the first operation read leaves it while git still holds that message, and gives the draft
@@ -365,8 +364,7 @@ void take_draft(tree::Ruvo& tree, tree::OpenRepo& repo) {
   if (auto& operation = found->second.operation) {
     repo.draft->operation_message = tree::OperationMessage{
         std::move(operation->prepared),
-        tree::CommitDraft{std::exchange(repo.draft->saved_subject, std::move(operation->subject)),
-                          std::exchange(repo.draft->saved_body, std::move(operation->body))}};
+        std::exchange(repo.draft->saved, tree::CommitDraft{std::move(operation->subject), std::move(operation->body)})};
   }
   tree.drafts.erase(found);
 }

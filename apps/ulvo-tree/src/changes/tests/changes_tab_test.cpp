@@ -165,7 +165,7 @@ TEST_F(ChangesTab, AmendWithNothingStagedOffersAmendingTheBranch) {
   EXPECT_TRUE(w->accessible_named("Commit to main"));
   (void)runs("");
   click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-commit"), "amend"));
-  EXPECT_TRUE(tree().inputs->amend);
+  EXPECT_TRUE(tree().inputs->amend.on);
   EXPECT_FALSE(tree().inputs->amend_reading);
   EXPECT_TRUE(w->accessible_named("Amend main"));
   EXPECT_EQ(tree().commit_subject.read(app()).text, "The first commit");

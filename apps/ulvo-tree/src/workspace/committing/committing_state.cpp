@@ -46,19 +46,13 @@ void clear_committed_draft(Ruvo& tree, RepoId id, const std::string& message, Tr
     if (drafted == message) {
       // An amend read started meanwhile would fill the emptied inputs with amend off.
       ++tree.inputs->amend_generation;
-      tree.inputs->amend = false;
+      tree.inputs->amend = {};
       tree.inputs->amend_reading = false;
-      tree.inputs->amend_oid.clear();
-      tree.inputs->amend_kept.reset();
       clear_input(tree.commit_subject, cx.app());
       clear_input(tree.commit_body, cx.app());
     }
-  } else if (committing::commit_message_text(repo.draft->saved_subject, repo.draft->saved_body) == message) {
-    repo.draft->saved_subject.clear();
-    repo.draft->saved_body.clear();
-    repo.draft->saved_amend_kept.reset();
-    repo.draft->saved_amend_oid.clear();
-    repo.draft->saved_amend = false;
+  } else if (committing::commit_message_text(repo.draft->saved.subject, repo.draft->saved.body) == message) {
+    repo.draft->saved = {};
   }
   cx.notify();
 }
@@ -87,25 +81,25 @@ void commit_inputs(Ruvo& tree, TreeContext& cx) {
   if (!tree.current || tree.inputs->amend_reading) return;
   std::string message =
       committing::commit_message_text(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
-  ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.inputs->amend);
+  ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.inputs->amend.on);
   // Git itself refuses an empty message, nothing staged or a missing identity.
-  std::string amended = tree.inputs->amend ? tree.inputs->amend_oid : "";
+  std::string amended = tree.inputs->amend.on ? tree.inputs->amend.oid : "";
   // Once it went in, the message's draft is cleared, and History follows an amend to its new commit.
   tree::AfterJob after = [message, amended](Ruvo& state, RepoId id, TreeContext& tcx) {
     clear_committed_draft(state, id, message, tcx);
     if (!amended.empty()) tree::follow_amended_commit(state, id, amended, tcx);
   };
-  work::enqueue_job(tree, *tree.current, job::CommitJob{std::move(message), std::move(amended), tree.inputs->amend}, cx,
+  work::enqueue_job(tree, *tree.current, job::CommitJob{std::move(message), std::move(amended), tree.inputs->amend.on}, cx,
                     std::move(after));
 }
 
 void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
   ++tree.inputs->amend_generation;
   if (!on) {
-    tree.inputs->amend = false;
+    tree.inputs->amend.on = false;
     tree.inputs->amend_reading = false;
-    tree.inputs->amend_oid.clear();
-    if (auto kept = std::exchange(tree.inputs->amend_kept, std::nullopt)) {
+    tree.inputs->amend.oid.clear();
+    if (auto kept = std::exchange(tree.inputs->amend.kept, std::nullopt)) {
       put_text(tree.commit_subject, kept->first, cx.app());
       put_text(tree.commit_body, kept->second, cx.app());
     }
@@ -118,10 +112,10 @@ void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
   }
   OpenRepo* repo = current_repo(tree);
   if (!repo) return;
-  tree.inputs->amend = true;
+  tree.inputs->amend.on = true;
   tree.inputs->amend_reading = true;
-  tree.inputs->amend_oid.clear();
-  tree.inputs->amend_kept = std::pair(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
+  tree.inputs->amend.oid.clear();
+  tree.inputs->amend.kept = std::pair(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
   auto read = [git = *git_program(tree), folder = repo->paths.work_tree] {
     return committing::last_commit(git, folder);
   };
@@ -150,10 +144,10 @@ void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_bas
     return;
   }
   auto [subject, body] = committing::split_message(read->message);
-  tree.inputs->amend_message = committing::commit_message_text(subject, body);
+  tree.inputs->amend.message = committing::commit_message_text(subject, body);
   put_text(tree.commit_subject, subject, cx.app());
   put_text(tree.commit_body, body, cx.app());
-  tree.inputs->amend_oid = std::move(read->oid);
+  tree.inputs->amend.oid = std::move(read->oid);
   tree.inputs->amend_reading = false;
   cx.notify();
 }
@@ -164,22 +158,22 @@ void follow_head_for_amend(Ruvo& tree, OpenRepo& repo, const std::optional<std::
   // gives way to what the inputs held before amend.
   if (tree.current == repo.id) {
     // Still reading: the read brings the id it fills the inputs from.
-    if (!tree.inputs->amend || tree.inputs->amend_reading || tree.inputs->amend_oid == now) return;
-    ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", tree.inputs->amend_oid, now);
+    if (!tree.inputs->amend.on || tree.inputs->amend_reading || tree.inputs->amend.oid == now) return;
+    ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", tree.inputs->amend.oid, now);
     const std::string typed = committing::commit_message_text(text_of(tree.commit_subject, cx.app()), text_of(tree.commit_body, cx.app()));
-    if (typed != tree.inputs->amend_message) tree.inputs->amend_kept.reset();
+    if (typed != tree.inputs->amend.message) tree.inputs->amend.kept.reset();
     set_amend(tree, false, cx);
     report_error(tree, tr(cx.app(), "tree.amend.head_moved"), kRefusal, cx);
     return;
   }
-  if (!repo.draft->saved_amend || repo.draft->saved_amend_oid == now) return;
-  ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", repo.draft->saved_amend_oid, now);
-  repo.draft->saved_amend = false;
-  repo.draft->saved_amend_oid.clear();
-  auto kept = std::exchange(repo.draft->saved_amend_kept, std::nullopt);
-  if (kept && committing::commit_message_text(repo.draft->saved_subject, repo.draft->saved_body) == repo.draft->saved_amend_message) {
-    repo.draft->saved_subject = std::move(kept->first);
-    repo.draft->saved_body = std::move(kept->second);
+  if (!repo.draft->saved.amend.on || repo.draft->saved.amend.oid == now) return;
+  ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", repo.draft->saved.amend.oid, now);
+  repo.draft->saved.amend.on = false;
+  repo.draft->saved.amend.oid.clear();
+  auto kept = std::exchange(repo.draft->saved.amend.kept, std::nullopt);
+  if (kept && committing::commit_message_text(repo.draft->saved.subject, repo.draft->saved.body) == repo.draft->saved.amend.message) {
+    repo.draft->saved.subject = std::move(kept->first);
+    repo.draft->saved.body = std::move(kept->second);
   }
   cx.notify();
 }

@@ -20,23 +20,18 @@ void fill_input(const ulvo_gui::Entity<text::TextInput>& input, const std::strin
 // Takes the repository's draft out of the box, or out of its stored draft while another
 // repository is current, leaving amend off.
 CommitDraft take_draft(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
-  if (tree.current != repo.id) {
-    return CommitDraft{std::exchange(repo.draft->saved_subject, {}), std::exchange(repo.draft->saved_body, {}),
-                       std::exchange(repo.draft->saved_amend, false), std::exchange(repo.draft->saved_amend_kept, std::nullopt),
-                       std::exchange(repo.draft->saved_amend_oid, {})};
-  }
+  if (tree.current != repo.id) return std::exchange(repo.draft->saved, {});
   // Half-filled inputs are not a draft: what was typed before the amend read is.
   if (tree.inputs->amend_reading) committing::set_amend(tree, false, cx);
   ++tree.inputs->amend_generation;
   return CommitDraft{tree.commit_subject.read(cx.app()).text, tree.commit_body.read(cx.app()).text,
-                     std::exchange(tree.inputs->amend, false), std::exchange(tree.inputs->amend_kept, std::nullopt),
-                     std::exchange(tree.inputs->amend_oid, {})};
+                     std::exchange(tree.inputs->amend, {})};
 }
 
 void put_texts(Ruvo& tree, OpenRepo& repo, std::string subject, std::string body, TreeContext& cx) {
   if (tree.current != repo.id) {
-    repo.draft->saved_subject = std::move(subject);
-    repo.draft->saved_body = std::move(body);
+    repo.draft->saved.subject = std::move(subject);
+    repo.draft->saved.body = std::move(body);
     return;
   }
   fill_input(tree.commit_subject, subject, cx.app());
@@ -44,15 +39,11 @@ void put_texts(Ruvo& tree, OpenRepo& repo, std::string subject, std::string body
 }
 
 void put_draft(Ruvo& tree, OpenRepo& repo, CommitDraft draft, TreeContext& cx) {
-  if (tree.current == repo.id) {
-    tree.inputs->amend = draft.amend;
-    tree.inputs->amend_kept = std::move(draft.amend_kept);
-    tree.inputs->amend_oid = std::move(draft.amend_oid);
-  } else {
-    repo.draft->saved_amend = draft.amend;
-    repo.draft->saved_amend_kept = std::move(draft.amend_kept);
-    repo.draft->saved_amend_oid = std::move(draft.amend_oid);
+  if (tree.current != repo.id) {
+    repo.draft->saved = std::move(draft);
+    return;
   }
+  tree.inputs->amend = std::move(draft.amend);
   put_texts(tree, repo, std::move(draft.subject), std::move(draft.body), cx);
 }
 

@@ -144,12 +144,12 @@ TEST(Amend, FillsTheInputsWithTheLastMessageAndGivesTheirTextsBack) {
     committing::set_amend(state, true, cx);
     EXPECT_TRUE(state.inputs->amend_reading);
   });
-  EXPECT_TRUE(ws.tree().inputs->amend);
+  EXPECT_TRUE(ws.tree().inputs->amend.on);
   EXPECT_FALSE(ws.tree().inputs->amend_reading);
   EXPECT_EQ(ws.subject(), "Subject");
   EXPECT_EQ(ws.body(), "Body line");
   ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, false, cx); });
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
   EXPECT_EQ(ws.subject(), "draft");
   EXPECT_EQ(ws.body(), "draft body");
 
@@ -159,7 +159,7 @@ TEST(Amend, FillsTheInputsWithTheLastMessageAndGivesTheirTextsBack) {
   ws.act([](Ruvo& state, TreeContext& cx) { committing::commit_inputs(state, cx); });
   EXPECT_EQ(repo.git_line({"log", "-1", "--format=%B"}), "Subject, amended\n\nBody line");
   EXPECT_EQ(repo.git_line({"rev-list", "--count", "HEAD"}), "1");
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
   EXPECT_EQ(ws.subject(), "");
 }
 
@@ -177,7 +177,7 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
   });
   EXPECT_THAT(log.messages(committing::kCommittingLogTarget), ElementsAre("tree: an amend read came back late"));
   EXPECT_EQ(ws.subject(), "typed");
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
 
   // A switch while the message is read: the draft that goes with the repository is what was typed.
   ws.act([](Ruvo& state, TreeContext& cx) {
@@ -185,16 +185,16 @@ TEST(Amend, ALateReadOnlyLogsAndARepositoryWithoutCommitsTurnsAmendOff) {
     switch_repo(state, 2, cx);
   });
   EXPECT_EQ(ws.subject(), "");
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
   ws.draft("in the empty one", "");
   ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
   EXPECT_THAT(ws.toasts(), ElementsAre("There is no commit to amend yet."));
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
   EXPECT_FALSE(ws.tree().inputs->amend_reading);
   EXPECT_EQ(ws.subject(), "in the empty one");
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 1, cx); });
   EXPECT_EQ(ws.subject(), "typed");
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
 }
 
 // HEAD moved after amend read the last message (a commit made in a shell, a switch made in a
@@ -223,7 +223,7 @@ TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
     ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
     ASSERT_EQ(ws.subject(), "On main");
     const std::string read_oid = staged.repo.git_line({"rev-parse", "HEAD"});
-    EXPECT_EQ(ws.tree().inputs->amend_oid, read_oid);
+    EXPECT_EQ(ws.tree().inputs->amend.oid, read_oid);
     if (!c.typed_over.empty()) ws.draft("On main" + c.typed_over, "");
 
     ws.act([&](Ruvo& state, TreeContext& cx) {
@@ -238,7 +238,7 @@ TEST(Amend, IsRefusedOnceHEADMovedAndTheRefreshThatSeesItTurnsItOff) {
     EXPECT_EQ(failed->title, "The commit did not go in");
     EXPECT_THAT(failed->message, HasSubstr("HEAD moved since the message was read; nothing was amended"));
     EXPECT_EQ(staged.repo.git_line({"rev-parse", "HEAD"}), moved_to) << "nothing was rewritten";
-    EXPECT_FALSE(ws.tree().inputs->amend);
+    EXPECT_FALSE(ws.tree().inputs->amend.on);
     EXPECT_THAT(ws.toasts(), Contains("HEAD moved; amend was turned off."));
     if (c.typed_over.empty()) {
       EXPECT_EQ(ws.subject(), "typed");
@@ -263,7 +263,7 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   ASSERT_EQ(ws.subject(), "First's last");
   first.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell"});
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 1, cx); });
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
   EXPECT_EQ(ws.subject(), "typed in the first");
   EXPECT_THAT(log.messages(committing::kCommittingLogTarget), Contains(HasSubstr("amend is off")));
 
@@ -278,7 +278,7 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   second.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell"});
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 2, cx); });
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
   EXPECT_EQ(ws.subject(), "typed in the second");
 
   // A message edited over the one amend read stays in that draft.
@@ -289,7 +289,7 @@ TEST(Amend, ARefreshThatSeesHEADMoveTurnsAmendOffAlsoInTheDraftOfARepositoryNotS
   second.git({"commit", "-q", "--allow-empty", "-m", "Made in a shell again"});
   ws.act([](Ruvo& state, TreeContext& cx) { refresh_repo(state, 2, cx); });
   ws.act([](Ruvo& state, TreeContext& cx) { switch_repo(state, 2, cx); });
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
   EXPECT_EQ(ws.subject(), "Made in a shell, EDITED");
 }
 
@@ -308,7 +308,7 @@ TEST(Amend, ACommitThatEndsWhileTheMessageIsReadDropsTheRead) {
   });
   EXPECT_EQ(staged.repo.git_line({"log", "-1", "--format=%s"}), "Committed");
   EXPECT_THAT(log.messages(committing::kCommittingLogTarget), Contains("tree: an amend read came back late"));
-  EXPECT_FALSE(ws.tree().inputs->amend);
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
   EXPECT_FALSE(ws.tree().inputs->amend_reading);
   EXPECT_EQ(ws.subject(), "");
 }

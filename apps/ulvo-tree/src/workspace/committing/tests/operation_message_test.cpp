@@ -122,5 +122,52 @@ TEST(OperationMessages, ARebaseStopTakesTheEditAndAnOperationEndedOutsideGivesTh
   EXPECT_EQ(ws.subject(), "Draft");
 }
 
+// An amend draft set aside while a cherry-pick of two commits waits comes back with the message
+// its own amend read, whatever amend read meanwhile: once HEAD moves on, the user's texts come back
+// in place of that message, as when no operation came between.
+TEST(OperationMessages, AnAmendDraftSetAsideComesBackWithTheMessageItsAmendRead) {
+  OperationMessage ws;
+  TestRepo repo;
+  repo.write("f.txt", "base\n");
+  repo.write("g.txt", "base\n");
+  repo.commit_all("base");
+  repo.branch("picks");
+  repo.write("f.txt", "main\n");
+  repo.write("g.txt", "main\n");
+  const std::string amended = repo.commit_all("on main");
+  repo.checkout("picks");
+  repo.commit_file("f.txt", "first\n", "Pick the first");
+  repo.commit_file("g.txt", "second\n", "Pick the second");
+  repo.checkout("main");
+  ws.open({repo.dir().string()});
+  ws.type("My draft", "typed before");
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
+  ASSERT_EQ(ws.subject(), "on main");
+
+  EXPECT_NE(repo.git_result({"cherry-pick", "main..picks"}).exit_code, 0);
+  ws.refresh();
+  ASSERT_EQ(ws.subject(), "Pick the first");
+  repo.write("f.txt", "first\n");
+  repo.git({"add", "f.txt"});
+  EXPECT_NE(repo.git_result({"-c", "core.editor=true", "cherry-pick", "--continue"}).exit_code, 0);
+  ws.refresh();
+  ASSERT_EQ(ws.subject(), "Pick the second");
+  // Amend meanwhile reads the first pick's message, and goes off when the abort moves HEAD back.
+  ws.act([](Ruvo& state, TreeContext& cx) { committing::set_amend(state, true, cx); });
+  ASSERT_EQ(ws.subject(), "Pick the first");
+  repo.git({"cherry-pick", "--abort"});
+  ASSERT_EQ(repo.head(), amended);
+  ws.refresh();
+  EXPECT_TRUE(ws.tree().inputs->amend.on);
+  EXPECT_EQ(ws.tree().inputs->amend.oid, amended);
+  EXPECT_EQ(ws.subject(), "on main");
+
+  repo.commit_file("h.txt", "h\n", "made outside");
+  ws.refresh();
+  EXPECT_FALSE(ws.tree().inputs->amend.on);
+  EXPECT_EQ(ws.subject(), "My draft");
+  EXPECT_EQ(ws.body(), "typed before");
+}
+
 }  // namespace
 }  // namespace ulvo_tree::tree
