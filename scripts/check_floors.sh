@@ -18,7 +18,7 @@ set -euo pipefail
 floors=(git workspace panes dialogs changes history places file_view window)
 levels=(records states core commands)
 level_patterns=(
-  "records:tree.* area.h area_impl.h asks.h read_state.h run_records.h job_records.h background_read.h recent.* watch.* tools_file.* drafts_file.* */*_records.h committing/commit_draft.h history/commit_date.* network/long_runs.h"
+  "records:tree.* tree_log.h area.h area_impl.h asks.h read_state.h run_records.h job_records.h background_read.h recent.* watch.* tools_file.* drafts_file.* */*_records.h committing/commit_draft.h history/commit_date.* network/long_runs.h"
   "core:network/remote_run.*"
   "commands:changes/staging.* changes/change_actions.* changes/recovering.* committing/commit_commands.* network/*"
   "states:*/*"

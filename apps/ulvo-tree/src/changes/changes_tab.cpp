@@ -9,6 +9,7 @@
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/workspace/changes/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"

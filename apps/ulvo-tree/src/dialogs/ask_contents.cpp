@@ -7,6 +7,7 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/network/cloning.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"

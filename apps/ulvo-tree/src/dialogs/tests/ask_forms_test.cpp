@@ -13,6 +13,7 @@
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/tests/dialog_window.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"

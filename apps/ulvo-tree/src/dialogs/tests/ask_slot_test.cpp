@@ -18,6 +18,7 @@
 #include "apps/ulvo-tree/src/tests/dialog_window.h"
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/workspace/changes/recovering.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/places/places_state.h"

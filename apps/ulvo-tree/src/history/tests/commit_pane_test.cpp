@@ -12,6 +12,7 @@
 #include "apps/ulvo-tree/src/history/commit_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/history/commit_state.h"
 #include "apps/ulvo-tree/src/workspace/history/hist_state.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "apps/ulvo-tree/src/git/conflict.h"
-#include "apps/ulvo-tree/src/workspace/drafts.h"
+#include "apps/ulvo-tree/src/workspace/drafts_file.h"
 
 namespace ulvo_tree::tree {
 

@@ -1,9 +1,8 @@
 #pragma once
-// Behind the commit box: the two inputs become a commit job of the current repository; amend
-// fills them with the last commit's message and gives their earlier texts back when it is turned
-// off; and the commit identity of each repository is read in the background, edited in its
-// dialog and written back with two `git config` jobs. Overtaken reads are dropped by their
-// generation numbers.
+// The commit box's state: amend fills the two inputs with the last commit's message and gives
+// their earlier texts back when it is turned off; and the commit identity of each repository is
+// read in the background. Overtaken reads are dropped by their generation numbers. Committing
+// and the identity dialog are commit_commands.h.
 
 #include <cstdint>
 #include <optional>
@@ -20,9 +19,6 @@ namespace ulvo_tree::committing {
 
 inline constexpr std::string_view kCommittingLogTarget = "ulvo_tree::committing";
 
-// The commit box's commit: queues the inputs' message on the current repository, amending when
-// amend is on. Nothing without a current repository or while the last message is being read.
-void commit_inputs(tree::Ruvo& tree, tree::TreeContext& cx);
 // The amend check: on reads the last commit's message into the inputs, off gives them back
 // what they held before.
 void set_amend(tree::Ruvo& tree, bool on, tree::TreeContext& cx);
@@ -37,14 +33,11 @@ void follow_head_for_amend(tree::Ruvo& tree, tree::OpenRepo& repo, const std::op
 // Stores an identity read unless a later read of that repository was started.
 void store_identity(tree::Ruvo& tree, RepoId id, std::uint64_t generation, ReadResult<committing::Identity> read,
                     tree::TreeContext& cx);
-// The identity dialog of the current repository, filled with its identity as last read.
-void open_identity_dialog(tree::Ruvo& tree, ulvo_gui::Window& window, tree::TreeContext& cx);
+// The text an input of the commit box or the identity dialog holds.
+std::string input_text(const asks::Input& input, ulvo_gui::App& app);
 // A single-line input with the text of `placeholder_key` and `initial` as its text.
 asks::Input identity_input(std::string_view placeholder_key, const std::optional<std::string>& initial,
                            ulvo_gui::Window& window, tree::TreeContext& cx);
-// The dialog's Save: the trimmed name and e-mail go to git, user name first; an empty one is
-// refused and the dialog stays.
-void save_identity(tree::Ruvo& tree, tree::TreeContext& cx);
 
 // The commit identity, into the repository's `identity`; one read at a time per repository.
 void load_identity(tree::Ruvo& tree, RepoId id, tree::TreeContext& cx);

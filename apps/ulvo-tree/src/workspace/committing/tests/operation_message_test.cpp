@@ -6,6 +6,7 @@
 
 #include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
 #include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
