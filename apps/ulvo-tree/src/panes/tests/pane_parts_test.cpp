@@ -70,7 +70,7 @@ class PaneWindow {
   ulvo_components::testing::WidgetWindow w;
 };
 
-TEST(PlacesPaneTest, TheTitleRowsAndAWrappingButtonRowLayOutAndEachButtonActsOnTheWorkspace) {
+TEST(PanePartsTest, TheTitleRowsAndAWrappingButtonRowLayOutAndEachButtonActsOnTheWorkspace) {
   PaneWindow pane;
   pane.w.save("tree-places-pane");
   const auto title = pane.w.bounds("tree-place-title");

@@ -154,12 +154,14 @@ TEST_F(KeptDrafts, AQuitKeepsTheOpenTabsDraftsButNotACommittedMessage) {
   EXPECT_EQ(subject(), "the last commit");
   // Asked to close, the window writes them before it goes; the quit that follows keeps the same.
   EXPECT_TRUE(ulvo_gui::window_should_close(w->window()));
-  EXPECT_EQ(stored().at(key(typed)).subject, "Half a thought");
+  const drafts::DraftStore closed = stored();
+  ASSERT_TRUE(closed.contains(key(typed))) << "the window's close kept no draft of " << key(typed);
+  EXPECT_EQ(closed.at(key(typed)).subject, "Half a thought");
   app().quit();
 
   const drafts::DraftStore kept = stored();
   EXPECT_FALSE(kept.contains(key(committed)));
-  ASSERT_TRUE(kept.contains(key(typed)));
+  ASSERT_TRUE(kept.contains(key(typed))) << "the quit kept no draft of " << key(typed);
   EXPECT_EQ(kept.at(key(typed)).subject, "Half a thought");
 }
 
