@@ -5,7 +5,7 @@
 #include <string>
 
 #include "apps/ulvo-tree/src/changes/pane.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "libs/ulvo-gui/div.h"
 
 namespace ulvo_bench {

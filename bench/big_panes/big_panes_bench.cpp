@@ -11,12 +11,11 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/changes/kept_merges.h"
-#include "apps/ulvo-tree/src/history/commit_state.h"
 #include "apps/ulvo-tree/src/window/sidebar.h"
+#include "apps/ulvo-tree/src/workspace/changes/kept_merges.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "bench/frames_shown.h"
 #include "bench/tree_window.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"

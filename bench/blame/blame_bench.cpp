@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/file_view/look_state.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
 #include "apps/ulvo-tree/src/git/blame.h"
 #include "apps/ulvo-tree/src/git/git.h"
 #include "bench/harness.h"

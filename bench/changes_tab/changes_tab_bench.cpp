@@ -16,7 +16,6 @@
 #include "apps/ulvo-tree/src/changes/changes_tab.h"
 #include "apps/ulvo-tree/src/window/main_window.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "bench/tree_window.h"
 #include "libs/ulvo-gui/div.h"

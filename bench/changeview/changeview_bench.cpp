@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 
 #include "apps/ulvo-tree/src/changes/pane.h"
-#include "apps/ulvo-tree/src/changes/pick.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "bench/diff_body.h"
 #include "bench/harness.h"
 #include "components/src/git/viewer.h"

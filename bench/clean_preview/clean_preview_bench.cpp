@@ -15,9 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/workspace/changes/recovering.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/recovering.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/figures.h"
 #include "bench/tree_window.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"

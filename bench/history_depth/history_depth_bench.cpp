@@ -18,12 +18,11 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/git/log_runs.h"
-#include "apps/ulvo-tree/src/history/hist_state.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/figures.h"
 #include "bench/tree_window.h"
 #include "libs/ulvo-base/process.h"

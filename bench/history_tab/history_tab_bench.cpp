@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/window/sidebar.h"
-#include "apps/ulvo-tree/src/history/hist_state.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/frames_shown.h"
 #include "bench/tree_window.h"
 #include "components/src/forms/text.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/changes/pane.h"
-#include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
 #include "bench/diff_body.h"
 #include "bench/figures.h"
 #include "bench/harness.h"

@@ -15,7 +15,6 @@
 
 #include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "bench/figures.h"
 #include "bench/tree_window.h"
 #include "libs/ulvo-gui/testing/simulated_input.h"

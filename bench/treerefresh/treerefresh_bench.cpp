@@ -41,9 +41,7 @@ int main() {
   }
 
   ulvo_gui::testing::TestApp app;
-  tree::Ruvo ruvo{.git = git};
-  tree::install_area_calls(ruvo);
-  auto workspace = app->new_entity<tree::Ruvo>(std::move(ruvo));
+  auto workspace = app->new_entity<tree::Ruvo>(tree::Ruvo{.git = git});
   workspace.update(app.app(), [&](tree::Ruvo& state, tree::TreeContext&) {
     tree::OpenRepo open;
     open.paths = *paths;

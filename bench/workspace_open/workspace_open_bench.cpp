@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "apps/ulvo-tree/src/window/main_window.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "bench/figures.h"

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "libs/ulvo-base/files.h"
@@ -317,8 +318,22 @@ TEST(Process, TheEndOfTheProgramKillsTheGroupsStillStopping) {
   enter_stopping_group(child->pid());
   end_stopping_groups(std::chrono::milliseconds(50));
   leave_stopping_group(child->pid());
-  auto ended = child->wait();
-  ASSERT_TRUE(ended) << ended.error().chain();
+  // The kill is sent before end_stopping_groups returns: a few seconds are far more than its
+  // delivery takes, and the group it missed would otherwise hold the test for ten minutes.
+  std::optional<ExitStatus> ended;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!ended && std::chrono::steady_clock::now() < limit) {
+    auto polled = child->try_wait();
+    ASSERT_TRUE(polled) << polled.error().chain();
+    ended = *polled;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ended) {
+    (void)child->signal_group(SIGKILL);
+    (void)child->wait();
+    FAIL() << "the group of " << child->pid() << " (sh and its sleep 600, deaf to SIGTERM) still ran 5 s after "
+           << "end_stopping_groups";
+  }
   EXPECT_EQ(ended->signal, SIGKILL);
 }
 

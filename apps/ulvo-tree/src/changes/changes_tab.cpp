@@ -7,12 +7,12 @@
 #include <variant>
 
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
-#include "apps/ulvo-tree/src/workspace/change_actions.h"
-#include "apps/ulvo-tree/src/workspace/commit_draft.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/changes/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/buttons/button.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/div.h"
@@ -152,7 +152,7 @@ AnyElement side_log_identity(const ulvo_gui::Entity<Ruvo>& tree, std::string bra
 
   auto box = changes::CommitInput("tree-commit", std::move(branch), state.commit_subject, state.commit_body)
                  .staged(staged)
-                 .amend(state.inputs->amend)
+                 .amend(state.inputs->amend.on)
                  .on_amend(std::make_shared<const std::function<void(bool, ulvo_gui::Window&, ulvo_gui::App&)>>(
                      [weak](bool on, ulvo_gui::Window&, ulvo_gui::App& owner) {
                        with_tree(weak, owner, [&](Ruvo& ruvo, TreeContext& cx) { committing::set_amend(ruvo, on, cx); });

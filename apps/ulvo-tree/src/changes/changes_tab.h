@@ -3,7 +3,6 @@
 // list's five sections, with the row and section buttons routed to the workspace, and under the
 // list the commit identity line and the commit box `tree-commit`. The sections are sorted once
 // per status read and kept with the window, so an unchanged frame sorts nothing.
-// (The tab body itself, `render_changes_tab`, is declared with the other panes' entry points.)
 //
 //   auto foot = side_log_identity(tree, "main", 2, window, app);
 
@@ -33,5 +32,9 @@ IdentityLine identity_line(const Ruvo& tree, ulvo_gui::App& app);
 // box, labelled with `branch` and enabled by `staged` entries or amend.
 ulvo_gui::AnyElement side_log_identity(const ulvo_gui::Entity<Ruvo>& tree, std::string branch, std::size_t staged,
                                        ulvo_gui::Window& window, ulvo_gui::App& app);
+
+// The Changes tab's body in the sidebar.
+ulvo_gui::AnyElement render_changes_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
+                                        ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree

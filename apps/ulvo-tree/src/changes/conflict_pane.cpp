@@ -4,14 +4,15 @@
 #include <variant>
 #include <vector>
 
-#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
-#include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/git/conflict_commands.h"
+#include "apps/ulvo-tree/src/workspace/changes/kept_merges.h"
+#include "apps/ulvo-tree/src/workspace/changes/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/dialog_slot.h"
-#include "apps/ulvo-tree/src/workspace/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "components/src/buttons/button.h"
 #include "components/src/git/merge.h"
 #include "components/src/theme.h"
@@ -49,13 +50,14 @@ std::string result_text(const Ruvo& tree, TreeContext& cx) { return tree.result_
 
 // The confirmation of a conflict action: it replaces whatever dialog stands, since the user asked.
 // Its message is the prefix's "message" text unless `message` names another.
+// `after` follows the job once it went in.
 void ask_first(Ruvo& tree, Job job, std::string_view prefix, const std::string& path, TreeContext& cx,
-               std::string_view message = "message") {
+               std::string_view message = "message", tree::AfterJob after = {}) {
   ulvo_gui::App& app = cx.app();
   const std::string key(prefix);
   tree.ask = asks::Confirm{std::move(job), tr(app, key + ".title", {{"name", path}}),
                            tr(app, key + "." + std::string(message), {{"name", path}}), tr(app, key + ".go"),
-                           tree.shown->selected_change->repo};
+                           tree.shown->selected_change->repo, std::move(after)};
   cx.notify();
 }
 
@@ -134,27 +136,29 @@ void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
   // The chosen side takes the place of the result being edited, and the checkout writes over
   // the work-tree file, where a saved result lives.
   if (kept_merges::result_unsaved(tree, cx.app())) {
-    ask_first(tree, std::move(checkout), prefix, shown.path, cx, "edits");
+    ask_first(tree, std::move(checkout), prefix, shown.path, cx, "edits", kept_merges::take_chosen_side(shown.path));
     return;
   }
   const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
   if (repo && repo->merges->saved_merges.contains(shown.path)) {
-    ask_first(tree, std::move(checkout), prefix, shown.path, cx);
+    ask_first(tree, std::move(checkout), prefix, shown.path, cx, "message", kept_merges::take_chosen_side(shown.path));
     return;
   }
-  work::enqueue_job(tree, shown.repo, std::move(checkout), cx);
+  work::enqueue_job(tree, shown.repo, std::move(checkout), cx, kept_merges::take_chosen_side(shown.path));
 }
 
 void save_result(Ruvo& tree, TreeContext& cx) {
   if (!tree.shown->selected_change) return;
+  const std::string path = tree.shown->selected_change->path;
+  std::string contents = result_text(tree, cx);
   // The change on disk is not the user's: it is written over only once they say so.
   if (kept_merges::changed_on_disk(tree)) {
-    const std::string path = tree.shown->selected_change->path;
-    ask_first(tree, job::SaveFileJob{path, result_text(tree, cx)},
-              "tree.conflict.overwrite", path, cx);
+    ask_first(tree, job::SaveFileJob{path, contents}, "tree.conflict.overwrite", path, cx, "message",
+              kept_merges::show_saved_text(path, contents));
     return;
   }
-  work::save_merge_result(tree, cx);
+  work::enqueue_job(tree, tree.shown->selected_change->repo, job::SaveFileJob{path, contents}, cx,
+                    kept_merges::show_saved_text(path, contents));
 }
 
 void mark_resolved(Ruvo& tree, TreeContext& cx) {
@@ -176,7 +180,8 @@ void mark_resolved(Ruvo& tree, TreeContext& cx) {
 void resolve_as_deleted(Ruvo& tree, TreeContext& cx) {
   if (!tree.shown->selected_change) return;
   const std::string path = tree.shown->selected_change->path;
-  ask_first(tree, asks::git_job(conflict_commands::resolve_as_deleted(path)), "tree.conflict.delete", path, cx);
+  ask_first(tree, asks::git_job(conflict_commands::resolve_as_deleted(path)), "tree.conflict.delete", path, cx, "message",
+            kept_merges::take_chosen_side(path));
 }
 
 AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::Window&, TreeContext& cx) {
@@ -243,18 +248,3 @@ AnyElement render_conflict_view(Ruvo& tree, const ShownChange& shown, ulvo_gui::
 }
 
 }  // namespace ulvo_tree::conflict_pane
-
-namespace ulvo_tree::tree {
-
-void whole_file_chosen(Ruvo& tree, RepoId id, const job::GitJob& job, ulvo_gui::App& app) {
-  if (!tree.shown->selected_change || tree.shown->selected_change->repo != id || !tree.shown->merge) return;
-  const auto& args = job.args;
-  const std::string& path = tree.shown->selected_change->path;
-  if (args != conflict_commands::check_out_side(true, path) && args != conflict_commands::check_out_side(false, path) &&
-      args != conflict_commands::resolve_as_deleted(path)) {
-    return;
-  }
-  tree.shown->merge->loaded_text = tree.result_editor.read(app).text.text();
-}
-
-}  // namespace ulvo_tree::tree

@@ -17,7 +17,7 @@
 
 #include "apps/ulvo-tree/src/git/job.h"
 #include "apps/ulvo-tree/src/git/ops.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/merging.h"
 
@@ -56,13 +56,3 @@ ulvo_gui::AnyElement render_conflict_view(tree::Ruvo& tree, const tree::ShownCha
                                           tree::TreeContext& cx);
 
 }  // namespace ulvo_tree::conflict_pane
-
-namespace ulvo_tree::tree {
-
-// A plain git job of repository `id` ended well (the conflict view's module holds it). A whole side
-// checked out over the shown conflict's file, or the file resolved as deleted, was the user's
-// choice over its result: the result counts as unsaved no more, so the read that follows shows
-// that side as the loaded text, or closes the pane without keeping the result.
-void whole_file_chosen(Ruvo& tree, RepoId id, const job::GitJob& job, ulvo_gui::App& app);
-
-}  // namespace ulvo_tree::tree

@@ -4,10 +4,11 @@
 #include <array>
 
 #include "apps/ulvo-tree/src/changes/conflict_pane.h"
-#include "apps/ulvo-tree/src/changes/pick.h"
-#include "apps/ulvo-tree/src/workspace/change_actions.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
+#include "apps/ulvo-tree/src/workspace/changes/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/staging.h"
 #include "apps/ulvo-tree/src/workspace/tools.h"
 #include "components/src/buttons/button.h"
 #include "components/src/buttons/segmented.h"

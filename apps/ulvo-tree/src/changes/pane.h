@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "apps/ulvo-tree/src/git/diff.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/git/viewer.h"
 #include "components/src/primitives/icon.h"

@@ -7,11 +7,11 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_previews.h"
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
-#include "apps/ulvo-tree/src/workspace/cloning.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/network/cloning.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/places_state.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "components/src/buttons/button.h"
 #include "components/src/overlays/dialogs.h"
 #include "libs/ulvo-base/text.h"
@@ -141,7 +141,7 @@ ulvo_gui::AnyElement held_dialog(const asks::Confirm& ask, TreeContext& cx) {
                      .confirm_label(ask.go)
                      .danger(true);
   return ulvo_gui::AnyElement(
-      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), asks::enqueue_callback(weak, ask.repo, ask.job)));
+      dialogs::confirm_dialog_on_confirm_callback(std::move(confirm), asks::enqueue_callback(weak, ask.repo, tree::QueuedJob{ask.job, ask.after})));
 }
 
 // Writes a flag of the standing dialog only while it is still of the variant that drew the box.

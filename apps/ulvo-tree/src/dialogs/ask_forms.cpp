@@ -9,10 +9,9 @@
 #include "apps/ulvo-tree/src/git/ref_commands.h"
 #include "apps/ulvo-tree/src/git/stash_commands.h"
 #include "apps/ulvo-tree/src/git/worktree_commands.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
 #include "libs/ulvo-base/text.h"
 #include "libs/ulvo-ui/i18n.h"
 

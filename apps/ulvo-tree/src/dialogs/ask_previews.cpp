@@ -10,8 +10,8 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/dialogs/ref_commands.h"
-#include "apps/ulvo-tree/src/workspace/places_state.h"
-#include "apps/ulvo-tree/src/workspace/recovering.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
+#include "apps/ulvo-tree/src/workspace/changes/recovering.h"
 #include "components/src/buttons/button.h"
 #include "components/src/forms/check.h"
 #include "components/src/overlays/dialogs.h"
@@ -38,8 +38,8 @@ std::string short_oid(const std::string& oid) { return oid.substr(0, 7); }
 // A confirmation whose Go queues `job` (and `then` behind it) on `repo`; the danger colours unless
 // it only retries.
 ulvo_gui::AnyElement confirm_dialog(ulvo_gui::ElementId id, std::string title, std::string message, std::string go,
-                                    bool danger, RepoId repo, job::Job job, TreeContext& cx,
-                                    std::vector<job::Job> then = {}) {
+                                    bool danger, RepoId repo, tree::QueuedJob job, TreeContext& cx,
+                                    std::vector<tree::QueuedJob> then = {}) {
   auto weak = cx.weak_entity();
   auto confirm = dialogs::ConfirmDialog(id, std::move(title), std::move(message), asks::dismiss_callback(weak))
                      .confirm_label(std::move(go))
@@ -90,14 +90,14 @@ ulvo_gui::AnyElement force_push_dialog(const asks::ForcePush& ask, TreeContext& 
   ulvo_gui::App& app = cx.app();
   job::RemoteJob push{network::force_push_args(ask.preview)};
   return confirm_dialog("tree-force", tr(app, "tree.force.title"), force_push_message(ask.preview, app),
-                        tr(app, "tree.force.go"), true, ask.repo, std::move(push), cx);
+                        tr(app, "tree.force.go"), true, ask.repo, job::Job(std::move(push)), cx);
 }
 
 ulvo_gui::AnyElement move_branch_dialog(const asks::MoveBranch& ask, TreeContext& cx) {
   ulvo_gui::App& app = cx.app();
   job::ResetKeepJob reset{ask.preview.branch, ask.preview.head_oid, ask.preview.target};
   return confirm_dialog("tree-move", tr(app, "tree.move.title"), move_branch_message(ask.preview, app),
-                        tr(app, "tree.move.go"), true, ask.repo, std::move(reset), cx);
+                        tr(app, "tree.move.go"), true, ask.repo, job::Job(std::move(reset)), cx);
 }
 
 ulvo_gui::AnyElement locked_dialog(const asks::Locked& ask, TreeContext& cx) {

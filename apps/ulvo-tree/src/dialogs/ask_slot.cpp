@@ -7,9 +7,8 @@
 #include "apps/ulvo-tree/src/dialogs/ask_forms.h"
 #include "apps/ulvo-tree/src/git/operation_commands.h"
 #include "apps/ulvo-tree/src/git/worktree_commands.h"
-#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/buttons/button.h"
 #include "components/src/forms/check.h"
 #include "components/src/forms/input.h"
@@ -73,12 +72,13 @@ dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<Ruvo> tree) {
   });
 }
 
-dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<Ruvo> tree, RepoId repo, job::Job job, std::vector<job::Job> then) {
+dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<Ruvo> tree, RepoId repo, tree::QueuedJob job,
+                                 std::vector<tree::QueuedJob> then) {
   return dialog::shared_callback([tree = std::move(tree), repo, job = std::move(job),
                                   then = std::move(then)](ulvo_gui::Window&, ulvo_gui::App& app) {
     with_tree(tree, app, [&](Ruvo& state, TreeContext& cx) {
-      work::enqueue_job(state, repo, job, cx);
-      for (const job::Job& next : then) work::enqueue_job(state, repo, next, cx);
+      work::enqueue_job(state, repo, job.job, cx, job.after);
+      for (const tree::QueuedJob& next : then) work::enqueue_job(state, repo, next.job, cx, next.after);
     });
   });
 }

@@ -2,7 +2,7 @@
 // The dialogs drawn from the workspace's one slot (workspace/dialog_slot.h fills it): how a
 // dialog goes out, the frame pieces every form shares, and the confirmations that hold one git
 // job until the user says Go. What each dialog shows is drawn from the slot on every frame
-// (`render_ask`, declared with the panes' entry points); `dismiss_ask` is every dialog's close.
+// (`render_ask`, ask_contents.h); `dismiss_ask` is every dialog's close.
 //
 //   confirm_then_run(tree, "tree.delete_tag", "v1", ref_commands::delete_tag("v1"), cx);   // Ask::Confirm
 
@@ -28,10 +28,10 @@ void confirm_then_run(tree::Ruvo& tree, std::string_view prefix, const std::stri
 
 // The dialog frame's close, for a dialog drawn from the slot of `tree`: `dismiss_ask`.
 ulvo_components::overlays::dialog::Callback dismiss_callback(ulvo_gui::WeakEntity<tree::Ruvo> tree);
-// What a confirmation's Go runs once its dialog closed: `job` queued on repository `repo`, which
-// drops it when that repository is gone.
-ulvo_components::overlays::dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<tree::Ruvo> tree, RepoId repo, job::Job job,
-                                                             std::vector<job::Job> then = {});
+// What a confirmation's Go runs once its dialog closed: `job` (with what follows it) queued on
+// repository `repo`, which drops it when that repository is gone.
+ulvo_components::overlays::dialog::Callback enqueue_callback(ulvo_gui::WeakEntity<tree::Ruvo> tree, RepoId repo,
+                                                             tree::QueuedJob job, std::vector<tree::QueuedJob> then = {});
 
 // A footer's Cancel: closes the dialog, which empties the slot, and nothing else.
 ulvo_components::overlays::dialog::ActionBuilder cancel_action(ulvo_gui::ElementId id, std::string label);
@@ -52,5 +52,11 @@ ulvo_gui::AnyElement form_dialog(ulvo_gui::ElementId id, std::string title, std:
 // A form's labelled check box, writing through `setter`.
 ulvo_gui::AnyElement check_row(ulvo_gui::ElementId id, std::string_view label_key, bool ticked, AskSetter setter,
                                tree::TreeContext& cx);
+
+// The dialog slot's confirmations the panes' buttons open, and its close.
+void confirm_remove_worktree(std::filesystem::path path, tree::Ruvo& tree, tree::TreeContext& cx);
+void confirm_skip(ops::OperationKind kind, tree::Ruvo& tree, tree::TreeContext& cx);
+void confirm_abort(ops::OperationKind kind, tree::Ruvo& tree, tree::TreeContext& cx);
+void dismiss_ask(tree::Ruvo& tree, tree::TreeContext& cx);
 
 }  // namespace ulvo_tree::asks

@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/changes/pane.h"
-#include "apps/ulvo-tree/src/file_view/look_state.h"
-#include "apps/ulvo-tree/src/history/commit_state.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
 #include "components/src/feedback/states.h"
 
 #include "components/src/buttons/icon_button.h"

@@ -23,14 +23,13 @@ using ulvo_base::Result;
 constexpr std::string_view kTarget = "ulvo_tree::git";
 
 // Exit statuses that count as success without a look at the output or a log line.
-enum class ExtraSuccess { None, ExitOne, AnyCode };
+enum class ExtraSuccess { None, ExitOne };
 
 bool extra_success(ExtraSuccess policy, const ulvo_base::ExitStatus& status) {
   if (!status.exited) return false;
   switch (policy) {
     case ExtraSuccess::None: return false;
     case ExtraSuccess::ExitOne: return status.code == 1;
-    case ExtraSuccess::AnyCode: return status.code >= 0 && status.code <= 127;
   }
   return false;
 }
@@ -163,11 +162,6 @@ Result<std::string> run_git(const GitProgram& program, const std::filesystem::pa
 Result<std::string> run_git_or_1(const GitProgram& program, const std::filesystem::path& folder,
                                  const std::vector<std::string>& args) {
   return run_with_policy(program, folder, args, ExtraSuccess::ExitOne);
-}
-
-Result<std::string> run_git_counting(const GitProgram& program, const std::filesystem::path& folder,
-                                     const std::vector<std::string>& args) {
-  return run_with_policy(program, folder, args, ExtraSuccess::AnyCode);
 }
 
 Result<std::string> run_git_with_input(const GitProgram& program, const std::filesystem::path& folder,

@@ -92,9 +92,6 @@ ulvo_base::Result<std::string> run_git(const GitProgram& program, const std::fil
 // As run_git, and exit code 1 ("no such thing") is success too, without a log line.
 ulvo_base::Result<std::string> run_git_or_1(const GitProgram& program, const std::filesystem::path& folder,
                                             const std::vector<std::string>& args);
-// As run_git, and any exit code up to 127 is success (merge-file counts its conflicts in it).
-ulvo_base::Result<std::string> run_git_counting(const GitProgram& program, const std::filesystem::path& folder,
-                                                const std::vector<std::string>& args);
 // As run_git, with `input` on git's standard input, then closed.
 ulvo_base::Result<std::string> run_git_with_input(const GitProgram& program, const std::filesystem::path& folder,
                                                   const std::vector<std::string>& args, std::string_view input);

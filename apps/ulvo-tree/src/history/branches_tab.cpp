@@ -6,12 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/dialogs/ask_forms.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/history/refs_pane.h"
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
 #include "components/src/buttons/button.h"
 #include "components/src/feedback/states.h"
 #include "libs/ulvo-gui/div.h"

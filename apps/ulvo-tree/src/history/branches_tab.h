@@ -5,7 +5,7 @@
 // The rows are made once per ref listing and kept with the repository, and the three lists are
 // one uniform list that builds only the rows in view, so 20,000 refs cost a frame what twenty do.
 //
-//   auto body = render_branches_tab(tree, window, app);   // (declared with the tab bodies in seam.h)
+//   auto body = render_branches_tab(tree, window, app);
 
 #include <cstdint>
 #include <memory>
@@ -38,5 +38,9 @@ RefRows make_ref_rows(const std::vector<hist::RefEntry>& refs);
 
 // The rows of the repository's stored listing, made again only when the listing was replaced.
 std::shared_ptr<const RefRows> ref_rows_of(const OpenRepo& repo, const std::vector<hist::RefEntry>& refs);
+
+// The Branches tab's body in the sidebar.
+ulvo_gui::AnyElement render_branches_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
+                                         ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree

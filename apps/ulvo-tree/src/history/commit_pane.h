@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/look.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/lists/item.h"
 #include "libs/ulvo-gui/uniform_list.h"
@@ -42,5 +42,8 @@ const recover::ReflogEntry* listed_reflog_entry(const OpenRepo& repo);
 
 ulvo_gui::AnyElement render_commit_pane(Ruvo& tree, const CommitView& view, DetailsKind kind, ulvo_gui::Window& window,
                                         TreeContext& cx);
+
+// The commit details pane beside History, showing the current repository's picked commit.
+ulvo_gui::AnyElement render_history_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 
 }  // namespace ulvo_tree::tree

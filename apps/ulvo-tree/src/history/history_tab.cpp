@@ -7,11 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "apps/ulvo-tree/src/history/commit_state.h"
-#include "apps/ulvo-tree/src/history/hist_state.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "components/src/feedback/states.h"
 #include "components/src/forms/search.h"
 #include "components/src/forms/select.h"

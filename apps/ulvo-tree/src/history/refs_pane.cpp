@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/dialogs/ask_forms.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
 #include "components/src/data_display/records.h"
 #include "components/src/feedback/states.h"
 #include "libs/ulvo-base/text.h"

@@ -4,7 +4,7 @@
 // each handing off to a ref command or dialog. It reads the ref listing and the pick only; a
 // pick that the listing no longer holds under its kind and name shows nothing to act on.
 //
-//   auto pane = render_refs_pane(tree, window, cx);   // (declared with the other panes in seam.h)
+//   auto pane = render_refs_pane(tree, window, cx);
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/hist.h"
-#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::tree {
@@ -39,5 +39,8 @@ ulvo_gui::AnyElement ref_action_buttons(std::vector<RefAction> actions, TreeCont
 
 // "{upstream} ↑{ahead} ↓{behind}", or the gone text when git no longer tracks the upstream.
 std::string upstream_text(const hist::RefEntry& ref, ulvo_gui::App& app);
+
+// The pane beside the Branches tab, showing the picked branch or tag.
+ulvo_gui::AnyElement render_refs_pane(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx);
 
 }  // namespace ulvo_tree::tree

@@ -1,9 +1,8 @@
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
 
-#include <ctime>
-
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/text.h"
@@ -16,28 +15,6 @@ namespace button = ulvo_components::buttons::button;
 using ulvo_components::git::diff::SharedText;
 using ulvo_gui::div;
 using ulvo_gui::rems;
-
-namespace {
-
-// The seconds of year −9999 and of the end of year 9999: what "%Y" writes with four digits.
-constexpr std::int64_t kEarliestDate = -377705023201;
-constexpr std::int64_t kLatestDate = 253402207200;
-
-}  // namespace
-
-SharedText format_commit_date(std::int64_t seconds) {
-  if (seconds < kEarliestDate || seconds > kLatestDate) {
-    ulvo_base::log::warn(kHistLogTarget, "tree: time {} is out of range: {}", seconds,
-                         "not between years -9999 and 9999");
-    return SharedText(std::to_string(seconds));
-  }
-  const auto time = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  if (!localtime_r(&time, &parts)) gmtime_r(&time, &parts);
-  char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
-  return SharedText(std::string_view(text, length));
-}
 
 ulvo_gui::AnyElement pane_stack(std::vector<PaneButton> buttons, TreeContext& cx) {
   auto row = div().flex().flex_row().flex_wrap().gap(rems(0.5f));
@@ -72,6 +49,27 @@ button::Button side_action_button(ulvo_gui::WeakEntity<Ruvo> tree, ulvo_gui::Ele
                           .variant(button::ButtonVariant::Ghost)
                           .size(button::ButtonSize::Small),
                       std::move(tree), std::move(action));
+}
+
+ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app) {
+  using ulvo_components::buttons::button::Button;
+  using ulvo_components::buttons::button::ButtonSize;
+  using ulvo_components::primitives::icon::IconName;
+  using Open = void (*)(Ruvo&, std::string, TreeContext&);
+  auto button = [&](const char* id, const char* key, IconName icon, Open open) {
+    return Button(id, ulvo_ui::i18n::tr(app, key)).icon(icon).size(ButtonSize::Small).on_click(
+        [tree, path, open](const ulvo_gui::ClickEvent&, ulvo_gui::Window&, ulvo_gui::App& owner) {
+          with_tree(tree, owner, [&](Ruvo& state, TreeContext& cx) { open(state, path, cx); });
+        });
+  };
+  return ulvo_gui::AnyElement(
+      ulvo_gui::div()
+          .flex()
+          .flex_row()
+          .items_center()
+          .gap(ulvo_gui::rems(0.5f))
+          .child(button("tree-file-log", "tree.file_log", IconName::History, &load_file_log))
+          .child(button("tree-blame", "tree.blame", IconName::User, &look::load_blame)));
 }
 
 }  // namespace ulvo_tree::tree

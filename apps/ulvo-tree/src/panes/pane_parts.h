@@ -2,7 +2,7 @@
 // The parts every pane and tab body shares, below all of them: a details pane's title and rows
 // over a row of buttons that wraps when it does not fit, the Repository tab's small buttons, and
 // the short texts the window and the panes show alike (the branch label, the changed-files
-// summary, an author line, the one date format).
+// summary, an author line).
 //
 //   auto buttons = pane_stack({{"tree.net.fetch", false, fetch_it}, {"tree.remote.delete", true, remove_it}}, cx);
 //   return pane_title(remote.name, std::move(rows), std::move(buttons), cx);
@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/git/status.h"
-#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_date.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/buttons/button.h"
 #include "components/src/data_display/records.h"
@@ -25,13 +26,6 @@
 #include "libs/ulvo-gui/element.h"
 
 namespace ulvo_tree::tree {
-
-// History's log target, under which a date out of every calendar's range is logged too.
-inline constexpr std::string_view kHistLogTarget = "ulvo_tree::hist";
-
-// The one date format of the Git panes, in the local time zone ("2024-03-05 14:07"); a time no
-// calendar holds is logged and shown as its seconds.
-ulvo_components::git::diff::SharedText format_commit_date(std::int64_t seconds);
 
 // One button of a details pane: its text's key, whether it destroys something, and what it does
 // (with the value it needs captured).
@@ -53,6 +47,10 @@ ulvo_gui::AnyElement pane_title(std::string title, ulvo_components::data_display
 // A button of the Repository tab: small, without a background or border of its own, no icon.
 ulvo_components::buttons::button::Button side_action_button(ulvo_gui::WeakEntity<Ruvo> tree, ulvo_gui::ElementId id,
                                                             std::string label, RuvoClick action);
+
+// The File History and Blame buttons of a file (relative to the current work tree), under the
+// change pane's header and in a picked commit's file row.
+ulvo_gui::AnyElement file_view_buttons(const ulvo_gui::WeakEntity<Ruvo>& tree, std::string path, ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree
 

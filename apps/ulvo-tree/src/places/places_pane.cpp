@@ -4,13 +4,15 @@
 #include <utility>
 #include <variant>
 
+#include "apps/ulvo-tree/src/dialogs/ask_forms.h"
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/history/commit_pane.h"
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
-#include "apps/ulvo-tree/src/workspace/network_runs.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/network/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
 #include "components/src/feedback/states.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-base/text.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/data_display/records.h"
 #include "libs/ulvo-gui/element.h"

@@ -6,7 +6,7 @@
 // repository; the whole column is one uniform list, so a frame turns only the rows in view
 // into list rows.
 //
-//   auto body = render_repository_tab(tree, window, app);   // (declared with the tab bodies in seam.h)
+//   auto body = render_repository_tab(tree, window, app);
 
 #include <cstdint>
 #include <memory>
@@ -57,5 +57,9 @@ ulvo_gui::AnyElement places_heading(const std::string& title, std::vector<ulvo_g
                                     ulvo_gui::App& app);
 // A section's read failure, in `danger`.
 ulvo_gui::AnyElement places_error_line(const std::string& error, ulvo_gui::App& app);
+
+// The Repository tab's body in the sidebar.
+ulvo_gui::AnyElement render_repository_tab(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
+                                           ulvo_gui::App& app);
 
 }  // namespace ulvo_tree::tree

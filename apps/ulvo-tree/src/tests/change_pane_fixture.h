@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/changes/kept_merges.h"
 #include "apps/ulvo-tree/src/changes/pane.h"
 #include "apps/ulvo-tree/src/tests/main_window_fixture.h"
+#include "apps/ulvo-tree/src/workspace/changes/kept_merges.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
 
 namespace ulvo_tree::tree::testing {
 

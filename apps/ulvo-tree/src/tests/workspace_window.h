@@ -18,10 +18,10 @@
 
 #include <fmt/format.h>
 
+#include "apps/ulvo-tree/src/dialogs/ask_contents.h"
 #include "apps/ulvo-tree/src/tests/git_run_log.h"
 #include "apps/ulvo-tree/src/window/main_window.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"

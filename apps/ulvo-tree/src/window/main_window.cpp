@@ -4,17 +4,18 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/changes/conflict_pane.h"
-#include "apps/ulvo-tree/src/changes/kept_merges.h"
-#include "apps/ulvo-tree/src/changes/pick.h"
 #include "apps/ulvo-tree/src/dialogs/ref_commands.h"
-#include "apps/ulvo-tree/src/file_view/look_state.h"
-#include "apps/ulvo-tree/src/history/commit_state.h"
-#include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
+#include "apps/ulvo-tree/src/workspace/changes/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/changes/kept_merges.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "apps/ulvo-tree/src/workspace/drafts.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-gui/decorations.h"
 #include "libs/ulvo-gui/view.h"
@@ -178,21 +179,6 @@ void follow_window(const ulvo_gui::Entity<Ruvo>& tree, ulvo_gui::Window& window,
 
 }  // namespace
 
-void install_area_calls(Ruvo& tree) {
-  tree.calls = AreaCalls{
-      .show_change = &show_change,
-      .load_change_view = &load_change_view,
-      .forget_settled_merges = &forget_settled_merges,
-      .results_to_keep = &kept_merges::results_to_keep,
-      .whole_file_chosen = &whole_file_chosen,
-      .load_history = &hist::load_history,
-      .check_refs_changed = &hist::check_refs_changed,
-      .follow_amended_commit = &follow_amended_commit,
-      .load_refs = &moves::load_refs,
-      .load_file_log = &load_file_log,
-  };
-}
-
 MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& window, ulvo_gui::App& cx) {
   bind_tree_keys(cx);
   auto folder = ulvo_platform::apps::app_dir(app);
@@ -202,7 +188,6 @@ MainWindow build_main_window(ulvo_platform::apps::App app, ulvo_gui::Window& win
   std::optional<std::string> drafts_problem;
   auto tree = cx.new_entity<Ruvo>([&](TreeContext&) {
     Ruvo state{.git = locate_git(to_check)};
-    install_area_calls(state);
     state.recent_path = recent_path;
     state.commit_subject = single_line("tree.commit.subject", window, cx);
     state.commit_body = multi_line("tree.commit.body", window, cx);

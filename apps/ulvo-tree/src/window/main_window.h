@@ -18,10 +18,6 @@ struct MainWindow {
   ulvo_gui::Entity<ulvo_ui::shell::root::Root> root;
 };
 
-// Points the workspace's calls into the areas above it (area_calls.h) at the areas' functions.
-// Every workspace gets them before it is used: the main window's, and one a test or bench builds
-// of its own.
-void install_area_calls(Ruvo& tree);
 // Builds the workspace of `window` and its root, opens the launch paths and takes the paths asked
 // for later. Ends the program through the start-up failure report when the app folder cannot be
 // found.

@@ -2,14 +2,16 @@
 
 #include <array>
 
-#include "apps/ulvo-tree/src/history/hist_state.h"
+#include "apps/ulvo-tree/src/changes/changes_tab.h"
+#include "apps/ulvo-tree/src/history/branches_tab.h"
 #include "apps/ulvo-tree/src/history/history_tab.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/places/repository_tab.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
 #include "components/src/navigation/tabs.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"

@@ -16,6 +16,7 @@
 #include "apps/ulvo-tree/src/git/network.h"
 #include "apps/ulvo-tree/src/git/recover.h"
 #include "apps/ulvo-tree/src/git/repo_id.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "components/src/forms/text.h"
 #include "libs/ulvo-gui/entity.h"
 
@@ -61,6 +62,7 @@ struct Confirm {
   job::Job job;
   std::string title, message, go;  // translated already
   RepoId repo = 0;
+  tree::AfterJob after;  // what follows the job once it went in
 };
 struct NewBranch {
   std::optional<std::string> start;
@@ -123,10 +125,10 @@ struct MoveBranch {
   RepoId repo = 0;
 };
 struct Locked {
-  job::Job job;  // the job that met the lock, run again by Retry
+  tree::QueuedJob job;  // the job that met the lock, run again by Retry
   std::string detail;
   RepoId repo = 0;
-  std::vector<job::Job> then;  // dropped behind it and run again after it (the identity's second key)
+  std::vector<tree::QueuedJob> then;  // dropped behind it and run again after it (the identity's second key)
 };
 
 // The drafts could not be written: the quit (or the close of tab `closing`) waits for the user.

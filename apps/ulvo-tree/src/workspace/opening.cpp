@@ -13,15 +13,15 @@
 
 #include "apps/ulvo-tree/src/git/work.h"
 #include "apps/ulvo-tree/src/workspace/background_read.h"
-#include "apps/ulvo-tree/src/workspace/commit_draft.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
@@ -203,12 +203,11 @@ struct TabPlace {
   std::size_t index = 0;
   bool make_current = true;
 };
-TabPlace tab_place(const Ruvo& tree, std::optional<OpenPlace> place) {
+TabPlace tab_place(const Ruvo& tree, OpenPlace place) {
   TabPlace found{tree.repos.size(), true};
-  if (!place) return found;
-  const auto batch = tree.open_order.waiting.find(place->batch);
+  const auto batch = tree.open_order.waiting.find(place.batch);
   if (batch == tree.open_order.waiting.end()) return found;
-  for (auto later = batch->second.opened.upper_bound(place->place); later != batch->second.opened.end(); ++later) {
+  for (auto later = batch->second.opened.upper_bound(place.place); later != batch->second.opened.end(); ++later) {
     found.make_current = false;
     for (std::size_t i = 0; i < found.index; ++i) {
       if (tree.repos[i].id == later->second) found.index = i;
@@ -217,28 +216,25 @@ TabPlace tab_place(const Ruvo& tree, std::optional<OpenPlace> place) {
   return found;
 }
 
-void note_opened(Ruvo& tree, std::optional<OpenPlace> place, RepoId id) {
-  if (!place) return;
-  const auto batch = tree.open_order.waiting.find(place->batch);
-  if (batch != tree.open_order.waiting.end()) batch->second.opened[place->place] = id;
+void note_opened(Ruvo& tree, OpenPlace place, RepoId id) {
+  const auto batch = tree.open_order.waiting.find(place.batch);
+  if (batch != tree.open_order.waiting.end()) batch->second.opened[place.place] = id;
 }
 
-void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place, TreeContext& cx);
+// Where every open ends, in its turn: a failure is told (and a recent entry that is gone
+// forgotten), a repository gets its tab and its draft, or its open tab is made current.
+void open_in_place(Ruvo& tree, OpenResult result, OpenPlace place, TreeContext& cx);
 
 void show_found(Ruvo& tree, Probe found, OpenPlace place, TreeContext& cx) {
   open_in_place(tree, std::move(found.repo), place, cx);
   if (!found.file) return;
   if (auto* inside = std::get_if<std::string>(&*found.file)) {
-    tree.calls.load_file_log(tree, std::move(*inside), cx);
+    load_file_log(tree, std::move(*inside), cx);
   } else {
     const auto& failure = std::get<OpenFailure>(*found.file);
     report_error(tree, tr(cx.app(), "tree.error.open", {{"path", failure.path.string()}, {"error", failure.error}}),
                  kFailure, cx);
   }
-}
-
-void show_initialised(Ruvo& tree, OpenResult result, OpenPlace place, TreeContext& cx) {
-  open_in_place(tree, std::move(result), place, cx);
 }
 
 // Runs `job` off the UI thread, then `finish` with its result in its turn.
@@ -378,10 +374,8 @@ void init_repo(Ruvo& tree, fs::path folder, TreeContext& cx) {
   if (refuse_without_git(tree, cx)) return;
   git::GitProgram git = std::get<git::GitProgram>(tree.git);
   auto job = [git, folder] { return init_in(git, folder); };
-  start_open<decltype(job), OpenResult>(tree, folder, std::move(job), show_initialised, cx);
+  start_open<decltype(job), OpenResult>(tree, folder, std::move(job), open_in_place, cx);
 }
-
-void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx) { open_in_place(tree, std::move(result), std::nullopt, cx); }
 
 std::vector<WaitingTab> waiting_tabs(const Ruvo& tree) {
   std::vector<WaitingTab> tabs;
@@ -421,7 +415,7 @@ void stop_waiting_open(Ruvo& tree, std::string_view key, TreeContext& cx) {
 
 namespace {
 
-void open_in_place(Ruvo& tree, OpenResult result, std::optional<OpenPlace> place, TreeContext& cx) {
+void open_in_place(Ruvo& tree, OpenResult result, OpenPlace place, TreeContext& cx) {
   if (auto* failure = std::get_if<OpenFailure>(&result)) {
     const bool listed = std::ranges::any_of(tree.recent, [&](const fs::path& entry) { return recent::same_path(entry, failure->path); });
     const std::string shown = failure->path.string();
@@ -493,41 +487,21 @@ void switch_repo(Ruvo& tree, std::optional<RepoId> to, TreeContext& cx) {
   }
   // Half-filled inputs are not a draft: the leaving repository keeps what was typed before.
   if (tree.inputs->amend_reading) committing::set_amend(tree, false, cx);
-  std::string subject = input_text(tree.commit_subject, cx.app());
-  std::string body = input_text(tree.commit_body, cx.app());
-  auto kept = std::exchange(tree.inputs->amend_kept, std::nullopt);
   if (tree.current) {
     if (OpenRepo* leaving = find_repo(tree, *tree.current)) {
-      leaving->draft->saved_subject = std::move(subject);
-      leaving->draft->saved_body = std::move(body);
-      leaving->draft->saved_amend_kept = std::move(kept);
-      leaving->draft->saved_amend = tree.inputs->amend;
-      leaving->draft->saved_amend_oid = tree.inputs->amend_oid;
-      leaving->draft->saved_amend_message = tree.inputs->amend_message;
+      leaving->draft->saved = CommitDraft{input_text(tree.commit_subject, cx.app()), input_text(tree.commit_body, cx.app()),
+                                          std::move(tree.inputs->amend)};
       // The History search field is each tab's own, as its list's search is.
       leaving->history->search_field = hist::HistoryQuery{input_text(tree.search_input, cx.app()), tree.search_mode};
     }
   }
   tree.current = to;
   ++tree.inputs->amend_generation;
-  std::string next_subject, next_body;
-  std::optional<std::pair<std::string, std::string>> next_kept;
-  bool next_amend = false;
-  std::string next_oid, next_message;
-  if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) {
-    next_oid = std::exchange(coming->draft->saved_amend_oid, {});
-    next_message = std::exchange(coming->draft->saved_amend_message, {});
-    next_subject = std::exchange(coming->draft->saved_subject, {});
-    next_body = std::exchange(coming->draft->saved_body, {});
-    next_kept = std::exchange(coming->draft->saved_amend_kept, std::nullopt);
-    next_amend = std::exchange(coming->draft->saved_amend, false);
-  }
-  tree.inputs->amend = next_amend;
-  tree.inputs->amend_oid = std::move(next_oid);
-  tree.inputs->amend_message = std::move(next_message);
-  tree.inputs->amend_kept = std::move(next_kept);
-  set_input_text(tree.commit_subject, next_subject, cx.app());
-  set_input_text(tree.commit_body, next_body, cx.app());
+  CommitDraft next;
+  if (OpenRepo* coming = to ? find_repo(tree, *to) : nullptr) next = std::exchange(coming->draft->saved, {});
+  tree.inputs->amend = std::move(next.amend);
+  set_input_text(tree.commit_subject, next.subject, cx.app());
+  set_input_text(tree.commit_body, next.body, cx.app());
   const OpenRepo* shown = to ? find_repo(tree, *to) : nullptr;
   const hist::HistoryQuery field = shown ? shown->history->search_field : hist::HistoryQuery{};
   tree.search_mode = field.mode;
@@ -573,9 +547,7 @@ void close_repo(Ruvo& tree, RepoId id, TreeContext& cx, DraftOnClose draft) {
     if (next) {
       switch_repo(tree, next, cx);
     } else {
-      tree.inputs->amend = false;
-      tree.inputs->amend_oid.clear();
-      tree.inputs->amend_kept.reset();
+      tree.inputs->amend = {};
       set_input_text(tree.commit_subject, "", cx.app());
       set_input_text(tree.commit_body, "", cx.app());
     }

@@ -1,9 +1,10 @@
 #pragma once
-// Opening, switching and closing the repositories of the workspace. Every way of opening ends in
-// `open_folder` (or `init_repo` for a new repository) and then `finish_open_repo`, which keeps
-// the recent list in step and adds the repository or makes the open one current; `switch_repo`
-// and `close_repo` are the only ways the current repository changes, and a switch carries the
-// commit draft with the repository it was typed for.
+// Opening, switching and closing the repositories of the workspace. Every way of opening goes
+// through `open_folder` (or `init_repo` for a new repository), whose git runs in the background;
+// its answer is taken in the order its batch was asked (see OpenBatchScope), by one end that
+// keeps the recent list in step and adds the repository, with the draft kept for it, or makes the
+// open one current. `switch_repo` and `close_repo` are the only ways the current repository
+// changes, and a switch carries the commit draft with the repository it was typed for.
 
 #include <chrono>
 #include <cstdint>
@@ -36,7 +37,6 @@ inline constexpr std::chrono::milliseconds kOpenOrderHold{500};
 void open_folder(Ruvo& tree, std::filesystem::path path, TreeContext& cx);
 // Creates the folder (with its parents) when needed, runs `git init` in it and opens it.
 void init_repo(Ruvo& tree, std::filesystem::path folder, TreeContext& cx);
-void finish_open_repo(Ruvo& tree, OpenResult result, TreeContext& cx);
 // The opens asked while it stands (the launch paths, one answer of the folder panel) are one
 // batch: they end in the order they were asked, none held back by another for more than
 // kOpenOrderHold, and their tabs stand in that order. A scope inside another joins its batch.

@@ -14,13 +14,9 @@
 
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/work.h"
-#include "apps/ulvo-tree/src/workspace/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
-#include "apps/ulvo-tree/src/workspace/merge_records.h"
-#include "apps/ulvo-tree/src/workspace/network_runs.h"
+#include "apps/ulvo-tree/src/workspace/network/remote_run.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-base/process.h"
 #include "libs/ulvo-base/text.h"
@@ -29,8 +25,9 @@
 namespace ulvo_tree::work {
 
 namespace fs = std::filesystem;
-namespace text = ulvo_components::forms::text;
 using job::Job;
+using tree::AfterJob;
+using tree::QueuedJob;
 using ulvo_ui::i18n::tr;
 using tree::OpenRepo;
 using tree::RunningJob;
@@ -58,6 +55,7 @@ struct Finished {
 void finish_stopped_job(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
   const RepoId id = repo.id;
   repo.queue->job_running = false;
+  repo.queue->running_after = {};
   report_error(tree, tr(cx.app(), "tree.net.stopped"), kNotice, cx);
   refresh_repo(tree, id, cx);
   run_next_job(tree, id, cx);
@@ -130,23 +128,23 @@ std::string first_line(std::string_view text) {
 }
 
 // The jobs a Retry runs: the failed one, and the identity's other key that was dropped behind it.
-std::vector<Job> retried_jobs(const Job& failed, const std::deque<Job>& dropped) {
-  std::vector<Job> jobs{failed};
-  if (!std::holds_alternative<job::IdentityJob>(failed)) return jobs;
-  for (const Job& next : dropped) {
-    if (!std::holds_alternative<job::IdentityJob>(next)) break;
+std::vector<QueuedJob> retried_jobs(const QueuedJob& failed, const std::deque<QueuedJob>& dropped) {
+  std::vector<QueuedJob> jobs{failed};
+  if (!std::holds_alternative<job::IdentityJob>(failed.job)) return jobs;
+  for (const QueuedJob& next : dropped) {
+    if (!std::holds_alternative<job::IdentityJob>(next.job)) break;
     jobs.push_back(next);
   }
   return jobs;
 }
 
-ulvo_components::feedback::toast::ToastAction retry_action(RepoId id, std::vector<Job> jobs, TreeContext& cx) {
+ulvo_components::feedback::toast::ToastAction retry_action(RepoId id, std::vector<QueuedJob> jobs, TreeContext& cx) {
   auto weak = cx.weak_entity();
   return ulvo_components::feedback::toast::ToastAction{
       tr(cx.app(), "tree.locked.retry"),
       ulvo_components::feedback::toast::callback([weak, id, jobs = std::move(jobs)](ulvo_gui::Window&, ulvo_gui::App& app) {
         with_tree(weak, app, [&](Ruvo& state, TreeContext& tcx) {
-          for (const Job& job : jobs) enqueue_job(state, id, job, tcx);
+          for (const QueuedJob& queued : jobs) enqueue_job(state, id, queued.job, tcx, queued.after);
         });
       })};
 }
@@ -186,16 +184,17 @@ void report_refusal(Ruvo& tree, bool as_dialog, const std::string& text, TreeCon
   }
 }
 
-void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& text, bool conflicts, bool refused,
-                    const std::deque<Job>& dropped, TreeContext& cx) {
+void report_failure(Ruvo& tree, RepoId id, const QueuedJob& failed, const std::string& text, bool conflicts, bool refused,
+                    const std::deque<QueuedJob>& dropped, TreeContext& cx) {
+  const Job& job = failed.job;
   if (is_lock_failure(text)) {
-    std::vector<Job> jobs = retried_jobs(job, dropped);
+    std::vector<QueuedJob> jobs = retried_jobs(failed, dropped);
     if (tree.ask) {
       report_error(tree, fmt::format("{}: {}", tr(cx.app(), "tree.locked.title"), first_line(text)), kFailure, cx,
                    retry_action(id, std::move(jobs), cx));
       return;
     }
-    tree.ask = asks::Ask(asks::Locked{job, text, id, std::vector<Job>(jobs.begin() + 1, jobs.end())});
+    tree.ask = asks::Ask(asks::Locked{failed, text, id, std::vector<QueuedJob>(jobs.begin() + 1, jobs.end())});
     cx.notify();
     return;
   }
@@ -216,7 +215,7 @@ void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& te
         } else if constexpr (std::is_same_v<Kind, job::IdentityJob>) {
           // The identity's keys go together: Retry writes the one that failed and the one dropped.
           report_error(tree, tr(cx.app(), "tree.error.write", {{"error", text}}), kFailure, cx,
-                       retry_action(id, retried_jobs(job, dropped), cx));
+                       retry_action(id, retried_jobs(failed, dropped), cx));
         } else {
           // Every other kind is named here, so that a new one must choose how its failure shows.
           static_assert(is_one_of<Kind, job::StageJob, job::UnstageJob, job::DiscardJob, job::StageAllJob,
@@ -231,43 +230,6 @@ void report_failure(Ruvo& tree, RepoId id, const Job& job, const std::string& te
       job);
 }
 
-void clear_input(const ulvo_gui::Entity<text::TextInput>& input, ulvo_gui::App& app) {
-  input.update(app, [](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, "", icx); });
-}
-
-// A committed message clears the draft it was made from, but not text typed after it was queued.
-void clear_committed_draft(Ruvo& tree, OpenRepo& repo, const std::string& message, TreeContext& cx) {
-  if (tree.current == repo.id) {
-    const auto drafted = committing::commit_message_text(tree.commit_subject.read(cx.app()).text,
-                                                         tree.commit_body.read(cx.app()).text);
-    if (drafted == message) {
-      // An amend read started meanwhile would fill the emptied inputs with amend off.
-      ++tree.inputs->amend_generation;
-      tree.inputs->amend = false;
-      tree.inputs->amend_reading = false;
-      tree.inputs->amend_oid.clear();
-      tree.inputs->amend_kept.reset();
-      clear_input(tree.commit_subject, cx.app());
-      clear_input(tree.commit_body, cx.app());
-    }
-  } else if (committing::commit_message_text(repo.draft->saved_subject, repo.draft->saved_body) == message) {
-    repo.draft->saved_subject.clear();
-    repo.draft->saved_body.clear();
-    repo.draft->saved_amend_kept.reset();
-    repo.draft->saved_amend_oid.clear();
-    repo.draft->saved_amend = false;
-  }
-  cx.notify();
-}
-
-void show_saved_text(Ruvo& tree, RepoId id, const job::SaveFileJob& saved, TreeContext& cx) {
-  if (tree.shown->selected_change && tree.shown->selected_change->repo == id && tree.shown->selected_change->path == saved.path &&
-      tree.shown->merge) {
-    tree.shown->merge->loaded_text = saved.contents;
-    if (OpenRepo* repo = find_repo(tree, id)) repo->merges->saved_merges.insert(saved.path);
-  }
-  cx.notify();
-}
 
 }  // namespace
 
@@ -276,10 +238,10 @@ bool is_lock_failure(std::string_view text) {
          (text.find(".lock") != std::string_view::npos || text.find("could not lock") != std::string_view::npos);
 }
 
-void enqueue_job(Ruvo& tree, RepoId id, Job job, TreeContext& cx) {
+void enqueue_job(Ruvo& tree, RepoId id, Job job, TreeContext& cx, AfterJob after) {
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
-  repo->queue->jobs.push_back(std::move(job));
+  repo->queue->jobs.push_back(QueuedJob{std::move(job), std::move(after)});
   run_next_job(tree, id, cx);
 }
 
@@ -288,7 +250,8 @@ void run_next_job(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (!git) return;
   OpenRepo* repo = find_repo(tree, id);
   if (!repo || repo->queue->job_running || repo->queue->jobs.empty()) return;
-  Job next = std::move(repo->queue->jobs.front());
+  Job next = std::move(repo->queue->jobs.front().job);
+  repo->queue->running_after = std::move(repo->queue->jobs.front().after);
   repo->queue->jobs.pop_front();
   repo->queue->job_running = true;
   // A network job runs with progress lines and a stop, on a thread of its own.
@@ -346,30 +309,15 @@ void finish_job(Ruvo& tree, RepoId id, const Job& job, std::optional<ulvo_base::
   OpenRepo* repo = find_repo(tree, id);
   if (!repo) return;
   repo->queue->job_running = false;
+  AfterJob after = std::exchange(repo->queue->running_after, {});
   if (error) {
-    const std::deque<Job> dropped = std::exchange(repo->queue->jobs, {});
-    report_failure(tree, id, job, error->chain(), stopped_on_conflicts, git::is_refusal(*error), dropped, cx);
-  } else if (const auto* commit = std::get_if<job::CommitJob>(&job)) {
-    clear_committed_draft(tree, *repo, commit->message, cx);
-    if (!commit->amended_oid.empty()) tree.calls.follow_amended_commit(tree, id, commit->amended_oid, cx);
-  } else if (const auto* saved = std::get_if<job::SaveFileJob>(&job)) {
-    show_saved_text(tree, id, *saved, cx);
-  } else if (const auto* git = std::get_if<job::GitJob>(&job)) {
-    tree.calls.whole_file_chosen(tree, id, *git, cx.app());
-  } else if (std::holds_alternative<job::IdentityJob>(job)) {
-    committing::load_identity(tree, id, cx);
+    const std::deque<QueuedJob> dropped = std::exchange(repo->queue->jobs, {});
+    report_failure(tree, id, QueuedJob{job, std::move(after)}, error->chain(), stopped_on_conflicts,
+                   git::is_refusal(*error), dropped, cx);
+  } else if (after) {
+    after(tree, id, cx);
   }
   refresh_repo(tree, id, cx);
-  run_next_job(tree, id, cx);
-}
-
-void save_merge_result(Ruvo& tree, TreeContext& cx) {
-  if (!tree.shown->selected_change) return;
-  const RepoId id = tree.shown->selected_change->repo;
-  OpenRepo* repo = find_repo(tree, id);
-  if (!repo) return;
-  Job save = job::SaveFileJob{tree.shown->selected_change->path, tree.result_editor.read(cx.app()).text.text()};
-  repo->queue->jobs.push_back(std::move(save));
   run_next_job(tree, id, cx);
 }
 

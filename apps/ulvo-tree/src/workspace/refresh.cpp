@@ -7,14 +7,18 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/workspace/background_read.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
-#include "apps/ulvo-tree/src/workspace/operation_message.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/kept_merges.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/committing/operation_message.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_state.h"
 #include "libs/ulvo-base/log.h"
 #include "libs/ulvo-ui/i18n.h"
 
@@ -123,15 +127,15 @@ void finish_refresh(Ruvo& tree, RepoId id, ReadResult<status::WorkStatus> result
   if (again) refresh_repo(tree, id, cx);
   // A read stopped by the quit asks for nothing more.
   if (tree.stopped_all) return cx.notify();
-  tree.calls.forget_settled_merges(tree, id);
+  forget_settled_merges(tree, id);
   work::offer_kept_stash_drop(tree, id, cx);
-  if (tree.shown->selected_change && tree.shown->selected_change->repo == id) tree.calls.load_change_view(tree, cx);
-  tree.calls.check_refs_changed(tree, id, cx);
+  if (tree.shown->selected_change && tree.shown->selected_change->repo == id) load_change_view(tree, cx);
+  hist::check_refs_changed(tree, id, cx);
   committing::load_identity(tree, id, cx);
   if (git_program(tree)) load_operation(tree, id, cx);
   // The calls above may have changed the list of repositories; look the record up again.
   repo = find_repo(tree, id);
-  if (repo && requested(repo->refs_state->refs)) tree.calls.load_refs(tree, id, cx);
+  if (repo && requested(repo->refs_state->refs)) moves::load_refs(tree, id, cx);
   repo = find_repo(tree, id);
   if (repo && requested(repo->places_state->places)) places::load_places(tree, id, cx);
   cx.notify();
@@ -142,10 +146,10 @@ void start_first_read(Ruvo& tree, RepoId id, TreeContext& cx) {
   if (!repo) return;
   switch (tree.side_tab) {
     case SideTab::History:
-      if (!repo->history->history_loading && !repo->history->history_read) tree.calls.load_history(tree, id, true, cx);
+      if (!repo->history->history_loading && !repo->history->history_read) hist::load_history(tree, id, true, cx);
       break;
     case SideTab::Branches:
-      if (!requested(repo->refs_state->refs)) tree.calls.load_refs(tree, id, cx);
+      if (!requested(repo->refs_state->refs)) moves::load_refs(tree, id, cx);
       break;
     case SideTab::Places:
       if (!requested(repo->places_state->places)) places::load_places(tree, id, cx);

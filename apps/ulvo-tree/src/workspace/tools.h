@@ -1,8 +1,7 @@
 #pragma once
-// External tools: the editor program kept in tools.json, the files handed to it or to UlvoMark,
-// the repository folder shown in the file manager, and the terminal this platform does not
-// open. tools.json is read once when the workspace is built; a file that failed to read keeps
-// its failure, so that it is shown once and never overwritten.
+// External tools: the editor program kept in tools.json (tools_file.h) chosen and started, the
+// files handed to it or to UlvoMark, the repository folder shown in the file manager, and the
+// terminal this platform does not open.
 //
 //   open_in_editor(tree, "src/main.cpp", cx);   // asks for an editor first when none is set
 //   reveal_repo_folder(tree, cx);                // the work tree in the file manager
@@ -12,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/ulvo-tree/src/workspace/tools_file.h"
 #include "libs/ulvo-base/error.h"
 #include "libs/ulvo-gui/desktop.h"
 
@@ -19,33 +19,6 @@ namespace ulvo_gui {
 template <class T>
 class Context;
 }
-
-namespace ulvo_tree::tools {
-
-inline constexpr std::string_view kLogTarget = "ulvo_tree::tools";
-
-struct ToolsFile {
-  std::filesystem::path path;
-  std::optional<std::string> editor;  // the editor program's path
-  std::optional<std::string> error;   // why the file did not load; then `editor` is none
-};
-
-// "{path}: {cause}".
-ulvo_base::Error tools_file_error(const std::filesystem::path& path, std::string_view cause);
-
-// A missing file is no editor and no error; any other failure lands in `error`.
-ToolsFile read_tools(const std::filesystem::path& path);
-
-// Writes {"editor":program} alone (creating the folder), then takes `program` as the editor.
-// Refused with the load failure's text when the file did not load, and for a path that is not
-// UTF-8, which JSON cannot hold.
-ulvo_base::Status save_editor(ToolsFile& file, const std::string& program);
-
-// Starts `program` with `path` as its one argument: no shell, no splitting, a bare name looked up
-// along PATH. Not waited for; a reaper collects it. A failed start is "{program}: {os message}".
-ulvo_base::Status launch_tool(const std::string& program, const std::string& path);
-
-}  // namespace ulvo_tree::tools
 
 namespace ulvo_tree::tree {
 

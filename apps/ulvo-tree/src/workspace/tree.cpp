@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/workspace/area_impl.h"
-#include "apps/ulvo-tree/src/workspace/commit_draft.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
-#include "apps/ulvo-tree/src/workspace/merge_records.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "libs/ulvo-base/log.h"
 
 namespace ulvo_tree::tree {

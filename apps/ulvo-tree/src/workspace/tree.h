@@ -30,12 +30,12 @@
 #include "apps/ulvo-tree/src/git/repo_id.h"
 #include "apps/ulvo-tree/src/git/status.h"
 #include "apps/ulvo-tree/src/workspace/area.h"
-#include "apps/ulvo-tree/src/workspace/area_calls.h"
-#include "apps/ulvo-tree/src/workspace/drafts.h"
+#include "apps/ulvo-tree/src/workspace/drafts_file.h"
 #include "apps/ulvo-tree/src/workspace/read_state.h"
 #include "apps/ulvo-tree/src/workspace/recent.h"
 #include "apps/ulvo-tree/src/workspace/run_records.h"
-#include "apps/ulvo-tree/src/workspace/tools.h"
+#include "apps/ulvo-tree/src/workspace/tools_file.h"
+#include "apps/ulvo-tree/src/workspace/tree_log.h"
 #include "apps/ulvo-tree/src/workspace/watch.h"
 #include "components/src/editor/state.h"
 #include "components/src/forms/text.h"
@@ -52,8 +52,6 @@ struct Changes;
 }
 
 namespace ulvo_tree::tree {
-
-inline constexpr std::string_view kLogTarget = "ulvo_tree::tree";
 
 // The toast kinds the workspace passes to `report_error`.
 using ulvo_components::feedback::toast::ToastKind;
@@ -172,8 +170,6 @@ struct Ruvo {
   Area<InputsDraft> inputs;  // the commit inputs' amend state
   Area<ShownState> shown;    // the shown change
   Area<LookState> file_view;
-  // The calls into the areas above the workspace, set by the window (area_calls.h).
-  AreaCalls calls;
 
   // The main window's content (window/view.cpp).
   ulvo_gui::AnyElement render(ulvo_gui::Window& window, ulvo_gui::Context<Ruvo>& cx);

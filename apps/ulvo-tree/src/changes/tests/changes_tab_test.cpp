@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
-#include "apps/ulvo-tree/src/workspace/commit_draft.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 
 namespace ulvo_tree::tree {
 namespace {
@@ -165,7 +165,7 @@ TEST_F(ChangesTab, AmendWithNothingStagedOffersAmendingTheBranch) {
   EXPECT_TRUE(w->accessible_named("Commit to main"));
   (void)runs("");
   click(ulvo_gui::ElementId(ulvo_gui::ElementId("tree-commit"), "amend"));
-  EXPECT_TRUE(tree().inputs->amend);
+  EXPECT_TRUE(tree().inputs->amend.on);
   EXPECT_FALSE(tree().inputs->amend_reading);
   EXPECT_TRUE(w->accessible_named("Amend main"));
   EXPECT_EQ(tree().commit_subject.read(app()).text, "The first commit");

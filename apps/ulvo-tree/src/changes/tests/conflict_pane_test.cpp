@@ -6,13 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
-#include "apps/ulvo-tree/src/workspace/change_actions.h"
-#include "apps/ulvo-tree/src/workspace/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/changes/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
-#include "apps/ulvo-tree/src/changes/pick.h"
 #include "components/src/editor/cursor.h"
 #include "components/src/editor/edit.h"
 #include "components/src/git/merging.h"
@@ -66,12 +67,12 @@ class ConflictView : public ChangePane {
     act([&](Ruvo& state, TreeContext& cx) { change_action(state, path, section, ChangeAction::Open, cx); });
   }
   std::vector<std::uint8_t> choices() { return tree().shown->merge ? tree().shown->merge->choices : std::vector<std::uint8_t>{}; }
-  // The standing confirmation's Go: its held job goes to its repository.
+  // The standing confirmation's Go: its held job, with what follows it, goes to its repository.
   void press_go() {
     const asks::Confirm held = std::get<asks::Confirm>(*tree().ask);
     act([&](Ruvo& state, TreeContext& cx) {
       state.ask.reset();
-      work::enqueue_job(state, held.repo, held.job, cx);
+      work::enqueue_job(state, held.repo, held.job, cx, held.after);
     });
   }
 

@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "apps/ulvo-tree/src/changes/pick.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 
 namespace ulvo_tree::tree {
 namespace {
@@ -124,13 +124,31 @@ TEST_F(PaneStates, TheLayoutControlOnlyRepaintsAndBothLayoutsKeepTheirPicks) {
   repo.write("counter.cpp", "int count = 2;\nint keep = 0;\n");
   open(repo.dir());
   show("counter.cpp", ChangeKind::Unstaged);
-  click(line("int count = 2;", DiffLineKind::Added));
+  const ulvo_gui::ElementId old_line = line("int count = 1;", DiffLineKind::Removed);
+  const ulvo_gui::ElementId new_line = line("int count = 2;", DiffLineKind::Added);
+  // A row's colour at its right end, clear of its texts.
+  auto row_color = [&](const ulvo_gui::ElementId& id) {
+    const ulvo_gui::Bounds row = w->bounds(id);
+    return w->pixel({row.right() - 4, row.center().y});
+  };
+  const QColor unpicked = row_color(new_line);
+  click(new_line);
+  // The pick draws the line's row in another colour.
+  const QColor picked = row_color(new_line);
+  EXPECT_FALSE(ulvo_components::testing::near(picked, unpicked)) << "the picked row is drawn as before";
+  // Unified: the new line under the old one, both across the pane.
+  EXPECT_GE(w->bounds(new_line).top(), w->bounds(old_line).bottom() - 0.5f);
+  EXPECT_NEAR(w->bounds(new_line).left(), w->bounds(old_line).left(), 0.5f);
   w->save("change_pane_unified");
   (void)runs("");
   click_named("Side by Side");
   EXPECT_EQ(tree().diff_layout, DiffLayout::Split);
   EXPECT_TRUE(runs("diff").empty());
   EXPECT_TRUE(named(*this, "Stage 1 Line"));
+  // Side by side: the new line beside the old one, on its row, and still drawn as picked.
+  EXPECT_NEAR(w->bounds(new_line).top(), w->bounds(old_line).top(), 0.5f);
+  EXPECT_GE(w->bounds(new_line).left(), w->bounds(old_line).right() - 0.5f);
+  EXPECT_TRUE(ulvo_components::testing::near(row_color(new_line), picked)) << "the pick is not drawn side by side";
   w->save("change_pane_split");
 }
 

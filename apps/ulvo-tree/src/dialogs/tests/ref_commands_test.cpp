@@ -18,11 +18,12 @@
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_state.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/log_capture.h"
 
@@ -49,7 +50,7 @@ void press_go(Workspace& ws) {
   const asks::Confirm held = *confirm;
   ws.act([&](Ruvo& state, TreeContext& cx) {
     state.ask.reset();
-    work::enqueue_job(state, held.repo, held.job, cx);
+    work::enqueue_job(state, held.repo, held.job, cx, held.after);
   });
 }
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "apps/ulvo-tree/src/file_view/look_pane.h"
-#include "apps/ulvo-tree/src/file_view/look_state.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "libs/ulvo-gui/accessibility.h"
 
 namespace ulvo_tree::tree {

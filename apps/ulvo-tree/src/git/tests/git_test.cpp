@@ -44,7 +44,6 @@ TEST(GitRunners, ExitPoliciesAndFailureTexts) {
   using Runner = std::function<ulvo_base::Result<std::string>(const std::vector<std::string>&)>;
   Runner plain = [&](const auto& args) { return run_git(program, dir.path(), args); };
   Runner or_1 = [&](const auto& args) { return run_git_or_1(program, dir.path(), args); };
-  Runner counting = [&](const auto& args) { return run_git_counting(program, dir.path(), args); };
   Runner with_input = [&](const auto& args) { return run_git_with_input(program, dir.path(), args, "in"); };
   struct Case {
     const char* label;
@@ -66,11 +65,7 @@ TEST(GitRunners, ExitPoliciesAndFailureTexts) {
       {"or_1 exit 1", &or_1, {"config", "--get", "x"}, "echo quiet >&2; exit 1", true, ""},
       {"or_1 exit 128", &or_1, {"rev-parse", "--verify", "-q", "x"}, "echo fatal >&2; exit 128", false,
        "git rev-parse (exit status: 128):\nfatal"},
-      {"counting exit 3", &counting, {"merge-file", "-p"}, "echo merged; exit 3", true, "merged\n"},
-      {"counting exit 127", &counting, {"merge-file", "-p"}, "exit 127", true, ""},
-      {"counting exit 128", &counting, {"merge-file", "-p"}, "exit 128", false, "git merge-file (exit status: 128):\n"},
-      {"counting killed", &counting, {"merge-file", "-p"}, "kill -9 $$", false,
-       "git merge-file (signal: 9 (SIGKILL)):\n"},
+      {"plain killed", &plain, {"merge-file", "-p"}, "kill -9 $$", false, "git merge-file (signal: 9 (SIGKILL)):\n"},
       {"input reaches git", &with_input, {"commit", "-F", "-"}, "cat", true, "in"},
       {"input run fails", &with_input, {"commit", "-F", "-"}, "cat >&2; exit 1", false,
        "git commit (exit status: 1):\nin"},

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/history/hist_state.h"
-#include "apps/ulvo-tree/src/history/refs_pane.h"
 #include "apps/ulvo-tree/src/history/branches_tab.h"
+#include "apps/ulvo-tree/src/history/refs_pane.h"
 #include "apps/ulvo-tree/src/tests/side_window.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
 #include "tests/support/git_repo.h"
 
 namespace ulvo_tree::tree {

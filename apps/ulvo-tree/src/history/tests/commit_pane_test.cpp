@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/history/commit_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
 #include "libs/ulvo-gui/accessibility.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"

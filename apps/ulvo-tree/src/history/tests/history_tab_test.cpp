@@ -12,7 +12,7 @@
 
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/window/sidebar.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "libs/ulvo-gui/paint.h"
 #include "tests/support/git_repo.h"
 

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"
 #include "libs/ulvo-ui/i18n.h"

@@ -8,7 +8,7 @@
 
 #include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/window/main_window.h"
-#include "apps/ulvo-tree/src/workspace/places_state.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "components/src/tests/widget_window.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-ui/i18n.h"
@@ -34,11 +34,7 @@ class PaneWindow {
 
   ulvo_gui::AnyElement build(ulvo_gui::App& app) {
     if (!tree) {
-      tree = app.new_entity<Ruvo>([](TreeContext&) {
-        Ruvo state{.git = std::string("not needed")};
-        install_area_calls(state);
-        return state;
-      });
+      tree = app.new_entity<Ruvo>([](TreeContext&) { return Ruvo{.git = std::string("not needed")}; });
     }
     ulvo_gui::AnyElement page;
     tree->update(app, [&](Ruvo&, TreeContext& cx) {
@@ -74,7 +70,7 @@ class PaneWindow {
   ulvo_components::testing::WidgetWindow w;
 };
 
-TEST(PlacesPaneTest, TheTitleRowsAndAWrappingButtonRowLayOutAndEachButtonActsOnTheWorkspace) {
+TEST(PanePartsTest, TheTitleRowsAndAWrappingButtonRowLayOutAndEachButtonActsOnTheWorkspace) {
   PaneWindow pane;
   pane.w.save("tree-places-pane");
   const auto title = pane.w.bounds("tree-place-title");

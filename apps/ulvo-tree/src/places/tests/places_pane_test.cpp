@@ -8,14 +8,17 @@
 #include <variant>
 #include <vector>
 
-#include "apps/ulvo-tree/src/history/commit_state.h"
+#include "apps/ulvo-tree/src/dialogs/ask_slot.h"
+#include "apps/ulvo-tree/src/dialogs/ref_commands.h"
 #include "apps/ulvo-tree/src/places/places_pane.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
 #include "components/src/theme.h"
+#include "components/src/theme/builtin.h"
 #include "tests/support/git_repo.h"
 #include "tests/support/temp_dir.h"
 
@@ -143,6 +146,16 @@ TEST(PlacesViewTest, EachPickedPlaceShowsItsRowsAndOnlyTheButtonsThatApply) {
   ulvo_components::theme::set_theme_mode_now(ulvo_components::theme::ThemeMode::Dark, ws.app());
   ws.app().refresh_windows();
   ws.settle();
+  // The remote's Remove… button stands in the dark palette's danger colour.
+  namespace builtin = ulvo_components::theme::builtin;
+  using ulvo_components::testing::near, ulvo_components::testing::rgb;
+  const auto remove = ws.w->harness.bounds("tree.remote.delete-button");
+  ASSERT_TRUE(remove);
+  const QColor fill = ws.w->pixel({remove->left() + 4, remove->center().y});
+  const QColor danger = rgb(builtin::dark_palette(false).danger);
+  EXPECT_TRUE(near(fill, danger)) << "Remove… is drawn in " << fill.name().toStdString() << ", not the dark "
+                                  << danger.name().toStdString();
+  EXPECT_FALSE(near(fill, rgb(builtin::light_palette(false).danger))) << "Remove… is drawn in the light palette";
   ws.w->save("tree-places-remote-dark");
 }
 
@@ -237,7 +250,7 @@ TEST(PlacesViewTest, APickedStashThatIsPoppedOrDroppedLeavesThePane) {
       const asks::Confirm confirm = std::get<asks::Confirm>(*ws.tree().ask);
       ws.act([&](Ruvo& t, TreeContext& cx) {
         asks::dismiss_ask(t, cx);
-        work::enqueue_job(t, confirm.repo, confirm.job, cx);
+        work::enqueue_job(t, confirm.repo, confirm.job, cx, confirm.after);
       });
     }
     EXPECT_EQ(repo.git_line({"stash", "list"}), "");

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/history/commit_state.h"
-#include "apps/ulvo-tree/src/history/hist_state.h"
 #include "apps/ulvo-tree/src/places/repository_tab.h"
 #include "apps/ulvo-tree/src/tests/side_window.h"
-#include "apps/ulvo-tree/src/workspace/places_records.h"
-#include "apps/ulvo-tree/src/workspace/places_state.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "tests/support/git_repo.h"
 
 namespace ulvo_tree::tree {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "apps/ulvo-tree/src/panes/pane_parts.h"
-#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/history/history_tab.h"
+#include "apps/ulvo-tree/src/panes/pane_parts.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
-#include "apps/ulvo-tree/src/workspace/history_records.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/history/hist_state.h"
+#include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
-#include "apps/ulvo-tree/src/workspace/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/seam.h"
+#include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
 #include "components/src/forms/text.h"
 #include "libs/ulvo-gui/div.h"
 #include "libs/ulvo-gui/view.h"

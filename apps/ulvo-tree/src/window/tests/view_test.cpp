@@ -11,13 +11,14 @@
 #include "apps/ulvo-tree/src/tests/tracked.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
-#include "apps/ulvo-tree/src/workspace/network_runs.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/network/network_runs.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "apps/ulvo-tree/src/window/view.h"
 #include "components/src/theme.h"
+#include "components/src/theme/builtin.h"
 #include "libs/ulvo-gui/interaction.h"
 
 namespace ulvo_tree::tree {
@@ -64,6 +65,23 @@ void dark(Workspace& ws) {
   ulvo_components::theme::set_theme_mode_now(ulvo_components::theme::ThemeMode::Dark, ws.app());
   ws.app().refresh_windows();
   ws.settle();
+}
+
+using ulvo_components::theme::palette::Palette;
+using PaletteColor = ulvo_components::theme::palette::Color Palette::*;
+
+// Expects the element `id` drawn in the dark palette: the pixel just inside its left edge,
+// halfway down and clear of its texts, in the dark palette's `color`, not the light palette's.
+void expect_dark(Workspace& ws, const ElementId& id, PaletteColor color) {
+  const auto box = ws.w->harness.bounds(id);
+  ASSERT_TRUE(box) << id.text() << " is not drawn";
+  const QColor seen = ws.w->pixel({box->left() + 4, box->center().y});
+  namespace builtin = ulvo_components::theme::builtin;
+  using ulvo_components::testing::near, ulvo_components::testing::rgb;
+  const QColor dark = rgb(builtin::dark_palette(false).*color);
+  EXPECT_TRUE(near(seen, dark)) << id.text() << " is drawn in " << seen.name().toStdString() << ", not the dark "
+                                << dark.name().toStdString();
+  EXPECT_FALSE(near(seen, rgb(builtin::light_palette(false).*color))) << id.text() << " is drawn in the light palette";
 }
 
 // One state of the workspace and the body that must stand for it (none: an empty body).
@@ -240,6 +258,7 @@ TEST(ViewTest, TheSummaryCountsEveryChangeButIgnoredFiles) {
   ASSERT_TRUE(std::holds_alternative<status::WorkStatus>(ws.current().status));
   shot(ws, "tree-view-summary");
   dark(ws);
+  expect_dark(ws, numbered("tree-summary", 3), &Palette::surface);
   shot(ws, "tree-view-summary-dark");
 }
 
@@ -326,6 +345,7 @@ TEST(ViewTest, TheOperationBannerOffersSkipForEveryKindButAMerge) {
     shot(ws, "tree-view-operation-" + row.how);
     if (row.how == "rebase") {
       dark(ws);
+      expect_dark(ws, "tree-op", &Palette::warning_subtle);
       shot(ws, "tree-view-operation-rebase-dark");
     }
   }
@@ -415,6 +435,7 @@ TEST(ViewTest, TheNetworkBannerShowsTheRunAndItsProgressAndStopsOnce) {
   EXPECT_EQ(ws.w->accessible_named("Stop")->properties.description, "");
   shot(ws, "tree-view-network");
   dark(ws);
+  expect_dark(ws, "tree-net", &Palette::info_subtle);
   shot(ws, "tree-view-network-dark");
 
   // Once a stop was asked, the button takes no more clicks.
@@ -486,6 +507,7 @@ TEST(ViewTest, TheStartScreenDispatchesItsActionsAndOpensARecentRow) {
   EXPECT_NEAR(ws.w->bounds(numbered("tree-recent", 1)).center().x, ws.w->bounds("tree-start").center().x, 1);
   shot(ws, "tree-view-start");
   dark(ws);
+  expect_dark(ws, "tree-start", &Palette::surface);
   shot(ws, "tree-view-start-dark");
 
   // Open and New reach the panel through the window's listeners; Clone… opens its dialog.
@@ -532,6 +554,7 @@ TEST(ViewTest, TheCloneStateNamesTheFolderAndStopsOnce) {
   EXPECT_TRUE(ws.tree().clone);
   shot(ws, "tree-view-clone");
   dark(ws);
+  expect_dark(ws, "tree-cloning", &Palette::surface);
   shot(ws, "tree-view-clone-dark");
   ws.act([](Ruvo& t, TreeContext&) { t.clone.reset(); });
 }

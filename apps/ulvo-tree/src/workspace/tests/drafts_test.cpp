@@ -9,8 +9,9 @@
 #include "apps/ulvo-tree/src/changes/conflict_pane.h"
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
-#include "apps/ulvo-tree/src/workspace/committing_state.h"
-#include "apps/ulvo-tree/src/workspace/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_commands.h"
+#include "apps/ulvo-tree/src/workspace/committing/committing_state.h"
 #include "libs/ulvo-gui/decorations.h"
 #include "libs/ulvo-ui/commands.h"
 #include "tests/support/log_capture.h"
@@ -153,12 +154,14 @@ TEST_F(KeptDrafts, AQuitKeepsTheOpenTabsDraftsButNotACommittedMessage) {
   EXPECT_EQ(subject(), "the last commit");
   // Asked to close, the window writes them before it goes; the quit that follows keeps the same.
   EXPECT_TRUE(ulvo_gui::window_should_close(w->window()));
-  EXPECT_EQ(stored().at(key(typed)).subject, "Half a thought");
+  const drafts::DraftStore closed = stored();
+  ASSERT_TRUE(closed.contains(key(typed))) << "the window's close kept no draft of " << key(typed);
+  EXPECT_EQ(closed.at(key(typed)).subject, "Half a thought");
   app().quit();
 
   const drafts::DraftStore kept = stored();
   EXPECT_FALSE(kept.contains(key(committed)));
-  ASSERT_TRUE(kept.contains(key(typed)));
+  ASSERT_TRUE(kept.contains(key(typed))) << "the quit kept no draft of " << key(typed);
   EXPECT_EQ(kept.at(key(typed)).subject, "Half a thought");
 }
 

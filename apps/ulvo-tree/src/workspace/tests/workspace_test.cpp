@@ -22,10 +22,10 @@
 #include "apps/ulvo-tree/src/tests/stopped_operations.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
 #include "apps/ulvo-tree/src/workspace/actions.h"
-#include "apps/ulvo-tree/src/workspace/change_actions.h"
+#include "apps/ulvo-tree/src/workspace/changes/change_actions.h"
 #include "apps/ulvo-tree/src/workspace/dialog_slot.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
-#include "apps/ulvo-tree/src/workspace/look_records.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
 #include "apps/ulvo-tree/src/workspace/opening.h"
 #include "apps/ulvo-tree/src/workspace/queue.h"
 #include "apps/ulvo-tree/src/workspace/refresh.h"
@@ -646,7 +646,7 @@ TEST(WorkspaceTest, ALockFileGivesTheLockDialogAndRetryRunsTheSameJob) {
   EXPECT_THAT(locked->detail, HasSubstr("index.lock"));
   EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "");  // refused, nothing staged
   fs::remove(repo.dir() / ".git" / "index.lock");
-  job::Job held = locked->job;
+  job::Job held = locked->job.job;
   ws.act([&](Ruvo& state, TreeContext& cx) { work::enqueue_job(state, locked->repo, held, cx); });
   EXPECT_EQ(repo.git_line({"diff", "--cached", "--name-only"}), "a.txt");
 }
