@@ -12,9 +12,9 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
 #include "apps/ulvo-tree/src/git/blame.h"
 #include "apps/ulvo-tree/src/git/git.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_state.h"
 #include "bench/harness.h"
 #include "components/src/git/blame.h"
 #include "libs/ulvo-gui/div.h"

@@ -12,8 +12,8 @@
 
 #include "apps/ulvo-tree/src/git/ops.h"
 #include "apps/ulvo-tree/src/git/status.h"
-#include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/window/main_window.h"
+#include "apps/ulvo-tree/src/workspace/refresh.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "bench/wide_tree.h"
 #include "libs/ulvo-gui/testing/test_app.h"

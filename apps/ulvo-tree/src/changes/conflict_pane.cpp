@@ -135,16 +135,17 @@ void checkout_conflict_side(Ruvo& tree, bool ours, TreeContext& cx) {
   const std::string_view prefix = ours ? "tree.conflict.take_ours" : "tree.conflict.take_theirs";
   // The chosen side takes the place of the result being edited, and the checkout writes over
   // the work-tree file, where a saved result lives.
+  tree::AfterJob chosen = kept_merges::take_chosen_side(shown.path);
   if (kept_merges::result_unsaved(tree, cx.app())) {
-    ask_first(tree, std::move(checkout), prefix, shown.path, cx, "edits", kept_merges::take_chosen_side(shown.path));
+    ask_first(tree, std::move(checkout), prefix, shown.path, cx, "edits", std::move(chosen));
     return;
   }
   const tree::OpenRepo* repo = tree::find_repo(tree, shown.repo);
   if (repo && repo->merges->saved_merges.contains(shown.path)) {
-    ask_first(tree, std::move(checkout), prefix, shown.path, cx, "message", kept_merges::take_chosen_side(shown.path));
+    ask_first(tree, std::move(checkout), prefix, shown.path, cx, "message", std::move(chosen));
     return;
   }
-  work::enqueue_job(tree, shown.repo, std::move(checkout), cx, kept_merges::take_chosen_side(shown.path));
+  work::enqueue_job(tree, shown.repo, std::move(checkout), cx, std::move(chosen));
 }
 
 void save_result(Ruvo& tree, TreeContext& cx) {

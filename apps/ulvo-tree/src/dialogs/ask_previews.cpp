@@ -10,8 +10,8 @@
 
 #include "apps/ulvo-tree/src/dialogs/ask_slot.h"
 #include "apps/ulvo-tree/src/dialogs/ref_commands.h"
-#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "apps/ulvo-tree/src/workspace/changes/recovering.h"
+#include "apps/ulvo-tree/src/workspace/places/places_state.h"
 #include "components/src/buttons/button.h"
 #include "components/src/forms/check.h"
 #include "components/src/overlays/dialogs.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "components/src/forms/text.h"
 
 namespace ulvo_tree::tree {

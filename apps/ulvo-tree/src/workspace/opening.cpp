@@ -30,7 +30,6 @@
 namespace ulvo_tree::tree {
 
 namespace fs = std::filesystem;
-namespace text = ulvo_components::forms::text;
 using ulvo_ui::i18n::tr;
 
 namespace {
@@ -337,14 +336,6 @@ void start_watching(const repo::RepoPaths& paths, RepoId id, TreeContext& cx) {
       return await_watcher(id, paths, weak, async);
     })
       .detach();
-}
-
-std::string input_text(const ulvo_gui::Entity<text::TextInput>& input, ulvo_gui::App& app) {
-  return input.read(app).text;
-}
-
-void set_input_text(const ulvo_gui::Entity<text::TextInput>& input, const std::string& value, ulvo_gui::App& app) {
-  input.update(app, [&](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, value, icx); });
 }
 
 }  // namespace

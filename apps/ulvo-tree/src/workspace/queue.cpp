@@ -230,7 +230,6 @@ void report_failure(Ruvo& tree, RepoId id, const QueuedJob& failed, const std::s
       job);
 }
 
-
 }  // namespace
 
 bool is_lock_failure(std::string_view text) {

@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "apps/ulvo-tree/src/workspace/area_impl.h"
+#include "apps/ulvo-tree/src/workspace/changes/merge_records.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
+#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
 #include "apps/ulvo-tree/src/workspace/history/history_records.h"
 #include "apps/ulvo-tree/src/workspace/job_records.h"
-#include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
-#include "apps/ulvo-tree/src/workspace/changes/merge_records.h"
 #include "apps/ulvo-tree/src/workspace/places/places_records.h"
 #include "apps/ulvo-tree/src/workspace/refs/refs_records.h"
-#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 #include "libs/ulvo-base/log.h"
 
 namespace ulvo_tree::tree {
@@ -48,6 +48,13 @@ const OpenRepo* find_repo(const Ruvo& tree, RepoId id) {
 }
 
 OpenRepo* current_repo(Ruvo& tree) { return tree.current ? find_repo(tree, *tree.current) : nullptr; }
+
+std::string input_text(const asks::Input& input, ulvo_gui::App& app) { return input.read(app).text; }
+
+void set_input_text(const asks::Input& input, const std::string& value, ulvo_gui::App& app) {
+  namespace text = ulvo_components::forms::text;
+  input.update(app, [&](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, value, icx); });
+}
 
 void set_diff_layout(Ruvo& tree, DiffLayout layout, TreeContext& cx) {
   tree.diff_layout = layout;

@@ -19,7 +19,6 @@
 #include <variant>
 #include <vector>
 
-#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/git/committing.h"
 #include "apps/ulvo-tree/src/git/diff.h"
 #include "apps/ulvo-tree/src/git/git.h"
@@ -30,6 +29,7 @@
 #include "apps/ulvo-tree/src/git/repo_id.h"
 #include "apps/ulvo-tree/src/git/status.h"
 #include "apps/ulvo-tree/src/workspace/area.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/workspace/drafts_file.h"
 #include "apps/ulvo-tree/src/workspace/read_state.h"
 #include "apps/ulvo-tree/src/workspace/recent.h"
@@ -190,6 +190,11 @@ const git::GitProgram* git_program(const Ruvo& tree);
 OpenRepo* find_repo(Ruvo& tree, RepoId id);
 const OpenRepo* find_repo(const Ruvo& tree, RepoId id);
 OpenRepo* current_repo(Ruvo& tree);
+
+// The text an input holds (the commit box's, a dialog's, the search's), and a text put into it as
+// typing it would leave it.
+std::string input_text(const asks::Input& input, ulvo_gui::App& app);
+void set_input_text(const asks::Input& input, const std::string& value, ulvo_gui::App& app);
 
 // Runs `fn(tree, cx)` on the workspace from a listener, which gets no context of its own; nothing
 // once the workspace is gone.

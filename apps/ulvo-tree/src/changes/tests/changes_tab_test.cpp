@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
-#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
 #include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/committing/commit_draft.h"
 
 namespace ulvo_tree::tree {
 namespace {

@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "apps/ulvo-tree/src/workspace/changes/pick.h"
 #include "apps/ulvo-tree/src/tests/change_pane_fixture.h"
+#include "apps/ulvo-tree/src/workspace/changes/pick.h"
 #include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
 
 namespace ulvo_tree::tree {

@@ -12,11 +12,11 @@
 
 #include <fmt/format.h>
 
-#include "apps/ulvo-tree/src/window/sidebar.h"
-#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
-#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/window/sidebar.h"
 #include "apps/ulvo-tree/src/window/view.h"
+#include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/history/commit_state.h"
 #include "components/src/theme.h"
 #include "libs/ulvo-gui/accessibility.h"
 

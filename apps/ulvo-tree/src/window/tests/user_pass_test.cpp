@@ -14,8 +14,8 @@
 
 #include "apps/ulvo-tree/src/tests/tracked.h"
 #include "apps/ulvo-tree/src/tests/workspace_window.h"
-#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "apps/ulvo-tree/src/workspace/file_view/look_records.h"
+#include "apps/ulvo-tree/src/workspace/job_records.h"
 #include "libs/ulvo-gui/accessibility.h"
 
 // A namespace of its own: the unity build compiles this file together with others that have

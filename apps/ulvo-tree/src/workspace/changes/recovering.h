@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/git/recover.h"
+#include "apps/ulvo-tree/src/workspace/asks.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 #include "libs/ulvo-base/error.h"
 

@@ -23,14 +23,9 @@ using tree::report_error;
 using tree::Ruvo;
 using tree::TreeContext;
 
-namespace text = ulvo_components::forms::text;
 using ulvo_ui::i18n::tr;
 
 namespace {
-
-void clear_input(const ulvo_gui::Entity<text::TextInput>& input, ulvo_gui::App& app) {
-  input.update(app, [](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, "", icx); });
-}
 
 // A committed message clears the draft it was made from, but not text typed after it was queued.
 void clear_committed_draft(Ruvo& tree, RepoId id, const std::string& message, TreeContext& cx) {
@@ -45,8 +40,8 @@ void clear_committed_draft(Ruvo& tree, RepoId id, const std::string& message, Tr
       ++tree.inputs->amend_generation;
       tree.inputs->amend = {};
       tree.inputs->amend_reading = false;
-      clear_input(tree.commit_subject, cx.app());
-      clear_input(tree.commit_body, cx.app());
+      tree::set_input_text(tree.commit_subject, "", cx.app());
+      tree::set_input_text(tree.commit_body, "", cx.app());
     }
   } else if (committing::commit_message_text(repo.draft->saved.subject, repo.draft->saved.body) == message) {
     repo.draft->saved = {};
@@ -62,7 +57,7 @@ void commit_inputs(Ruvo& tree, TreeContext& cx) {
   // While the last message is being read the inputs are not the user's yet.
   if (!tree.current || tree.inputs->amend_reading) return;
   std::string message =
-      committing::commit_message_text(input_text(tree.commit_subject, cx.app()), input_text(tree.commit_body, cx.app()));
+      committing::commit_message_text(tree::input_text(tree.commit_subject, cx.app()), tree::input_text(tree.commit_body, cx.app()));
   ulvo_base::log::info(kCommittingLogTarget, "tree: commit asked, amend {}", tree.inputs->amend.on);
   // Git itself refuses an empty message, nothing staged or a missing identity.
   std::string amended = tree.inputs->amend.on ? tree.inputs->amend.oid : "";
@@ -101,8 +96,8 @@ void open_identity_dialog(Ruvo& tree, ulvo_gui::Window& window, TreeContext& cx)
 void save_identity(Ruvo& tree, TreeContext& cx) {
   auto* dialog = tree.ask ? std::get_if<asks::Identity>(&*tree.ask) : nullptr;
   if (!dialog) return;
-  const std::string name = trimmed(input_text(dialog->name, cx.app()));
-  const std::string email = trimmed(input_text(dialog->email, cx.app()));
+  const std::string name = trimmed(tree::input_text(dialog->name, cx.app()));
+  const std::string email = trimmed(tree::input_text(dialog->email, cx.app()));
   if (name.empty() || email.empty()) {
     report_error(tree, tr(cx.app(), "tree.identity.empty"), kRefusal, cx);
     return;

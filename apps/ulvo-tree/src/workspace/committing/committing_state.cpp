@@ -29,10 +29,6 @@ using ulvo_ui::i18n::tr;
 
 namespace {
 
-void put_text(const asks::Input& input, const std::string& value, ulvo_gui::App& app) {
-  input.update(app, [&](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, value, icx); });
-}
-
 // An identity read ended: the one asked for meanwhile, if any, starts now.
 void finish_identity_read(Ruvo& tree, RepoId id, TreeContext& cx) {
   OpenRepo* repo = find_repo(tree, id);
@@ -43,8 +39,6 @@ void finish_identity_read(Ruvo& tree, RepoId id, TreeContext& cx) {
 
 }  // namespace
 
-std::string input_text(const asks::Input& input, ulvo_gui::App& app) { return input.read(app).text; }
-
 void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
   ++tree.inputs->amend_generation;
   if (!on) {
@@ -52,8 +46,8 @@ void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
     tree.inputs->amend_reading = false;
     tree.inputs->amend.oid.clear();
     if (auto kept = std::exchange(tree.inputs->amend.kept, std::nullopt)) {
-      put_text(tree.commit_subject, kept->first, cx.app());
-      put_text(tree.commit_body, kept->second, cx.app());
+      tree::set_input_text(tree.commit_subject, kept->first, cx.app());
+      tree::set_input_text(tree.commit_body, kept->second, cx.app());
     }
     cx.notify();
     return;
@@ -67,7 +61,7 @@ void set_amend(Ruvo& tree, bool on, TreeContext& cx) {
   tree.inputs->amend.on = true;
   tree.inputs->amend_reading = true;
   tree.inputs->amend.oid.clear();
-  tree.inputs->amend.kept = std::pair(input_text(tree.commit_subject, cx.app()), input_text(tree.commit_body, cx.app()));
+  tree.inputs->amend.kept = std::pair(tree::input_text(tree.commit_subject, cx.app()), tree::input_text(tree.commit_body, cx.app()));
   auto read = [git = *git_program(tree), folder = repo->paths.work_tree] {
     return committing::last_commit(git, folder);
   };
@@ -97,8 +91,8 @@ void finish_amend_read(Ruvo& tree, std::uint64_t generation, RepoId id, ulvo_bas
   }
   auto [subject, body] = committing::split_message(read->message);
   tree.inputs->amend.message = committing::commit_message_text(subject, body);
-  put_text(tree.commit_subject, subject, cx.app());
-  put_text(tree.commit_body, body, cx.app());
+  tree::set_input_text(tree.commit_subject, subject, cx.app());
+  tree::set_input_text(tree.commit_body, body, cx.app());
   tree.inputs->amend.oid = std::move(read->oid);
   tree.inputs->amend_reading = false;
   cx.notify();
@@ -112,7 +106,7 @@ void follow_head_for_amend(Ruvo& tree, OpenRepo& repo, const std::optional<std::
     // Still reading: the read brings the id it fills the inputs from.
     if (!tree.inputs->amend.on || tree.inputs->amend_reading || tree.inputs->amend.oid == now) return;
     ulvo_base::log::info(kCommittingLogTarget, "tree: HEAD moved from {} to {}, amend is off", tree.inputs->amend.oid, now);
-    const std::string typed = committing::commit_message_text(input_text(tree.commit_subject, cx.app()), input_text(tree.commit_body, cx.app()));
+    const std::string typed = committing::commit_message_text(tree::input_text(tree.commit_subject, cx.app()), tree::input_text(tree.commit_body, cx.app()));
     if (typed != tree.inputs->amend.message) tree.inputs->amend.kept.reset();
     set_amend(tree, false, cx);
     report_error(tree, tr(cx.app(), "tree.amend.head_moved"), kRefusal, cx);
@@ -174,7 +168,7 @@ void store_identity(Ruvo& tree, RepoId id, std::uint64_t generation, ReadResult<
 asks::Input identity_input(std::string_view placeholder_key, const std::optional<std::string>& initial,
                            ulvo_gui::Window& window, TreeContext& cx) {
   auto input = text::text_input_with_placeholder(tr(cx.app(), placeholder_key), window, cx.app());
-  if (initial) put_text(input, *initial, cx.app());
+  if (initial) tree::set_input_text(input, *initial, cx.app());
   return input;
 }
 

@@ -33,8 +33,6 @@ void follow_head_for_amend(tree::Ruvo& tree, tree::OpenRepo& repo, const std::op
 // Stores an identity read unless a later read of that repository was started.
 void store_identity(tree::Ruvo& tree, RepoId id, std::uint64_t generation, ReadResult<committing::Identity> read,
                     tree::TreeContext& cx);
-// The text an input of the commit box or the identity dialog holds.
-std::string input_text(const asks::Input& input, ulvo_gui::App& app);
 // A single-line input with the text of `placeholder_key` and `initial` as its text.
 asks::Input identity_input(std::string_view placeholder_key, const std::optional<std::string>& initial,
                            ulvo_gui::Window& window, tree::TreeContext& cx);

@@ -11,12 +11,6 @@ namespace ulvo_tree::tree {
 
 namespace {
 
-namespace text = ulvo_components::forms::text;
-
-void fill_input(const ulvo_gui::Entity<text::TextInput>& input, const std::string& value, ulvo_gui::App& app) {
-  input.update(app, [&](text::TextInput& state, text::TextInputContext& icx) { text::text_input_set_text(state, value, icx); });
-}
-
 // Takes the repository's draft out of the box, or out of its stored draft while another
 // repository is current, leaving amend off.
 CommitDraft take_draft(Ruvo& tree, OpenRepo& repo, TreeContext& cx) {
@@ -34,8 +28,8 @@ void put_texts(Ruvo& tree, OpenRepo& repo, std::string subject, std::string body
     repo.draft->saved.body = std::move(body);
     return;
   }
-  fill_input(tree.commit_subject, subject, cx.app());
-  fill_input(tree.commit_body, body, cx.app());
+  set_input_text(tree.commit_subject, subject, cx.app());
+  set_input_text(tree.commit_body, body, cx.app());
 }
 
 void put_draft(Ruvo& tree, OpenRepo& repo, CommitDraft draft, TreeContext& cx) {

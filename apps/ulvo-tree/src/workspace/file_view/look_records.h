@@ -14,8 +14,8 @@
 
 #include "apps/ulvo-tree/src/git/hist.h"
 #include "apps/ulvo-tree/src/git/repo_id.h"
-#include "apps/ulvo-tree/src/workspace/read_state.h"
 #include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/read_state.h"
 #include "components/src/git/blame.h"
 #include "components/src/git/history.h"
 

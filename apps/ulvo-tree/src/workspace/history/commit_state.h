@@ -14,8 +14,8 @@
 
 #include "apps/ulvo-tree/src/git/look.h"
 #include "apps/ulvo-tree/src/git/read_result.h"
-#include "apps/ulvo-tree/src/workspace/places/places_records.h"
 #include "apps/ulvo-tree/src/workspace/changes/shown_records.h"
+#include "apps/ulvo-tree/src/workspace/places/places_records.h"
 #include "apps/ulvo-tree/src/workspace/tree.h"
 
 namespace ulvo_tree::tree {
